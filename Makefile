@@ -1,0 +1,74 @@
+# Entry points: `make run` builds and starts the program, `make test` builds and runs
+# every test. Both install the Debian packages they need first.
+
+JOBS      ?= $(shell nproc)
+CCACHE    := $(shell command -v ccache 2>/dev/null)
+LAUNCHER  := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
+FUZZ_SECONDS ?= 15
+XVFB      := xvfb-run -a -s "-screen 0 1280x1024x24"
+CTEST     := ctest --output-on-failure -j $(JOBS) --no-tests=ignore --timeout 300
+
+.PHONY: deps build run test format format-check test-unit test-gl test-window \
+        build-asan test-asan build-tsan test-tsan fuzz bench clean
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ $(LAUNCHER) >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: build
+	@if [ -x build/app/wimblecraw ]; then \
+	  SDL_VIDEO_X11_WMCLASS=wimblecraw build/app/wimblecraw; \
+	else \
+	  echo "The program is not built yet: the application tier does not exist so far."; \
+	fi
+
+test: deps format-check test-unit test-gl test-window test-asan test-tsan fuzz
+	@echo "all test steps passed"
+
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i
+
+format-check:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
+
+test-unit: build
+	$(CTEST) --test-dir build -L unit
+
+test-gl: build
+	$(CTEST) --test-dir build -L gl
+
+test-window: build
+	SDL_AUDIODRIVER=dummy $(XVFB) $(CTEST) --test-dir build -L window -j 1
+
+# Unit tests and fuzz targets in one clang build with ASan and UBSan.
+build-asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER) \
+	  -DKIV_SANITIZE=address,undefined -DKIV_FUZZ=ON -DKIV_BENCH=OFF -DKIV_ONLY_UNIT=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+test-asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir build-asan -L unit
+
+# The threaded tests (label tsan) once more under ThreadSanitizer.
+build-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER) \
+	  -DKIV_SANITIZE=thread -DKIV_BENCH=OFF -DKIV_ONLY_TSAN=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS)
+
+test-tsan: build-tsan
+	SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 $(CTEST) --test-dir build-tsan -L tsan
+
+fuzz: build-asan
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzz.sh build-asan/fuzz
+
+bench: build
+	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build build-asan build-tsan

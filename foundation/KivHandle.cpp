@@ -1,0 +1,138 @@
+#include "foundation/KivHandle.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The table is static storage, so it is usable even before KivHandle_InitTable and after
+// KivHandle_FreeAll: a late free (say from a static destructor) finds an empty slot.
+KivHandleSlot gSlots[kKivHandleSlots];
+std::mutex gTableMutex;
+
+bool ValidLength(uint64_t n) { return n <= kKivHandleMaxSize; }
+
+uint32_t UsableOf(const KivHandleSlot* h) { return h->allocated - kKivHandleSlack; }
+
+} // namespace
+
+void KivHandle_InitTable() {
+    std::lock_guard<std::mutex> lock(gTableMutex);
+    for (auto& s : gSlots) {
+        if (s.data) std::free(s.data);
+        s = {nullptr, 0};
+    }
+}
+
+KivHandle KivHandle_Alloc(uint32_t n) {
+    if (n == 0) n = 1;
+    if (!ValidLength(n)) return nullptr;
+    const uint32_t bytes = n + kKivHandleSlack;
+    void* block = std::malloc(bytes);
+    if (!block) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gTableMutex);
+        for (auto& s : gSlots) {
+            if (!s.data) {
+                s.data = block;
+                s.allocated = bytes;
+                return &s;
+            }
+        }
+    }
+    std::free(block); // table full: give the block back, take no slot
+    return nullptr;
+}
+
+KivHandle KivHandle_AllocZeroed(uint32_t n) {
+    KivHandle h = KivHandle_Alloc(n);
+    if (h) std::memset(h->data, 0, n);
+    return h;
+}
+
+uint32_t KivHandle_GetSize(KivHandle h) { return (h && h->data) ? UsableOf(h) : 0; }
+
+bool KivHandle_Resize(KivHandle h, uint32_t n) {
+    if (!h || !h->data) return false;
+    if (n == 0) n = 1;
+    if (!ValidLength(n)) return false;
+    if (n == UsableOf(h)) return true;
+    const uint32_t bytes = n + kKivHandleSlack;
+    void* block = std::realloc(h->data, bytes);
+    if (!block) return false;
+    std::lock_guard<std::mutex> lock(gTableMutex);
+    h->data = block;
+    h->allocated = bytes;
+    return true;
+}
+
+bool KivHandle_Grow(KivHandle h, int32_t delta) {
+    if (!h || !h->data) return false;
+    const int64_t n = int64_t(UsableOf(h)) + delta;
+    if (n <= 0 || !ValidLength(uint64_t(n))) return false;
+    return KivHandle_Resize(h, uint32_t(n));
+}
+
+bool KivHandle_GrowZeroed(KivHandle h, uint32_t n) {
+    if (!h || !h->data) return false;
+    const uint32_t old = UsableOf(h);
+    const uint64_t want = uint64_t(old) + n;
+    if (!ValidLength(want)) return false;
+    if (!KivHandle_Resize(h, uint32_t(want))) return false;
+    std::memset(static_cast<uint8_t*>(h->data) + old, 0, n);
+    return true;
+}
+
+void KivHandle_Clear(KivHandle h) {
+    if (h && h->data) std::memset(h->data, 0, UsableOf(h));
+}
+
+KivHandle KivHandle_Duplicate(KivHandle h) {
+    if (!h || !h->data) return nullptr;
+    const uint32_t n = UsableOf(h);
+    KivHandle d = KivHandle_Alloc(n);
+    if (d) std::memcpy(d->data, h->data, n);
+    return d;
+}
+
+void KivHandle_Free(KivHandle* h) {
+    if (!h) return;
+    if (*h && (*h)->data) {
+        void* block = (*h)->data;
+        std::free(block);
+        std::lock_guard<std::mutex> lock(gTableMutex);
+        (*h)->data = nullptr;
+        (*h)->allocated = 0;
+    }
+    *h = nullptr;
+}
+
+void KivHandle_FreeAll() {
+    for (auto& s : gSlots) {
+        KivHandle h = &s;
+        KivHandle_Free(&h);
+    }
+}
+
+void KivHandle_AllocHook(KivHandle) {}
+void KivHandle_ReleaseHook(KivHandle) {}
+
+uint32_t KivHandle_CountLive() {
+    std::lock_guard<std::mutex> lock(gTableMutex);
+    uint32_t n = 0;
+    for (auto& s : gSlots) n += s.data != nullptr;
+    return n;
+}
+
+void KivMem_Move(const void* src, void* dst, int32_t n) {
+    if (n > 0) std::memmove(dst, src, size_t(n));
+}
+
+void KivMem_Zero(void* p, int32_t n) {
+    if (n > 0) std::memset(p, 0, size_t(n));
+}
+
+void KivMutex_Init(KivMutex*) {}
+void KivMutex_Lock(KivMutex* m) { m->m.lock(); }
+void KivMutex_Unlock(KivMutex* m) { m->m.unlock(); }
+void KivMutex_Destroy(KivMutex*) {}
