@@ -22,8 +22,7 @@ inline uint16_t KivBytes_GetLE16(const void* p) {
 }
 inline uint32_t KivBytes_GetLE32(const void* p) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-           (uint32_t(b[3]) << 24);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 inline uint16_t KivBytes_GetBE16(const void* p) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -31,8 +30,7 @@ inline uint16_t KivBytes_GetBE16(const void* p) {
 }
 inline uint32_t KivBytes_GetBE32(const void* p) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) |
-           uint32_t(b[3]);
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
 }
 inline float KivBytes_GetLEFloat(const void* p) {
     uint32_t u = KivBytes_GetLE32(p);

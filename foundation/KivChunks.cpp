@@ -88,8 +88,7 @@ const uint8_t* KivChunks_FindPayloadPtr(uint32_t tag, const void* run, uint32_t 
     return (p && len >= minPayload) ? p : nullptr;
 }
 
-bool KivChunks_Append(KivHandle h, uint8_t** pos, uint32_t tag, const void* payload,
-                      uint32_t n) {
+bool KivChunks_Append(KivHandle h, uint8_t** pos, uint32_t tag, const void* payload, uint32_t n) {
     if (uint64_t(n) + kKivChunkHead > UINT32_MAX) return false;
     if (!KivChunks_Reserve(h, pos, n)) return false;
     KivBytes_PutLE32(*pos, n + kKivChunkHead);

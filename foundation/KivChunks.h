@@ -31,8 +31,7 @@ const uint8_t* KivChunks_FindPayloadPtr(uint32_t tag, const void* run, uint32_t 
 
 // Writer helpers for the common pattern: reserve, store head and payload, advance.
 // Each returns false (nothing written) when the handle cannot grow.
-bool KivChunks_Append(KivHandle h, uint8_t** pos, uint32_t tag, const void* payload,
-                      uint32_t n);
+bool KivChunks_Append(KivHandle h, uint8_t** pos, uint32_t tag, const void* payload, uint32_t n);
 bool KivChunks_AppendU32(KivHandle h, uint8_t** pos, uint32_t tag, uint32_t value);
 bool KivChunks_AppendFloat(KivHandle h, uint8_t** pos, uint32_t tag, float value);
 // Container: BeginContainer writes the head and returns its offset from the data start

@@ -10,9 +10,13 @@ namespace {
 KivHandleSlot gSlots[kKivHandleSlots];
 std::mutex gTableMutex;
 
-bool ValidLength(uint64_t n) { return n <= kKivHandleMaxSize; }
+bool ValidLength(uint64_t n) {
+    return n <= kKivHandleMaxSize;
+}
 
-uint32_t UsableOf(const KivHandleSlot* h) { return h->allocated - kKivHandleSlack; }
+uint32_t UsableOf(const KivHandleSlot* h) {
+    return h->allocated - kKivHandleSlack;
+}
 
 } // namespace
 
@@ -50,7 +54,9 @@ KivHandle KivHandle_AllocZeroed(uint32_t n) {
     return h;
 }
 
-uint32_t KivHandle_GetSize(KivHandle h) { return (h && h->data) ? UsableOf(h) : 0; }
+uint32_t KivHandle_GetSize(KivHandle h) {
+    return (h && h->data) ? UsableOf(h) : 0;
+}
 
 bool KivHandle_Resize(KivHandle h, uint32_t n) {
     if (!h || !h->data) return false;
@@ -133,6 +139,10 @@ void KivMem_Zero(void* p, int32_t n) {
 }
 
 void KivMutex_Init(KivMutex*) {}
-void KivMutex_Lock(KivMutex* m) { m->m.lock(); }
-void KivMutex_Unlock(KivMutex* m) { m->m.unlock(); }
+void KivMutex_Lock(KivMutex* m) {
+    m->m.lock();
+}
+void KivMutex_Unlock(KivMutex* m) {
+    m->m.unlock();
+}
 void KivMutex_Destroy(KivMutex*) {}

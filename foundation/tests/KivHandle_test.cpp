@@ -47,8 +47,8 @@ TEST_F(HandleTest, GrowRefusesLengthsAtOrBelowZeroAndWraps) {
         int32_t delta;
         bool ok;
         uint32_t size;
-    } cases[] = {{-10, false, 10}, {-11, false, 10}, {INT32_MIN, false, 10}, {-9, true, 1},
-                 {+5, true, 6}};
+    } cases[] = {
+        {-10, false, 10}, {-11, false, 10}, {INT32_MIN, false, 10}, {-9, true, 1}, {+5, true, 6}};
     for (const Case& c : cases) {
         EXPECT_EQ(KivHandle_Grow(h, c.delta), c.ok) << c.delta;
         EXPECT_EQ(KivHandle_GetSize(h), c.size) << c.delta;
