@@ -8,7 +8,9 @@ namespace {
 std::atomic<bool> gAppActive{false};
 }
 
-bool KivGrund_IsAppActive() { return gAppActive.load(std::memory_order_relaxed); }
+bool KivGrund_IsAppActive() {
+    return gAppActive.load(std::memory_order_relaxed);
+}
 
 void KivGrund_SetAppActiveFlag(bool active) {
     gAppActive.store(active, std::memory_order_relaxed);

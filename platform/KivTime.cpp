@@ -2,9 +2,13 @@
 
 #include "platform/host/HostClock.h"
 
-double KivTime_Seconds() { return KivHost_MonotonicSeconds(); }
+double KivTime_Seconds() {
+    return KivHost_MonotonicSeconds();
+}
 
-double KivTime_Now() { return KivHost_MonotonicSeconds(); }
+double KivTime_Now() {
+    return KivHost_MonotonicSeconds();
+}
 
 uint32_t KivTime_SecondsSinceReferenceAt(double unixSeconds) {
     const double d = unixSeconds - kKivReferenceDateUnix;

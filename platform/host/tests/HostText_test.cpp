@@ -13,12 +13,14 @@ TEST(HostText, MacRomanRoundTripsEveryByte) {
 }
 
 TEST(HostText, KnownCharacters) {
-    EXPECT_EQ(KivHost_MacRomanToUtf8("\x8E"), "\xC3\xA9");          // é
+    EXPECT_EQ(KivHost_MacRomanToUtf8("\x8E"), "\xC3\xA9");             // é
     EXPECT_EQ(KivHost_MacRomanToUtf8("\xA4\xA4"), "\xC2\xA7\xC2\xA7"); // §§
     bool exact = true;
     EXPECT_EQ(KivHost_Utf8ToMacRoman("a\xE2\x82\xAC\xE4\xB8\xAD", &exact), "a\xDB?"); // a€中
     EXPECT_FALSE(exact);
-    EXPECT_EQ(KivHost_Utf8ToMacRoman("\xFF" "b"), "?b"); // malformed byte
+    EXPECT_EQ(KivHost_Utf8ToMacRoman("\xFF"
+                                     "b"),
+              "?b"); // malformed byte
 }
 
 TEST(HostText, ResolveAgainstCurrentFolder) {
