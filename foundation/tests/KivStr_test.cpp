@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,7 +66,9 @@ TEST(FormatReal, ValuesJustBelowAPowerOfTenCarryIntoANewDigit) {
 }
 
 TEST(FormatReal, WritesOnlyDigitsSignAndPointForAnyValueAndSize) {
-    for (uint32_t size = 1; size <= 24; ++size) {
+    std::vector<uint32_t> sizes = {100, 400}; // so long that the last place underflows
+    for (uint32_t size = 1; size <= 24; ++size) sizes.push_back(size);
+    for (uint32_t size : sizes) {
         for (int k = 0; k <= 15; ++k) {
             const double p = std::pow(10.0, k);
             for (double x : {p, std::nextafter(p, 0), p - p * 1e-12, p * 0.999999, -p + 1e-9}) {
