@@ -38,8 +38,7 @@ void BM_FillBuffer64Voices(benchmark::State& state) {
     const KivSoundSample sample{data.data(), uint32_t(data.size()), 44100u << 12, kKivSound16Bit,
                                 nullptr};
     for (int i = 0; i < kKivLjudVoices; ++i)
-        KivLjud_PlayVoice(&sample, 4000, 3000, 32768 + 1536 * uint32_t(i), -1, 65536, 65536,
-                          65536);
+        KivLjud_PlayVoice(&sample, 4000, 3000, 32768 + 1536 * uint32_t(i), -1, 65536, 65536, 65536);
     WaitForCommands(); // the output exists; from here only this thread mixes
     std::vector<float> out(kKivLjudSamples);
     KivBench_RunRatio(

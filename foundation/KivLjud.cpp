@@ -250,6 +250,7 @@ void KivLjud_ThreadMain() {
         loop.Run();
     }
     player->DisposeQueue();
+    KivHostAudio_EndThread();
 }
 
 // ---- the main thread's operations ----

@@ -34,7 +34,7 @@ constexpr uint8_t kKivSound16Bit = 2;
 
 constexpr int kKivLjudVoices = 64;
 constexpr int kKivLjudRate = 44100;
-constexpr int kKivLjudFrames = 1024;             // frames per buffer
+constexpr int kKivLjudFrames = 1024;                // frames per buffer
 constexpr int kKivLjudSamples = 2 * kKivLjudFrames; // floats per buffer (stereo)
 constexpr uint16_t kKivLjudUnityGain = 16384;
 constexpr uint32_t kKivLjudUnityFactor = 65536;
@@ -42,16 +42,16 @@ constexpr int32_t kKivLjudEndless = 0x77777777; // repeats left of a voice that 
 constexpr uint32_t kKivLjudStopRequest = 1;     // bit of KivLjudVoice::control
 
 struct KivLjudVoice {
-    std::atomic<uint32_t> control; // kKivLjudStopRequest, set by KivLjud_StopAll
-    uint16_t gainLeft, gainRight;  // 2.14; above 16384 is used as 16384
-    int32_t repeatsLeft;           // further passes after this one; kKivLjudEndless
-    uint64_t position;             // 32.32 sample index
-    uint64_t step;                 // 32.32 samples per output frame
+    std::atomic<uint32_t> control;            // kKivLjudStopRequest, set by KivLjud_StopAll
+    uint16_t gainLeft, gainRight;             // 2.14; above 16384 is used as 16384
+    int32_t repeatsLeft;                      // further passes after this one; kKivLjudEndless
+    uint64_t position;                        // 32.32 sample index
+    uint64_t step;                            // 32.32 samples per output frame
     uint32_t repeatGainLeft, repeatGainRight; // 16.16, applied at the start of each pass
     uint32_t repeatPitch;                     // 16.16, applied to the step likewise
     const void* data;
     uint32_t length;
-    uint32_t format;            // kKivSoundStereo, kKivSound16Bit
+    uint32_t format;             // kKivSoundStereo, kKivSound16Bit
     std::atomic<uint8_t> active; // 1 while playing
 };
 
@@ -72,7 +72,7 @@ public:
     virtual void Wake() { Resume(); }
 
     std::atomic<float> volume{1.0f}; // set on the main thread, applied on the sound thread
-    std::mutex playerMutex; // held by a buffer fill around the whole mix
+    std::mutex playerMutex;          // held by a buffer fill around the whole mix
 };
 
 // The one player: the command ring and the output queue of the sound thread.
@@ -92,13 +92,13 @@ public:
     // True while commands wait in the ring (the sound thread has not run them yet).
     bool HasPendingCommands();
 
-    KivLjudQueue* queue = nullptr;     // created on the sound thread by the first command
-    KivLjudRunLoop* source = nullptr;  // the sound thread's loop, once attached
+    KivLjudQueue* queue = nullptr;    // created on the sound thread by the first command
+    KivLjudRunLoop* source = nullptr; // the sound thread's loop, once attached
     std::mutex ringMutex;
     int32_t ring[kKivLjudRingSize] = {};
     int writeIndex = 0, readIndex = 0; // 0..31; equal when the ring is empty
     bool closing = false;
-    bool noOutput = false;             // the output could not be opened: run silent
+    bool noOutput = false; // the output could not be opened: run silent
 };
 
 // The output queue: two buffers played in turn, each refilled as soon as it has played.

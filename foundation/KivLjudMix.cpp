@@ -93,8 +93,7 @@ int32_t KivLjud_MixVoice(KivLjudVoice* voice, float* out, int32_t n) {
         Finish(voice);
         return n;
     }
-    if (voice->format & kKivSound16Bit)
-        return MixSamples<int16_t>(voice, out, n, 1.0f / 32768.0f);
+    if (voice->format & kKivSound16Bit) return MixSamples<int16_t>(voice, out, n, 1.0f / 32768.0f);
     return MixSamples<int8_t>(voice, out, n, 1.0f / 128.0f);
 }
 

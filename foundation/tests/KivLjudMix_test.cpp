@@ -11,9 +11,9 @@ namespace {
 
 constexpr uint64_t kOne = uint64_t(1) << 32; // 1.0 in 32.32
 
-void SetUpVoice(KivLjudVoice* v, const void* data, uint32_t length, uint32_t format,
-                uint64_t step, int32_t repeatsLeft = 0, uint32_t gain = 16384,
-                uint32_t gainFactor = 65536, uint32_t pitchFactor = 65536) {
+void SetUpVoice(KivLjudVoice* v, const void* data, uint32_t length, uint32_t format, uint64_t step,
+                int32_t repeatsLeft = 0, uint32_t gain = 16384, uint32_t gainFactor = 65536,
+                uint32_t pitchFactor = 65536) {
     v->control.store(0);
     v->gainLeft = v->gainRight = uint16_t(gain);
     v->repeatsLeft = repeatsLeft;
@@ -37,19 +37,19 @@ TEST(KivLjudMix, StepForRateAndPitch) {
     struct Case {
         uint32_t hz, rate, pitch;
     } cases[] = {
-        {22050, 22050u << 12, 65536},   // half the output rate: 0.5 per frame
-        {22050, 22050u << 12, 131072},  // doubled pitch: one sample per frame
-        {44100, 44100u << 12, 65536},   // the output rate: 1.0
-        {11025, 11025u << 12, 65536},   // 0.25
-        {44100, 44100u << 12, 98304},   // 1.5
-        {0, 0xFFFFFFFFu, 0xFFFFFFFFu},  // the product needs more than 64 bits
-        {0, 1, 1},                      // too slow to move at all: 0
-        {0, 0, 65536},                  // no rate
-        {0, 44100u << 12, 0},           // no pitch
+        {22050, 22050u << 12, 65536},  // half the output rate: 0.5 per frame
+        {22050, 22050u << 12, 131072}, // doubled pitch: one sample per frame
+        {44100, 44100u << 12, 65536},  // the output rate: 1.0
+        {11025, 11025u << 12, 65536},  // 0.25
+        {44100, 44100u << 12, 98304},  // 1.5
+        {0, 0xFFFFFFFFu, 0xFFFFFFFFu}, // the product needs more than 64 bits
+        {0, 1, 1},                     // too slow to move at all: 0
+        {0, 0, 65536},                 // no rate
+        {0, 44100u << 12, 0},          // no pitch
     };
     for (const Case& c : cases) {
-        const double expect = double(c.rate) / 4096.0 / 44100.0 * (double(c.pitch) / 65536.0) *
-                              4294967296.0;
+        const double expect =
+            double(c.rate) / 4096.0 / 44100.0 * (double(c.pitch) / 65536.0) * 4294967296.0;
         const double step = double(KivLjud_StepFor(c.rate, c.pitch));
         EXPECT_NEAR(step, expect, 1.0 + expect * 1e-9 + c.pitch / 65536.0)
             << c.rate << " " << c.pitch;
@@ -135,11 +135,11 @@ TEST(KivLjudMix, RepeatGainProductsDoNotOverflow) {
     struct Case {
         uint32_t gain, factor, secondPassGain;
     } cases[] = {
-        {8192, 1u << 20, 16384},      // 16 × wraps in 32 bits
-        {16384, 0xFFFFFFFFu, 16384},  // largest factor
-        {16384, 32768, 8192},         // halves
-        {20000, 65536, 16384},        // a gain above 1.0 plays as 1.0
-        {100, 0, 0},                  // silenced
+        {8192, 1u << 20, 16384},     // 16 × wraps in 32 bits
+        {16384, 0xFFFFFFFFu, 16384}, // largest factor
+        {16384, 32768, 8192},        // halves
+        {20000, 65536, 16384},       // a gain above 1.0 plays as 1.0
+        {100, 0, 0},                 // silenced
     };
     const int16_t data[4] = {16384, 16384, 16384, 16384};
     for (const Case& c : cases) {

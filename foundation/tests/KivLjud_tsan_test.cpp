@@ -93,7 +93,7 @@ TEST_F(LjudManual, PlaysAtItsRateAndPitch) {
         uint32_t hz, pitch;
         double step;
     } cases[] = {
-        {22050, 65536, 0.5}, {22050, 131072, 1.0}, {44100, 65536, 1.0},
+        {22050, 65536, 0.5},  {22050, 131072, 1.0}, {44100, 65536, 1.0},
         {11025, 65536, 0.25}, {44100, 98304, 1.5},
     };
     for (const Case& c : cases) {
@@ -162,8 +162,8 @@ TEST_F(LjudManual, EndlessVoicePlaysOn) {
     PlayEndless(s);
     const Buffer out = Hear(8);
     for (float v : out) {
-            ASSERT_EQ(v, 3000.0f / 32768.0f);
-        }
+        ASSERT_EQ(v, 3000.0f / 32768.0f);
+    }
     EXPECT_EQ(ActiveVoices(), 1);
 }
 
@@ -182,8 +182,8 @@ TEST_F(LjudManual, StopAllSilencesWithinOneBufferAndANewVoiceStartsAtOnce) {
     EXPECT_EQ(ActiveVoices(), 4);
     const Buffer after = Hear(1);
     for (float v : after) {
-            ASSERT_EQ(v, 5000.0f / 32768.0f);
-        }
+        ASSERT_EQ(v, 5000.0f / 32768.0f);
+    }
     EXPECT_EQ(ActiveVoices(), 1);
     EXPECT_EQ(KivLjud_GetVoices()[3].data, fresh.data());
 }
@@ -199,8 +199,8 @@ TEST_F(LjudManual, SixtyFifthVoiceIsDropped) {
     for (int i = 0; i < kKivLjudVoices; ++i) ASSERT_EQ(KivLjud_GetVoices()[i].data, busy.data());
     const Buffer out = Hear(1);
     for (float v : out) {
-            ASSERT_EQ(v, 64 * 100.0f / 32768.0f);
-        }
+        ASSERT_EQ(v, 64 * 100.0f / 32768.0f);
+    }
 
     KivLjud_StopAll();
     PlayEndless(b); // still all busy until the next fill: dropped, but it wakes the output
@@ -211,8 +211,8 @@ TEST_F(LjudManual, SixtyFifthVoiceIsDropped) {
     PlayEndless(b);
     const Buffer later = Hear(1);
     for (float v : later) {
-            ASSERT_EQ(v, 7000.0f / 32768.0f);
-        }
+        ASSERT_EQ(v, 7000.0f / 32768.0f);
+    }
 }
 
 TEST_F(LjudManual, SoundOnPausesAndResumes) {
@@ -270,8 +270,8 @@ TEST_F(LjudManual, StereoVoiceEndsAtOnce) {
     KivLjud_PlaySound(&s, 16384, 16384, 65536);
     EXPECT_EQ(ActiveVoices(), 1);
     for (float v : Hear(1)) {
-            ASSERT_EQ(v, 0.0f);
-        }
+        ASSERT_EQ(v, 0.0f);
+    }
     EXPECT_EQ(ActiveVoices(), 0);
 }
 
@@ -320,9 +320,8 @@ TEST(Ljud, NoAudioDeviceRunsSilent) {
     const KivSoundSample s = Sample16(flat, 44100);
     for (int i = 0; i < 3; ++i) {
         PlayEndless(s);
-        EXPECT_TRUE(WaitUntil([] {
-            return !KivLjud_GetPlayer()->HasPendingCommands() && ActiveVoices() == 0;
-        }));
+        EXPECT_TRUE(WaitUntil(
+            [] { return !KivLjud_GetPlayer()->HasPendingCommands() && ActiveVoices() == 0; }));
     }
     KivLjud_StopAll();
     KivLjud_Stop();

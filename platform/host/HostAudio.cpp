@@ -158,6 +158,10 @@ void KivHostAudio_Close(KivHostAudio* out) {
     delete out;
 }
 
+void KivHostAudio_EndThread() {
+    SDL_TLSCleanup();
+}
+
 bool KivHostAudio_ManualIsPlaying() {
     std::lock_guard<std::mutex> lock(gManualMutex);
     return gManual && gManual->playing;

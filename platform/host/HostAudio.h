@@ -33,6 +33,10 @@ void KivHostAudio_SetVolume(KivHostAudio* out, float volume);
 // Waits for a fill in progress, then closes and frees the output.
 void KivHostAudio_Close(KivHostAudio* out);
 
+// Called by a thread of ours that opened or drove an output, as it ends: frees what the
+// audio library keeps per thread (it does so by itself only for threads it created).
+void KivHostAudio_EndThread();
+
 // The manual output, from the test's side.
 bool KivHostAudio_ManualIsPlaying();
 // When a manual output is open and started: runs one fill into out (kKivHostAudioSamples
