@@ -288,14 +288,26 @@ TEST(Ljud, RequestsWhileStoppedDoNothing) {
     KivLjud_SetSoundOn(0);
 }
 
-// Over SDL's dummy driver the fills run on SDL's audio thread, in real time.
-TEST(Ljud, DummyDriverStartPlayStop) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+// Starts the system over the device output of an SDL audio driver, sound on.
+void StartOverDriver(const char* driver) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
     KivHostAudio_UseKind(KivHostAudioKind::Device);
     KivGrund_SetAppActiveFlag(true);
     KivLjud_Start();
     ASSERT_TRUE(KivLjud_IsRunning());
     KivLjud_SetSoundOn(1);
+}
+
+void StopAndRestore() {
+    KivLjud_Stop();
+    EXPECT_FALSE(KivLjud_IsRunning());
+    KivLjud_SetSoundOn(0);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// Over SDL's dummy driver the fills run on SDL's audio thread, in real time.
+TEST(Ljud, DummyDriverStartPlayStop) {
+    ASSERT_NO_FATAL_FAILURE(StartOverDriver("dummy"));
     const std::vector<int16_t> flat(2000, 1000);
     const KivSoundSample s = Sample16(flat, 44100);
     KivLjud_PlaySound(&s, 16384, 16384, 65536);
@@ -303,19 +315,12 @@ TEST(Ljud, DummyDriverStartPlayStop) {
     PlayEndless(s);
     KivLjud_StopAll();
     EXPECT_TRUE(WaitUntil([] { return !KivLjud_GetPlayer()->HasPendingCommands(); }));
-    KivLjud_Stop();
-    EXPECT_FALSE(KivLjud_IsRunning());
-    KivLjud_SetSoundOn(0);
+    StopAndRestore();
 }
 
 // No audio device at all: everything runs, silent; no voice stays playing.
 TEST(Ljud, NoAudioDeviceRunsSilent) {
-    setenv("SDL_AUDIODRIVER", "kiv-no-such-driver", 1);
-    KivHostAudio_UseKind(KivHostAudioKind::Device);
-    KivGrund_SetAppActiveFlag(true);
-    KivLjud_Start();
-    ASSERT_TRUE(KivLjud_IsRunning());
-    KivLjud_SetSoundOn(1);
+    ASSERT_NO_FATAL_FAILURE(StartOverDriver("kiv-no-such-driver"));
     const std::vector<int16_t> flat(2000, 1000);
     const KivSoundSample s = Sample16(flat, 44100);
     for (int i = 0; i < 3; ++i) {
@@ -324,10 +329,7 @@ TEST(Ljud, NoAudioDeviceRunsSilent) {
             [] { return !KivLjud_GetPlayer()->HasPendingCommands() && ActiveVoices() == 0; }));
     }
     KivLjud_StopAll();
-    KivLjud_Stop();
-    EXPECT_FALSE(KivLjud_IsRunning());
-    KivLjud_SetSoundOn(0);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    StopAndRestore();
 }
 
 } // namespace
