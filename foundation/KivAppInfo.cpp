@@ -26,7 +26,10 @@ void cKiv_AppInfo::CheckVersion(int32_t* storedVersion, int32_t* storedSubVersio
     if (!storedVersion || !storedSubVersion) return;
     if (Rank(version, subVersion) <= Rank(*storedVersion, *storedSubVersion)) return;
     const int32_t old = *storedVersion;
-    upgradeLevel = version / 100 != old / 100 ? 4 : version / 10 != old / 10 ? 3 : version != old ? 2 : 1;
+    upgradeLevel = version / 100 != old / 100 ? 4
+                   : version / 10 != old / 10 ? 3
+                   : version != old           ? 2
+                                              : 1;
     *storedVersion = version;
     *storedSubVersion = subVersion;
 }

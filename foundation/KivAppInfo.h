@@ -19,7 +19,7 @@ public:
 
     const char* name;
     const char* shortName;
-    int32_t version;    // three decimal digits: 100 is 1.0.0
+    int32_t version; // three decimal digits: 100 is 1.0.0
     int32_t subVersion;
     int32_t kind = 1;
     int32_t upgradeLevel = 0; // 0: not upgraded in this run

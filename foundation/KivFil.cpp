@@ -97,7 +97,8 @@ KivHandle KivFil_ReadHostPath(const std::string& utf8Path) {
 
 bool KivFil_WriteFile(KivHandle h, const char* name) {
     if (!h || !name) return false;
-    const bool ok = KivHost_WriteWholeFile(Resolve(name), KivHandle_Ptr<void>(h), KivHandle_GetSize(h));
+    const bool ok =
+        KivHost_WriteWholeFile(Resolve(name), KivHandle_Ptr<void>(h), KivHandle_GetSize(h));
     KivHandle_ReleaseHook(h);
     return ok;
 }

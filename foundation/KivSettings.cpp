@@ -21,8 +21,10 @@ constexpr uint32_t Swap32(uint32_t v) {
 // Byte order is told by word 1 unscrambling to 12, big-endian tried first. Were its stored
 // form in a little-endian file the same read either way, every file would be taken as
 // big-endian and fail its checksum.
-constexpr uint32_t kStoredWord1 = (kKey1Start + kKey1Step) ^ (kKey2Start + kKey2Step + kHeaderLength);
-static_assert(Swap32(kStoredWord1) != kStoredWord1, "byte order of settings files would be ambiguous");
+constexpr uint32_t kStoredWord1 =
+    (kKey1Start + kKey1Step) ^ (kKey2Start + kKey2Step + kHeaderLength);
+static_assert(Swap32(kStoredWord1) != kStoredWord1,
+              "byte order of settings files would be ambiguous");
 
 uint32_t Get32(const uint8_t* p, bool big) {
     return big ? KivBytes_GetBE32(p) : KivBytes_GetLE32(p);
@@ -80,7 +82,8 @@ uint32_t PutRecord(uint8_t* p, const KivSettingsEntry& row, bool big) {
 
 // Copies one record's payload into its row's variable: at most the row's count, at most
 // what the record holds.
-void TakeRecord(const KivSettingsEntry& row, const uint8_t* payload, uint32_t payloadBytes, bool big) {
+void TakeRecord(const KivSettingsEntry& row, const uint8_t* payload, uint32_t payloadBytes,
+                bool big) {
     const uint32_t width = ReadWidth(row.elementSize);
     if (!row.variable || width == 0) return;
     const uint32_t held = payloadBytes / width;
@@ -104,7 +107,8 @@ void WalkRecords(const KivSettingsEntry* rows, const uint8_t* b, uint32_t n, boo
         const uint32_t tag = Get32(b + off, big);
         const uint32_t len = Get32(b + off + 4, big);
         if (len < 8 || len > n - off) break; // a length of 0 is the closing record
-        if (const KivSettingsEntry* row = FindRow(rows, tag)) TakeRecord(*row, b + off + 8, len - 8, big);
+        if (const KivSettingsEntry* row = FindRow(rows, tag))
+            TakeRecord(*row, b + off + 8, len - 8, big);
         off += len;
     }
 }
@@ -141,7 +145,8 @@ cKiv_Settings::cKiv_Settings(const KivSettingsEntry* rows, const char* fileName)
 bool cKiv_Settings::Write() {
     if (!rows_ || !fileName_) return false;
     uint64_t size = kHeaderLength + 8;
-    for (const KivSettingsEntry* r = rows_; r->tag; ++r) size += 8 + uint64_t(r->count) * WriteWidth(r->elementSize);
+    for (const KivSettingsEntry* r = rows_; r->tag; ++r)
+        size += 8 + uint64_t(r->count) * WriteWidth(r->elementSize);
     if (size > kKivHandleMaxSize) return false;
     KivHandle h = KivHandle_AllocZeroed(uint32_t(size));
     if (!h) return false;

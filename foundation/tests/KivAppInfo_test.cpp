@@ -9,13 +9,13 @@ TEST(KivAppInfo, CheckVersionReplacesOnlyAnOlderStoredPair) {
         bool replaced;
         int32_t level;
     } cases[] = {
-        {101, 3, 100, 0, true, 2},   // a version step within the tens
-        {100, 5, 100, 0, true, 1},   // only the sub-version moved
-        {110, 0, 109, 9, true, 3},   // the tens differ
-        {200, 0, 199, 0, true, 4},   // the hundreds differ
-        {100, 0, 101, 0, false, 0},  // stored is newer
-        {100, 0, 100, 0, false, 0},  // same
-        {100, 0, 0, 0, true, 4},     // first run: zeroed settings
+        {101, 3, 100, 0, true, 2},  // a version step within the tens
+        {100, 5, 100, 0, true, 1},  // only the sub-version moved
+        {110, 0, 109, 9, true, 3},  // the tens differ
+        {200, 0, 199, 0, true, 4},  // the hundreds differ
+        {100, 0, 101, 0, false, 0}, // stored is newer
+        {100, 0, 100, 0, false, 0}, // same
+        {100, 0, 0, 0, true, 4},    // first run: zeroed settings
     };
     for (const Case& c : cases) {
         cKiv_AppInfo info("Wimblecraw", "Wbc", c.running, c.runningSub);

@@ -50,9 +50,9 @@ TEST_F(KivFilTest, InitEntersDataFolderAndKindsSelectTheirFolders) {
     struct Case {
         KivFolderKind kind;
         std::string folder;
-    } cases[] = {{kKivFolder_Documents, "Documents"},  {kKivFolder_Pictures, "Pictures"},
+    } cases[] = {{kKivFolder_Documents, "Documents"},     {kKivFolder_Pictures, "Pictures"},
                  {kKivFolder_AppSupport, ".local/share"}, {kKivFolder_AppSupport2, ".local/share"},
-                 {kKivFolder_Preferences, ".config"},  {kKivFolder_Data, "Data"}};
+                 {kKivFolder_Preferences, ".config"},     {kKivFolder_Data, "Data"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(KivFil_SelectFolder(c.kind)) << c.kind;
         EXPECT_EQ(KivHost_CurrentFolder(), home.Path(c.folder)) << c.kind; // created when missing
@@ -120,8 +120,12 @@ TEST_F(KivFilTest, ReadAndWriteWholeFiles) {
 TEST_F(KivFilTest, ScansSkipDotNamesAndFilterFoldersFromFiles) {
     ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
     const std::string d = home.Path("Documents");
-    for (const char* f : {"a.png", ".hidden", "Caf\xC3\xA9.png", "\xE4\xB8\xAD.png"}) KivTestHome::Put(d + "/" + f, f);
-    for (const char* sub : {"sub", ".git", "Stra\xC3\x9F" "e"}) fs::create_directory(d + "/" + sub);
+    for (const char* f : {"a.png", ".hidden", "Caf\xC3\xA9.png", "\xE4\xB8\xAD.png"})
+        KivTestHome::Put(d + "/" + f, f);
+    for (const char* sub : {"sub", ".git",
+                            "Stra\xC3\x9F"
+                            "e"})
+        fs::create_directory(d + "/" + sub);
     fs::create_symlink(d + "/nothing-here", d + "/dangling");
 
     EXPECT_EQ(List(true), (std::set<std::string>{"sub", "Stra\xA7"
@@ -159,7 +163,8 @@ TEST_F(KivFilTest, DeleteAllFilesHereTakesDotFilesAndKeepsFolders) {
     ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
     ASSERT_TRUE(KivFil_ChangeDir("Clip", true));
     const std::string d = home.Path("Documents/Clip");
-    for (const char* f : {"one", ".dot", "Caf\xC3\xA9", "sub/inner", ".subdot/inner"}) KivTestHome::Put(d + "/" + f, "x");
+    for (const char* f : {"one", ".dot", "Caf\xC3\xA9", "sub/inner", ".subdot/inner"})
+        KivTestHome::Put(d + "/" + f, "x");
     KivTestHome::Put(home.Path("Documents/outside"), "keep");
     fs::create_symlink(home.Path("Documents/outside"), d + "/link");
 

@@ -29,7 +29,9 @@ protected:
         const std::string s = KivTestHome::Get(FilePath());
         return Bytes(s.begin(), s.end());
     }
-    void Store(const Bytes& b) const { ASSERT_TRUE(KivHost_WriteWholeFile(FilePath(), b.data(), b.size())); }
+    void Store(const Bytes& b) const {
+        ASSERT_TRUE(KivHost_WriteWholeFile(FilePath(), b.data(), b.size()));
+    }
     // An unscrambled little-endian image given its words: the checksum is filled, then scrambled.
     void StoreImage(Bytes image) const {
         KivBytes_PutLE32(&image[8], 0);
@@ -51,7 +53,8 @@ protected:
 
 TEST_F(KivSettingsTest, OneWordRowMakesThe32ByteFile) {
     uint32_t value = 0xA1B2C3D4;
-    const KivSettingsEntry rows[] = {{7, &value, kKivSettings_SameVariable, 1, 4}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry rows[] = {{7, &value, kKivSettings_SameVariable, 1, 4},
+                                     {0, nullptr, nullptr, 0, 0}};
     cKiv_Settings settings(rows, "DATA2.BIN");
     ASSERT_TRUE(settings.Write());
     Bytes b = Stored();
@@ -71,9 +74,9 @@ TEST_F(KivSettingsTest, RowsRoundTripAsTheirKindsSay) {
         {1, words, kKivSettings_SameVariable, 3, 0},
         {2, bytes, kKivSettings_SameVariable, 5, 1}, // leaves the next records unaligned
         {3, &fromElsewhere, &source, 1, 4},
-        {4, &zeroed, nullptr, 1, 4},               // written as zeros
+        {4, &zeroed, nullptr, 1, 4},                   // written as zeros
         {5, oddSize, kKivSettings_SameVariable, 2, 2}, // neither bytes nor words: zeros, not read
-        {6, nullptr, &writeOnly, 1, 4},            // written, never read back
+        {6, nullptr, &writeOnly, 1, 4},                // written, never read back
         {0, nullptr, nullptr, 0, 0}};
     cKiv_Settings settings(rows, "DATA2.BIN");
     ASSERT_TRUE(settings.Write());
@@ -96,7 +99,8 @@ TEST_F(KivSettingsTest, RowsRoundTripAsTheirKindsSay) {
 // little-endian.
 TEST_F(KivSettingsTest, ByteSwappedFileReadsAndIsRewrittenLittleEndian) {
     uint32_t v[2] = {0x01020304, 12};
-    const KivSettingsEntry rows[] = {{0x41424344, v, kKivSettings_SameVariable, 2, 4}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry rows[] = {{0x41424344, v, kKivSettings_SameVariable, 2, 4},
+                                     {0, nullptr, nullptr, 0, 0}};
     cKiv_Settings settings(rows, "DATA2.BIN");
     ASSERT_TRUE(settings.Write());
     const Bytes little = Stored();
@@ -118,7 +122,8 @@ TEST_F(KivSettingsTest, ByteSwappedFileReadsAndIsRewrittenLittleEndian) {
 
 TEST_F(KivSettingsTest, ShortRecordFillsOnlyItsElements) {
     uint32_t one = 11;
-    const KivSettingsEntry shortRows[] = {{9, &one, kKivSettings_SameVariable, 1, 4}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry shortRows[] = {{9, &one, kKivSettings_SameVariable, 1, 4},
+                                          {0, nullptr, nullptr, 0, 0}};
     ASSERT_TRUE(cKiv_Settings(shortRows, "DATA2.BIN").Write());
     uint32_t three[3] = {1, 2, 3};
     uint32_t absent = 99;
@@ -147,7 +152,8 @@ TEST_F(KivSettingsTest, DamagedRecordsStopTheWalk) {
     };
     for (const Case& c : cases) {
         uint32_t v[2] = {0, 0};
-        const KivSettingsEntry rows[] = {{9, v, kKivSettings_SameVariable, 2, 4}, {0, nullptr, nullptr, 0, 0}};
+        const KivSettingsEntry rows[] = {{9, v, kKivSettings_SameVariable, 2, 4},
+                                         {0, nullptr, nullptr, 0, 0}};
         StoreImage(c.image);
         EXPECT_TRUE(cKiv_Settings(rows, "DATA2.BIN").Read()) << c.what;
         EXPECT_EQ(v[0], c.expectFirst) << c.what;
@@ -157,7 +163,8 @@ TEST_F(KivSettingsTest, DamagedRecordsStopTheWalk) {
 
 TEST_F(KivSettingsTest, RefusedFilesLeaveVariablesUntouched) {
     uint32_t v = 123;
-    const KivSettingsEntry rows[] = {{7, &v, kKivSettings_SameVariable, 1, 4}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry rows[] = {{7, &v, kKivSettings_SameVariable, 1, 4},
+                                     {0, nullptr, nullptr, 0, 0}};
     cKiv_Settings settings(rows, "DATA2.BIN");
     EXPECT_FALSE(settings.Read()); // missing
 
@@ -176,7 +183,9 @@ TEST_F(KivSettingsTest, RefusedFilesLeaveVariablesUntouched) {
 TEST_F(KivSettingsTest, AnyByteChangedByOneFailsTheChecksum) {
     uint32_t v[2] = {0x10203040, 0x50607080};
     uint8_t b[3] = {1, 2, 3};
-    const KivSettingsEntry rows[] = {{7, v, kKivSettings_SameVariable, 2, 4}, {8, b, kKivSettings_SameVariable, 3, 1}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry rows[] = {{7, v, kKivSettings_SameVariable, 2, 4},
+                                     {8, b, kKivSettings_SameVariable, 3, 1},
+                                     {0, nullptr, nullptr, 0, 0}};
     cKiv_Settings settings(rows, "DATA2.BIN");
     ASSERT_TRUE(settings.Write());
     const Bytes good = Stored();
@@ -195,12 +204,15 @@ TEST_F(KivSettingsTest, AnyByteChangedByOneFailsTheChecksum) {
 
 TEST_F(KivSettingsTest, DuplicateTagsAndFailedWritesAreRefused) {
     uint32_t a = 1, b = 2;
-    const KivSettingsEntry dup[] = {{5, &a, kKivSettings_SameVariable, 1, 4}, {5, &b, kKivSettings_SameVariable, 1, 4}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry dup[] = {{5, &a, kKivSettings_SameVariable, 1, 4},
+                                    {5, &b, kKivSettings_SameVariable, 1, 4},
+                                    {0, nullptr, nullptr, 0, 0}};
     cKiv_Settings twice(dup, "DATA2.BIN");
     EXPECT_FALSE(twice.Write());
     EXPECT_FALSE(twice.Read());
 
-    const KivSettingsEntry rows[] = {{5, &a, kKivSettings_SameVariable, 1, 4}, {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry rows[] = {{5, &a, kKivSettings_SameVariable, 1, 4},
+                                     {0, nullptr, nullptr, 0, 0}};
     ASSERT_TRUE(cKiv_Settings(rows, "DATA2.BIN").Write());
     const Bytes before = Stored();
     KivTestHome::Put(home.Path(".local/share/Busy/inner"), "x"); // a folder where the file would go

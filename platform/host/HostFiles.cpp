@@ -109,8 +109,8 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     const fs::path target(path);
     const std::string folder = target.parent_path().string();
     std::string tmp;
-    const int fd = CreateTemporaryBeside(folder.empty() ? "/" : folder,
-                                         target.filename().string(), tmp);
+    const int fd =
+        CreateTemporaryBeside(folder.empty() ? "/" : folder, target.filename().string(), tmp);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), length);
     ok = (::fsync(fd) == 0) && ok;
@@ -130,7 +130,8 @@ bool KivHost_RemoveEntry(const std::string& folder, const std::string& name) {
     const fs::path p = Join(folder, name);
     std::error_code ec;
     // symlink_status: a link is looked at as a link, and remove_all never descends through one.
-    if (!fs::exists(fs::symlink_status(p, ec))) return !ec || ec == std::errc::no_such_file_or_directory;
+    if (!fs::exists(fs::symlink_status(p, ec)))
+        return !ec || ec == std::errc::no_such_file_or_directory;
     fs::remove_all(p, ec);
     return !ec && !fs::exists(fs::symlink_status(p, ec));
 }
@@ -167,9 +168,15 @@ bool KivHostFolderLister::Next(KivHostFolderEntry& entry) {
         const std::string name = d->d_name;
         if (name == "." || name == "..") continue;
         const std::string path = Join(folder_, name);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue; // gone, or a link to nothing
-        entry = {name, path, S_ISDIR(st.st_mode), KivHost_FileHiddenAtPath(path)};
+        // The entry's type from readdir when it tells it; links and unknown types are
+        // looked up, and followed, so a link to a folder counts as a folder.
+        bool isFolder = d->d_type == DT_DIR;
+        if (d->d_type != DT_DIR && d->d_type != DT_REG) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) continue; // gone, or a link to nothing
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        entry = {name, path, isFolder, name[0] == '.'}; // KivHost_FileHiddenAtPath's rule
         return true;
     }
     return false;

@@ -87,14 +87,21 @@ std::string KivHost_DataFolder() {
 
 std::string KivHost_StandardFolder(int kind) {
     switch (kind) {
-    case 0: return KivHost_DataFolder();
-    case 1: return XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents");
-    case 2: return XdgUserFolder("XDG_PICTURES_DIR", "Pictures");
+    case 0:
+        return KivHost_DataFolder();
+    case 1:
+        return XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents");
+    case 2:
+        return XdgUserFolder("XDG_PICTURES_DIR", "Pictures");
     case 3:
     case 4:
-    case 5: return XdgBase("XDG_DATA_HOME", ".local/share");
-    case 6: return KivHost_ExecutableFolder();
-    case 7: return XdgBase("XDG_CONFIG_HOME", ".config");
-    default: return std::string();
+    case 5:
+        return XdgBase("XDG_DATA_HOME", ".local/share");
+    case 6:
+        return KivHost_ExecutableFolder();
+    case 7:
+        return XdgBase("XDG_CONFIG_HOME", ".config");
+    default:
+        return std::string();
     }
 }

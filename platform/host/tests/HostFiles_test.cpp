@@ -29,9 +29,16 @@ TEST(HostFolders, XdgMappingWithDefaults) {
         int kind;
         std::string folder;
     } cases[] = {
-        {0, r + "/Data"},        {1, r + "/Documents"},    {2, r + "/Pictures"},
-        {3, r + "/.local/share"}, {4, r + "/.local/share"}, {5, r + "/.local/share"},
-        {7, r + "/.config"},     {6, KivHost_ExecutableFolder()}, {8, ""}, {-1, ""},
+        {0, r + "/Data"},
+        {1, r + "/Documents"},
+        {2, r + "/Pictures"},
+        {3, r + "/.local/share"},
+        {4, r + "/.local/share"},
+        {5, r + "/.local/share"},
+        {7, r + "/.config"},
+        {6, KivHost_ExecutableFolder()},
+        {8, ""},
+        {-1, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(KivHost_StandardFolder(c.kind), c.folder) << c.kind;
 
@@ -104,7 +111,8 @@ TEST(HostFiles, FailedWriteIntoReadOnlyFolderOrOverFolder) {
     ASSERT_TRUE(KivHost_WriteWholeFile(f, "precious", 8));
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     if (access(dir.c_str(), W_OK) == 0) {
-        GTEST_LOG_(INFO) << "running with privileges that ignore folder modes; read-only part skipped";
+        GTEST_LOG_(INFO)
+            << "running with privileges that ignore folder modes; read-only part skipped";
     } else {
         EXPECT_FALSE(KivHost_WriteWholeFile(f, "lost", 4));
         EXPECT_EQ(KivTestHome::Get(f), "precious");

@@ -43,12 +43,18 @@ TEST(HostText, LossyMacRomanCString) {
         const char* expect; // null: nothing written
         uint32_t result;
     } cases[] = {
-        {4, "abcd", "", 1},        // four characters do not fit below the maximum: dropped whole
+        {4, "abcd", "", 1}, // four characters do not fit below the maximum: dropped whole
         {4, "abc", "abc", 4},
         {0, "abc", nullptr, 0},
         {10, "Caf\xC3\xA9", "Caf\x8E", 5},
-        {10, "\xE4\xB8\xAD" "a", "?a", 3}, // no Mac Roman form: substitute
-        {2, "\xE4\xB8\xAD" "a", "", 1},
+        {10,
+         "\xE4\xB8\xAD"
+         "a",
+         "?a", 3}, // no Mac Roman form: substitute
+        {2,
+         "\xE4\xB8\xAD"
+         "a",
+         "", 1},
         {10, "", "", 1},
     };
     for (const Case& c : cases) {
