@@ -18,24 +18,15 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool ReadAll(int fd, uint8_t* p, uint64_t n) {
+// Runs read or write until all n bytes moved, in pieces of at most 1 GB (a single call may
+// move fewer bytes than asked); false on an error or an early end of file.
+template <typename Byte, typename Io> bool MoveAll(Io io, int fd, Byte* p, uint64_t n) {
     while (n > 0) {
-        const ssize_t got = ::read(fd, p, n > (1u << 30) ? (1u << 30) : size_t(n));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        n -= uint64_t(got);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* p, uint64_t n) {
-    while (n > 0) {
-        const ssize_t put = ::write(fd, p, n > (1u << 30) ? (1u << 30) : size_t(n));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        n -= uint64_t(put);
+        const ssize_t done = io(fd, p, n > (1u << 30) ? (1u << 30) : size_t(n));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= uint64_t(done);
     }
     return true;
 }
@@ -96,7 +87,7 @@ bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
     if (ok) {
         const uint64_t n = uint64_t(st.st_size);
         auto* p = static_cast<uint8_t*>(destination(n));
-        ok = p && ReadAll(fd, p, n);
+        ok = p && MoveAll(::read, fd, p, n);
         // A file that grew since fstat is refused too: we read a prefix, not the file.
         uint8_t extra;
         ok = ok && ::read(fd, &extra, 1) == 0;
@@ -112,7 +103,7 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     const int fd =
         CreateTemporaryBeside(folder.empty() ? "/" : folder, target.filename().string(), tmp);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), length);
+    bool ok = MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length);
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
