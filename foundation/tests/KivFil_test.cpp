@@ -210,3 +210,16 @@ TEST_F(KivFilTest, DeleteMoveAndFreeSpaceReportRealResults) {
     EXPECT_TRUE(KivFil_DeleteFile("never-there"));
     EXPECT_GT(KivFil_GetFreeSpace(), 0u);
 }
+
+// A sparse file one byte longer than a handle can hold: refused before any allocation.
+TEST_F(KivFilTest, ReadRefusesFileTooLargeForAHandle) {
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
+    const std::string f = home.Path("Documents/huge.LayMap");
+    KivTestHome::Put(f, "");
+    std::error_code ec;
+    fs::resize_file(f, uint64_t(kKivHandleMaxSize) + 1, ec);
+    if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+    const uint32_t live = KivHandle_CountLive();
+    EXPECT_EQ(KivFil_ReadFile("huge.LayMap"), nullptr);
+    EXPECT_EQ(KivHandle_CountLive(), live);
+}
