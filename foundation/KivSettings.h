@@ -11,8 +11,11 @@
 
 #include <cstdint>
 
-// Write-source value meaning "the row's own variable". Compared, never dereferenced.
-inline const void* const kKivSettings_SameVariable = reinterpret_cast<const void*>(intptr_t(1));
+// Write-source value meaning "the row's own variable": a unique address, compared and never
+// dereferenced. A constant expression, so static tables that use it are filled at compile
+// time, before any code runs.
+inline constexpr char kKivSettings_SameVariableMark = 0;
+inline constexpr const void* kKivSettings_SameVariable = &kKivSettings_SameVariableMark;
 
 struct KivSettingsEntry {
     uint32_t tag;            // 0 ends the table

@@ -14,6 +14,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The application's table is a namespace-scope array like this one: constinit proves it is
+// filled at compile time, so no start-up order can leave its marker unset.
+uint32_t gStaticSetting = 31;
+constinit const KivSettingsEntry kStaticRows[] = {
+    {3, &gStaticSetting, kKivSettings_SameVariable, 1, 4}, {0, nullptr, nullptr, 0, 0}};
+
 uint32_t ByteSum(const Bytes& b) {
     uint32_t s = 0;
     for (uint8_t v : b) s += v;
@@ -63,6 +69,14 @@ TEST_F(KivSettingsTest, OneWordRowMakesThe32ByteFile) {
     const uint32_t sum = 12 + 7 + 12 + 0xA1 + 0xB2 + 0xC3 + 0xD4;
     EXPECT_EQ(b, Words({0, 12, sum, 7, 12, value, 0, 0}));
     EXPECT_NE(Stored(), b); // what is on disk is scrambled
+}
+
+TEST_F(KivSettingsTest, StaticTableWritesItsVariable) {
+    cKiv_Settings settings(kStaticRows, "DATA2.BIN");
+    ASSERT_TRUE(settings.Write());
+    gStaticSetting = 0;
+    ASSERT_TRUE(settings.Read());
+    EXPECT_EQ(gStaticSetting, 31u);
 }
 
 TEST_F(KivSettingsTest, RowsRoundTripAsTheirKindsSay) {
