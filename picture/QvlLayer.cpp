@@ -98,8 +98,7 @@ void* c_QvlLayer::GetPixels() const {
     return pixels ? pixels->data : nullptr;
 }
 
-bool c_QvlLayer::AllocateBuffer(int32_t x, int32_t y, int32_t w, int32_t h,
-                                int32_t bytesPerPixel) {
+bool c_QvlLayer::AllocateBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t bytesPerPixel) {
     if (pixels) return false;
     if (w <= 0 || h <= 0) return false; // a layer is at least one pixel
     const uint64_t bytes = uint64_t(w) * uint64_t(h) * uint64_t(bytesPerPixel);

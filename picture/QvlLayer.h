@@ -107,8 +107,8 @@ public:
     virtual void ConvertFrom(c_QvlLayer* source, bool useR, bool useG, bool useB, bool useA);
     virtual void Clear() = 0;
     virtual void Resample(int32_t w, int32_t h) = 0;
-    virtual void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow,
-                                 bool wrapX, bool wrapY) = 0;
+    virtual void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow, bool wrapX,
+                                 bool wrapY) = 0;
     virtual void CopyRowsToBackup(int32_t index, int32_t count, int32_t rows);
     virtual void RestoreAlphaRows(int32_t index, int32_t count, int32_t rows);
     virtual void RefreshThumbnail();
@@ -157,8 +157,7 @@ public:
     void GetPixelAt(float x, float y, float* r, float* g, float* b, float* a) const;
     void GetMaskBounds(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
     void AlphaTimesMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
-    void AlphaTimesOneMinusMaskRect(int32_t x, int32_t y, int32_t w, int32_t h,
-                                    c_QvlLayer* mask);
+    void AlphaTimesOneMinusMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
 
     // Bytes of one pixel in the current format (0 without a format).
     int32_t PixelBytes() const { return components * bytesPerComponent; }
@@ -253,8 +252,8 @@ public:
     c_QvlLayer* Clone() const override;
     void Pack(bool pack) override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
-    void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
-                         int32_t ownGap, int32_t w, int32_t rows, float opacity) override;
+    void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own, int32_t ownGap,
+                         int32_t w, int32_t rows, float opacity) override;
 
 protected:
     c_QvlLayer_Wax(const c_QvlLayer_Wax&) = default;

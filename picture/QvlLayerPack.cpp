@@ -39,11 +39,16 @@ template <typename IsContent> Box FindContentBox(int32_t w, int32_t h, IsContent
 bool ChooseBackground(const float* p, int32_t w, int32_t h, float* b) {
     const float tl = p[0], tr = p[w - 1];
     const float bl = p[uint64_t(h - 1) * w], br = p[uint64_t(h - 1) * w + (w - 1)];
-    if (bl == br) *b = bl;
-    else if (tl == tr) *b = tl;
-    else if (tr == br) *b = tr;
-    else if (tl == bl) *b = tl;
-    else return false;
+    if (bl == br)
+        *b = bl;
+    else if (tl == tr)
+        *b = tl;
+    else if (tr == br)
+        *b = tr;
+    else if (tl == bl)
+        *b = tl;
+    else
+        return false;
     return true;
 }
 
@@ -84,8 +89,8 @@ bool Expand(c_QvlLayer* l, const void* fill) {
     const int64_t sx = l->storedX, sy = l->storedY, sw = l->storedWidth, sh = l->storedHeight;
     // The stored rect must lie in the full layer and match the buffer, or rows would be
     // moved out of bounds.
-    if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > int64_t(fw) ||
-        sy + sh > int64_t(fh) || KivHandle_GetSize(l->pixels) < uint64_t(sw * sh) * px)
+    if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > int64_t(fw) || sy + sh > int64_t(fh) ||
+        KivHandle_GetSize(l->pixels) < uint64_t(sw * sh) * px)
         return false;
     if (!KivHandle_Resize(l->pixels, uint32_t(bytes))) return false;
     uint8_t* p = KivHandle_Ptr<uint8_t>(l->pixels);
@@ -146,9 +151,8 @@ void c_QvlLayer_Gfx::Pack(bool pack) {
     const QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(pixels);
     const int32_t w = width;
     // A NaN alpha is not content.
-    Box box = FindContentBox(width, height, [&](int32_t x, int32_t y) {
-        return p[uint64_t(y) * w + x].a > 0.0f;
-    });
+    Box box = FindContentBox(width, height,
+                             [&](int32_t x, int32_t y) { return p[uint64_t(y) * w + x].a > 0.0f; });
     blank = box.w == 0 ? 1 : 0;
     if (box.w == 0) box = {0, 0, 1, 1};
     if (box.w == width && box.h == height) return;
@@ -159,8 +163,8 @@ void c_QvlLayer_MonoComp_NoType::Pack(bool pack) {
     if (!pack) {
         if (!BeginUnpack(this)) return;
         const bool single = storedWidth == 1 && storedHeight == 1;
-        const bool wasBlank = single && bytesPerComponent == 4 &&
-                              *KivHandle_Ptr<float>(pixels) == *clearValue;
+        const bool wasBlank =
+            single && bytesPerComponent == 4 && *KivHandle_Ptr<float>(pixels) == *clearValue;
         if (Expand(this, &background)) blank = wasBlank ? 1 : 0;
         return;
     }

@@ -12,8 +12,8 @@
 namespace {
 
 // Calls fn(index, count, rows) for each piece of a wrapped rect on the layer's buffer.
-template <typename Fn> void ForEachPiece(const c_QvlLayer* l, int32_t x, int32_t y, int32_t w,
-                                         int32_t h, Fn fn) {
+template <typename Fn>
+void ForEachPiece(const c_QvlLayer* l, int32_t x, int32_t y, int32_t w, int32_t h, Fn fn) {
     QvlWrapCut cuts[4];
     const int32_t n = QvlWrap_CutRect(x, y, w, h, l->width, l->height, cuts);
     for (int32_t i = 0; i < n; ++i) fn(cuts[i].x + cuts[i].y * l->width, cuts[i].w, cuts[i].h);
@@ -39,17 +39,16 @@ void CopyRows(const c_QvlLayer* l, KivHandle from, KivHandle to, int32_t index, 
     }
 }
 
-void GrowRect(QvlChangedRect* r, int32_t x, int32_t y, int32_t w, int32_t h, int32_t W,
-              int32_t H) {
+void GrowRect(QvlChangedRect* r, int32_t x, int32_t y, int32_t w, int32_t h, int32_t W, int32_t H) {
     if (!r->set) *r = {1, x, y, w, h};
     WrapUniteSpan(&r->x, &r->w, x, w, W);
     WrapUniteSpan(&r->y, &r->h, y, h, H);
 }
 
 // Float colour rows: calls fn(pixel, mask value or null) for each pixel of the rows.
-template <typename Fn> void ForEachMaskedPixel(c_QvlLayer* l, int32_t index, int32_t count,
-                                               int32_t rows, const float* mask, int32_t maskGap,
-                                               Fn fn) {
+template <typename Fn>
+void ForEachMaskedPixel(c_QvlLayer* l, int32_t index, int32_t count, int32_t rows,
+                        const float* mask, int32_t maskGap, Fn fn) {
     if (l->bytesPerComponent != 4 || !RowsFit(l, index, count, rows)) return;
     QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels) + index;
     for (int32_t r = 0; r < rows; ++r) {
@@ -61,9 +60,8 @@ template <typename Fn> void ForEachMaskedPixel(c_QvlLayer* l, int32_t index, int
 
 // A mask the two mask operations may read at the layer's pixel indices.
 bool UsableMask(const c_QvlLayer* l, const c_QvlLayer* mask) {
-    return mask->bytesPerComponent == 4 && mask->components == 1 && mask->pixels &&
-           !mask->packed && mask->width == l->width && mask->height == l->height &&
-           mask->HoldsBuffer(mask->pixels);
+    return mask->bytesPerComponent == 4 && mask->components == 1 && mask->pixels && !mask->packed &&
+           mask->width == l->width && mask->height == l->height && mask->HoldsBuffer(mask->pixels);
 }
 
 } // namespace
@@ -142,7 +140,8 @@ namespace {
 void ResetWorkMap(const c_QvlLayer* l, const QvlChangedRect& r) {
     c_QvlPic* pic = l->pic;
     if (!pic || !pic->workMap) return;
-    const uint64_t words = uint64_t(l->width > 0 ? l->width : 0) * uint64_t(l->height > 0 ? l->height : 0);
+    const uint64_t words =
+        uint64_t(l->width > 0 ? l->width : 0) * uint64_t(l->height > 0 ? l->height : 0);
     if (l->packed || words == 0 || KivHandle_GetSize(pic->workMap) < words * 4 ||
         l->width != pic->width || l->height != pic->height) {
         KivHandle_Clear(pic->workMap); // the map's rows are not the layer's: clear it all
@@ -182,8 +181,8 @@ namespace {
 
 // Walks the pieces of a wrapped rect together with their place in a w x h block: piece A at
 // the block's top left, B to its right, C below it, D at the bottom right.
-template <typename Fn> void ForEachBlockPiece(const c_QvlLayer* l, int32_t x, int32_t y,
-                                              int32_t w, int32_t h, Fn fn) {
+template <typename Fn>
+void ForEachBlockPiece(const c_QvlLayer* l, int32_t x, int32_t y, int32_t w, int32_t h, Fn fn) {
     QvlWrapCut cuts[4];
     const int32_t n = QvlWrap_CutRect(x, y, w, h, l->width, l->height, cuts);
     const int32_t aw = n ? cuts[0].w : 0, ah = n ? cuts[0].h : 0;
@@ -212,13 +211,12 @@ KivHandle c_QvlLayer::CopyDirtyRect() const {
     if (!block) return nullptr;
     const uint8_t* s = KivHandle_Ptr<uint8_t>(src);
     uint8_t* d = KivHandle_Ptr<uint8_t>(block);
-    ForEachBlockPiece(this, dirtyRect.x, dirtyRect.y, w, h,
-                      [&](const QvlWrapCut& c, int32_t bx, int32_t by) {
-                          for (int32_t r = 0; r < c.h; ++r)
-                              std::memcpy(d + (uint64_t(by + r) * w + bx) * px,
-                                          s + (uint64_t(c.y + r) * width + c.x) * px,
-                                          size_t(c.w) * px);
-                      });
+    ForEachBlockPiece(
+        this, dirtyRect.x, dirtyRect.y, w, h, [&](const QvlWrapCut& c, int32_t bx, int32_t by) {
+            for (int32_t r = 0; r < c.h; ++r)
+                std::memcpy(d + (uint64_t(by + r) * w + bx) * px,
+                            s + (uint64_t(c.y + r) * width + c.x) * px, size_t(c.w) * px);
+        });
     return block;
 }
 
@@ -313,12 +311,14 @@ void c_QvlLayer::GetMaskBounds(int32_t* x, int32_t* y, int32_t* w, int32_t* h) c
 
 // ---- Mask operations --------------------------------------------------------------------
 
-void c_QvlLayer_Gfx::AlphaTimesMask(int32_t index, int32_t count, int32_t rows,
-                                    const float* mask, int32_t maskGap) {
+void c_QvlLayer_Gfx::AlphaTimesMask(int32_t index, int32_t count, int32_t rows, const float* mask,
+                                    int32_t maskGap) {
     ForEachMaskedPixel(this, index, count, rows, mask, maskGap,
                        [](QvlRgbaPixel& p, const float* m) {
-                           if (!m) p.a = 0.0f;
-                           else if (*m < 1.0f) p.a = p.a * *m;
+                           if (!m)
+                               p.a = 0.0f;
+                           else if (*m < 1.0f)
+                               p.a = p.a * *m;
                        });
 }
 
@@ -331,8 +331,7 @@ void c_QvlLayer_Gfx::AlphaTimesOneMinusMask(int32_t index, int32_t count, int32_
                        });
 }
 
-void c_QvlLayer::AlphaTimesMaskRect(int32_t x, int32_t y, int32_t w, int32_t h,
-                                    c_QvlLayer* mask) {
+void c_QvlLayer::AlphaTimesMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask) {
     if (w <= 0 || h <= 0 || !pixels || packed) return;
     // An unloaded, packed or differently sized mask cannot be read at our pixel indices.
     if (mask && !UsableMask(this, mask)) return;

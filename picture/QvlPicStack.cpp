@@ -52,10 +52,18 @@ void c_QvlPic::InsertLayer(c_QvlLayer* layer, int32_t position) {
         delete old;
         break;
     }
-    case 1: layer->LinkAbove(currentLayer); break;
-    case 2: layer->LinkBelow(currentLayer); break;
-    case 4: layer->LinkBelow(bottomLayer); break;
-    default: layer->LinkAbove(topLayer); break;
+    case 1:
+        layer->LinkAbove(currentLayer);
+        break;
+    case 2:
+        layer->LinkBelow(currentLayer);
+        break;
+    case 4:
+        layer->LinkBelow(bottomLayer);
+        break;
+    default:
+        layer->LinkAbove(topLayer);
+        break;
     }
     SetCurrentLayer(layer);
     RelinkStackEnds(layer);
@@ -85,7 +93,8 @@ void c_QvlPic::RelinkStackEnds(c_QvlLayer* layer) {
 
 KivHandle c_QvlPic::GetWorkMap() {
     if (!workMap) {
-        const uint64_t bytes = uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0) * 4;
+        const uint64_t bytes =
+            uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0) * 4;
         if (bytes == 0 || bytes > kKivHandleMaxSize) return nullptr;
         workMap = KivHandle_AllocZeroed(uint32_t(bytes));
     }

@@ -13,13 +13,20 @@ namespace qvltest {
 
 inline c_QvlLayer* MakeLayer(int32_t kind) {
     switch (kind) {
-    case kQvlLayerMono: return new c_QvlLayer_MonoComp_NoType;
-    case kQvlLayerGfx: return new c_QvlLayer_Gfx;
-    case kQvlLayerFilter: return new c_QvlLayer_Filter;
-    case kQvlLayerWax: return new c_QvlLayer_Wax;
-    case kQvlLayerMask: return new cQvl_Layer_Mask;
-    case kQvlLayerTexture: return new c_QvlLayer_Texture;
-    default: return new cQvl_Layer_Selection;
+    case kQvlLayerMono:
+        return new c_QvlLayer_MonoComp_NoType;
+    case kQvlLayerGfx:
+        return new c_QvlLayer_Gfx;
+    case kQvlLayerFilter:
+        return new c_QvlLayer_Filter;
+    case kQvlLayerWax:
+        return new c_QvlLayer_Wax;
+    case kQvlLayerMask:
+        return new cQvl_Layer_Mask;
+    case kQvlLayerTexture:
+        return new c_QvlLayer_Texture;
+    default:
+        return new cQvl_Layer_Selection;
     }
 }
 

@@ -18,9 +18,9 @@ TEST_F(LayerAlloc, EachKindStartsWithItsDefaults) {
     struct Case {
         int32_t kind, components, neutralIsOne;
         float clear;
-    } cases[] = {{kQvlLayerMono, 1, 1, 0.0f},    {kQvlLayerGfx, 4, 0, 0.0f},
-                 {kQvlLayerFilter, 1, 1, 0.0f},  {kQvlLayerWax, 1, 0, 0.0f},
-                 {kQvlLayerMask, 1, 0, 0.0f},    {kQvlLayerTexture, 1, 1, 0.0f},
+    } cases[] = {{kQvlLayerMono, 1, 1, 0.0f},     {kQvlLayerGfx, 4, 0, 0.0f},
+                 {kQvlLayerFilter, 1, 1, 0.0f},   {kQvlLayerWax, 1, 0, 0.0f},
+                 {kQvlLayerMask, 1, 0, 0.0f},     {kQvlLayerTexture, 1, 1, 0.0f},
                  {kQvlLayerSelection, 1, 0, 1.0f}};
     for (const Case& c : cases) {
         std::unique_ptr<c_QvlLayer> l(MakeLayer(c.kind));
@@ -45,7 +45,7 @@ TEST_F(LayerAlloc, EachKindFillsAsItsKindSays) {
         int32_t kind;
         bool allocates;
         float fill; // every pixel, for the kinds that fill one value
-    } cases[] = {{kQvlLayerMono, false, 0},  {kQvlLayerGfx, true, 0.0f},
+    } cases[] = {{kQvlLayerMono, false, 0},   {kQvlLayerGfx, true, 0.0f},
                  {kQvlLayerFilter, false, 0}, {kQvlLayerWax, true, 0.0f},
                  {kQvlLayerMask, true, 0.0f}, {kQvlLayerSelection, true, 1.0f}};
     for (const Case& c : cases) {
@@ -182,8 +182,8 @@ TEST_F(LayerClear, PackedLayerShrinksToOnePixelAndUnpacksCleared) {
 using LayerClone = LayerTest;
 
 TEST_F(LayerClone, CopiesFieldsAndPixelsAndResetsItsOwnState) {
-    for (int32_t kind : {kQvlLayerMono, kQvlLayerGfx, kQvlLayerFilter, kQvlLayerWax,
-                         kQvlLayerMask, kQvlLayerTexture, kQvlLayerSelection}) {
+    for (int32_t kind : {kQvlLayerMono, kQvlLayerGfx, kQvlLayerFilter, kQvlLayerWax, kQvlLayerMask,
+                         kQvlLayerTexture, kQvlLayerSelection}) {
         SCOPED_TRACE(kind);
         auto src = MakeFilled(kind, 5, 4, [](int x, int y) { return float(x * 10 + y); });
         auto* fakePic = reinterpret_cast<c_QvlPic*>(0x1000);
@@ -286,12 +286,16 @@ struct Pattern {
 std::vector<Pattern> Patterns() {
     return {
         {"empty", [](int, int) { return 0.0f; }, 0, 0, 1, 1},
-        {"small box", [](int x, int y) { return (x >= 5 && x < 8 && y >= 3 && y < 5) ? 1.0f : 0.0f; },
-         5, 3, 3, 2},
+        {"small box",
+         [](int x, int y) { return (x >= 5 && x < 8 && y >= 3 && y < 5) ? 1.0f : 0.0f; }, 5, 3, 3,
+         2},
         {"touches the wrap edges",
-         [](int x, int y) { return ((x == 0 && y == 4) || (x == 15 && y == 2) || (x == 7 && y == 9)) ? 0.5f : 0.0f; },
+         [](int x, int y) {
+             return ((x == 0 && y == 4) || (x == 15 && y == 2) || (x == 7 && y == 9)) ? 0.5f : 0.0f;
+         },
          0, 2, 16, 8},
-        {"one corner pixel", [](int x, int y) { return (x == 15 && y == 0) ? 2.0f : 0.0f; }, 15, 0, 1, 1},
+        {"one corner pixel", [](int x, int y) { return (x == 15 && y == 0) ? 2.0f : 0.0f; }, 15, 0,
+         1, 1},
     };
 }
 
@@ -317,7 +321,8 @@ TEST_F(LayerPack, PackThenUnpackGivesTheSamePixels) {
                 EXPECT_EQ(l->height, pat.boxH);
                 EXPECT_EQ(l->storedX, l->dataX);
                 EXPECT_EQ(l->storedWidth, l->width);
-                EXPECT_EQ(KivHandle_GetSize(l->pixels), uint32_t(pat.boxW * pat.boxH * l->PixelBytes()));
+                EXPECT_EQ(KivHandle_GetSize(l->pixels),
+                          uint32_t(pat.boxW * pat.boxH * l->PixelBytes()));
                 EXPECT_EQ(l->blank, std::string(pat.name) == "empty" ? 1 : 0);
             } else {
                 EXPECT_EQ(l->width, 16); // never cropped
@@ -350,12 +355,12 @@ TEST_F(LayerPack, MonoBackgroundComesFromCornersThatShareAnEdge) {
         bool crops;
         float background;
     } cases[] = {
-        {1, 1, 0, 0, true, 0},   // BL = BR first
-        {1, 1, 0, 2, true, 1},   // then TL = TR
-        {3, 1, 0, 1, true, 1},   // then TR = BR
-        {3, 1, 3, 2, true, 3},   // then TL = BL
-        {1, 2, 3, 4, false, 0},  // no pair along an edge: whole buffer
-        {1, 2, 2, 1, false, 0},  // equal only across a diagonal
+        {1, 1, 0, 0, true, 0},  // BL = BR first
+        {1, 1, 0, 2, true, 1},  // then TL = TR
+        {3, 1, 0, 1, true, 1},  // then TR = BR
+        {3, 1, 3, 2, true, 3},  // then TL = BL
+        {1, 2, 3, 4, false, 0}, // no pair along an edge: whole buffer
+        {1, 2, 2, 1, false, 0}, // equal only across a diagonal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tl << c.tr << c.bl << c.br);
@@ -394,12 +399,14 @@ TEST_F(LayerPack, UniformMonoPacksToOnePixelAndUnpacksFilled) {
 
 TEST_F(LayerPack, NanIsContentInMonoButNotInColourAlpha) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto mono = MakeFilled(kQvlLayerMask, 8, 8, [&](int x, int y) { return x == 4 && y == 5 ? nan : 0.0f; });
+    auto mono = MakeFilled(kQvlLayerMask, 8, 8,
+                           [&](int x, int y) { return x == 4 && y == 5 ? nan : 0.0f; });
     mono->Pack(true);
     EXPECT_EQ(mono->dataX, 4);
     EXPECT_EQ(mono->dataY, 5);
     EXPECT_EQ(mono->blank, 0);
-    auto gfx = MakeFilled(kQvlLayerGfx, 8, 8, [&](int x, int y) { return x == 4 && y == 5 ? nan : 0.0f; });
+    auto gfx =
+        MakeFilled(kQvlLayerGfx, 8, 8, [&](int x, int y) { return x == 4 && y == 5 ? nan : 0.0f; });
     gfx->Pack(true);
     EXPECT_EQ(gfx->width, 1);
     EXPECT_EQ(gfx->blank, 1);
