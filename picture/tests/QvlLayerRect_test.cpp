@@ -18,15 +18,15 @@ TEST(WrapUniteSpan, KeepsTheShorterArc) {
     struct Case {
         int32_t s, l, s2, l2, period, wantS, wantL;
     } cases[] = {
-        {90, 20, 5, 10, 100, 90, 25},   // runs across the edge
-        {10, 10, 60, 10, 100, 10, 60},  // a tie keeps the forward arc
-        {10, 10, 85, 10, 100, 85, 35},  // around the edge is shorter
-        {0, 60, 50, 60, 100, 0, 100},   // covers the circle
-        {-5, 3, -5, 3, 100, 95, 3},     // starts taken into the circle
-        {10, 50, 20, 5, 100, 10, 50},   // contained
-        {30, 10, 30, 20, 100, 30, 20},  // equal starts
-        {5, 250, 7, 1, 100, 0, 100},    // a length beyond the period
-        {3, 4, 1, 2, 0, 3, 4},          // no period: unchanged
+        {90, 20, 5, 10, 100, 90, 25},  // runs across the edge
+        {10, 10, 60, 10, 100, 10, 60}, // a tie keeps the forward arc
+        {10, 10, 85, 10, 100, 85, 35}, // around the edge is shorter
+        {0, 60, 50, 60, 100, 0, 100},  // covers the circle
+        {-5, 3, -5, 3, 100, 95, 3},    // starts taken into the circle
+        {10, 50, 20, 5, 100, 10, 50},  // contained
+        {30, 10, 30, 20, 100, 30, 20}, // equal starts
+        {5, 250, 7, 1, 100, 0, 100},   // a length beyond the period
+        {3, 4, 1, 2, 0, 3, 4},         // no period: unchanged
     };
     for (const Case& c : cases) {
         int32_t s = c.s, l = c.l;
@@ -79,7 +79,7 @@ TEST_F(LayerRect, ChangedRectsGrowByWrappedUnion) {
         std::vector<std::array<int32_t, 4>> adds;
         int32_t x, y, w, h;
     } cases[] = {
-        {{{-5, 2, 3, 3}}, 95, 2, 3, 3},                 // a start before the edge
+        {{{-5, 2, 3, 3}}, 95, 2, 3, 3},                     // a start before the edge
         {{{90, 10, 20, 5}, {5, 12, 10, 5}}, 90, 10, 25, 7}, // across the wrap in x
         {{{10, 75, 5, 10}, {12, 2, 5, 4}}, 10, 75, 7, 11},  // across the wrap in y
         {{{95, 78, 4, 4}, {1, 1, 3, 3}}, 95, 78, 9, 6},     // both
@@ -145,7 +145,8 @@ void PaintAlpha(c_QvlLayer& l, float v) {
 std::vector<bool> Covered(int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h) {
     std::vector<bool> in(size_t(W * H), false);
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) in[size_t(QvlWrap_Mod(x + i, W) + QvlWrap_Mod(y + j, H) * W)] = true;
+        for (int i = 0; i < w; ++i)
+            in[size_t(QvlWrap_Mod(x + i, W) + QvlWrap_Mod(y + j, H) * W)] = true;
     return in;
 }
 
@@ -276,7 +277,8 @@ TEST_F(LayerRect, DirtyRectBlockRoundTripsAcrossTheWrap) {
         const auto in = Covered(10, 8, 8, 5, 5, 6);
         for (int i = 0; i < 80; ++i)
             for (int k = 0; k < px; ++k)
-                ASSERT_EQ(after[size_t(i * px + k)], in[size_t(i)] ? before[size_t(i * px + k)] : 0) << i;
+                ASSERT_EQ(after[size_t(i * px + k)], in[size_t(i)] ? before[size_t(i * px + k)] : 0)
+                    << i;
         KivHandle_Free(&block);
     }
 }
@@ -345,10 +347,17 @@ TEST_F(LayerRead, PixelAtTakesTheNearestPixelAndWrapsOnlyWhereThePictureRepeats)
         float x, y;
         float wantA; // the pattern's alpha is x + 100 y; -1 for outside
     } cases[] = {
-        {0, 0, 3.4f, 2.6f, 3 + 300},  {0, 0, 3.5f, 2.0f, 4 + 200}, {0, 0, -0.6f, 1, -1},
-        {1, 0, -0.6f, 1, 9 + 100},    {1, 0, 12.2f, 1, 2 + 100},   {1, 0, 2, 8.1f, -1},
-        {0, 1, 2, -1, 2 + 700},       {0, 1, 10, 0, -1},           {1, 1, 10, 8, 0},
-        {1, 1, std::numeric_limits<float>::quiet_NaN(), 0, -1},    {1, 1, 1e30f, 0, 0},
+        {0, 0, 3.4f, 2.6f, 3 + 300},
+        {0, 0, 3.5f, 2.0f, 4 + 200},
+        {0, 0, -0.6f, 1, -1},
+        {1, 0, -0.6f, 1, 9 + 100},
+        {1, 0, 12.2f, 1, 2 + 100},
+        {1, 0, 2, 8.1f, -1},
+        {0, 1, 2, -1, 2 + 700},
+        {0, 1, 10, 0, -1},
+        {1, 1, 10, 8, 0},
+        {1, 1, std::numeric_limits<float>::quiet_NaN(), 0, -1},
+        {1, 1, 1e30f, 0, 0},
     };
     for (const Case& c : cases) {
         pic->repeatX = c.repeatX;
@@ -374,7 +383,8 @@ TEST_F(LayerRead, MaskBoundsCoverTheValuesBelowOne) {
     } cases[] = {
         {[](int, int) { return 1.0f; }, 0, 7, 0, 0},
         {[](int x, int y) { return x == 3 && y == 2 ? 0.999f : 1.0f; }, 3, 2, 1, 1},
-        {[](int x, int y) { return (x == 1 && y == 6) || (x == 8 && y == 3) ? 0.0f : 2.0f; }, 1, 3, 8, 4},
+        {[](int x, int y) { return (x == 1 && y == 6) || (x == 8 && y == 3) ? 0.0f : 2.0f; }, 1, 3,
+         8, 4},
         {[](int, int) { return 0.0f; }, 0, 0, 10, 7},
     };
     for (const Case& c : cases) {
@@ -408,8 +418,10 @@ TEST_F(LayerMaskOps, AlphaTimesMaskAndOneMinusMask) {
     for (int op = 0; op < 2; ++op) {
         auto l = MakeFilled(kQvlLayerGfx, 4, 1, [](int, int) { return 0.8f; });
         auto m = MakeFilled(kQvlLayerMask, 4, 1, [&](int x, int) { return values[x]; });
-        if (op == 0) l->AlphaTimesMaskRect(0, 0, 4, 1, m.get());
-        else l->AlphaTimesOneMinusMaskRect(0, 0, 4, 1, m.get());
+        if (op == 0)
+            l->AlphaTimesMaskRect(0, 0, 4, 1, m.get());
+        else
+            l->AlphaTimesOneMinusMaskRect(0, 0, 4, 1, m.get());
         const QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
         const float want[2][4] = {{0.0f, 0.8f * 0.25f, 0.8f, 0.8f},
                                   {0.8f, float(0.8f * 0.75), 0.0f, float(0.8f * -0.5)}};
@@ -429,7 +441,8 @@ TEST_F(LayerMaskOps, WithoutAMaskTheWrappedRectLosesItsAlpha) {
 
 TEST_F(LayerMaskOps, MaskIsReadAtTheLayersIndicesAcrossTheWrap) {
     auto l = MakeFilled(kQvlLayerGfx, 10, 8, [](int, int) { return 1.0f; });
-    auto m = MakeFilled(kQvlLayerMask, 10, 8, [](int x, int y) { return x + y * 10 < 40 ? 0.5f : 1.0f; });
+    auto m = MakeFilled(kQvlLayerMask, 10, 8,
+                        [](int x, int y) { return x + y * 10 < 40 ? 0.5f : 1.0f; });
     l->AlphaTimesMaskRect(7, 2, 6, 4, m.get());
     const auto in = Covered(10, 8, 7, 2, 6, 4);
     const QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
