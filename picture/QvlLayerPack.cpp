@@ -1,7 +1,7 @@
 // Packing a layer to the bounding box of its content, and unpacking it to its full size.
 #include "picture/QvlLayer.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -94,12 +94,18 @@ bool Expand(c_QvlLayer* l, const void* fill) {
         return false;
     if (!KivHandle_Resize(l->pixels, uint32_t(bytes))) return false;
     uint8_t* p = KivHandle_Ptr<uint8_t>(l->pixels);
+    // Zero fills (colour, a background of +0.0, 8-bit buffers) are plain memsets.
+    static const uint8_t kZero[16] = {};
+    const bool zero = l->bytesPerComponent != 4 || std::memcmp(fill, kZero, px) == 0;
     auto fillRun = [&](uint64_t from, uint64_t count) {
-        if (l->bytesPerComponent != 4) {
+        if (zero) {
             std::memset(p + from * px, 0, size_t(count * px));
-            return;
+        } else if (px == 4) {
+            float* f = reinterpret_cast<float*>(p) + from;
+            std::fill(f, f + count, *static_cast<const float*>(fill));
+        } else {
+            for (uint64_t i = 0; i < count; ++i) std::memcpy(p + (from + i) * px, fill, px);
         }
-        for (uint64_t i = 0; i < count; ++i) std::memcpy(p + (from + i) * px, fill, px);
     };
     // Last row first: every row moves to a place at or after its own.
     for (int64_t r = sh - 1; r >= 0; --r) {

@@ -124,11 +124,16 @@ TEST_F(StackTest, MovesInTheStack) {
         bool moved;
         const char* stack;
     } cases[] = {
-        {"b", kQvlMoveUp, true, "acbd"},     {"b", kQvlMoveDown, true, "bacd"},
-        {"b", kQvlMoveToTop, true, "acdb"},  {"c", kQvlMoveToBottom, true, "cabd"},
-        {"d", kQvlMoveUp, false, "abcd"},    {"a", kQvlMoveDown, false, "abcd"},
-        {"d", kQvlMoveToTop, false, "abcd"}, {"a", kQvlMoveToBottom, false, "abcd"},
-        {"a", kQvlMoveToTop, true, "bcda"},  {"d", kQvlMoveToBottom, true, "dabc"},
+        {"b", kQvlMoveUp, true, "acbd"},
+        {"b", kQvlMoveDown, true, "bacd"},
+        {"b", kQvlMoveToTop, true, "acdb"},
+        {"c", kQvlMoveToBottom, true, "cabd"},
+        {"d", kQvlMoveUp, false, "abcd"},
+        {"a", kQvlMoveDown, false, "abcd"},
+        {"d", kQvlMoveToTop, false, "abcd"},
+        {"a", kQvlMoveToBottom, false, "abcd"},
+        {"a", kQvlMoveToTop, true, "bcda"},
+        {"d", kQvlMoveToBottom, true, "dabc"},
         {"b", 9, false, "abcd"},
     };
     for (const Case& c : cases) {
