@@ -5,9 +5,10 @@
 #include "foundation/KivFolderScan.h"
 #include "platform/host/HostText.h"
 
+#include "bench/KivBenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +32,6 @@ const std::string& Folder() {
     return folder;
 }
 
-double gPlainSeconds = 0, gPlainScanSeconds = 0;
-
-double Seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void PlainWriteRead(const std::string& path, const char* bytes, char* back) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (uint64_t off = 0; off < kBytes;) off += uint64_t(::write(fd, bytes + off, kBytes - off));
@@ -46,39 +41,31 @@ void PlainWriteRead(const std::string& path, const char* bytes, char* back) {
     ::close(fd);
 }
 
-void BM_PlainWriteRead200MB(benchmark::State& state) {
-    std::string bytes(kBytes, 'p'), back(kBytes, 0);
-    const std::string path = Folder() + "/plain.bin";
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        PlainWriteRead(path, bytes.data(), back.data());
-        total += Seconds(t0);
-        benchmark::DoNotOptimize(back.data());
-    }
-    gPlainSeconds = total / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
-    std::remove(path.c_str());
-}
-
-void BM_KivFilWriteRead200MB(benchmark::State& state) {
+void BM_WriteRead200MB(benchmark::State& state) {
     KivHost_SetCurrentFolder(Folder());
     KivHandle h = KivHandle_Alloc(kBytes);
     std::memset(h->data, 'k', kBytes);
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = KivFil_WriteFile(h, "engine.bin");
-        KivHandle back = KivFil_ReadFile("engine.bin");
-        total += Seconds(t0);
-        if (!ok || KivHandle_GetSize(back) != kBytes) state.SkipWithError("write or read failed");
-        KivHandle_Free(&back);
-    }
+    std::string plain(kBytes, 'p'), back(kBytes, 0);
+    const std::string plainPath = Folder() + "/plain.bin";
+    auto engine = [&] {
+        return KivBench_Seconds([&] {
+            const bool ok = KivFil_WriteFile(h, "engine.bin");
+            KivHandle got = KivFil_ReadFile("engine.bin");
+            if (!ok || KivHandle_GetSize(got) != kBytes)
+                state.SkipWithError("write or read failed");
+            KivHandle_Free(&got);
+        });
+    };
+    auto baseline = [&] {
+        return KivBench_Seconds([&] {
+            PlainWriteRead(plainPath, plain.data(), back.data());
+            benchmark::DoNotOptimize(back.data());
+        });
+    };
+    KivBench_RunRatio(state, engine, baseline, 1, "kivfil", "plain_write_read");
     KivHandle_Free(&h);
-    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kBytes);
-    state.counters["vs_plain"] =
-        gPlainSeconds > 0 ? total / double(state.iterations()) / gPlainSeconds : 0;
     KivFil_DeleteFile("engine.bin");
+    std::remove(plainPath.c_str());
 }
 
 const std::string& ScanFolder() {
@@ -94,42 +81,33 @@ const std::string& ScanFolder() {
     return folder;
 }
 
-void BM_PlainReaddir1000(benchmark::State& state) {
-    const std::string& f = ScanFolder();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        DIR* d = ::opendir(f.c_str());
-        int n = 0;
-        while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
-        ::closedir(d);
-        total += Seconds(t0);
-        benchmark::DoNotOptimize(n);
-    }
-    gPlainScanSeconds = total / double(state.iterations());
-}
-
 void BM_FolderScan1000(benchmark::State& state) {
-    KivHost_SetCurrentFolder(ScanFolder());
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        c_KivFil_FolderScan scan;
-        int n = 0;
-        while (scan.NextFile()) n += scan.GetName()[0] != 0;
-        total += Seconds(t0);
-        if (n != kFiles) state.SkipWithError("wrong count");
-    }
-    state.counters["vs_readdir"] =
-        gPlainScanSeconds > 0 ? total / double(state.iterations()) / gPlainScanSeconds : 0;
+    const std::string& f = ScanFolder();
+    KivHost_SetCurrentFolder(f);
+    auto scan = [&] {
+        return KivBench_Seconds([&] {
+            c_KivFil_FolderScan s;
+            int n = 0;
+            while (s.NextFile()) n += s.GetName()[0] != 0;
+            if (n != kFiles) state.SkipWithError("wrong count");
+        });
+    };
+    auto baseline = [&] {
+        return KivBench_Seconds([&] {
+            DIR* d = ::opendir(f.c_str());
+            int n = 0;
+            while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+            ::closedir(d);
+            benchmark::DoNotOptimize(n);
+        });
+    };
+    KivBench_RunRatio(state, scan, baseline, kFiles, "scan", "readdir");
 }
 
 } // namespace
 
-BENCHMARK(BM_PlainWriteRead200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_KivFilWriteRead200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainReaddir1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FolderScan1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteRead200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FolderScan1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
