@@ -280,6 +280,22 @@ public:
     ~c_QvlLayer_Filter() override;
     c_QvlLayer* Clone() const override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    // Record 0x20004: the type, the filter's parameters and the background. Null when the
+    // handle could not grow: the layer's save must then fail.
+    uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
+    void ReadExtraChunk(const void* records, uint32_t length) override;
+    void GetExtraMargins(int32_t* left, int32_t* right, int32_t* top, int32_t* bottom) override;
+    // Nothing without a filter object; otherwise the mono merge, which hands the overlap to
+    // ApplyToRgbaRows.
+    void MergeInto(c_QvlLayer* target) override;
+    void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own, int32_t ownGap,
+                         int32_t w, int32_t rows, float opacity) override;
+    // Gives a layer without coverage pixels a full-effect coverage (all 0).
+    virtual void AllocateCoverage();
+
+    // A new type replaces the filter object by the registered factory's one with default
+    // parameters (none for an unknown type or without a factory); the same type keeps it.
+    void SetFilterType(int32_t type);
 
 protected:
     // The copy gets its own filter object with the same parameters.

@@ -241,6 +241,8 @@ struct CountingFilter : cQvl_LayAux_Filter {
     explicit CountingFilter(float p) : param(p) { ++live; }
     ~CountingFilter() override { --live; }
     cQvl_LayAux_Filter* Duplicate() const override { return new CountingFilter(param); }
+    void ApplyRows(QvlRgbaPixel*, int32_t, const float*, int32_t, int32_t, int32_t,
+                   float) override {}
 };
 
 TEST_F(LayerClone, FilterCloneOwnsItsOwnFilterObject) {

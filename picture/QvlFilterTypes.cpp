@@ -1,0 +1,371 @@
+// The formulas of the twelve filter types and the frame that applies them to a block of
+// composite pixels. Per-pass quantities are worked out at the start of each ApplyRows call,
+// outside the pixel loop, and kept nowhere.
+//
+// "k = a / q truncated toward zero, less 1 when a is negative" is followed literally (in
+// floating point, so no value can overflow an integer): at an exact negative multiple it is
+// one step below the floor.
+#include "picture/QvlFilterTypes.h"
+
+#include "picture/QvlBlend.h"
+#include "picture/QvlHsv.h"
+#include "picture/QvlLayer.h"
+
+#include <cmath>
+
+namespace {
+
+struct Rgb {
+    float r, g, b;
+};
+
+// One step below the truncation for negative a: the whole part the wave and step filters use.
+inline float StepIndex(float a, float q) {
+    float k = std::trunc(a / q);
+    if (a < 0.0f) k -= 1.0f;
+    return k;
+}
+
+// The frame every type shares: weight, formula, blend mode, mix; alpha is never changed.
+// With a coverage map, pixels whose weight is not above 0 are left alone unless
+// kEveryPixel. A NaN or inf weight (a damaged coverage or background) leaves the pixel.
+template <bool kEveryPixel, class Formula>
+void RunFrame(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
+              const float* coverage, int32_t coverageGap, int32_t width, int32_t rows,
+              float opacity, const Formula& formula) {
+    if (!pixels || width <= 0 || rows <= 0) return;
+    const int32_t mode = f.owner ? f.owner->blendMode : 0;
+    const QvlBlendKernel kernel = mode ? GetBlendKernel(mode) : nullptr;
+    if (mode && !kernel) return; // a mode number without a kernel changes no pixel
+    const float blockWeight = (1.0f - (f.owner ? f.owner->background : 0.0f)) * opacity;
+    if (!coverage && !std::isfinite(blockWeight)) return;
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            QvlRgbaPixel& p = pixels[x];
+            const float w = coverage ? (1.0f - coverage[x]) * opacity : blockWeight;
+            if (coverage && ((!kEveryPixel && !(w > 0.0f)) || !std::isfinite(w))) continue;
+            Rgb F = formula(p);
+            // Parameters from a file may still give NaN or inf: such a pixel keeps its colour.
+            if (!(std::isfinite(F.r) && std::isfinite(F.g) && std::isfinite(F.b)))
+                F = {p.r, p.g, p.b};
+            if (kernel) kernel(p.r, p.g, p.b, F.r, F.g, F.b);
+            p.r = (1.0f - w) * p.r + w * F.r;
+            p.g = (1.0f - w) * p.g + w * F.g;
+            p.b = (1.0f - w) * p.b + w * F.b;
+        }
+        pixels += int64_t(width) + pixelGap;
+        if (coverage) coverage += int64_t(width) + coverageGap;
+    }
+}
+
+// ---- Posterize ----------------------------------------------------------------------------
+
+struct Steps {
+    float q, qqp; // step, and the phase in units of step x step
+    bool smooth;
+};
+
+// A step of 0 keeps the channel: the limit of ever finer steps is the value itself.
+inline float Posterize(float x, const Steps& s) {
+    if (s.q == 0.0f) return x;
+    const float a = x + s.qqp;
+    const float base = StepIndex(a, s.q) * s.q;
+    if (!s.smooth) return base;
+    const float d = (x - base) / s.q;
+    return base + d * d * s.q;
+}
+
+// ---- RGB Level Bounce -----------------------------------------------------------------------
+
+struct Wave {
+    float period, shift, rise, hold, fall, high, low, climb;
+    bool keep; // the wave has no length: the channel stays as it is
+};
+
+Wave MakeWave(const float* v, int c) {
+    Wave w;
+    w.period = v[c];
+    w.shift = v[c] * v[3 + c];
+    const float R = v[6 + c], H = v[9 + c], D = v[12 + c], T = v[15 + c];
+    const float W = R + H + D + T;
+    // A period of 0 or weights summing to 0 leave no wave to run through.
+    w.keep = w.period == 0.0f || W == 0.0f;
+    w.rise = w.keep ? 0.0f : R * w.period / W;
+    w.hold = w.keep ? 0.0f : H * w.period / W;
+    w.fall = w.keep ? 0.0f : D * w.period / W;
+    w.high = v[18 + c];
+    w.low = v[21 + c];
+    w.climb = v[24 + c];
+    return w;
+}
+
+inline float Bounce(float x, const Wave& w) {
+    if (w.keep) return x;
+    const float a = x + w.shift;
+    const float u = x - StepIndex(a, w.period) * w.period;
+    float e;
+    if (u < w.rise) {
+        // Below a rise of no length (only a phase puts u there) the line is vertical: keep.
+        if (w.rise == 0.0f) return x;
+        e = w.low + (u / w.rise) * (w.high - w.low);
+    } else if (u - w.rise < w.hold) {
+        e = w.high;
+    } else if (const float u2 = u - w.rise - w.hold; u2 < w.fall) {
+        e = w.high - (u2 / w.fall) * (w.high - w.low);
+    } else {
+        e = w.low;
+    }
+    return e + x * w.climb;
+}
+
+// ---- Closed linear contrast ---------------------------------------------------------------
+
+struct Knees {
+    float pivot, k;
+    float lowerIn, upperIn, lowerOut, upperOut;
+    float lowerSlope, upperSlope;
+    bool lowerKeeps, upperKeeps; // that outer segment has no extent: keep the channel
+};
+
+// The outer slope of one side, (span - knee out) / (span - knee in). When low or high sits
+// on the pivot (span 0) it is the value the slope tends to as the span shrinks, which does
+// not depend on the span; when the knee lands on the end itself there is no segment.
+float OuterSlope(float span, float kneeIn, float kneeOut, float k, float n, bool* keeps) {
+    *keeps = false;
+    const float d = span - kneeIn;
+    if (d != 0.0f) return (span - kneeOut) / d;
+    const float limitDivisor = k >= 1.0f ? k - 1.0f + n : n;
+    if (span == 0.0f && limitDivisor != 0.0f)
+        return k >= 1.0f ? n * k / limitDivisor : (1.0f - k * (1.0f - n)) / limitDivisor;
+    *keeps = true;
+    return 0.0f;
+}
+
+Knees MakeKnees(int32_t percent, int32_t kneePercent, float low, float pivot, float high) {
+    Knees q;
+    q.pivot = pivot;
+    q.k = float(percent) / 100.0f;
+    const float n = float(kneePercent) / 100.0f;
+    const float below = low - pivot, above = high - pivot;
+    const float m = below * (1.0f - n), o = above * (1.0f - n);
+    if (q.k >= 1.0f) {
+        q.lowerIn = m / q.k, q.upperIn = o / q.k;
+        q.lowerOut = m, q.upperOut = o;
+    } else {
+        q.lowerIn = m, q.upperIn = o;
+        q.lowerOut = q.k * m, q.upperOut = q.k * o;
+    }
+    q.lowerSlope = OuterSlope(below, q.lowerIn, q.lowerOut, q.k, n, &q.lowerKeeps);
+    q.upperSlope = OuterSlope(above, q.upperIn, q.upperOut, q.k, n, &q.upperKeeps);
+    return q;
+}
+
+inline float ClosedContrast(float x, const Knees& q) {
+    const float t = x - q.pivot;
+    if (t < 0.0f) {
+        if (t >= q.lowerIn) return q.pivot + q.k * t;
+        if (q.lowerKeeps) return x;
+        return q.pivot + q.lowerOut + (t - q.lowerIn) * q.lowerSlope;
+    }
+    if (t < q.upperIn) return q.pivot + q.k * t;
+    if (q.upperKeeps) return x;
+    return q.pivot + q.upperOut + (t - q.upperIn) * q.upperSlope;
+}
+
+inline float OpenContrast(float x, float k, float pivot) {
+    return (x - pivot) * k + pivot;
+}
+
+} // namespace
+
+// ---- The twelve types -----------------------------------------------------------------------
+
+void cQvl_LayAux_Filter_JustBlend::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                             const float* coverage, int32_t coverageGap,
+                                             int32_t width, int32_t rows, float opacity) {
+    RunFrame<true>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                   [](const QvlRgbaPixel& p) { return Rgb{p.r, p.g, p.b}; });
+}
+
+void cQvl_LayAux_Filter_Invert::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                          const float* coverage, int32_t coverageGap,
+                                          int32_t width, int32_t rows, float opacity) {
+    RunFrame<true>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                   [](const QvlRgbaPixel& p) { return Rgb{1.0f - p.r, 1.0f - p.g, 1.0f - p.b}; });
+}
+
+void cQvl_LayAux_Filter_ChannelMix::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                              const float* coverage, int32_t coverageGap,
+                                              int32_t width, int32_t rows, float opacity) {
+    const float* m = values; // rows of red, green, blue from r, g, b, a; the rest unused
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [m](const QvlRgbaPixel& p) {
+                        return Rgb{m[0] * p.r + m[1] * p.g + m[2] * p.b + m[3] * p.a,
+                                   m[4] * p.r + m[5] * p.g + m[6] * p.b + m[7] * p.a,
+                                   m[8] * p.r + m[9] * p.g + m[10] * p.b + m[11] * p.a};
+                    });
+}
+
+void cQvl_LayAux_Filter_HSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                       const float* coverage, int32_t coverageGap, int32_t width,
+                                       int32_t rows, float opacity) {
+    // The conversion back wraps the hue only once, so a shift outside (-1, 1] is first
+    // wrapped into 0..1 here.
+    float shift = values[0];
+    if (!(shift > -1.0f && shift <= 1.0f)) shift -= std::floor(shift);
+    const float satFactor = values[1], valueFactor = values[2];
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [=](const QvlRgbaPixel& p) {
+                        float h, s, v, offset;
+                        RgbToHsv(p.r, p.g, p.b, h, s, v, offset);
+                        Rgb F;
+                        HsvToRgb(h + shift, s * satFactor, v * valueFactor, offset, F.r, F.g, F.b);
+                        return F;
+                    });
+}
+
+void cQvl_LayAux_Filter_MixHSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                          const float* coverage, int32_t coverageGap,
+                                          int32_t width, int32_t rows, float opacity) {
+    float c[17]; // c[1] .. c[16] in stored order
+    for (int i = 0; i < 16; ++i) c[i + 1] = values[i];
+    float hueOffset = values[16], satOffset = values[17];
+    const float valueOffset = values[18];
+    if (flag) { // centre the inputs on 0.5
+        hueOffset -= 0.5f * (c[1] + c[2] + c[3] + c[4] + c[5] + c[6]);
+        satOffset -= 0.5f * (c[7] + c[8] + c[9]);
+        c[16] -= 0.5f * (c[13] + c[14] + c[15]);
+    }
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [&](const QvlRgbaPixel& p) {
+                        float h, s, v, offset;
+                        RgbToHsv(p.r, p.g, p.b, h, s, v, offset);
+                        const float A = p.a;
+                        float H = c[1] * p.r + c[2] * p.g + c[3] * p.b + c[4] * A + c[5] * h +
+                                  c[6] * s + hueOffset;
+                        H -= StepIndex(H, 1.0f);
+                        float d = std::fabs(2.0f * (h - kQvlMixHsvReferenceHue));
+                        if (d > 1.0f) d = 2.0f - d;
+                        const float S = std::fabs(c[7] * A + c[8] * d + c[9] * s + satOffset);
+                        float V = c[10] * A + c[11] * d + c[12] * s + c[13] * A * v +
+                                  c[14] * d * v + c[15] * s * v + c[16] * v + valueOffset;
+                        if (V < 0.0f) offset += V, V = 0.0f;
+                        Rgb F;
+                        HsvToRgb(H, S, V, offset, F.r, F.g, F.b);
+                        return F;
+                    });
+}
+
+void cQvl_LayAux_Filter_ColorBalance::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                                const float* coverage, int32_t coverageGap,
+                                                int32_t width, int32_t rows, float opacity) {
+    const float* shadows = values;
+    const float* midtones = values + 3;
+    const float* highlights = values + 6;
+    const float lo = 3.0f * values[9], hi = 3.0f * values[10];
+    const float mid = lo + (hi - lo) * values[11];
+    const bool keepBrightness = flag != 0;
+    RunFrame<false>(
+        *this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+        [=](const QvlRgbaPixel& p) {
+            const float S = p.r + p.g + p.b;
+            const float* outer = S < mid ? shadows : highlights;
+            float t; // weight of the outer triple against the midtones
+            if (S < mid)
+                t = S < lo ? 1.0f : (mid - S) / (mid - lo); // S >= lo here, so mid > lo
+            else if (S > hi)
+                t = 1.0f;
+            else // mid <= S <= hi; limits that meet put S on the midpoint: midtones
+                t = hi == mid ? 0.0f : (S - mid) / (hi - mid);
+            Rgb F;
+            if (t == 1.0f)
+                F = {p.r + outer[0], p.g + outer[1], p.b + outer[2]};
+            else
+                F = {p.r + (1.0f - t) * midtones[0] + t * outer[0],
+                     p.g + (1.0f - t) * midtones[1] + t * outer[1],
+                     p.b + (1.0f - t) * midtones[2] + t * outer[2]};
+            if (keepBrightness) {
+                const float e = (S - (F.r + F.g + F.b)) / 3.0f;
+                F.r += e, F.g += e, F.b += e;
+            }
+            return F;
+        });
+}
+
+void cQvl_LayAux_Filter_Posterize::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                             const float* coverage, int32_t coverageGap,
+                                             int32_t width, int32_t rows, float opacity) {
+    // The fourth step and phase are stored but not used.
+    Steps s[3];
+    for (int c = 0; c < 3; ++c) s[c] = {values[c], values[c] * values[c] * values[4 + c], flag != 0};
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [&](const QvlRgbaPixel& p) {
+                        return Rgb{Posterize(p.r, s[0]), Posterize(p.g, s[1]),
+                                   Posterize(p.b, s[2])};
+                    });
+}
+
+void cQvl_LayAux_Filter_LevelBounce::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                               const float* coverage, int32_t coverageGap,
+                                               int32_t width, int32_t rows, float opacity) {
+    const Wave w[3] = {MakeWave(values, 0), MakeWave(values, 1), MakeWave(values, 2)};
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [&](const QvlRgbaPixel& p) {
+                        return Rgb{Bounce(p.r, w[0]), Bounce(p.g, w[1]), Bounce(p.b, w[2])};
+                    });
+}
+
+void cQvl_LayAux_Filter_Contrast_OpenLinear::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                                       const float* coverage,
+                                                       int32_t coverageGap, int32_t width,
+                                                       int32_t rows, float opacity) {
+    const float k = float(whole[0]) / 100.0f, pivot = values[0];
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [=](const QvlRgbaPixel& p) {
+                        return Rgb{OpenContrast(p.r, k, pivot), OpenContrast(p.g, k, pivot),
+                                   OpenContrast(p.b, k, pivot)};
+                    });
+}
+
+void cQvl_LayAux_Filter_Contrast_OpenLinearRGB::ApplyRows(QvlRgbaPixel* pixels,
+                                                          int32_t pixelGap, const float* coverage,
+                                                          int32_t coverageGap, int32_t width,
+                                                          int32_t rows, float opacity) {
+    float k[3];
+    for (int c = 0; c < 3; ++c) k[c] = float(whole[c]) / 100.0f;
+    const float* pivot = values;
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [&](const QvlRgbaPixel& p) {
+                        return Rgb{OpenContrast(p.r, k[0], pivot[0]),
+                                   OpenContrast(p.g, k[1], pivot[1]),
+                                   OpenContrast(p.b, k[2], pivot[2])};
+                    });
+}
+
+void cQvl_LayAux_Filter_Contrast_ClosedLinear::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                                         const float* coverage,
+                                                         int32_t coverageGap, int32_t width,
+                                                         int32_t rows, float opacity) {
+    const Knees q = MakeKnees(whole[0], whole[1], values[0], values[1], values[2]);
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [&](const QvlRgbaPixel& p) {
+                        return Rgb{ClosedContrast(p.r, q), ClosedContrast(p.g, q),
+                                   ClosedContrast(p.b, q)};
+                    });
+}
+
+void cQvl_LayAux_Filter_Contrast_ClosedLinearRGB::ApplyRows(QvlRgbaPixel* pixels,
+                                                            int32_t pixelGap,
+                                                            const float* coverage,
+                                                            int32_t coverageGap, int32_t width,
+                                                            int32_t rows, float opacity) {
+    Knees q[3];
+    for (int c = 0; c < 3; ++c)
+        q[c] = MakeKnees(whole[2 * c], whole[2 * c + 1], values[3 * c], values[3 * c + 1],
+                         values[3 * c + 2]);
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [&](const QvlRgbaPixel& p) {
+                        return Rgb{ClosedContrast(p.r, q[0]), ClosedContrast(p.g, q[1]),
+                                   ClosedContrast(p.b, q[2])};
+                    });
+}
