@@ -26,7 +26,9 @@ void (*gReadyCallback)() = nullptr;
 int32_t gRedrawCounter = 0;
 std::unique_ptr<KivGL_ViewOrientation> gOrientation;
 
-bool ValidLight(int32_t n) { return n >= 0 && n < 8; }
+bool ValidLight(int32_t n) {
+    return n >= 0 && n < 8;
+}
 
 void LoadFrustum(float farPlane) {
     const KivGL_ProjectionRecord& p = KivGL_Projection;
@@ -57,9 +59,13 @@ KivGL_ViewOrientation* KivGL_CreateViewOrientation() {
     return gOrientation.get();
 }
 
-void KivGL_DeleteViewOrientation() { gOrientation.reset(); }
+void KivGL_DeleteViewOrientation() {
+    gOrientation.reset();
+}
 
-KivGL_ViewOrientation* KivGL_GetViewOrientationRecord() { return gOrientation.get(); }
+KivGL_ViewOrientation* KivGL_GetViewOrientationRecord() {
+    return gOrientation.get();
+}
 
 int32_t KivGL_GetOrientation() {
     if (!gOrientation) return 0;
@@ -69,8 +75,7 @@ int32_t KivGL_GetOrientation() {
 
 float KivGL_MeasureCmPerPixel(int32_t heightPixels, float heightMM) {
     // A display that does not know its size (Xvfb, projectors) reports 0 mm.
-    if (heightPixels <= 0 || !(heightMM > 0) || !std::isfinite(heightMM))
-        return kDefaultCmPerPixel;
+    if (heightPixels <= 0 || !(heightMM > 0) || !std::isfinite(heightMM)) return kDefaultCmPerPixel;
     return heightMM / (float(heightPixels) * 10.0f);
 }
 
@@ -102,7 +107,9 @@ void KivGL_SetReadyCallback(void (*callback)()) {
     }
 }
 
-bool KivGL_IsUp() { return gUp; }
+bool KivGL_IsUp() {
+    return gUp;
+}
 
 void KivGL_SetProjection() {
     if (!gOrientation) return;
@@ -176,7 +183,9 @@ void KivGL_SetDefaultState() {
     glEnable(GL_COLOR_MATERIAL);
 }
 
-void KivGL_ResetState() { KivGL_SetDefaultState(); }
+void KivGL_ResetState() {
+    KivGL_SetDefaultState();
+}
 
 void KivGL_Finish() {
     if (!gUp) return;
@@ -184,14 +193,26 @@ void KivGL_Finish() {
     gUp = false;
 }
 
-void KivGL_Present() { KivHost_PresentGL(); }
+void KivGL_Present() {
+    KivHost_PresentGL();
+}
 void KivGL_PresentHook() {}
 void KivGrund_SuspendHook(int32_t) {}
-void* KivGL_NullHook() { return nullptr; }
-void KivGL_BumpRedrawCount() { ++gRedrawCounter; }
-int32_t KivGL_GetRedrawCount() { return gRedrawCounter; }
-void KivGL_ClearDepth() { glClear(GL_DEPTH_BUFFER_BIT); }
-void KivGL_ClearColorAndDepth() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+void* KivGL_NullHook() {
+    return nullptr;
+}
+void KivGL_BumpRedrawCount() {
+    ++gRedrawCounter;
+}
+int32_t KivGL_GetRedrawCount() {
+    return gRedrawCounter;
+}
+void KivGL_ClearDepth() {
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+void KivGL_ClearColorAndDepth() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
 void KivGL_SetLight(int32_t n, const KivGL_LightRecord& light) {
     if (!ValidLight(n)) return;
@@ -244,10 +265,18 @@ void Switch(GLenum capability, bool on) {
 }
 } // namespace
 
-void KivGL_EnableBlend(int32_t flag) { Switch(GL_BLEND, flag != 0); }
-void KivGL_EnableLighting(int32_t flag) { Switch(GL_LIGHTING, flag != 0); }
-void KivGL_EnableNormalize(const void* flag) { Switch(GL_NORMALIZE, flag != nullptr); }
-void KivGL_EnableScissor(const void* flag) { Switch(GL_SCISSOR_TEST, flag != nullptr); }
+void KivGL_EnableBlend(int32_t flag) {
+    Switch(GL_BLEND, flag != 0);
+}
+void KivGL_EnableLighting(int32_t flag) {
+    Switch(GL_LIGHTING, flag != 0);
+}
+void KivGL_EnableNormalize(const void* flag) {
+    Switch(GL_NORMALIZE, flag != nullptr);
+}
+void KivGL_EnableScissor(const void* flag) {
+    Switch(GL_SCISSOR_TEST, flag != nullptr);
+}
 
 void KivGL_SetScissorRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     glScissor(x, KivGL_ViewSize.height - y - h, w, h);
@@ -259,10 +288,18 @@ void KivGL_SetDepthMode(int32_t flag) {
     Switch(GL_DEPTH_TEST, flag != 0);
 }
 
-void KivGL_SetDepthMask(int32_t flag) { glDepthMask((flag & 0xFF) ? GL_TRUE : GL_FALSE); }
-void KivGL_SetSmoothShading(int32_t flag) { glShadeModel(flag ? GL_SMOOTH : GL_FLAT); }
-void KivGL_SetPolygonOffset(int32_t units) { glPolygonOffset(0.1f, float(units)); }
-void KivGL_Translate(float x, float y, float z) { glTranslatef(x, y, z); }
+void KivGL_SetDepthMask(int32_t flag) {
+    glDepthMask((flag & 0xFF) ? GL_TRUE : GL_FALSE);
+}
+void KivGL_SetSmoothShading(int32_t flag) {
+    glShadeModel(flag ? GL_SMOOTH : GL_FLAT);
+}
+void KivGL_SetPolygonOffset(int32_t units) {
+    glPolygonOffset(0.1f, float(units));
+}
+void KivGL_Translate(float x, float y, float z) {
+    glTranslatef(x, y, z);
+}
 
 void KivGL_RotateAboutAxis(float degrees, int32_t axis) {
     if (axis < 0 || axis > 2) return;
@@ -272,8 +309,12 @@ void KivGL_RotateAboutAxis(float degrees, int32_t axis) {
     glRotatef(magnitude, axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0);
 }
 
-void KivGL_PushMatrix() { glPushMatrix(); }
-void KivGL_PopMatrix() { glPopMatrix(); }
+void KivGL_PushMatrix() {
+    glPushMatrix();
+}
+void KivGL_PopMatrix() {
+    glPopMatrix();
+}
 
 void KivGL_Begin2D() {
     glPushMatrix();
@@ -312,5 +353,9 @@ float KivGL_UnitsPerCm() {
     return 1.0f / (float(longer) * KivGL_CmPerPixel);
 }
 
-uint32_t KivGL_GetBoundTexture() { return gBoundTexture; }
-void KivGL_SetBoundTexture(uint32_t name) { gBoundTexture = name; }
+uint32_t KivGL_GetBoundTexture() {
+    return gBoundTexture;
+}
+void KivGL_SetBoundTexture(uint32_t name) {
+    gBoundTexture = name;
+}

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr KivGL_Vec3 kFacing = {0, 0, 1};
-constexpr int kQuadOrder[4] = {0, 1, 3, 2};    // clockwise seen from +z
+constexpr int kQuadOrder[4] = {0, 1, 3, 2}; // clockwise seen from +z
 constexpr int kTriangleOrder[3] = {0, 2, 1};
 
 // Draws untextured for its lifetime without touching the bound-texture cache.
@@ -22,8 +22,12 @@ private:
     uint32_t bound_;
 };
 
-void Vertex(const KivGL_Vec3& v) { glVertex3f(v.x, v.y, v.z); }
-void Normal(const KivGL_Vec3& n) { glNormal3f(n.x, n.y, n.z); }
+void Vertex(const KivGL_Vec3& v) {
+    glVertex3f(v.x, v.y, v.z);
+}
+void Normal(const KivGL_Vec3& n) {
+    glNormal3f(n.x, n.y, n.z);
+}
 
 template <int N>
 void DrawTextured(GLenum mode, const int (&order)[N], const KivGL_Vec3* v, const KivGL_Vec3& n,
@@ -108,10 +112,16 @@ void KivGL_SetColorRgb(uint32_t rgb) {
     glColor4ub(GLubyte(rgb >> 16), GLubyte(rgb >> 8), GLubyte(rgb), 255);
 }
 
-void KivGL_SetNormalZ() { glNormal3f(0, 0, 1); }
+void KivGL_SetNormalZ() {
+    glNormal3f(0, 0, 1);
+}
 
-void KivGL_SetVertexArray(const float* vertices) { glVertexPointer(2, GL_FLOAT, 0, vertices); }
-void KivGL_SetTexCoordArray(const float* coords) { glTexCoordPointer(2, GL_FLOAT, 0, coords); }
+void KivGL_SetVertexArray(const float* vertices) {
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+}
+void KivGL_SetTexCoordArray(const float* coords) {
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+}
 void KivGL_SetColorArray(const uint8_t* colors) {
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
 }
@@ -130,7 +140,9 @@ void KivGL_EnableColorArray(int32_t flag) {
         glDisableClientState(GL_COLOR_ARRAY);
 }
 
-void KivGL_DrawStrip(int32_t count, int32_t first) { glDrawArrays(GL_TRIANGLE_STRIP, first, count); }
+void KivGL_DrawStrip(int32_t count, int32_t first) {
+    glDrawArrays(GL_TRIANGLE_STRIP, first, count);
+}
 
 void KivGL_DrawIndexedFan(int32_t count, const uint16_t* indices) {
     glDrawElements(GL_TRIANGLE_FAN, count, GL_UNSIGNED_SHORT, indices);

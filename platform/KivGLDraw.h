@@ -21,7 +21,8 @@ struct KivGL_Vec2 {
 void KivGL_DrawTriangle(const KivGL_Vec3 v[3], const KivGL_Vec3& normal, const KivGL_Vec2 tc[3]);
 void KivGL_DrawColoredTriangle(const KivGL_Vec3 v[3], const KivGL_Vec3& normal,
                                const uint32_t argb[3]);
-void KivGL_DrawTexturedQuad(const KivGL_Vec3 v[4], const KivGL_Vec3& normal, const KivGL_Vec2 tc[4]);
+void KivGL_DrawTexturedQuad(const KivGL_Vec3 v[4], const KivGL_Vec3& normal,
+                            const KivGL_Vec2 tc[4]);
 // The whole texture, inset by 1/1024 so that no edge texel of a neighbour bleeds in.
 void KivGL_DrawQuadFullTextureWithNormal(const KivGL_Vec3 v[4], const KivGL_Vec3& normal);
 void KivGL_DrawQuadFullTexture(const KivGL_Vec3 v[4]);

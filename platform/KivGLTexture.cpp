@@ -65,7 +65,9 @@ struct TiledRecord {
 };
 static_assert(sizeof(TiledRecord) == kRecordFields);
 
-TiledRecord* Record(KivTiledTexture texture) { return KivHandle_Ptr<TiledRecord>(texture); }
+TiledRecord* Record(KivTiledTexture texture) {
+    return KivHandle_Ptr<TiledRecord>(texture);
+}
 
 uint32_t TileName(const TiledRecord* r, int32_t column, int32_t row) {
     return r->Names()[int64_t(row) * r->layout.columns + column];
@@ -73,9 +75,12 @@ uint32_t TileName(const TiledRecord* r, int32_t column, int32_t row) {
 
 GLenum TileLayoutFormat(uint8_t imageFormat) {
     switch (imageFormat) {
-    case kKivImageXRGB: return GL_RGB;
-    case kKivImageRGBA: return GL_RGBA;
-    default: return GL_ALPHA;
+    case kKivImageXRGB:
+        return GL_RGB;
+    case kKivImageRGBA:
+        return GL_RGBA;
+    default:
+        return GL_ALPHA;
     }
 }
 
@@ -117,11 +122,11 @@ void UnbindAfterTiles(uint32_t lastName) {
 
 // Tile edges and texture-coordinate ends of a tiled draw along one axis.
 struct TileGrid {
-    int32_t count;   // tiles along the axis
-    int32_t origin;  // where the first tile starts
-    int32_t step;    // units per whole tile
-    int32_t extent;  // units of the whole texture
-    float lastCoord; // texture coordinate where the last tile ends
+    int32_t count;                   // tiles along the axis
+    int32_t origin;                  // where the first tile starts
+    int32_t step;                    // units per whole tile
+    int32_t extent;                  // units of the whole texture
+    float lastCoord;                 // texture coordinate where the last tile ends
     int64_t stretch = 0, texels = 0; // stretched draws: edges at k * tile * stretch / texels
 
     int32_t Edge(int32_t k, int32_t tile) const {
@@ -186,8 +191,7 @@ bool KivGL_DeleteTextures(uint32_t* names, int32_t n) {
     glDeleteTextures(n, names);
     // GL unbinds a deleted texture and hands its name out again; a cache still holding it
     // would skip the bind of the next texture given that name.
-    if (std::find(names, names + n, KivGL_GetBoundTexture()) != names + n)
-        KivGL_SetBoundTexture(0);
+    if (std::find(names, names + n, KivGL_GetBoundTexture()) != names + n) KivGL_SetBoundTexture(0);
     std::fill(names, names + n, 0u);
     return true;
 }
@@ -275,8 +279,8 @@ bool KivGL_UpdateTiledTexture(KivTiledTexture texture, const KivImage* image, in
     if (!KivGL_SplitTiledUpdate(r->layout, image->width, image->height, x, y, width, height,
                                 &pieces))
         return true;
-    const uint64_t bytes = uint64_t(KivGL_TileRowBytes(r->layout.tile, image->format)) *
-                           uint64_t(r->layout.tile);
+    const uint64_t bytes =
+        uint64_t(KivGL_TileRowBytes(r->layout.tile, image->format)) * uint64_t(r->layout.tile);
     if (bytes > kKivHandleMaxSize) return false;
     // One scratch tile serves every tile of the call; without it nothing is uploaded.
     KivHandle scratch = KivHandle_AllocZeroed(uint32_t(bytes));
@@ -297,8 +301,8 @@ void KivGL_DrawTiledTexture(KivTiledTexture texture, int32_t x, int32_t y, int32
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glColor4f(1, 1, 1, 1);
-    DrawTiles(r, Grid(l.columns, x, zoom, l.tile, l.texWidth), Grid(l.rows, y, zoom, l.tile, l.texHeight),
-              [](const float*) {});
+    DrawTiles(r, Grid(l.columns, x, zoom, l.tile, l.texWidth),
+              Grid(l.rows, y, zoom, l.tile, l.texHeight), [](const float*) {});
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 

@@ -4,9 +4,13 @@
 
 namespace {
 // ceil(a / b) for a >= 0, b >= 1, written as the texture sizes are defined.
-int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return (a + b - 1) / b;
+}
 
-bool ValidMode(int32_t mode) { return mode >= 1 || mode == -1 || mode == -2; }
+bool ValidMode(int32_t mode) {
+    return mode >= 1 || mode == -1 || mode == -2;
+}
 
 // One axis of a layout: where texel i's block of source pixels starts and how far it runs,
 // as offsets from the origin before wrapping.
@@ -17,7 +21,9 @@ struct Axis {
         if (mode >= 1) return i * mode;
         return i * cover / texels;
     }
-    int64_t BlockEnd(int64_t i) const { return mode >= 1 ? BlockStart(i) + mode : BlockStart(i + 1); }
+    int64_t BlockEnd(int64_t i) const {
+        return mode >= 1 ? BlockStart(i) + mode : BlockStart(i + 1);
+    }
     // The block of texel i in source coordinates: first pixel and pixel count, cut at the
     // image's edge, never wrapped.
     void Block(int64_t i, int32_t* first, int32_t* count) const {
@@ -179,10 +185,14 @@ bool KivGL_TilesOfPiece(const KivGL_TileLayout& l, int32_t imageW, int32_t image
 
 int32_t KivGL_TileTexelBytes(uint8_t imageFormat) {
     switch (imageFormat) {
-    case kKivImageXRGB: return 3;
-    case kKivImageRGBA: return 4;
-    case kKivImageGray8: return 1;
-    default: return 0;
+    case kKivImageXRGB:
+        return 3;
+    case kKivImageRGBA:
+        return 4;
+    case kKivImageGray8:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -236,7 +246,8 @@ void AverageGray(const uint8_t* px, int32_t stride, int32_t s, int32_t k, int32_
                  uint8_t* out) {
     BlockSums sum;
     for (int32_t yy = t; yy < t + m; ++yy)
-        for (int32_t xx = s; xx < s + k; ++xx) sum.c[0] += px[int64_t(yy) * stride + xx], ++sum.count;
+        for (int32_t xx = s; xx < s + k; ++xx)
+            sum.c[0] += px[int64_t(yy) * stride + xx], ++sum.count;
     out[0] = sum.count ? uint8_t((sum.c[0] + sum.count / 2) / sum.count) : 0;
 }
 
@@ -277,7 +288,8 @@ bool KivGL_BuildTile(const KivGL_TileLayout& l, const KivImage& image, int32_t c
     const Axis ax = ColumnAxis(l, image.width, coverW), ay = RowAxis(l, image.height, coverH);
     const int32_t rowBytes = KivGL_TileRowBytes(l.tile, image.format);
     const int32_t i0 = column * l.tile, j0 = row * l.tile;
-    const int32_t iEnd = std::min(i0 + l.tile, l.texWidth), jEnd = std::min(j0 + l.tile, l.texHeight);
+    const int32_t iEnd = std::min(i0 + l.tile, l.texWidth),
+                  jEnd = std::min(j0 + l.tile, l.texHeight);
     for (int32_t j = j0; j < jEnd; ++j) {
         int32_t t, m;
         ay.Block(j, &t, &m);

@@ -35,4 +35,6 @@ void cKiv_OurGLView::DrawRect() {
     KivGrund_FakeVbl();
 }
 
-cKiv_OurGLView* KivGL_GetView() { return gView; }
+cKiv_OurGLView* KivGL_GetView() {
+    return gView;
+}

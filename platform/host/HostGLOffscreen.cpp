@@ -16,7 +16,9 @@ struct KivHostOffscreen {
 
 namespace {
 // Offscreen there is nothing to swap: waiting for GL makes the frame readable.
-void PresentOffscreen() { glFinish(); }
+void PresentOffscreen() {
+    glFinish();
+}
 } // namespace
 
 KivHostOffscreen* KivHost_CreateOffscreenContext(int32_t width, int32_t height) {

@@ -14,7 +14,9 @@ SDL_Window* gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
 std::string gError;
 
-void PresentWindow() { SDL_GL_SwapWindow(gWindow); }
+void PresentWindow() {
+    SDL_GL_SwapWindow(gWindow);
+}
 
 bool Fail(const char* what) {
     gError = std::string(what) + ": " + SDL_GetError();
@@ -80,7 +82,9 @@ void KivHost_GetGLDrawableSize(int32_t* width, int32_t* height) {
     *height = h;
 }
 
-const char* KivHost_GLWindowError() { return gError.c_str(); }
+const char* KivHost_GLWindowError() {
+    return gError.c_str();
+}
 
 void KivHost_FailStartup(const char* what, const char* reason) {
     std::fprintf(stderr, "wimblecraw: %s: %s\n", what, reason && *reason ? reason : "unknown");
