@@ -15,8 +15,8 @@ protected:
     void MakeContext(int32_t width, int32_t height) {
         KivHost_DestroyOffscreenContext(&context_);
         context_ = KivHost_CreateOffscreenContext(width, height);
-        ASSERT_NE(context_, nullptr) << "OSMesa refused a " << width << " x " << height
-                                     << " context";
+        ASSERT_NE(context_, nullptr)
+            << "OSMesa refused a " << width << " x " << height << " context";
         height_ = height;
     }
     void TearDown() override { KivHost_DestroyOffscreenContext(&context_); }

@@ -59,7 +59,7 @@ TEST_F(KivGLTexture, ChannelOrderOfTheFourLayouts) {
     // 4 x 2 texels each; rows of the byte layouts are whole multiples of 4 bytes.
     const uint32_t rgba[8] = {0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF10,
                               0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10};
-    const uint8_t rgb[24] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+    const uint8_t rgb[24] = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120,
                              130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240};
     const uint8_t gray[8] = {5, 50, 100, 150, 200, 250, 1, 2};
     struct Case {
@@ -85,17 +85,26 @@ TEST_F(KivGLTexture, ChannelOrderOfTheFourLayouts) {
          [](const uint32_t* n, const void* p) {
              return KivGL_CreateTextureRgb(n, static_cast<const uint8_t*>(p), 4, 2, 0, 0);
          },
-         rgb, [](int i) { return KivRGBA{gRgb[3 * i], gRgb[3 * i + 1], gRgb[3 * i + 2], 255}; }},
+         rgb,
+         [](int i) {
+             return KivRGBA{gRgb[3 * i], gRgb[3 * i + 1], gRgb[3 * i + 2], 255};
+         }},
         {"luminance",
          [](const uint32_t* n, const void* p) {
              return KivGL_CreateTextureLuminance(n, static_cast<const uint8_t*>(p), 4, 2, 1, 0);
          },
-         gray, [](int i) { return KivRGBA{gGray[i], gGray[i], gGray[i], 255}; }},
+         gray,
+         [](int i) {
+             return KivRGBA{gGray[i], gGray[i], gGray[i], 255};
+         }},
         {"alpha",
          [](const uint32_t* n, const void* p) {
              return KivGL_CreateTextureAlpha(n, static_cast<const uint8_t*>(p), 4, 2, 0, 0);
          },
-         gray, [](int i) { return KivRGBA{255, 255, 255, gGray[i]}; }},
+         gray,
+         [](int i) {
+             return KivRGBA{255, 255, 255, gGray[i]};
+         }},
     };
     for (const Case& c : cases) {
         uint32_t name = 0;
@@ -124,7 +133,7 @@ TEST_F(KivGLTexture, MipmappedUploadAfterATiledUpdateReadsItsOwnRows) {
 
     // Even a row length left set by someone else does not skew the mipmap builder.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 64);
-    const uint8_t rgb[24] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+    const uint8_t rgb[24] = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120,
                              130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240};
     uint32_t name = 0;
     KivGL_GenTextures(&name, 1);
@@ -277,10 +286,10 @@ TEST_F(KivGLTexture, PlainDrawShowsEveryTexelAtItsZoomAndUnbinds) {
     const struct {
         int x, y;
         KivRGBA expected;
-    } probes[] = {{3, 5, {0, 0, 0x40, 255}},    {4, 6, {0, 0, 0x40, 255}},
-                  {131, 5, {64, 0, 0x40, 255}}, {3, 133, {0, 64, 0x40, 255}},
+    } probes[] = {{3, 5, {0, 0, 0x40, 255}},       {4, 6, {0, 0, 0x40, 255}},
+                  {131, 5, {64, 0, 0x40, 255}},    {3, 133, {0, 64, 0x40, 255}},
                   {201, 143, {99, 69, 0x40, 255}}, {202, 144, {99, 69, 0x40, 255}},
-                  {203, 143, {0, 0, 0, 255}},   {201, 145, {0, 0, 0, 255}}};
+                  {203, 143, {0, 0, 0, 255}},      {201, 145, {0, 0, 0, 255}}};
     for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.expected) << p.x << ", " << p.y;
     EXPECT_EQ(KivGL_GetBoundTexture(), 0u);
     EXPECT_EQ(BoundInGL(), 0);

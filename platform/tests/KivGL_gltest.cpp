@@ -81,8 +81,8 @@ TEST_F(KivGLView, ScissorRectIsGivenFromTheTopLeft) {
     const struct {
         int x, y;
         bool inside;
-    } probes[] = {{10, 20, true}, {109, 69, true}, {9, 20, false}, {10, 19, false},
-                  {110, 69, false}, {109, 70, false}};
+    } probes[] = {{10, 20, true},  {109, 69, true},  {9, 20, false},
+                  {10, 19, false}, {110, 69, false}, {109, 70, false}};
     for (const auto& p : probes)
         EXPECT_EQ(Pixel(p.x, p.y)[1], p.inside ? 255 : 0) << p.x << ", " << p.y;
 }
@@ -108,7 +108,9 @@ TEST_F(KivGLView, RotationsDropWholeTurnsAndKeepTheSign) {
         float degrees;
         int axis;
         float same, x, y, z; // the equivalent plain rotation
-    } cases[] = {{-450, 2, 90, 0, 0, -1}, {725, 0, 5, 1, 0, 0}, {30, 1, 30, 0, 1, 0},
+    } cases[] = {{-450, 2, 90, 0, 0, -1},
+                 {725, 0, 5, 1, 0, 0},
+                 {30, 1, 30, 0, 1, 0},
                  {-30, 1, -30, 0, 1, 0}};
     for (const auto& c : cases) {
         glLoadIdentity();
@@ -148,9 +150,13 @@ TEST_F(KivGLView, StartUpLightsAndDefaultState) {
 }
 
 int gReadyCalls = 0;
-void CountReady() { ++gReadyCalls; }
+void CountReady() {
+    ++gReadyCalls;
+}
 int gOtherCalls = 0;
-void CountOther() { ++gOtherCalls; }
+void CountOther() {
+    ++gOtherCalls;
+}
 
 TEST_F(KivGLView, ReadyCallbackRunsOnceWhetherRegisteredBeforeOrAfterStartUp) {
     // After start-up: at once, exactly once; a later registration does not run.
@@ -192,11 +198,25 @@ TEST_F(KivGLView, CullingFollowsTheVertexOrder) {
         int x, y; // a pixel inside the shape
         bool drawn;
     } cases[] = {
-        {"quad row by row", [](const KivGL_Vec3* v) { KivGL_DrawFlatQuadFacing(v, 0xFFFFFF); }, quad, 100, 100, true},
-        {"quad mirrored", [](const KivGL_Vec3* v) { KivGL_DrawFlatQuadFacing(v, 0xFFFFFF); }, mirrored, 100, 100, false},
-        {"textured quad", [](const KivGL_Vec3* v) { KivGL_DrawTexturedQuad(v, {0, 0, 1}, nullptr); }, quad, 100, 100, true},
-        {"triangle counter-clockwise", [](const KivGL_Vec3* v) { KivGL_DrawTriangle(v, {0, 0, 1}, nullptr); }, facing, 110, 70, true},
-        {"triangle clockwise", [](const KivGL_Vec3* v) { KivGL_DrawTriangle(v, {0, 0, 1}, nullptr); }, away, 110, 70, false},
+        {"quad row by row", [](const KivGL_Vec3* v) { KivGL_DrawFlatQuadFacing(v, 0xFFFFFF); },
+         quad, 100, 100, true},
+        {"quad mirrored", [](const KivGL_Vec3* v) { KivGL_DrawFlatQuadFacing(v, 0xFFFFFF); },
+         mirrored, 100, 100, false},
+        {"textured quad",
+         [](const KivGL_Vec3* v) {
+             KivGL_DrawTexturedQuad(v, {0, 0, 1}, nullptr);
+         },
+         quad, 100, 100, true},
+        {"triangle counter-clockwise",
+         [](const KivGL_Vec3* v) {
+             KivGL_DrawTriangle(v, {0, 0, 1}, nullptr);
+         },
+         facing, 110, 70, true},
+        {"triangle clockwise",
+         [](const KivGL_Vec3* v) {
+             KivGL_DrawTriangle(v, {0, 0, 1}, nullptr);
+         },
+         away, 110, 70, false},
     };
     for (const auto& c : cases) {
         KivGL_ClearColorAndDepth();
