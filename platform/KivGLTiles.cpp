@@ -1,6 +1,9 @@
 #include "platform/KivGLTiles.h"
 
+#include "foundation/KivBytes.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 // ceil(a / b) for a >= 0, b >= 1, written as the texture sizes are defined.
@@ -251,18 +254,24 @@ void AverageGray(const uint8_t* px, int32_t stride, int32_t s, int32_t k, int32_
     out[0] = sum.count ? uint8_t((sum.c[0] + sum.count / 2) / sum.count) : 0;
 }
 
-void CopyTexel(const KivImage& image, const void* data, int32_t s, int32_t t, uint8_t* out) {
-    const int64_t at = int64_t(t) * image.width + s;
+// One row of a 1:1 tile: texel i shows pixel (columns[i], t).
+void CopyRow(const KivImage& image, const void* data, int32_t t, const int32_t* columns, int32_t n,
+             uint8_t* out) {
+    const int64_t row = int64_t(t) * image.width;
     if (image.format == kKivImageGray8) {
-        out[0] = static_cast<const uint8_t*>(data)[at];
+        const uint8_t* src = static_cast<const uint8_t*>(data) + row;
+        for (int32_t i = 0; i < n; ++i) out[i] = src[columns[i]];
         return;
     }
-    const uint32_t w = static_cast<const uint32_t*>(data)[at];
-    if (image.format == kKivImageXRGB) {
+    const uint32_t* src = static_cast<const uint32_t*>(data) + row;
+    if (image.format == kKivImageRGBA) {
+        // 0xRRGGBBAA read most significant byte first is R, G, B, A.
+        for (int32_t i = 0; i < n; ++i) KivBytes_PutBE32(out + 4 * i, src[columns[i]]);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i, out += 3) {
+        const uint32_t w = src[columns[i]];
         out[0] = uint8_t(w >> 16), out[1] = uint8_t(w >> 8), out[2] = uint8_t(w);
-    } else {
-        out[0] = uint8_t(w >> 24), out[1] = uint8_t(w >> 16), out[2] = uint8_t(w >> 8);
-        out[3] = uint8_t(w);
     }
 }
 
@@ -288,20 +297,21 @@ bool KivGL_BuildTile(const KivGL_TileLayout& l, const KivImage& image, int32_t c
     const Axis ax = ColumnAxis(l, image.width, coverW), ay = RowAxis(l, image.height, coverH);
     const int32_t rowBytes = KivGL_TileRowBytes(l.tile, image.format);
     const int32_t i0 = column * l.tile, j0 = row * l.tile;
-    const int32_t iEnd = std::min(i0 + l.tile, l.texWidth),
-                  jEnd = std::min(j0 + l.tile, l.texHeight);
+    const int32_t n = std::max(0, std::min(i0 + l.tile, l.texWidth) - i0);
+    const int32_t jEnd = std::min(j0 + l.tile, l.texHeight);
+    // The column blocks are the same on every row of the tile.
+    std::vector<int32_t> first(static_cast<size_t>(n)), count(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) ax.Block(i0 + i, &first[i], &count[i]);
     for (int32_t j = j0; j < jEnd; ++j) {
         int32_t t, m;
         ay.Block(j, &t, &m);
         uint8_t* out = texels + int64_t(j - j0) * rowBytes;
-        for (int32_t i = i0; i < iEnd; ++i, out += bpp) {
-            int32_t s, k;
-            ax.Block(i, &s, &k);
-            if (l.scaleMode == 1)
-                CopyTexel(image, data, s, t, out);
-            else
-                AverageTexel(image, data, s, k, t, m, out);
+        if (l.scaleMode == 1) {
+            CopyRow(image, data, t, first.data(), n, out);
+            continue;
         }
+        for (int32_t i = 0; i < n; ++i, out += bpp)
+            AverageTexel(image, data, first[i], count[i], t, m, out);
     }
     return true;
 }

@@ -20,7 +20,8 @@ struct Plan {
 Plan PlanOf(int32_t W, int32_t H, int32_t tile, int32_t ox, int32_t oy, int32_t w, int32_t h,
             int32_t mode) {
     Plan p{};
-    p.made = KivGL_PlanTiledTexture(W, H, tile, ox, oy, w, h, mode, &p.layout, &p.coverW, &p.coverH);
+    p.made =
+        KivGL_PlanTiledTexture(W, H, tile, ox, oy, w, h, mode, &p.layout, &p.coverW, &p.coverH);
     return p;
 }
 
@@ -32,9 +33,9 @@ TEST(KivGLTiles, TextureSizeAndTileCountsPerScaleMode) {
         {100, 70, 1, 100, 70, 100, 70, 2, 2},
         {100, 70, 2, 100, 70, 50, 35, 1, 1},
         {100, 70, 3, 100, 70, 34, 24, 1, 1},
-        {40, 30, 2, 80, 60, 40, 30, 1, 1},     // a part of the image
-        {25, 25, -1, 100, 70, 25, 18, 1, 1},   // width fits: 70 x 25 / 100 rounded up
-        {25, 10, -2, 100, 70, 15, 10, 1, 1},   // height fits: cover 175 cut to 100 wide
+        {40, 30, 2, 80, 60, 40, 30, 1, 1},   // a part of the image
+        {25, 25, -1, 100, 70, 25, 18, 1, 1}, // width fits: 70 x 25 / 100 rounded up
+        {25, 10, -2, 100, 70, 15, 10, 1, 1}, // height fits: cover 175 cut to 100 wide
         {10, 100, -2, 7, 70, 10, 100, 1, 2},
         {200, 200, 1, 100, 70, 100, 70, 2, 2}, // never more than the image
     };
@@ -55,8 +56,8 @@ TEST(KivGLTiles, TextureSizeAndTileCountsPerScaleMode) {
 TEST(KivGLTiles, NothingIsPlannedThatWouldDivideByZero) {
     const struct {
         int32_t W, H, tile, w, h, mode;
-    } cases[] = {{0, 70, 64, 10, 10, 1},  {100, 0, 64, 10, 10, 1}, {100, 70, 0, 10, 10, 1},
-                 {100, 70, 64, 0, 10, 1}, {100, 70, 64, 10, 0, -1}, {100, 70, 64, 0, 10, -2},
+    } cases[] = {{0, 70, 64, 10, 10, 1},   {100, 0, 64, 10, 10, 1},   {100, 70, 0, 10, 10, 1},
+                 {100, 70, 64, 0, 10, 1},  {100, 70, 64, 10, 0, -1},  {100, 70, 64, 0, 10, -2},
                  {100, 70, 64, 10, 10, 0}, {100, 70, 64, 10, 10, -3}, {100, 70, 64, -5, 10, 1},
                  {100, 70, 64, 1, 100, -2}}; // covers no column: 1 x 70 / 100 = 0
     for (const auto& c : cases)
@@ -67,8 +68,8 @@ TEST(KivGLTiles, NothingIsPlannedThatWouldDivideByZero) {
 TEST(KivGLTiles, OriginWrapsIntoTheImage) {
     const struct {
         int32_t ox, expected;
-    } cases[] = {{0, 0}, {90, 90}, {100, 0}, {250, 50}, {-10, 90}, {-100, 0}, {-200, 0},
-                 {-101, 99}};
+    } cases[] = {{0, 0},    {90, 90},  {100, 0},  {250, 50},
+                 {-10, 90}, {-100, 0}, {-200, 0}, {-101, 99}};
     for (const auto& c : cases) {
         const Plan p = PlanOf(100, 70, 64, c.ox, c.ox, 100, 70, 1);
         ASSERT_TRUE(p.made);
@@ -89,7 +90,8 @@ struct Built {
         tile.assign(size_t(rowBytes) * layout.tile, 0);
         EXPECT_TRUE(KivGL_BuildTile(layout, *image, i / layout.tile, j / layout.tile, tile.data()));
         std::array<uint8_t, 4> out{};
-        const uint8_t* t = tile.data() + size_t(j % layout.tile) * rowBytes + (i % layout.tile) * bpp;
+        const uint8_t* t =
+            tile.data() + size_t(j % layout.tile) * rowBytes + (i % layout.tile) * bpp;
         for (int ch = 0; ch < bpp; ++ch) out[ch] = t[ch];
         return out;
     }
@@ -168,7 +170,8 @@ TEST(KivGLTiles, AlphaWeightedAverage) {
         std::vector<uint32_t> block; // 2 x 2
         std::array<uint8_t, 4> expected;
     } cases[] = {
-        {"two opaque red, two clear green", {0xFF0000FF, 0x00FF0000, 0x00FF0000, 0xFF0000FF},
+        {"two opaque red, two clear green",
+         {0xFF0000FF, 0x00FF0000, 0x00FF0000, 0xFF0000FF},
          {255, 0, 0, 128}},
         {"all clear", {0xFF000000, 0x00FF0000, 0x0000FF00, 0xFFFFFF00}, {0, 0, 0, 0}},
         {"faint alpha rounds to clear", {0xFF000001, 0, 0, 0}, {0, 0, 0, 0}},
@@ -249,8 +252,8 @@ TEST(KivGLTiles, RectanglesOutsideTheCoveredRangeUploadNothing) {
     const struct {
         int32_t x, y, w, h;
         bool any;
-    } cases[] = {{0, 0, 5, 5, false},   {50, 10, 10, 10, false}, {10, 40, 10, 10, false},
-                 {60, 50, 30, 10, false}, {49, 39, 1, 1, true},  {0, 0, 11, 11, true},
+    } cases[] = {{0, 0, 5, 5, false},     {50, 10, 10, 10, false}, {10, 40, 10, 10, false},
+                 {60, 50, 30, 10, false}, {49, 39, 1, 1, true},    {0, 0, 11, 11, true},
                  {5, 5, 0, 0, false}};
     for (const auto& c : cases)
         EXPECT_EQ(!TilesUpdated(p.layout, 100, 70, c.x, c.y, c.w, c.h).empty(), c.any)
@@ -262,8 +265,10 @@ TEST(KivGLTiles, EveryChangedPixelReachesTheTileThatShowsIt) {
     // exactly those holding a texel whose block contains it.
     const struct {
         int32_t W, H, tile, ox, oy, w, h, mode;
-    } layouts[] = {{13, 7, 3, 5, 2, 13, 7, 1}, {13, 7, 2, 11, 6, 6, 3, 2},
-                   {13, 7, 2, 4, 0, 5, 5, -1}, {13, 7, 2, 9, 3, 4, 3, -2},
+    } layouts[] = {{13, 7, 3, 5, 2, 13, 7, 1},
+                   {13, 7, 2, 11, 6, 6, 3, 2},
+                   {13, 7, 2, 4, 0, 5, 5, -1},
+                   {13, 7, 2, 9, 3, 4, 3, -2},
                    {13, 7, 4, 12, 6, 5, 4, 1}};
     for (const auto& L : layouts) {
         const Plan p = PlanOf(L.W, L.H, L.tile, L.ox, L.oy, L.w, L.h, L.mode);
@@ -299,8 +304,8 @@ TEST(KivGLTiles, EveryChangedPixelReachesTheTileThatShowsIt) {
                 for (const auto& tile : shown)
                     EXPECT_TRUE(got.count(tile))
                         << "pixel " << px << ", " << py << " misses tile " << tile.first << ", "
-                        << tile.second << " of layout mode " << L.mode << " origin " << L.ox
-                        << ", " << L.oy;
+                        << tile.second << " of layout mode " << L.mode << " origin " << L.ox << ", "
+                        << L.oy;
             }
     }
 }

@@ -69,8 +69,9 @@ TEST_F(KivGLState, CmPerPixelFallsBackWhenTheDisplayDoesNotKnowItsSize) {
         int32_t pixels;
         float mm;
         float expected;
-    } cases[] = {{768, 0, 0.025f},     {0, 300, 0.025f},       {1080, -5, 0.025f},
-                 {1080, 300, 300.0f / 10800}, {1024, NAN, 0.025f}, {1024, INFINITY, 0.025f}};
+    } cases[] = {{768, 0, 0.025f},    {0, 300, 0.025f},
+                 {1080, -5, 0.025f},  {1080, 300, 300.0f / 10800},
+                 {1024, NAN, 0.025f}, {1024, INFINITY, 0.025f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(KivGL_MeasureCmPerPixel(c.pixels, c.mm), c.expected)
             << c.pixels << " px, " << c.mm << " mm";
