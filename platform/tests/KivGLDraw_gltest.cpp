@@ -23,17 +23,25 @@ TEST_F(KivGLDraw, FlatShadingShowsTheLastVertexSent) {
         void (*draw)(const KivGL_Vec3*, const KivGL_Vec3*, const uint32_t*, const uint32_t*);
         KivRGBA expected;
     } cases[] = {
-        {"coloured quad", [](const KivGL_Vec3* q, const KivGL_Vec3*, const uint32_t* c,
-                             const uint32_t*) { KivGL_DrawColoredQuad(q, {0, 0, 1}, c); },
+        {"coloured quad",
+         [](const KivGL_Vec3* q, const KivGL_Vec3*, const uint32_t* c, const uint32_t*) {
+             KivGL_DrawColoredQuad(q, {0, 0, 1}, c);
+         },
          {0, 0, 255, 255}},
-        {"coloured quad rgb", [](const KivGL_Vec3* q, const KivGL_Vec3*, const uint32_t*,
-                                 const uint32_t* c) { KivGL_DrawColoredQuadRgbFacing(q, c); },
+        {"coloured quad rgb",
+         [](const KivGL_Vec3* q, const KivGL_Vec3*, const uint32_t*, const uint32_t* c) {
+             KivGL_DrawColoredQuadRgbFacing(q, c);
+         },
          {0, 0, 255, 255}},
-        {"flat quad", [](const KivGL_Vec3* q, const KivGL_Vec3*, const uint32_t*,
-                         const uint32_t*) { KivGL_DrawFlatQuad(q, {0, 0, 1}, 0xAA123456); },
+        {"flat quad",
+         [](const KivGL_Vec3* q, const KivGL_Vec3*, const uint32_t*, const uint32_t*) {
+             KivGL_DrawFlatQuad(q, {0, 0, 1}, 0xAA123456);
+         },
          {0x12, 0x34, 0x56, 255}},
-        {"coloured triangle", [](const KivGL_Vec3*, const KivGL_Vec3* t, const uint32_t* c,
-                                 const uint32_t*) { KivGL_DrawColoredTriangle(t, {0, 0, 1}, c); },
+        {"coloured triangle",
+         [](const KivGL_Vec3*, const KivGL_Vec3* t, const uint32_t* c, const uint32_t*) {
+             KivGL_DrawColoredTriangle(t, {0, 0, 1}, c);
+         },
          {0, 255, 0, 255}},
     };
     for (const auto& c : cases) {
