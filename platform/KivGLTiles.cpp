@@ -208,50 +208,57 @@ namespace {
 // divisions are integer divisions rounding to nearest; sums are 64-bit because an alpha-
 // weighted sum of a large fit block passes 32 bits.
 struct BlockSums {
-    uint64_t count = 0, c[4] = {0, 0, 0, 0}, alpha = 0;
+    uint64_t count = 0, c[3] = {0, 0, 0}, alpha = 0;
 };
+
+// Calls add(pixel) for each pixel of the block of k columns from s and m rows from t.
+template <typename Pixel, typename Add>
+void ForEachPixel(const Pixel* px, int32_t stride, int32_t s, int32_t k, int32_t t, int32_t m,
+                  Add add) {
+    for (int32_t yy = t; yy < t + m; ++yy) {
+        const Pixel* row = px + int64_t(yy) * stride;
+        for (int32_t xx = s; xx < s + k; ++xx) add(row[xx]);
+    }
+}
+
+uint8_t Mean(uint64_t sum, uint64_t count) {
+    return count ? uint8_t((sum + count / 2) / count) : 0;
+}
 
 void AverageRgb(const uint32_t* px, int32_t stride, int32_t s, int32_t k, int32_t t, int32_t m,
                 uint8_t* out) {
     BlockSums sum;
-    for (int32_t yy = t; yy < t + m; ++yy)
-        for (int32_t xx = s; xx < s + k; ++xx) {
-            const uint32_t w = px[int64_t(yy) * stride + xx];
-            sum.c[0] += (w >> 16) & 0xFF, sum.c[1] += (w >> 8) & 0xFF, sum.c[2] += w & 0xFF;
-            ++sum.count;
-        }
-    for (int ch = 0; ch < 3; ++ch)
-        out[ch] = sum.count ? uint8_t((sum.c[ch] + sum.count / 2) / sum.count) : 0;
+    ForEachPixel(px, stride, s, k, t, m, [&](uint32_t w) {
+        sum.c[0] += (w >> 16) & 0xFF, sum.c[1] += (w >> 8) & 0xFF, sum.c[2] += w & 0xFF;
+        ++sum.count;
+    });
+    for (int ch = 0; ch < 3; ++ch) out[ch] = Mean(sum.c[ch], sum.count);
 }
 
 void AverageRgba(const uint32_t* px, int32_t stride, int32_t s, int32_t k, int32_t t, int32_t m,
                  uint8_t* out) {
     BlockSums sum;
-    for (int32_t yy = t; yy < t + m; ++yy)
-        for (int32_t xx = s; xx < s + k; ++xx) {
-            const uint32_t w = px[int64_t(yy) * stride + xx];
-            const uint64_t a = w & 0xFF;
-            sum.c[0] += ((w >> 24) & 0xFF) * a, sum.c[1] += ((w >> 16) & 0xFF) * a;
-            sum.c[2] += ((w >> 8) & 0xFF) * a, sum.alpha += a;
-            ++sum.count;
-        }
-    const uint64_t a = sum.count ? (sum.alpha + sum.count / 2) / sum.count : 0;
+    ForEachPixel(px, stride, s, k, t, m, [&](uint32_t w) {
+        const uint64_t a = w & 0xFF;
+        sum.c[0] += ((w >> 24) & 0xFF) * a, sum.c[1] += ((w >> 16) & 0xFF) * a;
+        sum.c[2] += ((w >> 8) & 0xFF) * a, sum.alpha += a;
+        ++sum.count;
+    });
+    const uint8_t a = Mean(sum.alpha, sum.count);
     if (a == 0) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
     }
     // The colour is the mean weighted by alpha, so transparent pixels lend it nothing.
-    for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t((sum.c[ch] + sum.alpha / 2) / sum.alpha);
-    out[3] = uint8_t(a);
+    for (int ch = 0; ch < 3; ++ch) out[ch] = Mean(sum.c[ch], sum.alpha);
+    out[3] = a;
 }
 
 void AverageGray(const uint8_t* px, int32_t stride, int32_t s, int32_t k, int32_t t, int32_t m,
                  uint8_t* out) {
     BlockSums sum;
-    for (int32_t yy = t; yy < t + m; ++yy)
-        for (int32_t xx = s; xx < s + k; ++xx)
-            sum.c[0] += px[int64_t(yy) * stride + xx], ++sum.count;
-    out[0] = sum.count ? uint8_t((sum.c[0] + sum.count / 2) / sum.count) : 0;
+    ForEachPixel(px, stride, s, k, t, m, [&](uint8_t v) { sum.c[0] += v, ++sum.count; });
+    out[0] = Mean(sum.c[0], sum.count);
 }
 
 // One row of a 1:1 tile: texel i shows pixel (columns[i], t).

@@ -4,31 +4,14 @@
 #include "platform/KivGLDraw.h"
 #include "platform/KivGLTexture.h"
 #include "platform/tests/KivGLViewTest.h"
+#include "platform/tests/KivTestImage.h"
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-// An image record over pixels the test owns.
-struct TestImage {
-    KivImage image;
-    std::vector<uint32_t> words;
-    std::vector<uint8_t> bytes;
-
-    TestImage(int32_t w, int32_t h, uint8_t format) {
-        KivImage_Init(&image);
-        image.width = w, image.height = h, image.format = format;
-        if (format == kKivImageGray8) {
-            bytes.assign(size_t(w) * h, 0);
-            image.pixelPtr = bytes.data();
-        } else {
-            words.assign(size_t(w) * h, 0);
-            image.pixelPtr = words.data();
-        }
-    }
-    uint32_t& At(int32_t x, int32_t y) { return words[size_t(y) * image.width + x]; }
-};
+using TestImage = KivTestImage;
 
 // XRGB pixels whose red is the column and green the row.
 TestImage CoordinateImage(int32_t w, int32_t h) {
@@ -125,7 +108,7 @@ TEST_F(KivGLTexture, ChannelOrderOfTheFourLayouts) {
 TEST_F(KivGLTexture, MipmappedUploadAfterATiledUpdateReadsItsOwnRows) {
     MakeView(64, 32);
     TestImage tiled = CoordinateImage(40, 20);
-    KivTiledTexture t = KivGL_CreateTiledTexture(&tiled.image, 16, 0, 0, 40, 20, 1);
+    KivTiledTexture t = KivGL_CreateTiledTexture(tiled.Get(), 16, 0, 0, 40, 20, 1);
     ASSERT_NE(t, nullptr);
     GLint rowLength = -1;
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
@@ -261,7 +244,7 @@ TEST_F(KivGLTexture, TiledChannelOrderPerImageFormat) {
             img.bytes.assign(6, c.byte);
         else
             img.words.assign(6, c.word);
-        KivTiledTexture t = KivGL_CreateTiledTextureWhole(&img.image, 4);
+        KivTiledTexture t = KivGL_CreateTiledTextureWhole(img.Get(), 4);
         ASSERT_NE(t, nullptr);
         Begin2DFlat();
         KivGL_DrawTiledTexture(t, 0, 0, 4);
@@ -271,13 +254,13 @@ TEST_F(KivGLTexture, TiledChannelOrderPerImageFormat) {
     }
     // Formats without a texture layout give none instead of blank tiles.
     TestImage argb(3, 2, kKivImageARGB);
-    EXPECT_EQ(KivGL_CreateTiledTextureWhole(&argb.image, 4), nullptr);
+    EXPECT_EQ(KivGL_CreateTiledTextureWhole(argb.Get(), 4), nullptr);
 }
 
 TEST_F(KivGLTexture, PlainDrawShowsEveryTexelAtItsZoomAndUnbinds) {
     MakeView(256, 160);
     TestImage img = CoordinateImage(100, 70);
-    KivTiledTexture t = KivGL_CreateTiledTexture(&img.image, 64, 0, 0, 100, 70, 1);
+    KivTiledTexture t = KivGL_CreateTiledTexture(img.Get(), 64, 0, 0, 100, 70, 1);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(KivGL_TiledTextureLayout(t).columns, 2);
     Begin2DFlat();
@@ -302,7 +285,7 @@ TEST_F(KivGLTexture, PlainDrawShowsEveryTexelAtItsZoomAndUnbinds) {
 TEST_F(KivGLTexture, StretchedDrawFillsTheRectangle) {
     MakeView(64, 48);
     TestImage img = CoordinateImage(100, 70);
-    KivTiledTexture t = KivGL_CreateTiledTexture(&img.image, 64, 0, 0, 100, 70, 1);
+    KivTiledTexture t = KivGL_CreateTiledTexture(img.Get(), 64, 0, 0, 100, 70, 1);
     ASSERT_NE(t, nullptr);
     Begin2DFlat();
     KivGL_DrawTiledTextureStretched(t, 0, 0, 50, 35);
@@ -326,7 +309,7 @@ TEST_F(KivGLTexture, ShadedDrawInterpolatesTheCornerColours) {
     MakeView(80, 80);
     TestImage img(64, 64, kKivImageRGBA);
     img.words.assign(64 * 64, 0xFFFFFFFF);
-    KivTiledTexture t = KivGL_CreateTiledTextureWhole(&img.image, 32);
+    KivTiledTexture t = KivGL_CreateTiledTextureWhole(img.Get(), 32);
     ASSERT_NE(t, nullptr);
     const float corners[16] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1};
     Begin2DFlat();
@@ -357,7 +340,7 @@ TEST_F(KivGLTexture, UpdateByAChangedRectangleAcrossTheWrap) {
     MakeView(128, 8);
     TestImage img = CoordinateImage(100, 4);
     // Origin 90: texel 0 shows column 90, texel 10 column 0.
-    KivTiledTexture t = KivGL_CreateTiledTexture(&img.image, 16, 90, 0, 100, 4, 1);
+    KivTiledTexture t = KivGL_CreateTiledTexture(img.Get(), 16, 90, 0, 100, 4, 1);
     ASSERT_NE(t, nullptr);
     auto draw = [&] {
         Begin2DFlat();
@@ -375,7 +358,7 @@ TEST_F(KivGLTexture, UpdateByAChangedRectangleAcrossTheWrap) {
         for (int32_t x = 95; x < 105; ++x) img.At(x % 100, y) = 0xFF00FF;
         img.At(5, y) = img.At(50, y) = 0x00FFFF;
     }
-    ASSERT_TRUE(KivGL_UpdateTiledTexture(t, &img.image, 95, 0, 10, 4));
+    ASSERT_TRUE(KivGL_UpdateTiledTexture(t, img.Get(), 95, 0, 10, 4));
     draw();
     for (int texel : {5, 9, 10, 14}) EXPECT_EQ(Pixel(texel, 1)[0], 255) << "texel " << texel;
     EXPECT_EQ(Pixel(4, 1)[0], 94);
@@ -386,7 +369,7 @@ TEST_F(KivGLTexture, UpdateByAChangedRectangleAcrossTheWrap) {
     // Column 5 alone re-uploads the tile holding texel 15 (columns 64..79 of the texture
     // are another tile and stay as they were).
     for (int32_t y = 0; y < 4; ++y) img.At(5, y) = img.At(70, y) = 0x123456;
-    ASSERT_TRUE(KivGL_UpdateTiledTexture(t, &img.image, 5, 0, 1, 4));
+    ASSERT_TRUE(KivGL_UpdateTiledTexture(t, img.Get(), 5, 0, 1, 4));
     draw();
     EXPECT_EQ(Pixel(15, 2), (KivRGBA{0x12, 0x34, 0x56, 255}));
     EXPECT_EQ(Pixel(80, 2)[0], 70);
@@ -397,7 +380,7 @@ TEST_F(KivGLTexture, BoxAverageWeightsColourByAlpha) {
     MakeView(8, 8);
     TestImage img(2, 2, kKivImageRGBA);
     img.words = {0xFF0000FF, 0x00FF0000, 0x00FF0000, 0xFF0000FF};
-    KivTiledTexture t = KivGL_CreateTiledTexture(&img.image, 4, 0, 0, 1, 1, 2);
+    KivTiledTexture t = KivGL_CreateTiledTexture(img.Get(), 4, 0, 0, 1, 1, 2);
     ASSERT_NE(t, nullptr);
     Begin2DFlat();
     KivGL_DrawTiledTexture(t, 0, 0, 4);

@@ -1,6 +1,7 @@
 // Tiled-texture geometry and texel builders, without a GL context.
 #include "platform/KivGLTexture.h"
 #include "platform/KivGLTiles.h"
+#include "platform/tests/KivTestImage.h"
 
 #include <gtest/gtest.h>
 
@@ -97,25 +98,13 @@ struct Built {
     }
 };
 
-struct Image {
-    KivImage image;
-    std::vector<uint32_t> words;
-    std::vector<uint8_t> bytes;
-    Image(int32_t w, int32_t h, uint8_t format) {
-        KivImage_Init(&image);
-        image.width = w, image.height = h, image.format = format;
-        words.assign(size_t(w) * h, 0);
-        bytes.assign(size_t(w) * h, 0);
-        image.pixelPtr = format == kKivImageGray8 ? static_cast<void*>(bytes.data())
-                                                  : static_cast<void*>(words.data());
-    }
-};
+using Image = KivTestImage;
 
-Built Build(const Image& img, int32_t tile, int32_t ox, int32_t oy, int32_t w, int32_t h,
-            int32_t mode) {
-    const Plan p = PlanOf(img.image.width, img.image.height, tile, ox, oy, w, h, mode);
+Built Build(Image& img, int32_t tile, int32_t ox, int32_t oy, int32_t w, int32_t h, int32_t mode) {
+    const KivImage* image = img.Get();
+    const Plan p = PlanOf(image->width, image->height, tile, ox, oy, w, h, mode);
     EXPECT_TRUE(p.made);
-    return {p.layout, {}, &img.image};
+    return {p.layout, {}, image};
 }
 
 // Gray pixels: the value is column + row, so every averaged block has a known mean.
@@ -127,7 +116,7 @@ Image GrayRamp(int32_t w, int32_t h) {
 }
 
 TEST(KivGLTiles, TexelSourcesPerScaleMode) {
-    const Image img = GrayRamp(100, 70);
+    Image img = GrayRamp(100, 70);
     const struct {
         const char* what;
         int32_t ox, w, h, mode, i, j;
@@ -197,10 +186,11 @@ TEST(KivGLTiles, UnsupportedFormatsBuildNothing) {
     Image img(4, 4, kKivImageARGB);
     KivGL_TileLayout layout{1, 1, 4, 0, 0, 4, 4, 1};
     std::vector<uint8_t> tile(64);
-    EXPECT_FALSE(KivGL_BuildTile(layout, img.image, 0, 0, tile.data()));
+    EXPECT_FALSE(KivGL_BuildTile(layout, *img.Get(), 0, 0, tile.data()));
     Image none(4, 4, kKivImageRGBA);
-    none.image.pixelPtr = nullptr;
-    EXPECT_FALSE(KivGL_BuildTile(layout, none.image, 0, 0, tile.data()));
+    KivImage empty = *none.Get();
+    empty.pixelPtr = nullptr;
+    EXPECT_FALSE(KivGL_BuildTile(layout, empty, 0, 0, tile.data()));
 }
 
 // The tiles an update of (x, y, w, h) re-uploads, as (column, row) pairs in upload order.
@@ -312,8 +302,8 @@ TEST(KivGLTiles, EveryChangedPixelReachesTheTileThatShowsIt) {
 
 TEST(KivGLTiles, TextureOperationsWithoutAContextSayNo) {
     Image img(4, 4, kKivImageRGBA);
-    EXPECT_EQ(KivGL_CreateTiledTexture(&img.image, 4, 0, 0, 4, 4, 1), nullptr);
-    EXPECT_EQ(KivGL_CreateTiledTextureWhole(&img.image, 4), nullptr);
+    EXPECT_EQ(KivGL_CreateTiledTexture(img.Get(), 4, 0, 0, 4, 4, 1), nullptr);
+    EXPECT_EQ(KivGL_CreateTiledTextureWhole(img.Get(), 4), nullptr);
     uint32_t names[2] = {7, 8};
     EXPECT_FALSE(KivGL_GenTextures(names, 2));
     EXPECT_EQ(names[0], 0u);
@@ -324,7 +314,7 @@ TEST(KivGLTiles, TextureOperationsWithoutAContextSayNo) {
     EXPECT_FALSE(KivGL_CreateTextureLuminance(&name, img.bytes.data(), 4, 4, 0, 0));
     EXPECT_FALSE(KivGL_DeleteTextures(&name, 1));
     KivTiledTexture none = nullptr;
-    EXPECT_FALSE(KivGL_UpdateTiledTexture(none, &img.image, 0, 0, 4, 4));
+    EXPECT_FALSE(KivGL_UpdateTiledTexture(none, img.Get(), 0, 0, 4, 4));
     KivGL_DrawTiledTexture(none, 0, 0, 1);
     KivGL_DeleteTiledTexture(&none);
 }
