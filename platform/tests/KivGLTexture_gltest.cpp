@@ -263,6 +263,9 @@ TEST_F(KivGLTexture, PlainDrawShowsEveryTexelAtItsZoomAndUnbinds) {
     KivTiledTexture t = KivGL_CreateTiledTexture(img.Get(), 64, 0, 0, 100, 70, 1);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(KivGL_TiledTextureLayout(t).columns, 2);
+    uint32_t other = 0;
+    KivGL_GenTextures(&other, 1);
+    KivGL_BindTexture(&other);
     Begin2DFlat();
     KivGL_DrawTiledTexture(t, 3, 5, 2);
     KivGL_End2D();
@@ -279,6 +282,10 @@ TEST_F(KivGLTexture, PlainDrawShowsEveryTexelAtItsZoomAndUnbinds) {
     GLboolean texCoords = GL_TRUE;
     glGetBooleanv(GL_TEXTURE_COORD_ARRAY, &texCoords);
     EXPECT_FALSE(texCoords);
+    // The cache forgot the texture bound before the draw, so binding it again binds.
+    KivGL_BindTexture(&other);
+    EXPECT_EQ(BoundInGL(), GLint(other));
+    KivGL_DeleteTextures(&other, 1);
     KivGL_DeleteTiledTexture(&t);
 }
 

@@ -1,11 +1,13 @@
 // A gl-test fixture with the drawing state started on an offscreen view of a given size.
 #pragma once
 
+#include "foundation/KivHandle.h"
 #include "platform/KivGL.h"
 #include "platform/host/HostGLTest.h"
 
 class KivGLViewTest : public KivHostGLTest {
 protected:
+    void SetUp() override { handlesAtStart_ = KivHandle_CountLive(); }
     // A view of width x height pixels after the engine's start-up of the drawing state.
     void MakeView(int32_t width, int32_t height) {
         MakeContext(width, height);
@@ -24,7 +26,11 @@ protected:
         KivGL_Begin2D();
     }
     void TearDown() override {
+        // Scratch buffers and tiled-texture records are all given back.
+        EXPECT_EQ(KivHandle_CountLive(), handlesAtStart_);
         KivGL_Reset();
         KivHostGLTest::TearDown();
     }
+
+    uint32_t handlesAtStart_ = 0;
 };
