@@ -1,14 +1,13 @@
 // Re-uploading a changed 256 x 256 rectangle of a 4096 x 4096 picture through its tiled
 // texture, against one glTexSubImage2D of the same bytes, both under the offscreen context.
 // The figure is the ratio of the two, measured in the same run.
+#include "bench/KivBenchRatio.h"
 #include "platform/KivGLTexture.h"
 #include "platform/host/HostGL.h"
 #include "platform/host/HostGLOffscreen.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -46,17 +45,15 @@ struct Scene {
         KivHost_DestroyOffscreenContext(&context);
     }
 
-    double SubImageSeconds(int repeats) {
+    double SubImageSeconds() {
         glBindTexture(GL_TEXTURE_2D, plain);
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) {
+        const double t = KivBench_Seconds([&] {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kChanged, kChanged, GL_RGBA, GL_UNSIGNED_BYTE,
                             changed.data());
             glFinish();
-        }
+        });
         glBindTexture(GL_TEXTURE_2D, 0);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-               repeats;
+        return t;
     }
 };
 
@@ -73,20 +70,22 @@ void BM_UpdateTiledTexture(benchmark::State& state) {
         return;
     }
     const int32_t at = int32_t(state.range(0));
-    const auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        KivGL_UpdateTiledTexture(s.tiled, &s.image, at, at, kChanged, kChanged);
-        glFinish();
-        ++n;
-    }
-    const double update =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(n);
-    const double baseline = s.SubImageSeconds(int(std::max<int64_t>(n, 8)));
-    state.counters["x_glTexSubImage2D"] = update / baseline;
+    KivBench_RunRatio(
+        state,
+        [&] {
+            return KivBench_Seconds([&] {
+                KivGL_UpdateTiledTexture(s.tiled, &s.image, at, at, kChanged, kChanged);
+                glFinish();
+            });
+        },
+        [&] { return s.SubImageSeconds(); }, 1, "update", "glTexSubImage2D");
     state.counters["tiles"] = at % 512 + kChanged > 512 ? 4 : 1;
 }
-BENCHMARK(BM_UpdateTiledTexture)->Arg(1024)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTiledTexture)
+    ->Arg(1024)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
