@@ -15,7 +15,9 @@
 namespace {
 
 // Every divisor of the kernel formulas goes through this floor. A NaN gives 0.0625.
-inline float Fl(float x) { return std::max(0.0625f, x); }
+inline float Fl(float x) {
+    return std::max(0.0625f, x);
+}
 
 // ---- modes that treat each channel on its own: C(B, L) -> result ----
 
@@ -180,7 +182,9 @@ struct PickFarFromComboBrightness {
     }
 };
 
-inline float Mean(float r, float g, float b) { return (r + g + b) / 3.0f; }
+inline float Mean(float r, float g, float b) {
+    return (r + g + b) / 3.0f;
+}
 
 struct AddBrightnessDifference {
     static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
@@ -326,11 +330,15 @@ struct SubtractHueDifference {
 
 // ---- the two forms of every kernel ----
 
-template <class Op> void PixelKernel(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
+// Flattened: g++ would otherwise keep the larger operations (two colour conversions and one
+// back) as calls, and a loop with a call stays scalar.
+template <class Op>
+[[gnu::flatten]] void PixelKernel(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
     Op::Apply(Br, Bg, Bb, Lr, Lg, Lb);
 }
 
-template <class Op> void RowKernel(const float* background, float* blend, int32_t n) {
+template <class Op>
+[[gnu::flatten]] void RowKernel(const float* background, float* blend, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const float* b = background + 4 * i;
         float* l = blend + 4 * i;
@@ -346,8 +354,12 @@ struct KernelPair {
     QvlBlendKernel pixel;
     QvlBlendRowKernel row;
 };
-template <class Op> constexpr KernelPair Pair() { return {&PixelKernel<Op>, &RowKernel<Op>}; }
-template <class Op> constexpr KernelPair Each() { return Pair<PerChannel<Op>>(); }
+template <class Op> constexpr KernelPair Pair() {
+    return {&PixelKernel<Op>, &RowKernel<Op>};
+}
+template <class Op> constexpr KernelPair Each() {
+    return Pair<PerChannel<Op>>();
+}
 
 constexpr int kLastMode = 58;
 constexpr std::array<KernelPair, kLastMode + 1> kKernels = {{
@@ -414,22 +426,36 @@ constexpr std::array<KernelPair, kLastMode + 1> kKernels = {{
 
 // ---- single-channel combines ----
 
-void CombineAdd(float x, float& v) { v = x + v; }
-void CombineSubtract(float x, float& v) { v = x - v; }
-void CombineMultiply(float x, float& v) { v = x * v; }
-void CombineDivide(float x, float& v) { v = x / Fl(v); }
-void CombineDifference(float x, float& v) { v = std::fabs(v - x); }
-void CombineLarger(float x, float& v) { v = x > v ? x : v; }
-void CombineSmaller(float x, float& v) { v = x < v ? x : v; }
+void CombineAdd(float x, float& v) {
+    v = x + v;
+}
+void CombineSubtract(float x, float& v) {
+    v = x - v;
+}
+void CombineMultiply(float x, float& v) {
+    v = x * v;
+}
+void CombineDivide(float x, float& v) {
+    v = x / Fl(v);
+}
+void CombineDifference(float x, float& v) {
+    v = std::fabs(v - x);
+}
+void CombineLarger(float x, float& v) {
+    v = x > v ? x : v;
+}
+void CombineSmaller(float x, float& v) {
+    v = x < v ? x : v;
+}
 void CombineLargerWithInverse(float x, float& v) {
     float inv = 1.0f - v;
     v = x > inv ? x : inv;
 }
 
 constexpr std::array<QvlMaskCombineKernel, 12> kCombines = {
-    nullptr,         nullptr,           &CombineAdd,      &CombineSubtract,
-    &CombineMultiply, &CombineDivide,   &CombineDifference, nullptr,
-    nullptr,         &CombineLarger,    &CombineSmaller,  &CombineLargerWithInverse,
+    nullptr,          nullptr,        &CombineAdd,        &CombineSubtract,
+    &CombineMultiply, &CombineDivide, &CombineDifference, nullptr,
+    nullptr,          &CombineLarger, &CombineSmaller,    &CombineLargerWithInverse,
 };
 
 } // namespace
@@ -456,7 +482,8 @@ const QvlBlendModeName QvlBlendModeNameTable[kQvlBlendModeNameCount] = {
      "Controls panel."},
     {1, "Add (Linear Dodge)", nullptr},
     {2, "Subtract", nullptr},
-    {58, "Inverse Subtract", "The background and blend layer will switch places during calculation."},
+    {58, "Inverse Subtract",
+     "The background and blend layer will switch places during calculation."},
     {3, "Multiply", nullptr},
     {4, "Divide", nullptr},
     {5, "Difference", nullptr},

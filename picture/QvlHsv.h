@@ -39,6 +39,13 @@ inline void ShiftOutNegative(float& r, float& g, float& b, float& mn, float& off
     mn = mn < 0.0f ? 0.0f : mn;
 }
 
+// The minimum of the channels after they were divided by the scale. The minimum before was
+// one of the channels (a negative one shifted to +0), and division by a positive scale keeps
+// the order, so this is exactly minimum / scale, one division fewer.
+inline float ScaledMin(float r, float g, float b) {
+    return std::min(std::min(r, g), b);
+}
+
 // Hue of shifted, scaled channels with maximum mx and d = mx - mn > 0. Red is tested first,
 // then green. With d = 0 the result is not used (callers select 0).
 inline float HueOf(float r, float g, float b, float mx, float d) {
@@ -56,16 +63,25 @@ inline float HueOf(float r, float g, float b, float mx, float d) {
 // The six-sector fill shared by both conversions back, tested in order.
 inline void FillSectors(float h6, float top, float bottom, float& r, float& g, float& b) {
     float range = top - bottom;
-    float rise0 = bottom + range * h6;         // h6 < 1: green rises
+    float rise0 = bottom + range * h6;          // h6 < 1: green rises
     float fall1 = bottom + range * (2.0f - h6); // h6 < 2: red falls
     float rise2 = bottom + range * (h6 - 2.0f); // h6 < 3: blue rises
     float fall3 = bottom + range * (4.0f - h6); // h6 < 4: green falls
     float rise4 = bottom + range * (h6 - 4.0f); // h6 < 5: red rises
     float fall5 = bottom + range * (6.0f - h6); // otherwise: blue falls
-    bool s0 = h6 < 1.0f, s1 = h6 < 2.0f, s2 = h6 < 3.0f, s3 = h6 < 4.0f, s4 = h6 < 5.0f;
-    r = s0 ? top : s1 ? fall1 : s2 ? bottom : s3 ? bottom : s4 ? rise4 : top;
-    g = s0 ? rise0 : s1 ? top : s2 ? top : s3 ? fall3 : s4 ? bottom : bottom;
-    b = s0 ? bottom : s1 ? bottom : s2 ? rise2 : s3 ? top : s4 ? top : fall5;
+    // From the last sector back to the first, so that the first test that holds wins; one
+    // two-way select per step keeps the loops that inline this vectorisable.
+    r = top, g = bottom, b = fall5;
+    bool s = h6 < 5.0f;
+    r = s ? rise4 : r, g = s ? bottom : g, b = s ? top : b;
+    s = h6 < 4.0f;
+    r = s ? bottom : r, g = s ? fall3 : g, b = s ? top : b;
+    s = h6 < 3.0f;
+    r = s ? bottom : r, g = s ? top : g, b = s ? rise2 : b;
+    s = h6 < 2.0f;
+    r = s ? fall1 : r, g = s ? top : g, b = s ? bottom : b;
+    s = h6 < 1.0f;
+    r = s ? top : r, g = s ? rise0 : g, b = s ? bottom : b;
 }
 
 } // namespace qvl_hsv_detail
@@ -81,7 +97,7 @@ inline void RgbToHsv(float r, float g, float b, float& hue, float& saturation, f
     r /= k;
     g /= k;
     b /= k;
-    mn /= k;
+    mn = ScaledMin(r, g, b);
     mx = mx > 1.0f ? 1.0f : mx;
     float d = mx - mn;
     bool grey = d == 0.0f;
@@ -128,16 +144,15 @@ inline void RgbToHsl(float r, float g, float b, float& hue, float& saturation, f
     r /= scale;
     g /= scale;
     b /= scale;
-    mn /= scale;
+    mn = ScaledMin(r, g, b);
     mx = mx > 1.0f ? 1.0f : mx;
     float d = mx - mn;
     float sum = mx + mn;
     lightness = sum / 2.0f;
     bool grey = d == 0.0f;
     // sum lies strictly inside 0..2 whenever d > 0; the grey case picks 0 anyway.
-    float below = d / (grey ? 1.0f : sum);
-    float above = d / (grey ? 1.0f : 2.0f - sum);
-    float sat = sum < 1.0f ? below : above;
+    float divisor = sum < 1.0f ? sum : 2.0f - sum;
+    float sat = d / (grey ? 1.0f : divisor);
     float h = HueOf(r, g, b, mx, d);
     saturation = grey ? 0.0f : sat;
     hue = grey ? 0.0f : h;

@@ -135,7 +135,8 @@ TEST(Hsl, BackConversionDoesNotWrapTheHue) {
 // exactly; the components stay in their ranges (within rounding: d / (2 - sum) can land one
 // step above 1, and a hue just below 0 plus 1 rounds to 1).
 TEST(HsvHsl, RoundTripsOverAGridBeyondTheUnitRange) {
-    const float v[] = {-2.0f, -0.5f, -0.125f, 0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 1.0f, 1.25f, 3.0f, 40.0f};
+    const float v[] = {-2.0f, -0.5f, -0.125f, 0.0f,  0.1f, 0.3f,
+                       0.5f,  0.7f,  1.0f,    1.25f, 3.0f, 40.0f};
     for (float r0 : v)
         for (float g0 : v)
             for (float b0 : v) {
