@@ -139,99 +139,66 @@ template <class Op> struct PerChannel {
 
 // ---- modes that look at the whole pixel; all inputs are read before any output ----
 
-// Each channel of each colour is measured against its own pixel's mean (or the combined
-// mean); the blend channel stays unless the test picks the background one.
-struct PickNearBrightness {
+// The channel sums of both input colours, taken before any channel is written.
+struct Sums {
+    float B, L;
+    float MeanB() const { return B / 3.0f; }
+    float MeanL() const { return L / 3.0f; }
+    float Combo() const { return (B + L) / 6.0f; } // the mean of all six inputs
+};
+template <class Op> struct WithSums {
     static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float sB = Br + Bg + Bb, sL = Lr + Lg + Lb;
-        auto pick = [&](float B, float L) {
-            return std::fabs(sL - 3.0f * L) > std::fabs(sB - 3.0f * B) ? B : L;
-        };
-        Lr = pick(Br, Lr);
-        Lg = pick(Bg, Lg);
-        Lb = pick(Bb, Lb);
+        Sums s{Br + Bg + Bb, Lr + Lg + Lb};
+        Lr = Op::C(Br, Lr, s);
+        Lg = Op::C(Bg, Lg, s);
+        Lb = Op::C(Bb, Lb, s);
+    }
+};
+
+// Each channel against its own pixel's sum; the blend channel stays unless B's test holds.
+struct PickNearBrightness {
+    static float C(float B, float L, Sums s) {
+        return std::fabs(s.L - 3.0f * L) > std::fabs(s.B - 3.0f * B) ? B : L;
     }
 };
 struct PickFarFromBrightness {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float sB = Br + Bg + Bb, sL = Lr + Lg + Lb;
-        auto pick = [&](float B, float L) {
-            return std::fabs(sB - 3.0f * B) > std::fabs(sL - 3.0f * L) ? B : L;
-        };
-        Lr = pick(Br, Lr);
-        Lg = pick(Bg, Lg);
-        Lb = pick(Bb, Lb);
+    static float C(float B, float L, Sums s) {
+        return std::fabs(s.B - 3.0f * B) > std::fabs(s.L - 3.0f * L) ? B : L;
     }
 };
 struct PickNearComboBrightness {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float m = ((Br + Bg + Bb) + (Lr + Lg + Lb)) / 6.0f;
-        auto pick = [&](float B, float L) { return std::fabs(m - L) > std::fabs(m - B) ? B : L; };
-        Lr = pick(Br, Lr);
-        Lg = pick(Bg, Lg);
-        Lb = pick(Bb, Lb);
+    static float C(float B, float L, Sums s) {
+        float m = s.Combo();
+        return std::fabs(m - L) > std::fabs(m - B) ? B : L;
     }
 };
 struct PickFarFromComboBrightness {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float m = ((Br + Bg + Bb) + (Lr + Lg + Lb)) / 6.0f;
-        auto pick = [&](float B, float L) { return std::fabs(m - B) > std::fabs(m - L) ? B : L; };
-        Lr = pick(Br, Lr);
-        Lg = pick(Bg, Lg);
-        Lb = pick(Bb, Lb);
+    static float C(float B, float L, Sums s) {
+        float m = s.Combo();
+        return std::fabs(m - B) > std::fabs(m - L) ? B : L;
     }
 };
-
-inline float Mean(float r, float g, float b) {
-    return (r + g + b) / 3.0f;
-}
-
 struct AddBrightnessDifference {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float mL = Mean(Lr, Lg, Lb);
-        Lr = Br + Lr - mL;
-        Lg = Bg + Lg - mL;
-        Lb = Bb + Lb - mL;
-    }
+    static float C(float B, float L, Sums s) { return B + L - s.MeanL(); }
 };
 struct SubtractBrightnessDifference {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float mL = Mean(Lr, Lg, Lb);
-        Lr = Br - Lr + mL;
-        Lg = Bg - Lg + mL;
-        Lb = Bb - Lb + mL;
-    }
+    static float C(float B, float L, Sums s) { return B - L + s.MeanL(); }
 };
 struct MultiplyBrightnessDifferences {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float mB = Mean(Br, Bg, Bb), mL = Mean(Lr, Lg, Lb);
-        Lr = (Br - mB) * (Lr - mL) + mB;
-        Lg = (Bg - mB) * (Lg - mL) + mB;
-        Lb = (Bb - mB) * (Lb - mL) + mB;
+    static float C(float B, float L, Sums s) {
+        return (B - s.MeanB()) * (L - s.MeanL()) + s.MeanB();
     }
 };
+// The inverse modes swap the roles: all three channels move by the background's mean.
 struct InverseAddBrightnessDifference {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float mB = Mean(Br, Bg, Bb);
-        Lr = Lr + Br - mB;
-        Lg = Lg + Bg - mB;
-        Lb = Lb + Bb - mB;
-    }
+    static float C(float B, float L, Sums s) { return L + B - s.MeanB(); }
 };
 struct InverseSubtractBrightnessDifference {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float mB = Mean(Br, Bg, Bb);
-        Lr = Lr - Br + mB;
-        Lg = Lg - Bg + mB;
-        Lb = Lb - Bb + mB;
-    }
+    static float C(float B, float L, Sums s) { return L - B + s.MeanB(); }
 };
 struct InverseMultiplyBrightnessDifferences {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        float mB = Mean(Br, Bg, Bb), mL = Mean(Lr, Lg, Lb);
-        Lr = (Br - mB) * (Lr - mL) + mL;
-        Lg = (Bg - mB) * (Lg - mL) + mL;
-        Lb = (Bb - mB) * (Lb - mL) + mL;
+    static float C(float B, float L, Sums s) {
+        return (B - s.MeanB()) * (L - s.MeanL()) + s.MeanL();
     }
 };
 
@@ -259,30 +226,35 @@ struct SumSplit {
         pb = ok ? qb : 0.334f;
     }
 };
-// Proportions of the blend on the background's channel sum.
-struct ColorWithKeptRgbSum {
+// One colour's proportions spread over the other's shifted sum: mode 56 keeps the
+// background's sum (the blend gives the proportions), mode 57 the other way round.
+template <bool BlendProportions> struct RgbSum {
     static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
         SumSplit b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        Lr = b.g + l.pr * b.shiftedSum;
-        Lg = b.g + l.pg * b.shiftedSum;
-        Lb = b.g + l.pb * b.shiftedSum;
+        const SumSplit& shape = BlendProportions ? l : b;
+        const SumSplit& sum = BlendProportions ? b : l;
+        Lr = sum.g + shape.pr * sum.shiftedSum;
+        Lg = sum.g + shape.pg * sum.shiftedSum;
+        Lb = sum.g + shape.pb * sum.shiftedSum;
     }
 };
-// Proportions of the background on the blend's channel sum.
-struct BrightnessUsingRgbSum {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        SumSplit b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        Lr = l.g + b.pr * l.shiftedSum;
-        Lg = l.g + b.pg * l.shiftedSum;
-        Lb = l.g + b.pb * l.shiftedSum;
-    }
-};
+using ColorWithKeptRgbSum = RgbSum<true>;
+using BrightnessUsingRgbSum = RgbSum<false>;
 
 // ---- modes on hue, saturation and lightness ----
 
 struct Hsl {
     float h, s, l, scale, offset;
-    Hsl(float r, float g, float b) { RgbToHsl(r, g, b, h, s, l, scale, offset); }
+};
+// Both colours are converted; Op::Mix picks the components of the result.
+template <class Op> struct OnHsl {
+    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
+        Hsl b, l;
+        RgbToHsl(Br, Bg, Bb, b.h, b.s, b.l, b.scale, b.offset);
+        RgbToHsl(Lr, Lg, Lb, l.h, l.s, l.l, l.scale, l.offset);
+        Hsl c = Op::Mix(b, l);
+        HslToRgb(c.h, c.s, c.l, c.scale, c.offset, Lr, Lg, Lb);
+    }
 };
 // A hue moved by a difference is wrapped once; exactly 1 stays 1 (the same colour as 0).
 inline float WrapOnce(float h) {
@@ -290,41 +262,25 @@ inline float WrapOnce(float h) {
     return h < 0.0f ? up : (h > 1.0f ? down : h);
 }
 struct Color {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        Hsl b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        HslToRgb(l.h, l.s, b.l, b.scale, b.offset, Lr, Lg, Lb);
-    }
+    static Hsl Mix(Hsl b, Hsl l) { return {l.h, l.s, b.l, b.scale, b.offset}; }
 };
 struct Hue {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        Hsl b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        HslToRgb(l.h, b.s, b.l, b.scale, b.offset, Lr, Lg, Lb);
-    }
+    static Hsl Mix(Hsl b, Hsl l) { return {l.h, b.s, b.l, b.scale, b.offset}; }
 };
 struct Saturation {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        Hsl b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        HslToRgb(b.h, l.s, b.l, b.scale, b.offset, Lr, Lg, Lb);
-    }
+    static Hsl Mix(Hsl b, Hsl l) { return {b.h, l.s, b.l, b.scale, b.offset}; }
 };
 struct Luminance {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        Hsl b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        HslToRgb(b.h, b.s, l.l, l.scale, l.offset, Lr, Lg, Lb);
-    }
+    static Hsl Mix(Hsl b, Hsl l) { return {b.h, b.s, l.l, l.scale, l.offset}; }
 };
 struct AddHueDifference {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        Hsl b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        float h = WrapOnce(b.h + 2.0f * (l.h - b.h));
-        HslToRgb(h, b.s, b.l, b.scale, b.offset, Lr, Lg, Lb);
+    static Hsl Mix(Hsl b, Hsl l) {
+        return {WrapOnce(b.h + 2.0f * (l.h - b.h)), b.s, b.l, b.scale, b.offset};
     }
 };
 struct SubtractHueDifference {
-    static void Apply(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb) {
-        Hsl b(Br, Bg, Bb), l(Lr, Lg, Lb);
-        float h = WrapOnce(b.h - (l.h - b.h));
-        HslToRgb(h, b.s, b.l, b.scale, b.offset, Lr, Lg, Lb);
+    static Hsl Mix(Hsl b, Hsl l) {
+        return {WrapOnce(b.h - (l.h - b.h)), b.s, b.l, b.scale, b.offset};
     }
 };
 
@@ -373,16 +329,16 @@ constexpr std::array<KernelPair, kLastMode + 1> kKernels = {{
     Each<Exclusion>(),
     Each<PickLight>(),
     Each<PickDark>(),
-    Pair<PickNearBrightness>(), // 10
-    Pair<PickFarFromBrightness>(),
-    Pair<PickNearComboBrightness>(),
-    Pair<PickFarFromComboBrightness>(),
-    Pair<AddBrightnessDifference>(),
-    Pair<SubtractBrightnessDifference>(),
-    Pair<MultiplyBrightnessDifferences>(),
-    Pair<InverseAddBrightnessDifference>(),
-    Pair<InverseSubtractBrightnessDifference>(),
-    Pair<InverseMultiplyBrightnessDifferences>(),
+    Pair<WithSums<PickNearBrightness>>(), // 10
+    Pair<WithSums<PickFarFromBrightness>>(),
+    Pair<WithSums<PickNearComboBrightness>>(),
+    Pair<WithSums<PickFarFromComboBrightness>>(),
+    Pair<WithSums<AddBrightnessDifference>>(),
+    Pair<WithSums<SubtractBrightnessDifference>>(),
+    Pair<WithSums<MultiplyBrightnessDifferences>>(),
+    Pair<WithSums<InverseAddBrightnessDifference>>(),
+    Pair<WithSums<InverseSubtractBrightnessDifference>>(),
+    Pair<WithSums<InverseMultiplyBrightnessDifferences>>(),
     Each<Screen>(), // 20
     Each<Overlay>(),
     Each<Dodge>(),
@@ -402,12 +358,12 @@ constexpr std::array<KernelPair, kLastMode + 1> kKernels = {{
     Each<Freeze>(),
     Each<Heat>(),
     Each<Stamp>(),
-    Pair<Color>(),
-    Pair<Hue>(), // 40
-    Pair<Saturation>(),
-    Pair<Luminance>(),
-    Pair<AddHueDifference>(),
-    Pair<SubtractHueDifference>(),
+    Pair<OnHsl<Color>>(),
+    Pair<OnHsl<Hue>>(), // 40
+    Pair<OnHsl<Saturation>>(),
+    Pair<OnHsl<Luminance>>(),
+    Pair<OnHsl<AddHueDifference>>(),
+    Pair<OnHsl<SubtractHueDifference>>(),
     {nullptr, nullptr}, // 45..48 unassigned
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -29,21 +29,25 @@ inline void HslToRgb(float hue, float saturation, float lightness, float scale, 
 
 namespace qvl_hsv_detail {
 
-// Moves a negative minimum into the offset: afterwards no channel is below 0.
-inline void ShiftOutNegative(float& r, float& g, float& b, float& mn, float& offset) {
-    mn = std::min(std::min(r, g), b);
-    offset = mn < 0.0f ? mn : 0.0f;
+// Moves a negative smallest channel into the offset, then divides by the largest channel
+// when that exceeds 1. largest is the largest channel after the shift, before the division;
+// mn and mx are the smallest and largest after both.
+inline void Normalise(float& r, float& g, float& b, float& offset, float& largest, float& mn,
+                      float& mx) {
+    float low = std::min(std::min(r, g), b);
+    offset = low < 0.0f ? low : 0.0f;
     r -= offset;
     g -= offset;
     b -= offset;
-    mn = mn < 0.0f ? 0.0f : mn;
-}
-
-// The minimum of the channels after they were divided by the scale. The minimum before was
-// one of the channels (a negative one shifted to +0), and division by a positive scale keeps
-// the order, so this is exactly minimum / scale, one division fewer.
-inline float ScaledMin(float r, float g, float b) {
-    return std::min(std::min(r, g), b);
+    largest = std::max(std::max(r, g), b);
+    float scale = largest > 1.0f ? largest : 1.0f; // dividing by 1 changes nothing
+    r /= scale;
+    g /= scale;
+    b /= scale;
+    // The smallest before the division was one of the channels (a negative one shifted to
+    // +0) and a positive divisor keeps the order, so this is exactly it divided by the scale.
+    mn = std::min(std::min(r, g), b);
+    mx = largest > 1.0f ? 1.0f : largest;
 }
 
 // Hue of shifted, scaled channels with maximum mx and d = mx - mn > 0. Red is tested first,
@@ -89,16 +93,8 @@ inline void FillSectors(float h6, float top, float bottom, float& r, float& g, f
 inline void RgbToHsv(float r, float g, float b, float& hue, float& saturation, float& value,
                      float& offset) {
     using namespace qvl_hsv_detail;
-    float mn;
-    ShiftOutNegative(r, g, b, mn, offset);
-    float mx = std::max(std::max(r, g), b);
-    value = mx;
-    float k = mx > 1.0f ? mx : 1.0f; // dividing by 1 changes nothing
-    r /= k;
-    g /= k;
-    b /= k;
-    mn = ScaledMin(r, g, b);
-    mx = mx > 1.0f ? 1.0f : mx;
+    float mn, mx;
+    Normalise(r, g, b, offset, value, mn, mx);
     float d = mx - mn;
     bool grey = d == 0.0f;
     float safeMx = grey ? 1.0f : mx;
@@ -137,15 +133,9 @@ inline void HsvToRgb(float hue, float saturation, float value, float offset, flo
 inline void RgbToHsl(float r, float g, float b, float& hue, float& saturation, float& lightness,
                      float& scale, float& offset) {
     using namespace qvl_hsv_detail;
-    float mn;
-    ShiftOutNegative(r, g, b, mn, offset);
-    float mx = std::max(std::max(r, g), b);
-    scale = mx > 1.0f ? mx : 1.0f;
-    r /= scale;
-    g /= scale;
-    b /= scale;
-    mn = ScaledMin(r, g, b);
-    mx = mx > 1.0f ? 1.0f : mx;
+    float largest, mn, mx;
+    Normalise(r, g, b, offset, largest, mn, mx);
+    scale = largest > 1.0f ? largest : 1.0f;
     float d = mx - mn;
     float sum = mx + mn;
     lightness = sum / 2.0f;
