@@ -382,26 +382,9 @@ constexpr std::array<KernelPair, kLastMode + 1> kKernels = {{
 
 // ---- single-channel combines ----
 
-void CombineAdd(float x, float& v) {
-    v = x + v;
-}
-void CombineSubtract(float x, float& v) {
-    v = x - v;
-}
-void CombineMultiply(float x, float& v) {
-    v = x * v;
-}
-void CombineDivide(float x, float& v) {
-    v = x / Fl(v);
-}
-void CombineDifference(float x, float& v) {
-    v = std::fabs(v - x);
-}
-void CombineLarger(float x, float& v) {
-    v = x > v ? x : v;
-}
-void CombineSmaller(float x, float& v) {
-    v = x < v ? x : v;
+// Numbers 2..6, 9 and 10 are blend modes 1..5, 8 and 9 on one channel.
+template <class Op> void Combine(float x, float& v) {
+    v = Op::C(x, v);
 }
 void CombineLargerWithInverse(float x, float& v) {
     float inv = 1.0f - v;
@@ -409,9 +392,18 @@ void CombineLargerWithInverse(float x, float& v) {
 }
 
 constexpr std::array<QvlMaskCombineKernel, 12> kCombines = {
-    nullptr,          nullptr,        &CombineAdd,        &CombineSubtract,
-    &CombineMultiply, &CombineDivide, &CombineDifference, nullptr,
-    nullptr,          &CombineLarger, &CombineSmaller,    &CombineLargerWithInverse,
+    nullptr,
+    nullptr,
+    &Combine<Add>,
+    &Combine<Subtract>,
+    &Combine<Multiply>,
+    &Combine<Divide>,
+    &Combine<Difference>,
+    nullptr,
+    nullptr,
+    &Combine<PickLight>,
+    &Combine<PickDark>,
+    &CombineLargerWithInverse,
 };
 
 } // namespace
