@@ -50,8 +50,8 @@ const TypeDefaults kDefaults[kQvlFilterTypeCount] = {
     // RGB Level Bounce: period, phase, rise, hold, fall, rest, high, low, climb (r, g, b each).
     {{kQvlFilterParamTag, 0, 27, false},
      {},
-     {0.25f, 0.2f, 0.3f, 0.0f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
-      0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.005f, 0.02f},
+     {0.25f, 0.2f, 0.3f, 0.0f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,  0.5f,   0.5f, 0.5f,
+      0.5f,  0.5f, 0.5f, 0.5f, 1.0f,  1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.005f, 0.02f},
      0},
     // Invert
     {kNone, {}, {}, 0},

@@ -88,11 +88,14 @@ Wave MakeWave(const float* v, int c) {
     w.shift = v[c] * v[3 + c];
     const float R = v[6 + c], H = v[9 + c], D = v[12 + c], T = v[15 + c];
     const float W = R + H + D + T;
-    // A period of 0 or weights summing to 0 leave no wave to run through.
-    w.keep = w.period == 0.0f || W == 0.0f;
-    w.rise = w.keep ? 0.0f : R * w.period / W;
-    w.hold = w.keep ? 0.0f : H * w.period / W;
-    w.fall = w.keep ? 0.0f : D * w.period / W;
+    // A period of 0 or weights summing to 0 leave no wave to run through; nor do lengths that
+    // are not numbers, which the wave's comparisons would silently send to the rest level.
+    const bool empty = w.period == 0.0f || W == 0.0f;
+    w.rise = empty ? 0.0f : R * w.period / W;
+    w.hold = empty ? 0.0f : H * w.period / W;
+    w.fall = empty ? 0.0f : D * w.period / W;
+    w.keep = empty || !std::isfinite(w.period) || !std::isfinite(w.shift) ||
+             !std::isfinite(w.rise) || !std::isfinite(w.hold) || !std::isfinite(w.fall);
     w.high = v[18 + c];
     w.low = v[21 + c];
     w.climb = v[24 + c];
@@ -184,14 +187,18 @@ void cQvl_LayAux_Filter_JustBlend::ApplyRows(QvlRgbaPixel* pixels, int32_t pixel
                                              const float* coverage, int32_t coverageGap,
                                              int32_t width, int32_t rows, float opacity) {
     RunFrame<true>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-                   [](const QvlRgbaPixel& p) { return Rgb{p.r, p.g, p.b}; });
+                   [](const QvlRgbaPixel& p) {
+                       return Rgb{p.r, p.g, p.b};
+                   });
 }
 
 void cQvl_LayAux_Filter_Invert::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
-                                          const float* coverage, int32_t coverageGap,
-                                          int32_t width, int32_t rows, float opacity) {
+                                          const float* coverage, int32_t coverageGap, int32_t width,
+                                          int32_t rows, float opacity) {
     RunFrame<true>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-                   [](const QvlRgbaPixel& p) { return Rgb{1.0f - p.r, 1.0f - p.g, 1.0f - p.b}; });
+                   [](const QvlRgbaPixel& p) {
+                       return Rgb{1.0f - p.r, 1.0f - p.g, 1.0f - p.b};
+                   });
 }
 
 void cQvl_LayAux_Filter_ChannelMix::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
@@ -225,8 +232,8 @@ void cQvl_LayAux_Filter_HSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
 }
 
 void cQvl_LayAux_Filter_MixHSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
-                                          const float* coverage, int32_t coverageGap,
-                                          int32_t width, int32_t rows, float opacity) {
+                                          const float* coverage, int32_t coverageGap, int32_t width,
+                                          int32_t rows, float opacity) {
     float c[17]; // c[1] .. c[16] in stored order
     for (int i = 0; i < 16; ++i) c[i + 1] = values[i];
     float hueOffset = values[16], satOffset = values[17];
@@ -264,32 +271,33 @@ void cQvl_LayAux_Filter_ColorBalance::ApplyRows(QvlRgbaPixel* pixels, int32_t pi
     const float* highlights = values + 6;
     const float lo = 3.0f * values[9], hi = 3.0f * values[10];
     const float mid = lo + (hi - lo) * values[11];
+    // Limits that are not numbers would pick a triple through NaN comparisons: keep the colours.
+    if (!(std::isfinite(lo) && std::isfinite(hi) && std::isfinite(mid))) return;
     const bool keepBrightness = flag != 0;
-    RunFrame<false>(
-        *this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-        [=](const QvlRgbaPixel& p) {
-            const float S = p.r + p.g + p.b;
-            const float* outer = S < mid ? shadows : highlights;
-            float t; // weight of the outer triple against the midtones
-            if (S < mid)
-                t = S < lo ? 1.0f : (mid - S) / (mid - lo); // S >= lo here, so mid > lo
-            else if (S > hi)
-                t = 1.0f;
-            else // mid <= S <= hi; limits that meet put S on the midpoint: midtones
-                t = hi == mid ? 0.0f : (S - mid) / (hi - mid);
-            Rgb F;
-            if (t == 1.0f)
-                F = {p.r + outer[0], p.g + outer[1], p.b + outer[2]};
-            else
-                F = {p.r + (1.0f - t) * midtones[0] + t * outer[0],
-                     p.g + (1.0f - t) * midtones[1] + t * outer[1],
-                     p.b + (1.0f - t) * midtones[2] + t * outer[2]};
-            if (keepBrightness) {
-                const float e = (S - (F.r + F.g + F.b)) / 3.0f;
-                F.r += e, F.g += e, F.b += e;
-            }
-            return F;
-        });
+    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                    [=](const QvlRgbaPixel& p) {
+                        const float S = p.r + p.g + p.b;
+                        const float* outer = S < mid ? shadows : highlights;
+                        float t; // weight of the outer triple against the midtones
+                        if (S < mid)
+                            t = S < lo ? 1.0f : (mid - S) / (mid - lo); // S >= lo here, so mid > lo
+                        else if (S > hi)
+                            t = 1.0f;
+                        else // mid <= S <= hi; limits that meet put S on the midpoint: midtones
+                            t = hi == mid ? 0.0f : (S - mid) / (hi - mid);
+                        Rgb F;
+                        if (t == 1.0f)
+                            F = {p.r + outer[0], p.g + outer[1], p.b + outer[2]};
+                        else
+                            F = {p.r + (1.0f - t) * midtones[0] + t * outer[0],
+                                 p.g + (1.0f - t) * midtones[1] + t * outer[1],
+                                 p.b + (1.0f - t) * midtones[2] + t * outer[2]};
+                        if (keepBrightness) {
+                            const float e = (S - (F.r + F.g + F.b)) / 3.0f;
+                            F.r += e, F.g += e, F.b += e;
+                        }
+                        return F;
+                    });
 }
 
 void cQvl_LayAux_Filter_Posterize::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
@@ -297,12 +305,13 @@ void cQvl_LayAux_Filter_Posterize::ApplyRows(QvlRgbaPixel* pixels, int32_t pixel
                                              int32_t width, int32_t rows, float opacity) {
     // The fourth step and phase are stored but not used.
     Steps s[3];
-    for (int c = 0; c < 3; ++c) s[c] = {values[c], values[c] * values[c] * values[4 + c], flag != 0};
-    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-                    [&](const QvlRgbaPixel& p) {
-                        return Rgb{Posterize(p.r, s[0]), Posterize(p.g, s[1]),
-                                   Posterize(p.b, s[2])};
-                    });
+    for (int c = 0; c < 3; ++c)
+        s[c] = {values[c], values[c] * values[c] * values[4 + c], flag != 0};
+    RunFrame<false>(
+        *this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+        [&](const QvlRgbaPixel& p) {
+            return Rgb{Posterize(p.r, s[0]), Posterize(p.g, s[1]), Posterize(p.b, s[2])};
+        });
 }
 
 void cQvl_LayAux_Filter_LevelBounce::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
@@ -316,9 +325,8 @@ void cQvl_LayAux_Filter_LevelBounce::ApplyRows(QvlRgbaPixel* pixels, int32_t pix
 }
 
 void cQvl_LayAux_Filter_Contrast_OpenLinear::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
-                                                       const float* coverage,
-                                                       int32_t coverageGap, int32_t width,
-                                                       int32_t rows, float opacity) {
+                                                       const float* coverage, int32_t coverageGap,
+                                                       int32_t width, int32_t rows, float opacity) {
     const float k = float(whole[0]) / 100.0f, pivot = values[0];
     RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
                     [=](const QvlRgbaPixel& p) {
@@ -327,8 +335,8 @@ void cQvl_LayAux_Filter_Contrast_OpenLinear::ApplyRows(QvlRgbaPixel* pixels, int
                     });
 }
 
-void cQvl_LayAux_Filter_Contrast_OpenLinearRGB::ApplyRows(QvlRgbaPixel* pixels,
-                                                          int32_t pixelGap, const float* coverage,
+void cQvl_LayAux_Filter_Contrast_OpenLinearRGB::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
+                                                          const float* coverage,
                                                           int32_t coverageGap, int32_t width,
                                                           int32_t rows, float opacity) {
     float k[3];
@@ -343,19 +351,18 @@ void cQvl_LayAux_Filter_Contrast_OpenLinearRGB::ApplyRows(QvlRgbaPixel* pixels,
 }
 
 void cQvl_LayAux_Filter_Contrast_ClosedLinear::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
-                                                         const float* coverage,
-                                                         int32_t coverageGap, int32_t width,
-                                                         int32_t rows, float opacity) {
+                                                         const float* coverage, int32_t coverageGap,
+                                                         int32_t width, int32_t rows,
+                                                         float opacity) {
     const Knees q = MakeKnees(whole[0], whole[1], values[0], values[1], values[2]);
-    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-                    [&](const QvlRgbaPixel& p) {
-                        return Rgb{ClosedContrast(p.r, q), ClosedContrast(p.g, q),
-                                   ClosedContrast(p.b, q)};
-                    });
+    RunFrame<false>(
+        *this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+        [&](const QvlRgbaPixel& p) {
+            return Rgb{ClosedContrast(p.r, q), ClosedContrast(p.g, q), ClosedContrast(p.b, q)};
+        });
 }
 
-void cQvl_LayAux_Filter_Contrast_ClosedLinearRGB::ApplyRows(QvlRgbaPixel* pixels,
-                                                            int32_t pixelGap,
+void cQvl_LayAux_Filter_Contrast_ClosedLinearRGB::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
                                                             const float* coverage,
                                                             int32_t coverageGap, int32_t width,
                                                             int32_t rows, float opacity) {

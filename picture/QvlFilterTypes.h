@@ -36,9 +36,9 @@ public:
     static constexpr int kMaxFloats = 27;
 
     QvlFilterType type;
-    int32_t whole[kMaxWhole] = {};  // in stored order
-    float values[kMaxFloats] = {};  // in stored order, after the whole numbers
-    int32_t flag = 0;               // read as 0 or not 0
+    int32_t whole[kMaxWhole] = {}; // in stored order
+    float values[kMaxFloats] = {}; // in stored order, after the whole numbers
+    int32_t flag = 0;              // read as 0 or not 0
 
     uint8_t* SaveParams(KivHandle h, uint8_t* pos) override;
     void LoadParams(const void* run, uint32_t length) override;
@@ -61,13 +61,12 @@ protected:
     using cQvl_LayAux_FilterParams::cQvl_LayAux_FilterParams;
 };
 
-#define QVL_FILTER_CLASS(Name, Type)                                                           \
-    class Name final : public cQvl_LayAux_FilterOf<Name> {                                     \
-    public:                                                                                    \
-        Name() : cQvl_LayAux_FilterOf<Name>(Type) {}                                           \
-        void ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap, const float* coverage,          \
-                       int32_t coverageGap, int32_t width, int32_t rows,                       \
-                       float opacity) override;                                                \
+#define QVL_FILTER_CLASS(Name, Type)                                                               \
+    class Name final : public cQvl_LayAux_FilterOf<Name> {                                         \
+    public:                                                                                        \
+        Name() : cQvl_LayAux_FilterOf<Name>(Type) {}                                               \
+        void ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap, const float* coverage,              \
+                       int32_t coverageGap, int32_t width, int32_t rows, float opacity) override;  \
     }
 
 QVL_FILTER_CLASS(cQvl_LayAux_Filter_JustBlend, kQvlFilterJustBlend);
@@ -81,8 +80,7 @@ QVL_FILTER_CLASS(cQvl_LayAux_Filter_HSV, kQvlFilterHSV);
 QVL_FILTER_CLASS(cQvl_LayAux_Filter_Contrast_OpenLinear, kQvlFilterContrastOpenLinear);
 QVL_FILTER_CLASS(cQvl_LayAux_Filter_Contrast_OpenLinearRGB, kQvlFilterContrastOpenLinearRGB);
 QVL_FILTER_CLASS(cQvl_LayAux_Filter_Contrast_ClosedLinear, kQvlFilterContrastClosedLinear);
-QVL_FILTER_CLASS(cQvl_LayAux_Filter_Contrast_ClosedLinearRGB,
-                 kQvlFilterContrastClosedLinearRGB);
+QVL_FILTER_CLASS(cQvl_LayAux_Filter_Contrast_ClosedLinearRGB, kQvlFilterContrastClosedLinearRGB);
 
 #undef QVL_FILTER_CLASS
 
