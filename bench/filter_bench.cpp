@@ -64,8 +64,8 @@ int RegisterAll() {
     for (int row = 0; QvlFilterTypeTable[row].name; ++row)
         for (int v = 0; v < 3; ++v) {
             const QvlFilterType t = QvlFilterTypeTable[row].type;
-            const std::string name = std::to_string(t) + " " + QvlFilterTypeTable[row].name +
-                                     variants[v];
+            const std::string name =
+                std::to_string(t) + " " + QvlFilterTypeTable[row].name + variants[v];
             benchmark::RegisterBenchmark(name.c_str(), BM_Filter, t, v)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

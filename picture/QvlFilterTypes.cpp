@@ -11,6 +11,7 @@
 #include "picture/QvlHsv.h"
 #include "picture/QvlLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,9 +22,38 @@ struct Rgb {
 
 // One step below the truncation for negative a: the whole part the wave and step filters use.
 inline float StepIndex(float a, float q) {
-    float k = std::trunc(a / q);
-    if (a < 0.0f) k -= 1.0f;
-    return k;
+    const float t = a / q;
+    // Truncation without a library call; from 2^23 up every float is a whole number.
+    const float k = std::fabs(t) < 8388608.0f ? float(int32_t(t)) : t;
+    return a < 0.0f ? k - 1.0f : k;
+}
+
+constexpr int32_t kChunk = 64;
+
+// One run of up to kChunk pixels of a row, in three loops the compiler can vectorise: the
+// filtered colours, the blend kernel's row form over them, the mix. A pixel the frame skips
+// is still computed but written back unchanged.
+template <bool kEveryPixel, bool kCoverage, class Formula>
+void RunChunk(QvlRgbaPixel* p, const float* coverage, int32_t n, float opacity, float blockWeight,
+              QvlBlendRowKernel kernel, const Formula& formula) {
+    QvlRgbaPixel F[kChunk];
+    for (int32_t i = 0; i < n; ++i) {
+        const Rgb c = formula(p[i]);
+        // Parameters from a file may still give NaN or inf: such a pixel keeps its colour.
+        const bool finite = std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
+        F[i] = {finite ? c.r : p[i].r, finite ? c.g : p[i].g, finite ? c.b : p[i].b, 0.0f};
+    }
+    if (kernel) kernel(&p[0].r, &F[0].r, n);
+    for (int32_t i = 0; i < n; ++i) {
+        const float w = kCoverage ? (1.0f - coverage[i]) * opacity : blockWeight;
+        const bool skip = kCoverage && ((!kEveryPixel && !(w > 0.0f)) || !std::isfinite(w));
+        const float r = (1.0f - w) * p[i].r + w * F[i].r;
+        const float g = (1.0f - w) * p[i].g + w * F[i].g;
+        const float b = (1.0f - w) * p[i].b + w * F[i].b;
+        p[i].r = skip ? p[i].r : r;
+        p[i].g = skip ? p[i].g : g;
+        p[i].b = skip ? p[i].b : b;
+    }
 }
 
 // The frame every type shares: weight, formula, blend mode, mix; alpha is never changed.
@@ -35,23 +65,19 @@ void RunFrame(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGa
               float opacity, const Formula& formula) {
     if (!pixels || width <= 0 || rows <= 0) return;
     const int32_t mode = f.owner ? f.owner->blendMode : 0;
-    const QvlBlendKernel kernel = mode ? GetBlendKernel(mode) : nullptr;
+    const QvlBlendRowKernel kernel = mode ? GetBlendRowKernel(mode) : nullptr;
     if (mode && !kernel) return; // a mode number without a kernel changes no pixel
     const float blockWeight = (1.0f - (f.owner ? f.owner->background : 0.0f)) * opacity;
     if (!coverage && !std::isfinite(blockWeight)) return;
     for (int32_t y = 0; y < rows; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            QvlRgbaPixel& p = pixels[x];
-            const float w = coverage ? (1.0f - coverage[x]) * opacity : blockWeight;
-            if (coverage && ((!kEveryPixel && !(w > 0.0f)) || !std::isfinite(w))) continue;
-            Rgb F = formula(p);
-            // Parameters from a file may still give NaN or inf: such a pixel keeps its colour.
-            if (!(std::isfinite(F.r) && std::isfinite(F.g) && std::isfinite(F.b)))
-                F = {p.r, p.g, p.b};
-            if (kernel) kernel(p.r, p.g, p.b, F.r, F.g, F.b);
-            p.r = (1.0f - w) * p.r + w * F.r;
-            p.g = (1.0f - w) * p.g + w * F.g;
-            p.b = (1.0f - w) * p.b + w * F.b;
+        for (int32_t x = 0; x < width; x += kChunk) {
+            const int32_t n = std::min(kChunk, width - x);
+            if (coverage)
+                RunChunk<kEveryPixel, true>(pixels + x, coverage + x, n, opacity, blockWeight,
+                                            kernel, formula);
+            else
+                RunChunk<kEveryPixel, false>(pixels + x, nullptr, n, opacity, blockWeight, kernel,
+                                             formula);
         }
         pixels += int64_t(width) + pixelGap;
         if (coverage) coverage += int64_t(width) + coverageGap;
