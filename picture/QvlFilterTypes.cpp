@@ -92,13 +92,14 @@ struct Steps {
 };
 
 // A step of 0 keeps the channel: the limit of ever finer steps is the value itself.
+// Written with selects so that the pixel loop vectorises; a value not picked may be NaN.
 inline float Posterize(float x, const Steps& s) {
-    if (s.q == 0.0f) return x;
+    const float q = s.q == 0.0f ? 1.0f : s.q;
     const float a = x + s.qqp;
-    const float base = StepIndex(a, s.q) * s.q;
-    if (!s.smooth) return base;
-    const float d = (x - base) / s.q;
-    return base + d * d * s.q;
+    const float base = StepIndex(a, q) * q;
+    const float d = (x - base) / q;
+    const float F = s.smooth ? base + d * d * q : base;
+    return s.q == 0.0f ? x : F;
 }
 
 // ---- RGB Level Bounce -----------------------------------------------------------------------
@@ -128,23 +129,21 @@ Wave MakeWave(const float* v, int c) {
     return w;
 }
 
+// Selects in place of the chain of tests, as in Posterize.
 inline float Bounce(float x, const Wave& w) {
-    if (w.keep) return x;
+    const float period = w.keep ? 1.0f : w.period;
     const float a = x + w.shift;
-    const float u = x - StepIndex(a, w.period) * w.period;
-    float e;
-    if (u < w.rise) {
-        // Below a rise of no length (only a phase puts u there) the line is vertical: keep.
-        if (w.rise == 0.0f) return x;
-        e = w.low + (u / w.rise) * (w.high - w.low);
-    } else if (u - w.rise < w.hold) {
-        e = w.high;
-    } else if (const float u2 = u - w.rise - w.hold; u2 < w.fall) {
-        e = w.high - (u2 / w.fall) * (w.high - w.low);
-    } else {
-        e = w.low;
-    }
-    return e + x * w.climb;
+    const float u = x - StepIndex(a, period) * period;
+    const float u1 = u - w.rise, u2 = u1 - w.hold;
+    const float range = w.high - w.low;
+    const float onRise = w.low + (u / (w.rise == 0.0f ? 1.0f : w.rise)) * range;
+    const float onFall = w.high - (u2 / (w.fall == 0.0f ? 1.0f : w.fall)) * range;
+    float e = u2 < w.fall ? onFall : w.low;
+    e = u1 < w.hold ? w.high : e;
+    e = u < w.rise ? onRise : e;
+    // Below a rise of no length (only a phase puts u there) the line is vertical: keep.
+    const bool keep = w.keep || (u < w.rise && w.rise == 0.0f);
+    return keep ? x : e + x * w.climb;
 }
 
 // ---- Closed linear contrast ---------------------------------------------------------------
@@ -191,14 +190,13 @@ Knees MakeKnees(int32_t percent, int32_t kneePercent, float low, float pivot, fl
 
 inline float ClosedContrast(float x, const Knees& q) {
     const float t = x - q.pivot;
-    if (t < 0.0f) {
-        if (t >= q.lowerIn) return q.pivot + q.k * t;
-        if (q.lowerKeeps) return x;
-        return q.pivot + q.lowerOut + (t - q.lowerIn) * q.lowerSlope;
-    }
-    if (t < q.upperIn) return q.pivot + q.k * t;
-    if (q.upperKeeps) return x;
-    return q.pivot + q.upperOut + (t - q.upperIn) * q.upperSlope;
+    const float inner = q.pivot + q.k * t;
+    const float lower = q.pivot + q.lowerOut + (t - q.lowerIn) * q.lowerSlope;
+    const float upper = q.pivot + q.upperOut + (t - q.upperIn) * q.upperSlope;
+    const bool lowSide = t < 0.0f;
+    const bool inside = lowSide ? t >= q.lowerIn : t < q.upperIn;
+    const float outer = lowSide ? (q.lowerKeeps ? x : lower) : (q.upperKeeps ? x : upper);
+    return inside ? inner : outer;
 }
 
 inline float OpenContrast(float x, float k, float pivot) {
