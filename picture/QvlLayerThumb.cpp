@@ -3,9 +3,7 @@
 #include "picture/QvlLayer.h"
 
 #include "picture/QvlPic.h"
-// TEMP-AWAIT gl
-bool KivGL_CreateTextureRgba(const uint32_t* name, const uint32_t* pixels, int32_t width,
-                             int32_t height, int32_t wrap, uint32_t filter);
+#include "platform/KivGLTexture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The picture's stack and caches, as far as the layers need them.
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "platform/KivGLTexture.h"
 
 c_QvlPic::c_QvlPic(int32_t w, int32_t h) : width(w), height(h) {
     // The thumbnail geometry of the size; the whole size rule belongs to the picture.
@@ -19,6 +20,8 @@ c_QvlPic::c_QvlPic(int32_t w, int32_t h) : width(w), height(h) {
 
 c_QvlPic::~c_QvlPic() {
     KivHandle_Free(&workMap);
+    if (thumbTextures)
+        KivGL_DeleteTextures(KivHandle_Ptr<uint32_t>(thumbTextures), thumbTextureCount);
     KivHandle_Free(&thumbTextures);
     // Unowned first, so that deleting a layer does not switch the current layer (and unpack
     // the next one) while the picture is torn down.
@@ -122,6 +125,7 @@ void c_QvlPic::DropWorkMap() {
 void c_QvlPic::CreateThumbnailTextures() {
     if (thumbTextures) return;
     thumbTextures = KivHandle_AllocZeroed(uint32_t(thumbTextureCount) * 4);
+    if (thumbTextures) KivGL_GenTextures(KivHandle_Ptr<uint32_t>(thumbTextures), thumbTextureCount);
 }
 
 // The picture's folder is the portfolio's business; until then the current folder is it.
