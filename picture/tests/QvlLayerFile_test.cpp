@@ -133,7 +133,8 @@ TEST_F(LayerFile, MonoKindsReadTheirBackground) {
             .Nested(0x20004, Chunks().Words(0x20001, {FloatBits(0.75f)}));
         auto l = Parse(run.bytes);
         ASSERT_TRUE(l);
-        EXPECT_EQ(typeid(*l), c.type);
+        const c_QvlLayer& made = *l;
+        EXPECT_EQ(typeid(made), c.type);
         EXPECT_EQ(l->background, 0.75f);
         // Optional records that are missing leave the defaults.
         EXPECT_EQ(l->visible, 1);
@@ -288,7 +289,8 @@ TEST_F(LayerFiles, EveryStoredKindRoundTripsPackedAndUnpacked) {
             ASSERT_TRUE(Exists("0000000007.LayHead"));
             std::unique_ptr<c_QvlLayer> back(c_QvlLayer::LoadHeaderFile(7));
             ASSERT_TRUE(back);
-            EXPECT_EQ(typeid(*back), typeid(*l));
+            const c_QvlLayer &a = *back, &b = *l;
+            EXPECT_EQ(typeid(a), typeid(b));
             EXPECT_EQ(back->id, 7u);
             EXPECT_EQ(Header(back.get()), Header(l.get()));
             back->LoadPixels();
