@@ -3,12 +3,12 @@
 // through what their kind does to composite rows (the wax tint, a filter).
 #include "picture/QvlLayer.h"
 
-// TEMP-AWAIT blend
-using QvlBlendKernel = void (*)(float Br, float Bg, float Bb, float& Lr, float& Lg, float& Lb);
-QvlBlendKernel GetBlendKernel(int32_t mode);
+#include "picture/QvlBlend.h"
 #include "picture/QvlPic.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 // ---- Stored rect and overlap ------------------------------------------------------------
 
@@ -67,42 +67,50 @@ void ForOverlap(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o
         for (int32_t i = 0; i < o.width; ++i, ++s, ++d) fn(*s, *d);
 }
 
+// The loops below compute every pixel and select the result, so that they vectorise; a pixel
+// the rule leaves alone keeps its old value exactly, whatever the arithmetic gave.
+
 // Straight-alpha over with weight e = opacity x alpha.
 void MergeNormal(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op) {
     ForOverlap(s, d, o, [op](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
         const float e = op * S.a;
-        if (!(e > 0.0f)) return;
+        const bool on = e > 0.0f;
         const float a = (1.0f - e) * D.a + e;
         const float k = e / a;
-        D.r = k * S.r + (1.0f - k) * D.r;
-        D.g = k * S.g + (1.0f - k) * D.g;
-        D.b = k * S.b + (1.0f - k) * D.b;
-        D.a = a;
+        D.r = on ? k * S.r + (1.0f - k) * D.r : D.r;
+        D.g = on ? k * S.g + (1.0f - k) * D.g : D.g;
+        D.b = on ? k * S.b + (1.0f - k) * D.b : D.b;
+        D.a = on ? a : D.a;
     });
 }
 
 void MergeMultiply(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op) {
     ForOverlap(s, d, o, [op](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
         const float e = op * S.a;
-        if (!(e > 0.0f && D.a > 0.0f)) return;
-        D.r = e * (S.r * D.r) + (1.0f - e) * D.r;
-        D.g = e * (S.g * D.g) + (1.0f - e) * D.g;
-        D.b = e * (S.b * D.b) + (1.0f - e) * D.b;
+        const bool on = e > 0.0f && D.a > 0.0f;
+        D.r = on ? e * (S.r * D.r) + (1.0f - e) * D.r : D.r;
+        D.g = on ? e * (S.g * D.g) + (1.0f - e) * D.g : D.g;
+        D.b = on ? e * (S.b * D.b) + (1.0f - e) * D.b : D.b;
     });
 }
 
-// Any mode through its kernel; where the target is transparent nothing is painted.
+// Any mode through its row kernel, one overlap row at a time into a copy of the layer's
+// row; where the target is transparent nothing is painted.
 void MergeKernel(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op,
-                 QvlBlendKernel kernel) {
-    ForOverlap(s, d, o, [op, kernel](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
-        const float e = op * S.a;
-        if (!(e > 0.0f && D.a > 0.0f)) return;
-        float r = S.r, g = S.g, b = S.b;
-        kernel(D.r, D.g, D.b, r, g, b);
-        D.r = e * r + (1.0f - e) * D.r;
-        D.g = e * g + (1.0f - e) * D.g;
-        D.b = e * b + (1.0f - e) * D.b;
-    });
+                 QvlBlendRowKernel kernel) {
+    std::vector<QvlRgbaPixel> row(size_t(o.width));
+    for (int32_t r = 0; r < o.height; ++r, s += o.width + o.layerGap, d += o.width + o.targetGap) {
+        std::memcpy(row.data(), s, size_t(o.width) * sizeof(QvlRgbaPixel));
+        kernel(&d->r, &row[0].r, o.width);
+        for (int32_t i = 0; i < o.width; ++i) {
+            QvlRgbaPixel& D = d[i];
+            const float e = op * s[i].a;
+            const bool on = e > 0.0f && D.a > 0.0f;
+            D.r = on ? e * row[size_t(i)].r + (1.0f - e) * D.r : D.r;
+            D.g = on ? e * row[size_t(i)].g + (1.0f - e) * D.g : D.g;
+            D.b = on ? e * row[size_t(i)].b + (1.0f - e) * D.b : D.b;
+        }
+    }
 }
 
 // The first colour layer of a fresh composite: Normal copies it in; another mode blends it
@@ -112,7 +120,11 @@ void MergeFirst(const c_QvlLayer* l, const QvlRgbaPixel* s, QvlRgbaPixel* d,
     if (normal) {
         ForOverlap(s, d, o, [op](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
             const float e = op * S.a;
-            if (e > 0.0f) D = {S.r, S.g, S.b, e};
+            const bool on = e > 0.0f;
+            D.r = on ? S.r : D.r;
+            D.g = on ? S.g : D.g;
+            D.b = on ? S.b : D.b;
+            D.a = on ? e : D.a;
         });
         return;
     }
@@ -151,7 +163,7 @@ void c_QvlLayer_Gfx::MergeInto(c_QvlLayer* target) {
         MergeNormal(s, d, o, op);
     } else if (blendMode == 3) {
         MergeMultiply(s, d, o, op);
-    } else if (const QvlBlendKernel kernel = GetBlendKernel(blendMode)) {
+    } else if (const QvlBlendRowKernel kernel = GetBlendRowKernel(blendMode)) {
         MergeKernel(s, d, o, op, kernel);
     }
 }
