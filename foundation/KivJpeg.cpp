@@ -216,7 +216,8 @@ void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
     }
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            out[y * stride + x] = uint8_t(std::clamp<int64_t>(sum[y * 8 + x] >> 14, -128, 127) + 128);
+            out[y * stride + x] =
+                uint8_t(std::clamp<int64_t>(sum[y * 8 + x] >> 14, -128, 127) + 128);
 }
 
 // ---- entropy decoding ----
@@ -424,11 +425,16 @@ bool Decode(Decoder& d, KivImage* image, const uint8_t* data, const uint8_t* end
         if (m == 0xD9) return false; // EOI before any scan
         if (!SegmentBounds(p, end, &body, &segEnd)) return false;
         bool ok = true;
-        if (m == 0xDB) ok = ReadQuantTables(d, body, segEnd);
-        else if (m == 0xC4) ok = ReadHuffTables(d, body, segEnd);
-        else if (m == 0xC0) ok = ReadFrame(d, image, body, segEnd);
-        else if (m == 0xDD) d.restarts = segEnd - body >= 2 && KivBytes_GetBE16(body) != 0;
-        else if (m == 0xDA) return DecodeFromScan(d, image, body, segEnd, end);
+        if (m == 0xDB)
+            ok = ReadQuantTables(d, body, segEnd);
+        else if (m == 0xC4)
+            ok = ReadHuffTables(d, body, segEnd);
+        else if (m == 0xC0)
+            ok = ReadFrame(d, image, body, segEnd);
+        else if (m == 0xDD)
+            d.restarts = segEnd - body >= 2 && KivBytes_GetBE16(body) != 0;
+        else if (m == 0xDA)
+            return DecodeFromScan(d, image, body, segEnd, end);
         if (!ok) return false;
         p = segEnd;
     }

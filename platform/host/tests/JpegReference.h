@@ -11,10 +11,10 @@
 #include <jpeglib.h>
 
 struct JpegLayout {
-    int hy = 2, vy = 2;        // luma sampling factors (chroma 1 x 1)
-    bool grey = false;         // one component
+    int hy = 2, vy = 2; // luma sampling factors (chroma 1 x 1)
+    bool grey = false;  // one component
     bool progressive = false;
-    int restartRows = 0;       // restart interval in MCU rows, 0 none
+    int restartRows = 0; // restart interval in MCU rows, 0 none
     int quality = 90;
 };
 
@@ -34,7 +34,8 @@ inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, i
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, l.quality, TRUE);
-    if (l.grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+    if (l.grey)
+        jpeg_set_colorspace(&c, JCS_GRAYSCALE);
     else {
         c.comp_info[0].h_samp_factor = l.hy;
         c.comp_info[0].v_samp_factor = l.vy;

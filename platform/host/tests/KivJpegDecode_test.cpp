@@ -32,7 +32,7 @@ struct Decoded {
     Decoded(const std::vector<uint8_t>& file) {
         KivImage_Init(&image);
         image.source = KivHandle_Alloc(uint32_t(file.size()));
-        std::memcpy(image.source->data, file.data(), file.size());
+        if (!file.empty()) std::memcpy(image.source->data, file.data(), file.size());
         ok = KivImage_DecodeJpeg(&image);
     }
     ~Decoded() {
@@ -57,9 +57,9 @@ TEST(KivJpegDecode, MatchesLibjpegTurbo) {
         int w, h;
         JpegLayout layout;
     } cases[] = {
-        {64, 48, {2, 2}},  {37, 21, {2, 2}},  {1, 1, {2, 2}},   {50, 33, {2, 1}},
-        {128, 16, {2, 1}}, {123, 77, {1, 2}}, {40, 24, {1, 1}}, {29, 13, {1, 1, true}},
-        {96, 80, {2, 2, false, false, 0, 60}},
+        {64, 48, {2, 2}}, {37, 21, {2, 2}},       {1, 1, {2, 2}},
+        {50, 33, {2, 1}}, {128, 16, {2, 1}},      {123, 77, {1, 2}},
+        {40, 24, {1, 1}}, {29, 13, {1, 1, true}}, {96, 80, {2, 2, false, false, 0, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " luma " << c.layout.hy << "x"
@@ -163,8 +163,7 @@ TEST(KivJpegDecode, RefusedFilesFailWithAZeroedImage) {
         {"luma 2 x 4", EncodeJpeg(src, w, h, {2, 4}), true},
         {"restart markers", EncodeJpeg(src, w, h, {2, 2, false, false, 1}), true},
         {"missing quantisation table", patched([&](auto& f) { f[sof + 11] = 7; }), false},
-        {"second frame header",
-         patched([&](auto& f) {
+        {"second frame header", patched([&](auto& f) {
              // Repeat the frame header just after itself.
              const size_t len = (f[sof + 2] << 8 | f[sof + 3]) + 2;
              std::vector<uint8_t> seg(f.begin() + sof, f.begin() + sof + len);
