@@ -58,8 +58,8 @@ bool KivImage_WriteFile(KivImage* image, const char* path, int32_t type, int32_t
         KivBytes_PutBE32(p + i, word);
     }
     const float q = type == kKivHostImageJpeg ? quality / 10.0f : 1.0f;
-    const bool ok = KivHost_WriteImage(KivHost_ResolvePath(path), type, image->width,
-                                       image->height, p, !noAlpha, q);
+    const bool ok = KivHost_WriteImage(KivHost_ResolvePath(path), type, image->width, image->height,
+                                       p, !noAlpha, q);
     KivHandle_Free(&image->pixels);
     return ok;
 }

@@ -28,9 +28,14 @@ struct HuffLength {
     int32_t last;           // last code of this length, -1 when none (16-bit codes need 17 bits)
 };
 
+constexpr int kLookBits = 9;
+
 struct HuffTable {
     bool defined;
     HuffLength len[17]; // by code length 1..16
+    // Codes of up to kLookBits bits by their next kLookBits bits: length << 8 | symbol, or 0
+    // when the code is longer (the length-by-length search then decides).
+    uint16_t look[1 << kLookBits];
 };
 
 struct Component {
@@ -109,6 +114,12 @@ int Extend(uint32_t v, int size) {
 int DecodeSymbol(BitReader& br, const HuffTable& t) {
     if (br.bits < 16) Refill(br);
     const uint32_t peek = uint32_t(br.buf >> 48);
+    const uint32_t hit = t.look[peek >> (16 - kLookBits)];
+    if (hit && int(hit >> 8) <= br.bits) {
+        br.buf <<= hit >> 8;
+        br.bits -= int(hit >> 8);
+        return int(hit & 255);
+    }
     for (int l = 1; l <= 16; ++l) {
         if (l > br.bits) { // the data ran out inside this code
             Break(br);
@@ -148,6 +159,7 @@ bool ReadHuffTables(Decoder& d, const uint8_t* p, const uint8_t* end) {
         for (int l = 0; l < 16; ++l) total += p[1 + l];
         if (total > 256 || end - p < 17 + total) return false;
         HuffTable& t = d.huff[cls][id];
+        std::memset(t.look, 0, sizeof t.look);
         const uint8_t* sym = p + 17;
         int32_t code = 0;
         for (int l = 1; l <= 16; ++l) {
@@ -155,6 +167,11 @@ bool ReadHuffTables(Decoder& d, const uint8_t* p, const uint8_t* end) {
             t.len[l] = {sym, code, count ? code + count - 1 : -1};
             code += count;
             if (code > (1 << l)) return false; // more codes than the length can hold
+            for (int i = 0; l <= kLookBits && i < count; ++i) {
+                const int first = (t.len[l].first + i) << (kLookBits - l);
+                for (int j = 0; j < 1 << (kLookBits - l); ++j)
+                    t.look[first + j] = uint16_t(l << 8 | sym[i]);
+            }
             sym += count;
             code <<= 1;
         }
@@ -206,12 +223,24 @@ void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
         const int64_t f = coef[nz[k]];
         // C(u) C(v): 1/sqrt(2) when one of u, v is 0 (both 0 is the DC term above).
         const int64_t scaled = (u == 0 || v == 0) ? f * 741455 : f << 20;
-        int64_t cx[8];
-        for (int x = 0; x < 8; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
-        for (int y = 0; y < 8; ++y) {
+        // cos((2(7 - x) + 1) u pi / 16) = (-1)^u cos((2x + 1) u pi / 16): each product serves
+        // four samples. A negated term p >> 36 is ~((p - 1) >> 36), so every sample still
+        // gets its own rounding of the direct sum.
+        const bool flipX = u & 1, flipY = v & 1;
+        int64_t cx[4];
+        for (int x = 0; x < 4; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
+        for (int y = 0; y < 4; ++y) {
             const int64_t cy = kCos.c[((2 * y + 1) * v) & 31];
-            int64_t* row = sum + y * 8;
-            for (int x = 0; x < 8; ++x) row[x] += (cx[x] * cy) >> 36;
+            int64_t* top = sum + y * 8;
+            int64_t* bottom = sum + (7 - y) * 8;
+            for (int x = 0; x < 4; ++x) {
+                const int64_t p = cx[x] * cy;
+                const int64_t pos = p >> 36, neg = ~((p - 1) >> 36);
+                top[x] += pos;
+                top[7 - x] += flipX ? neg : pos;
+                bottom[x] += flipY ? neg : pos;
+                bottom[7 - x] += flipX != flipY ? neg : pos;
+            }
         }
     }
     for (int y = 0; y < 8; ++y)

@@ -208,7 +208,8 @@ bool IcoDecode(const uint8_t* data, size_t size, const FloatImage& out) {
     bool anyAlpha = false;
     if (d.bpp == 32)
         for (int32_t y = 0; y < h && !anyAlpha; ++y)
-            for (int32_t x = 0; x < out.width && !anyAlpha; ++x) anyAlpha = out.Row(y)[x * 4 + 3] > 0;
+            for (int32_t x = 0; x < out.width && !anyAlpha; ++x)
+                anyAlpha = out.Row(y)[x * 4 + 3] > 0;
     if (anyAlpha) return true;
     // No alpha channel: the AND mask (1 = transparent) decides, when the file has one.
     const uint64_t maskStart = RowBytes(d.width, d.bpp) * h, maskStride = RowBytes(d.width, 1);
@@ -246,7 +247,7 @@ bool BmpEncode(FILE* f, const ArgbImage& in) {
     if (in.alpha) {
         PutLE32(h, 0x00FF0000), PutLE32(h, 0x0000FF00), PutLE32(h, 0x000000FF);
         PutLE32(h, 0xFF000000);
-        PutLE32(h, 0x73524742); // colour space 'sRGB'
+        PutLE32(h, 0x73524742);   // colour space 'sRGB'
         h.resize(14 + header, 0); // end points and gammas unused
     }
     if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) return false;

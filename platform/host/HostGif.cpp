@@ -52,7 +52,8 @@ bool FindFirstImage(GifFileType* gif, int* transparent) {
         if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return false;
         if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
             GraphicsControlBlock gcb;
-            if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) *transparent = gcb.TransparentColor;
+            if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK)
+                *transparent = gcb.TransparentColor;
         }
         while (ext) {
             if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return false;

@@ -78,8 +78,10 @@ bool KivHost_ReadFileBytes(const std::string& utf8Path, uint64_t maxBytes,
     while (ok && got < bytes->size()) {
         const ssize_t r = read(fd, bytes->data() + got, bytes->size() - got);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) ok = false;
-        else got += size_t(r);
+        if (r <= 0)
+            ok = false;
+        else
+            got += size_t(r);
     }
     close(fd);
     return ok;
@@ -89,13 +91,26 @@ bool KivHost_ProbeImage(const uint8_t* data, size_t size, int32_t* width, int32_
     *width = *height = 0;
     bool ok = false;
     switch (Sniff(data, size)) {
-    case Format::Png: ok = PngProbe(data, size, width, height); break;
-    case Format::Jpeg: ok = JpegProbe(data, size, width, height); break;
-    case Format::Tiff: ok = TiffProbe(data, size, width, height); break;
-    case Format::Gif: ok = GifProbe(data, size, width, height); break;
-    case Format::Bmp: ok = BmpProbe(data, size, width, height); break;
-    case Format::Ico: ok = IcoProbe(data, size, width, height); break;
-    case Format::Unknown: break;
+    case Format::Png:
+        ok = PngProbe(data, size, width, height);
+        break;
+    case Format::Jpeg:
+        ok = JpegProbe(data, size, width, height);
+        break;
+    case Format::Tiff:
+        ok = TiffProbe(data, size, width, height);
+        break;
+    case Format::Gif:
+        ok = GifProbe(data, size, width, height);
+        break;
+    case Format::Bmp:
+        ok = BmpProbe(data, size, width, height);
+        break;
+    case Format::Ico:
+        ok = IcoProbe(data, size, width, height);
+        break;
+    case Format::Unknown:
+        break;
     }
     return ok && *width > 0 && *height > 0;
 }
@@ -105,19 +120,26 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
     if (width <= 0 || height <= 0) return false;
     const FloatImage out{width, height, rgba};
     switch (Sniff(data, size)) {
-    case Format::Png: return PngDecode(data, size, out);
-    case Format::Jpeg: return JpegDecode(data, size, out);
-    case Format::Tiff: return TiffDecode(data, size, out);
-    case Format::Gif: return GifDecode(data, size, out);
-    case Format::Bmp: return BmpDecode(data, size, out);
-    case Format::Ico: return IcoDecode(data, size, out);
-    case Format::Unknown: break;
+    case Format::Png:
+        return PngDecode(data, size, out);
+    case Format::Jpeg:
+        return JpegDecode(data, size, out);
+    case Format::Tiff:
+        return TiffDecode(data, size, out);
+    case Format::Gif:
+        return GifDecode(data, size, out);
+    case Format::Bmp:
+        return BmpDecode(data, size, out);
+    case Format::Ico:
+        return IcoDecode(data, size, out);
+    case Format::Unknown:
+        break;
     }
     return false;
 }
 
-bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width,
-                        int32_t height, const uint8_t* argb, bool withAlpha, float quality) {
+bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
+                        const uint8_t* argb, bool withAlpha, float quality) {
     if (width <= 0 || height <= 0 || !argb) return false;
     if (type != kKivHostImageJpeg && type != kKivHostImagePng && type != kKivHostImageTiff &&
         type != kKivHostImageBmp)
@@ -127,9 +149,12 @@ bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width
         switch (type) {
         case kKivHostImageJpeg:
             return WriteStream(fd, [&](FILE* f) { return JpegEncode(f, in, quality); });
-        case kKivHostImagePng: return WriteStream(fd, [&](FILE* f) { return PngEncode(f, in); });
-        case kKivHostImageBmp: return WriteStream(fd, [&](FILE* f) { return BmpEncode(f, in); });
-        default: return TiffEncode(dup(fd), in); // libtiff closes the descriptor it gets
+        case kKivHostImagePng:
+            return WriteStream(fd, [&](FILE* f) { return PngEncode(f, in); });
+        case kKivHostImageBmp:
+            return WriteStream(fd, [&](FILE* f) { return BmpEncode(f, in); });
+        default:
+            return TiffEncode(dup(fd), in); // libtiff closes the descriptor it gets
         }
     });
 }

@@ -32,5 +32,5 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
 // Writes width x height pixels given as bytes A, R, G, B per pixel. quality (0..1) is used
 // by JPEG only. The file is written under a temporary name in the same folder and renamed
 // over the target; false (and no file changed) on any failure or an unknown type.
-bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width,
-                        int32_t height, const uint8_t* argb, bool withAlpha, float quality);
+bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
+                        const uint8_t* argb, bool withAlpha, float quality);

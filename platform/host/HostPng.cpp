@@ -72,7 +72,8 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     const int type = png_get_color_type(r.png, r.info);
     png_set_expand(r.png); // palette to RGB, small greys to 8 bits, tRNS to alpha
     if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(r.png);
-    const bool hasAlpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+    const bool hasAlpha =
+        (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
     if (!hasAlpha) png_set_add_alpha(r.png, 0xFFFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);

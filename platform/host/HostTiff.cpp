@@ -120,7 +120,8 @@ bool ReadLayout(TIFF* tif, Layout* l) {
 
 // The direct path: strips, contiguous samples, 8 or 16 bits, RGB or grey (+ alpha).
 bool Direct(const Layout& l) {
-    const bool grey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool grey =
+        l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
     const int colours = l.photometric == PHOTOMETRIC_RGB ? 3 : grey ? 1 : 0;
     return colours && (l.bits == 8 || l.bits == 16) && l.planar == PLANARCONFIG_CONTIG &&
            (l.samples == colours || (l.samples == colours + 1 && l.alpha >= 0));

@@ -172,9 +172,9 @@ TEST_F(KivImageFile, LosslessTypesRoundTripStraightColours) {
         const char* name;
         const char* magic;
     } cases[] = {
-        {3, 3, 2, true, "a.png", "\x89PNG"},   {3, 5, 4, false, "b.png", "\x89PNG"},
-        {6, 5, 3, true, "c.tif", "II*"},       {6, 7, 5, false, "d.tif", "II*"},
-        {12, 3, 3, false, "e.bmp", "BM"},      {12, 5, 2, true, "f.bmp", "BM"},
+        {3, 3, 2, true, "a.png", "\x89PNG"},       {3, 5, 4, false, "b.png", "\x89PNG"},
+        {6, 5, 3, true, "c.tif", "II*"},           {6, 7, 5, false, "d.tif", "II*"},
+        {12, 3, 3, false, "e.bmp", "BM"},          {12, 5, 2, true, "f.bmp", "BM"},
         {3, 2, 2, true, "caf\x8E.png", "\x89PNG"}, // Mac Roman name: "café.png" on disk
     };
     for (const Case& c : cases) {
@@ -290,12 +290,12 @@ TEST_F(KivImageFile, IconsWithPngAndDibEntries) {
     PutLE32(dib, 40), PutLE32(dib, 2), PutLE32(dib, 4); // height counts colour + mask
     PutLE16(dib, 1), PutLE16(dib, 24);
     for (int i = 0; i < 6; ++i) PutLE32(dib, 0);
-    const uint8_t bottom[8] = {0, 0, 255, 0, 255, 0, 0, 0}; // red, green (BGR), padding
+    const uint8_t bottom[8] = {0, 0, 255, 0, 255, 0, 0, 0};  // red, green (BGR), padding
     const uint8_t top[8] = {255, 0, 0, 255, 255, 255, 0, 0}; // blue, white
     dib.insert(dib.end(), bottom, bottom + 8);
     dib.insert(dib.end(), top, top + 8);
-    PutLE32(dib, 0x00000000);                  // mask, bottom row: opaque
-    dib.insert(dib.end(), {0x80, 0, 0, 0});    // mask, top row: the first pixel clear
+    PutLE32(dib, 0x00000000);               // mask, bottom row: opaque
+    dib.insert(dib.end(), {0x80, 0, 0, 0}); // mask, top row: the first pixel clear
     Save("d.ico", Ico(2, 2, 24, dib));
     ASSERT_TRUE(KivImage_ReadFile(&image_, "d.ico"));
     ASSERT_EQ(image_.width, 2);

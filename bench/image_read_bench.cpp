@@ -1,0 +1,112 @@
+// KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
+// read adds. Counter "x_memcpy": read time over a memcpy of the 384 MB float result.
+#include "foundation/KivHandle.h"
+#include "foundation/KivImage.h"
+#include "platform/host/HostText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 6000, kH = 4000;
+double gMemcpySeconds = 0;
+
+template <typename F> double TimedLoop(benchmark::State& state, F body) {
+    const auto t0 = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        body();
+        ++n;
+    }
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    return n ? d.count() / double(n) : 0;
+}
+
+// Peak resident set in MB (VmHWM); reset through /proc/self/clear_refs.
+double PeakMB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+double CurrentMB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Writes the two fixtures once into a temporary current folder.
+void MakeFixtures() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    char pattern[] = "/tmp/kiv-image-bench-XXXXXX";
+    KivHost_SetCurrentFolder(mkdtemp(pattern));
+    for (int type : {3, 2}) {
+        KivImage im;
+        KivImage_Init(&im);
+        im.width = kW;
+        im.height = kH;
+        im.pixels = KivHandle_Alloc(uint32_t(kW) * kH * 4);
+        uint32_t* p = KivHandle_Ptr<uint32_t>(im.pixels);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                p[size_t(y) * kW + x] = 0xFF000000u | uint32_t(x * 255 / kW) << 16 |
+                                        uint32_t(y * 255 / kH) << 8 | uint32_t((x ^ y) & 255);
+        KivImage_WriteFile(&im, type == 3 ? "big.png" : "big.jpg", type, 9, 1);
+    }
+}
+
+void BM_MemcpyResult(benchmark::State& state) {
+    std::vector<uint8_t> a(size_t(kW) * kH * 16, 1), b(a.size());
+    gMemcpySeconds = TimedLoop(state, [&] {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+    });
+}
+
+void ReadBench(benchmark::State& state, const char* name) {
+    MakeFixtures();
+    double peak = 0;
+    const double t = TimedLoop(state, [&] {
+        const double before = CurrentMB();
+        ResetPeak();
+        KivImage im;
+        KivImage_Init(&im);
+        if (!KivImage_ReadFile(&im, name)) state.SkipWithError("read failed");
+        peak = std::max(peak, PeakMB() - before);
+        KivHandle_Free(&im.pixels);
+    });
+    state.counters["MPixel/s"] = double(kW) * kH / 1e6 / t;
+    state.counters["peak_MB"] = peak;
+    if (gMemcpySeconds > 0) state.counters["x_memcpy"] = t / gMemcpySeconds;
+}
+
+void BM_ReadPng(benchmark::State& state) {
+    ReadBench(state, "big.png");
+}
+void BM_ReadJpeg(benchmark::State& state) {
+    ReadBench(state, "big.jpg");
+}
+
+} // namespace
+
+BENCHMARK(BM_MemcpyResult)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();
