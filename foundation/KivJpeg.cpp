@@ -287,6 +287,7 @@ struct Planes {
     uint8_t* cr;
     int cstride; // columns of a chroma plane, border included
     int crows;
+    int32_t* rowSums; // 2 x cstride, scratch of the colour conversion
 };
 
 void DecodeScan(Decoder& d, const Planes& pl) {
@@ -349,6 +350,8 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
         return;
     }
     const bool subX = d.comp[0].h == 2, subY = d.comp[0].v == 2;
+    int32_t* vcb = pl.rowSums; // per chroma column: the two rows' sum, level shift removed
+    int32_t* vcr = pl.rowSums + pl.cstride;
     for (int y = 0; y < h; ++y) {
         int r1, r2;
         ChromaPair(y, subY, r1, r2);
@@ -356,14 +359,18 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
         const uint8_t* cb2 = pl.cb + size_t(r2) * pl.cstride;
         const uint8_t* cr1 = pl.cr + size_t(r1) * pl.cstride;
         const uint8_t* cr2 = pl.cr + size_t(r2) * pl.cstride;
+        for (int c = 0; c < pl.cstride; ++c) {
+            vcb[c] = cb1[c] + cb2[c] - 256;
+            vcr[c] = cr1[c] + cr2[c] - 256;
+        }
         const uint8_t* lum = pl.luma + size_t(y) * w;
         uint32_t* row = out + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             int c1, c2;
             ChromaPair(x, subX, c1, c2);
-            // Chroma samples are stored level-shifted; the sums of four are 4 x (Cb, Cr).
-            const int32_t cb = cb1[c1] + cb1[c2] + cb2[c1] + cb2[c2] - 512;
-            const int32_t cr = cr1[c1] + cr1[c2] + cr2[c1] + cr2[c2] - 512;
+            // The sums of four samples are 4 x (Cb, Cr).
+            const int32_t cb = vcb[c1] + vcb[c2];
+            const int32_t cr = vcr[c1] + vcr[c2];
             const int32_t y16 = int32_t(lum[x]) << 16;
             const uint32_t r = Clamp255(y16 + 22970 * cr);
             const uint32_t g = Clamp255(y16 - 5638 * cb - 11700 * cr);
@@ -402,16 +409,19 @@ bool DecodeFromScan(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t
     if (!ReadScanHeader(d, p, segEnd)) return false;
     const uint64_t npix = uint64_t(d.width) * d.height;
     uint8_t* buf = KivHandle_Ptr<uint8_t>(image->pixels);
-    Planes pl{buf + 3 * npix, nullptr, nullptr, 0, 0};
+    Planes pl{buf + 3 * npix, nullptr, nullptr, 0, 0, nullptr};
     KivHandle chroma = nullptr;
     if (d.ncomp == 3) {
         const int hy = d.comp[0].h, vy = d.comp[0].v;
         pl.cstride = (d.width + 8 * hy - 1) / (8 * hy) * 8 + 1;
         pl.crows = (d.height + 8 * vy - 1) / (8 * vy) * 8 + 1;
         const uint64_t planeBytes = uint64_t(pl.cstride) * pl.crows;
-        chroma = KivHandle_Alloc(uint32_t(2 * planeBytes));
+        const uint64_t sumsBytes = uint64_t(pl.cstride) * 2 * sizeof(int32_t);
+        if (sumsBytes + 2 * planeBytes > kKivHandleMaxSize) return false;
+        chroma = KivHandle_Alloc(uint32_t(sumsBytes + 2 * planeBytes));
         if (!chroma) return false;
-        pl.cb = KivHandle_Ptr<uint8_t>(chroma);
+        pl.rowSums = KivHandle_Ptr<int32_t>(chroma);
+        pl.cb = KivHandle_Ptr<uint8_t>(chroma) + sumsBytes;
         pl.cr = pl.cb + planeBytes;
     }
     d.br = {segEnd, fileEnd, 0, 0, false};

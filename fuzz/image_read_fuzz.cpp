@@ -15,10 +15,11 @@ const std::string& Folder() {
     static const std::string folder = [] {
         char pattern[] = "/tmp/kiv-image-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
-        std::atexit([] {
-            std::remove((Folder() + "/input").c_str());
-            std::remove(Folder().c_str());
-        });
+        if (made)
+            std::atexit([] {
+                std::remove((Folder() + "/input").c_str());
+                std::remove(Folder().c_str());
+            });
         return std::string(made ? made : "/tmp");
     }();
     return folder;
