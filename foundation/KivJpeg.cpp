@@ -205,6 +205,27 @@ bool ReadFrame(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t* end
 
 // ---- inverse DCT ----
 
+// Adds one AC term to the sums. cos((2(7 - x) + 1) u pi / 16) = (-1)^u cos((2x + 1) u pi / 16),
+// so each product serves four samples; FX and FY are the odd u and v that flip the sign. A
+// negated term p >> 36 is ~((p - 1) >> 36), so every sample keeps the rounding of the direct
+// sum.
+template <bool FX, bool FY> inline void AddTerm(const int64_t* cx, int v, int64_t* sum) {
+    for (int y = 0; y < 4; ++y) {
+        const int64_t cy = kCos.c[((2 * y + 1) * v) & 31];
+        int64_t* top = sum + y * 8;
+        int64_t* bottom = sum + (7 - y) * 8;
+        for (int x = 0; x < 4; ++x) {
+            const int64_t p = cx[x] * cy;
+            const int64_t pos = p >> 36;
+            const int64_t neg = (FX || FY) ? ~((p - 1) >> 36) : 0;
+            top[x] += pos;
+            top[7 - x] += FX ? neg : pos;
+            bottom[x] += FY ? neg : pos;
+            bottom[7 - x] += FX != FY ? neg : pos;
+        }
+    }
+}
+
 // out[y * stride + x] = the clamped sample (-128..127) + 128.
 void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
     int nz[64], nnz = 0;
@@ -223,24 +244,21 @@ void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
         const int64_t f = coef[nz[k]];
         // C(u) C(v): 1/sqrt(2) when one of u, v is 0 (both 0 is the DC term above).
         const int64_t scaled = (u == 0 || v == 0) ? f * 741455 : f << 20;
-        // cos((2(7 - x) + 1) u pi / 16) = (-1)^u cos((2x + 1) u pi / 16): each product serves
-        // four samples. A negated term p >> 36 is ~((p - 1) >> 36), so every sample still
-        // gets its own rounding of the direct sum.
-        const bool flipX = u & 1, flipY = v & 1;
         int64_t cx[4];
         for (int x = 0; x < 4; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
-        for (int y = 0; y < 4; ++y) {
-            const int64_t cy = kCos.c[((2 * y + 1) * v) & 31];
-            int64_t* top = sum + y * 8;
-            int64_t* bottom = sum + (7 - y) * 8;
-            for (int x = 0; x < 4; ++x) {
-                const int64_t p = cx[x] * cy;
-                const int64_t pos = p >> 36, neg = ~((p - 1) >> 36);
-                top[x] += pos;
-                top[7 - x] += flipX ? neg : pos;
-                bottom[x] += flipY ? neg : pos;
-                bottom[7 - x] += flipX != flipY ? neg : pos;
-            }
+        switch ((u & 1) | (v & 1) << 1) {
+        case 0:
+            AddTerm<false, false>(cx, v, sum);
+            break;
+        case 1:
+            AddTerm<true, false>(cx, v, sum);
+            break;
+        case 2:
+            AddTerm<false, true>(cx, v, sum);
+            break;
+        default:
+            AddTerm<true, true>(cx, v, sum);
+            break;
         }
     }
     for (int y = 0; y < 8; ++y)

@@ -11,16 +11,19 @@
 
 namespace {
 
+// A plain array, so the exit handler never sees a destroyed string.
+char gFolder[] = "/tmp/kiv-image-fuzz-XXXXXX";
+
+void RemoveFolder() {
+    std::remove((std::string(gFolder) + "/input").c_str());
+    std::remove(gFolder);
+}
+
 const std::string& Folder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/kiv-image-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made)
-            std::atexit([] {
-                std::remove((Folder() + "/input").c_str());
-                std::remove(Folder().c_str());
-            });
-        return std::string(made ? made : "/tmp");
+        if (!mkdtemp(gFolder)) return std::string("/tmp");
+        std::atexit(RemoveFolder);
+        return std::string(gFolder);
     }();
     return folder;
 }
