@@ -4,9 +4,10 @@
 #include "foundation/KivImage.h"
 #include "platform/host/HostText.h"
 
+#include "bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,30 +21,13 @@ namespace {
 constexpr int kW = 6000, kH = 4000;
 double gMemcpySeconds = 0;
 
-template <typename F> double TimedLoop(benchmark::State& state, F body) {
-    const auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    return n ? d.count() / double(n) : 0;
-}
-
-// Peak resident set in MB (VmHWM); reset through /proc/self/clear_refs.
-double PeakMB() {
+// A memory figure of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak (reset through
+// /proc/self/clear_refs).
+double StatusMB(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-double CurrentMB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
 }
 void ResetPeak() {
@@ -74,7 +58,7 @@ void MakeFixtures() {
 
 void BM_MemcpyResult(benchmark::State& state) {
     std::vector<uint8_t> a(size_t(kW) * kH * 16, 1), b(a.size());
-    gMemcpySeconds = TimedLoop(state, [&] {
+    gMemcpySeconds = KivBench_TimedLoop(state, [&] {
         std::memcpy(b.data(), a.data(), a.size());
         benchmark::DoNotOptimize(b.data());
     });
@@ -83,13 +67,13 @@ void BM_MemcpyResult(benchmark::State& state) {
 void ReadBench(benchmark::State& state, const char* name) {
     MakeFixtures();
     double peak = 0;
-    const double t = TimedLoop(state, [&] {
-        const double before = CurrentMB();
+    const double t = KivBench_TimedLoop(state, [&] {
+        const double before = StatusMB("VmRSS:");
         ResetPeak();
         KivImage im;
         KivImage_Init(&im);
         if (!KivImage_ReadFile(&im, name)) state.SkipWithError("read failed");
-        peak = std::max(peak, PeakMB() - before);
+        peak = std::max(peak, StatusMB("VmHWM:") - before);
         KivHandle_Free(&im.pixels);
     });
     state.counters["MPixel/s"] = double(kW) * kH / 1e6 / t;

@@ -4,9 +4,11 @@
 #include "foundation/KivImage.h"
 #include "platform/host/tests/JpegReference.h"
 
+#include "bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,20 +34,9 @@ const std::vector<uint8_t>& File() {
 
 double gLibjpegSeconds = 0;
 
-template <typename F> double TimedLoop(benchmark::State& state, F body) {
-    const auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    return n ? d.count() / double(n) : 0;
-}
-
 void BM_LibjpegTurbo(benchmark::State& state) {
     const std::vector<uint8_t>& f = File();
-    gLibjpegSeconds = TimedLoop(state, [&] {
+    gLibjpegSeconds = KivBench_TimedLoop(state, [&] {
         int w, h;
         benchmark::DoNotOptimize(DecodeJpegReference(f, &w, &h).data());
     });
@@ -58,7 +49,7 @@ void BM_EngineDecoder(benchmark::State& state) {
     KivImage_Init(&image);
     image.source = KivHandle_Alloc(uint32_t(f.size()));
     std::memcpy(image.source->data, f.data(), f.size());
-    const double s = TimedLoop(state, [&] {
+    const double s = KivBench_TimedLoop(state, [&] {
         if (!KivImage_DecodeJpeg(&image)) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(image.pixels->data);
     });

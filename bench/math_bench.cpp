@@ -3,26 +3,16 @@
 #include "foundation/KivHandle.h"
 #include "picture/QvlMath.h"
 
+#include "bench/BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace {
 
 double gStdExpSeconds = 0, gStdKernelSeconds = 0;
-
-template <typename F> double TimedLoop(benchmark::State& state, F body) {
-    const auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        body();
-        ++n;
-    }
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    return n ? d.count() / double(n) : 0;
-}
 
 // 1024 arguments spread over the range the kernels use.
 const std::vector<double>& Args() {
@@ -35,7 +25,7 @@ const std::vector<double>& Args() {
 }
 
 void BM_StdExp(benchmark::State& state) {
-    gStdExpSeconds = TimedLoop(state, [] {
+    gStdExpSeconds = KivBench_TimedLoop(state, [] {
         double s = 0;
         for (double x : Args()) s += std::exp(x);
         benchmark::DoNotOptimize(s);
@@ -44,7 +34,7 @@ void BM_StdExp(benchmark::State& state) {
 
 void BM_MathExp(benchmark::State& state) {
     InitMathTables(&gStdExpSeconds);
-    const double t = TimedLoop(state, [] {
+    const double t = KivBench_TimedLoop(state, [] {
         double s = 0;
         for (double x : Args()) s += MathExp(x);
         benchmark::DoNotOptimize(s);
@@ -54,7 +44,7 @@ void BM_MathExp(benchmark::State& state) {
 
 // The same kernel (r = 100, e = 3: 601 weights) built with std::exp into a vector.
 void BM_StdGaussianKernel(benchmark::State& state) {
-    gStdKernelSeconds = TimedLoop(state, [] {
+    gStdKernelSeconds = KivBench_TimedLoop(state, [] {
         const int a = int(100.0f * 3.0f + 0.999999);
         std::vector<double> w(size_t(2 * a + 1));
         double sum = 1.0;
@@ -70,7 +60,7 @@ void BM_StdGaussianKernel(benchmark::State& state) {
 }
 
 void BM_MakeGaussianKernel(benchmark::State& state) {
-    const double t = TimedLoop(state, [] {
+    const double t = KivBench_TimedLoop(state, [] {
         int n = 0;
         double* w = nullptr;
         KivHandle h = MakeGaussianKernel(100.0f, 3.0f, &n, &w);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace kivhost {
@@ -45,6 +46,26 @@ bool BmpEncode(FILE* f, const ArgbImage& in);
 
 bool IcoProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h);
 bool IcoDecode(const uint8_t* data, size_t size, const FloatImage& out);
+
+// The probe and decode steps shared by the library-backed readers: Reader wraps the
+// library's state over the bytes; ReadHeader and ReadPixels (found next to Reader) do the work.
+template <typename Reader>
+bool ProbeWith(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {
+    Reader r(data, size);
+    return ReadHeader(r, w, h);
+}
+
+template <typename Reader>
+bool DecodeWith(const uint8_t* data, size_t size, const FloatImage& out) {
+    try {
+        Reader r(data, size);
+        int32_t w = 0, h = 0;
+        if (!ReadHeader(r, &w, &h) || w != out.width || h != out.height) return false;
+        return ReadPixels(r, out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 constexpr float kByteScale = 1.0f / 255.0f;
 constexpr float kWordScale = 1.0f / 65535.0f;

@@ -130,19 +130,11 @@ bool WriteJpeg(Writer& wr, FILE* f, const ArgbImage& in, int quality) {
 } // namespace
 
 bool JpegProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {
-    Reader r(data, size);
-    return ReadHeader(r, w, h);
+    return ProbeWith<Reader>(data, size, w, h);
 }
 
 bool JpegDecode(const uint8_t* data, size_t size, const FloatImage& out) {
-    try {
-        Reader r(data, size);
-        int32_t w = 0, h = 0;
-        if (!ReadHeader(r, &w, &h) || w != out.width || h != out.height) return false;
-        return ReadPixels(r, out);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return DecodeWith<Reader>(data, size, out);
 }
 
 bool JpegEncode(FILE* f, const ArgbImage& in, float quality) {

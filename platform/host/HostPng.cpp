@@ -147,19 +147,11 @@ bool WritePng(Writer& wr, Sink& sink, const ArgbImage& in) {
 } // namespace
 
 bool PngProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {
-    Reader r(data, size);
-    return ReadHeader(r, w, h);
+    return ProbeWith<Reader>(data, size, w, h);
 }
 
 bool PngDecode(const uint8_t* data, size_t size, const FloatImage& out) {
-    try {
-        Reader r(data, size);
-        int32_t w = 0, h = 0;
-        if (!ReadHeader(r, &w, &h) || w != out.width || h != out.height) return false;
-        return ReadPixels(r, out);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return DecodeWith<Reader>(data, size, out);
 }
 
 bool PngEncode(FILE* f, const ArgbImage& in) {
