@@ -239,11 +239,21 @@ void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
     int64_t sum[64];
     const int64_t dc = (int64_t(coef[0]) << 19) >> 8;
     for (int i = 0; i < 64; ++i) sum[i] = dc;
+    // Terms with u = 0 are the same along a row, terms with v = 0 along a column: they are
+    // summed per row and per column and added at the end (integer sums, so nothing changes).
+    int64_t rowAdd[8] = {}, colAdd[8] = {};
     for (int k = 0; k < nnz; ++k) {
         const int u = nz[k] & 7, v = nz[k] >> 3;
         const int64_t f = coef[nz[k]];
-        // C(u) C(v): 1/sqrt(2) when one of u, v is 0 (both 0 is the DC term above).
-        const int64_t scaled = (u == 0 || v == 0) ? f * 741455 : f << 20;
+        if (u == 0 || v == 0) {
+            // C(u) C(v) = 1/sqrt(2); the cos(0) = 16384 factor is folded into the scale.
+            const int64_t scaled = f * 741455 * 16384;
+            const int w = u | v;
+            int64_t* line = u == 0 ? rowAdd : colAdd;
+            for (int i = 0; i < 8; ++i) line[i] += (kCos.c[((2 * i + 1) * w) & 31] * scaled) >> 36;
+            continue;
+        }
+        const int64_t scaled = f << 20;
         int64_t cx[4];
         for (int x = 0; x < 4; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
         switch ((u & 1) | (v & 1) << 1) {
@@ -261,6 +271,8 @@ void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
             break;
         }
     }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sum[y * 8 + x] += rowAdd[y] + colAdd[x];
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             out[y * stride + x] =
@@ -305,7 +317,7 @@ struct Planes {
     uint8_t* cr;
     int cstride; // columns of a chroma plane, border included
     int crows;
-    int32_t* rowSums; // 2 x cstride, scratch of the colour conversion
+    int32_t* rowSums; // 2 x (cstride + width), scratch of the colour conversion
 };
 
 void DecodeScan(Decoder& d, const Planes& pl) {
@@ -345,6 +357,15 @@ inline uint32_t Clamp255(int32_t v16) {
     return uint32_t(std::clamp((v16 + 32768) >> 16, 0, 255));
 }
 
+// JFIF conversion in 16.16; cb and cr are sums of four samples, 4 x (Cb, Cr).
+inline uint32_t YccToRgb(uint32_t luma, int32_t cb, int32_t cr) {
+    const int32_t y16 = int32_t(luma) << 16;
+    const uint32_t r = Clamp255(y16 + 22970 * cr);
+    const uint32_t g = Clamp255(y16 - 5638 * cb - 11700 * cr);
+    const uint32_t b = Clamp255(y16 + 29032 * cb);
+    return r << 16 | g << 8 | b;
+}
+
 // The two chroma rows (or columns) for position i, border offset included.
 inline void ChromaPair(int i, bool sub, int& a, int& b) {
     if (!sub) {
@@ -369,7 +390,9 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
     }
     const bool subX = d.comp[0].h == 2, subY = d.comp[0].v == 2;
     int32_t* vcb = pl.rowSums; // per chroma column: the two rows' sum, level shift removed
-    int32_t* vcr = pl.rowSums + pl.cstride;
+    int32_t* vcr = vcb + pl.cstride;
+    int32_t* ecb = vcr + pl.cstride; // per pixel of the row: the sum of its four samples
+    int32_t* ecr = ecb + w;
     for (int y = 0; y < h; ++y) {
         int r1, r2;
         ChromaPair(y, subY, r1, r2);
@@ -381,20 +404,17 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
             vcb[c] = cb1[c] + cb2[c] - 256;
             vcr[c] = cr1[c] + cr2[c] - 256;
         }
+        // Pixel 2m takes chroma columns m - 1 and m, pixel 2m + 1 column m twice (border
+        // column included, so column m is entry m + 1); unsubsampled, its own column twice.
+        for (int x = 0; x < w; ++x) {
+            const int m = subX ? (x >> 1) + 1 : x + 1;
+            const int other = subX && !(x & 1) ? m - 1 : m;
+            ecb[x] = vcb[m] + vcb[other];
+            ecr[x] = vcr[m] + vcr[other];
+        }
         const uint8_t* lum = pl.luma + size_t(y) * w;
         uint32_t* row = out + size_t(y) * w;
-        for (int x = 0; x < w; ++x) {
-            int c1, c2;
-            ChromaPair(x, subX, c1, c2);
-            // The sums of four samples are 4 x (Cb, Cr).
-            const int32_t cb = vcb[c1] + vcb[c2];
-            const int32_t cr = vcr[c1] + vcr[c2];
-            const int32_t y16 = int32_t(lum[x]) << 16;
-            const uint32_t r = Clamp255(y16 + 22970 * cr);
-            const uint32_t g = Clamp255(y16 - 5638 * cb - 11700 * cr);
-            const uint32_t b = Clamp255(y16 + 29032 * cb);
-            row[x] = r << 16 | g << 8 | b;
-        }
+        for (int x = 0; x < w; ++x) row[x] = YccToRgb(lum[x], ecb[x], ecr[x]);
     }
 }
 
@@ -434,7 +454,7 @@ bool DecodeFromScan(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t
         pl.cstride = (d.width + 8 * hy - 1) / (8 * hy) * 8 + 1;
         pl.crows = (d.height + 8 * vy - 1) / (8 * vy) * 8 + 1;
         const uint64_t planeBytes = uint64_t(pl.cstride) * pl.crows;
-        const uint64_t sumsBytes = uint64_t(pl.cstride) * 2 * sizeof(int32_t);
+        const uint64_t sumsBytes = (uint64_t(pl.cstride) + d.width) * 2 * sizeof(int32_t);
         if (sumsBytes + 2 * planeBytes > kKivHandleMaxSize) return false;
         chroma = KivHandle_Alloc(uint32_t(sumsBytes + 2 * planeBytes));
         if (!chroma) return false;
