@@ -8,6 +8,7 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -184,8 +185,19 @@ TEST_F(KivImageFile, LosslessTypesRoundTripStraightColours) {
         ASSERT_TRUE(KivImage_WriteFile(&out, c.name, c.type, 10, c.alpha ? 0 : 1));
         EXPECT_EQ(out.pixels, nullptr); // consumed
         const std::vector<uint8_t> file = Load(KivHost_MacRomanToUtf8(c.name));
-        ASSERT_GE(file.size(), 4u);
+        ASSERT_GE(file.size(), 30u);
         EXPECT_EQ(std::memcmp(file.data(), c.magic, std::strlen(c.magic)), 0);
+        if (c.type == 12) {
+            EXPECT_EQ(KivBytes_GetLE16(&file[28]), c.alpha ? 32 : 24);
+        }
+        if (c.type == 6) {
+            TIFF* tif = TIFFOpen((dir_ / c.name).c_str(), "r");
+            ASSERT_NE(tif, nullptr);
+            uint16_t compression = 0;
+            TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+            EXPECT_EQ(compression, COMPRESSION_LZW);
+            TIFFClose(tif);
+        }
 
         ASSERT_TRUE(KivImage_ReadFile(&image_, c.name));
         EXPECT_EQ(image_.format, kKivImageFloat4);
