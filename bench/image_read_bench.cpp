@@ -1,10 +1,10 @@
 // KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
-// read adds. Counter "x_memcpy": read time over a memcpy of the 384 MB float result.
+// read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 #include "platform/host/HostText.h"
 
-#include "bench/BenchTiming.h"
+#include "bench/KivBenchRatio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kW = 6000, kH = 4000;
-double gMemcpySeconds = 0;
 
 // A memory figure of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak (reset through
 // /proc/self/clear_refs).
@@ -56,29 +55,31 @@ void MakeFixtures() {
     }
 }
 
-void BM_MemcpyResult(benchmark::State& state) {
-    std::vector<uint8_t> a(size_t(kW) * kH * 16, 1), b(a.size());
-    gMemcpySeconds = KivBench_TimedLoop(state, [&] {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-    });
-}
-
 void ReadBench(benchmark::State& state, const char* name) {
     MakeFixtures();
+    std::vector<uint8_t> a(size_t(kW) * kH * 16, 1), b(a.size());
     double peak = 0;
-    const double t = KivBench_TimedLoop(state, [&] {
+    bool ok = true;
+    auto read = [&] {
         const double before = StatusMB("VmRSS:");
         ResetPeak();
         KivImage im;
         KivImage_Init(&im);
-        if (!KivImage_ReadFile(&im, name)) state.SkipWithError("read failed");
+        const double t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
         peak = std::max(peak, StatusMB("VmHWM:") - before);
         KivHandle_Free(&im.pixels);
-    });
-    state.counters["MPixel/s"] = double(kW) * kH / 1e6 / t;
+        return t;
+    };
+    auto copy = [&] {
+        return KivBench_Seconds([&] {
+            std::memcpy(b.data(), a.data(), a.size());
+            benchmark::DoNotOptimize(b.data());
+        });
+    };
+    KivBench_RunRatio(state, read, copy, 1, "read", "memcpy");
+    state.counters["MPixel/s"] = double(kW) * kH / 1e6 / (state.counters["read_ns_per_op"] * 1e-9);
     state.counters["peak_MB"] = peak;
-    if (gMemcpySeconds > 0) state.counters["x_memcpy"] = t / gMemcpySeconds;
+    if (!ok) state.SkipWithError("read failed");
 }
 
 void BM_ReadPng(benchmark::State& state) {
@@ -90,7 +91,6 @@ void BM_ReadJpeg(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MemcpyResult)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadPng)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

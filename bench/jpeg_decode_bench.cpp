@@ -1,10 +1,9 @@
-// The engine's own JPEG decoder against libjpeg-turbo on the same 1024 x 1024 4:2:0 file.
-// Counter "x_libjpeg": the engine's time per decode over libjpeg-turbo's in this run.
+// The engine's own JPEG decoder against libjpeg-turbo on the same 1024 x 1024 4:2:0 file,
+// both in every iteration; "ratio_vs_libjpeg" is the engine's time over libjpeg-turbo's.
+#include "bench/KivBenchRatio.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 #include "platform/host/tests/JpegReference.h"
-
-#include "bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,35 +31,32 @@ const std::vector<uint8_t>& File() {
     return file;
 }
 
-double gLibjpegSeconds = 0;
-
-void BM_LibjpegTurbo(benchmark::State& state) {
-    const std::vector<uint8_t>& f = File();
-    gLibjpegSeconds = KivBench_TimedLoop(state, [&] {
-        int w, h;
-        benchmark::DoNotOptimize(DecodeJpegReference(f, &w, &h).data());
-    });
-    state.counters["MPixel/s"] = 1024.0 * 1024 / 1e6 / gLibjpegSeconds;
-}
-
-void BM_EngineDecoder(benchmark::State& state) {
+void BM_EngineDecoderVsLibjpegTurbo(benchmark::State& state) {
     const std::vector<uint8_t>& f = File();
     KivImage image;
     KivImage_Init(&image);
     image.source = KivHandle_Alloc(uint32_t(f.size()));
     std::memcpy(image.source->data, f.data(), f.size());
-    const double s = KivBench_TimedLoop(state, [&] {
-        if (!KivImage_DecodeJpeg(&image)) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(image.pixels->data);
-    });
+    bool ok = true;
+    auto engine = [&] {
+        return KivBench_Seconds([&] {
+            ok = KivImage_DecodeJpeg(&image) && ok;
+            benchmark::DoNotOptimize(image.pixels->data);
+        });
+    };
+    auto libjpeg = [&] {
+        return KivBench_Seconds([&] {
+            int w, h;
+            benchmark::DoNotOptimize(DecodeJpegReference(f, &w, &h).data());
+        });
+    };
+    KivBench_RunRatio(state, engine, libjpeg, 1, "engine", "libjpeg");
+    if (!ok) state.SkipWithError("decode failed");
     KivHandle_Free(&image.pixels);
     KivHandle_Free(&image.source);
-    state.counters["MPixel/s"] = 1024.0 * 1024 / 1e6 / s;
-    if (gLibjpegSeconds > 0) state.counters["x_libjpeg"] = s / gLibjpegSeconds;
 }
 
 } // namespace
 
-BENCHMARK(BM_LibjpegTurbo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineDecoderVsLibjpegTurbo)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

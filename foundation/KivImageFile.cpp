@@ -2,10 +2,12 @@
 #include "foundation/KivBytes.h"
 #include "foundation/KivImage.h"
 #include "platform/KivGrund.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/HostImage.h"
 #include "platform/host/HostText.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -20,7 +22,16 @@ bool KivImage_ReadFile(KivImage* image, const char* path) {
     if (!image || !path) return false;
     const uint64_t budget = BudgetBytes();
     std::vector<uint8_t> bytes;
-    if (!KivHost_ReadFileBytes(KivHost_ResolvePath(path), budget, &bytes)) return false;
+    const auto into = [&](uint64_t n) -> void* {
+        try {
+            bytes.resize(size_t(n));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return bytes.data();
+    };
+    if (!KivHost_ReadWholeFile(KivHost_ResolvePath(path), budget, into) || bytes.empty())
+        return false;
     int32_t w = 0, h = 0;
     if (!KivHost_ProbeImage(bytes.data(), bytes.size(), &w, &h)) return false;
     // Refused before anything is allocated: the float pixels must fit the budget and a handle.

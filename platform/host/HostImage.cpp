@@ -2,13 +2,13 @@
 
 #include "platform/host/HostImageCodecs.h"
 
-#include <cerrno>
+#include "platform/host/HostFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <new>
+#include <vector>
 
 using namespace kivhost;
 
@@ -29,63 +29,26 @@ Format Sniff(const uint8_t* d, size_t n) {
     return Format::Unknown;
 }
 
-// Writes through `write` into a temporary file beside the target, then renames it over
-// the target. The temporary file is removed on any failure.
-template <typename F> bool WriteAtomically(const std::string& path, F write) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    fchmod(fd, 0644);
-    bool ok = write(fd);
-    if (ok) ok = fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
-}
-
-// For encoders that write to a stdio stream: the stream gets its own copy of the file
-// descriptor, so closing it leaves the original to WriteAtomically.
-template <typename F> bool WriteStream(int fd, F encode) {
-    const int copy = dup(fd);
-    if (copy < 0) return false;
-    FILE* f = fdopen(copy, "wb");
-    if (!f) {
-        close(copy);
-        return false;
-    }
+// For encoders that write to a stdio stream: the stream collects the file in memory.
+template <typename F> bool EncodeToMemory(std::vector<uint8_t>* file, F encode) {
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    if (!f) return false;
     bool ok = encode(f);
-    ok = (std::fflush(f) == 0) && !std::ferror(f) && ok;
-    return (std::fclose(f) == 0) && ok;
-}
-
-} // namespace
-
-bool KivHost_ReadFileBytes(const std::string& utf8Path, uint64_t maxBytes,
-                           std::vector<uint8_t>* bytes) {
-    const int fd = open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= maxBytes;
+    ok = (std::fclose(f) == 0) && ok;
     if (ok) {
         try {
-            bytes->resize(size_t(st.st_size));
+            file->assign(buf, buf + len);
         } catch (const std::bad_alloc&) {
             ok = false;
         }
     }
-    size_t got = 0;
-    while (ok && got < bytes->size()) {
-        const ssize_t r = read(fd, bytes->data() + got, bytes->size() - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0)
-            ok = false;
-        else
-            got += size_t(r);
-    }
-    close(fd);
+    std::free(buf);
     return ok;
 }
+
+} // namespace
 
 bool KivHost_ProbeImage(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
     *width = *height = 0;
@@ -145,16 +108,21 @@ bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width
         type != kKivHostImageBmp)
         return false;
     const ArgbImage in{width, height, argb, withAlpha};
-    return WriteAtomically(utf8Path, [&](int fd) {
-        switch (type) {
-        case kKivHostImageJpeg:
-            return WriteStream(fd, [&](FILE* f) { return JpegEncode(f, in, quality); });
-        case kKivHostImagePng:
-            return WriteStream(fd, [&](FILE* f) { return PngEncode(f, in); });
-        case kKivHostImageBmp:
-            return WriteStream(fd, [&](FILE* f) { return BmpEncode(f, in); });
-        default:
-            return TiffEncode(dup(fd), in); // libtiff closes the descriptor it gets
-        }
-    });
+    std::vector<uint8_t> file;
+    bool ok = false;
+    switch (type) {
+    case kKivHostImageJpeg:
+        ok = EncodeToMemory(&file, [&](FILE* f) { return JpegEncode(f, in, quality); });
+        break;
+    case kKivHostImagePng:
+        ok = EncodeToMemory(&file, [&](FILE* f) { return PngEncode(f, in); });
+        break;
+    case kKivHostImageBmp:
+        ok = EncodeToMemory(&file, [&](FILE* f) { return BmpEncode(f, in); });
+        break;
+    default:
+        ok = TiffEncode(&file, in);
+        break;
+    }
+    return ok && KivHost_WriteWholeFile(utf8Path, file.data(), file.size());
 }

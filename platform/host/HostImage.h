@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // File types that can be written (the engine's export type numbers).
 enum KivHostImageType : int32_t {
@@ -16,10 +15,6 @@ enum KivHostImageType : int32_t {
     kKivHostImageTiff = 6,
     kKivHostImageBmp = 12,
 };
-
-// Reads a whole file of at most maxBytes; false when it is missing, unreadable or larger.
-bool KivHost_ReadFileBytes(const std::string& utf8Path, uint64_t maxBytes,
-                           std::vector<uint8_t>* bytes);
 
 // Reads only the header of an encoded image (format sniffed from its first bytes).
 bool KivHost_ProbeImage(const uint8_t* data, size_t size, int32_t* width, int32_t* height);
@@ -30,7 +25,8 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
                          float* rgba);
 
 // Writes width x height pixels given as bytes A, R, G, B per pixel. quality (0..1) is used
-// by JPEG only. The file is written under a temporary name in the same folder and renamed
-// over the target; false (and no file changed) on any failure or an unknown type.
+// by JPEG only. The file is encoded in memory and written whole with KivHost_WriteWholeFile
+// (a temporary file renamed over the target); false, and no file changed, on any failure or
+// an unknown type.
 bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
                         const uint8_t* argb, bool withAlpha, float quality);

@@ -35,7 +35,7 @@ bool JpegEncode(FILE* f, const ArgbImage& in, float quality);
 
 bool TiffProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h);
 bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out);
-bool TiffEncode(int fd, const ArgbImage& in);
+bool TiffEncode(std::vector<uint8_t>* file, const ArgbImage& in);
 
 bool GifProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h);
 bool GifDecode(const uint8_t* data, size_t size, const FloatImage& out);

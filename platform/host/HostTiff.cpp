@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 namespace kivhost {
 
@@ -55,6 +54,46 @@ int NoMap(thandle_t, tdata_t*, toff_t*) {
 }
 
 void NoUnmap(thandle_t, tdata_t, toff_t) {}
+
+// A file being written in memory; libtiff seeks back to patch offsets.
+struct Sink {
+    std::vector<uint8_t>* file;
+    toff_t pos;
+};
+
+tsize_t SinkRead(thandle_t h, tdata_t buf, tsize_t n) {
+    Sink* s = static_cast<Sink*>(h);
+    const toff_t size = s->file->size();
+    const toff_t k = n < 0 || s->pos >= size ? 0 : std::min<toff_t>(toff_t(n), size - s->pos);
+    std::memcpy(buf, s->file->data() + s->pos, size_t(k));
+    s->pos += k;
+    return tsize_t(k);
+}
+
+tsize_t SinkWrite(thandle_t h, tdata_t buf, tsize_t n) {
+    Sink* s = static_cast<Sink*>(h);
+    if (n < 0) return -1;
+    try {
+        if (s->pos + toff_t(n) > s->file->size()) s->file->resize(size_t(s->pos + n));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    std::memcpy(s->file->data() + s->pos, buf, size_t(n));
+    s->pos += toff_t(n);
+    return n;
+}
+
+toff_t SinkSeek(thandle_t h, toff_t off, int whence) {
+    Sink* s = static_cast<Sink*>(h);
+    const toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->file->size() : 0;
+    if (off > (toff_t(1) << 40) || base > (toff_t(1) << 40)) return toff_t(-1);
+    s->pos = base + off;
+    return s->pos;
+}
+
+toff_t SinkSize(thandle_t h) {
+    return static_cast<Sink*>(h)->file->size();
+}
 
 int Quiet(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
@@ -204,15 +243,15 @@ bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
     }
 }
 
-bool TiffEncode(int fd, const ArgbImage& in) {
-    if (fd < 0) return false;
+bool TiffEncode(std::vector<uint8_t>* file, const ArgbImage& in) {
+    file->clear();
+    Sink sink{file, 0};
     TIFFOpenOptions* opts = Options();
-    TIFF* tif = opts ? TIFFFdOpenExt(fd, "image", "w", opts) : nullptr;
+    TIFF* tif = opts ? TIFFClientOpenExt("image", "w", &sink, SinkRead, SinkWrite, SinkSeek,
+                                         NoClose, SinkSize, NoMap, NoUnmap, opts)
+                     : nullptr;
     if (opts) TIFFOpenOptionsFree(opts);
-    if (!tif) {
-        close(fd);
-        return false;
-    }
+    if (!tif) return false;
     const uint16_t samples = in.alpha ? 4 : 3;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(in.width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(in.height));
