@@ -180,7 +180,8 @@ public:
     void AlphaTimesMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
     void AlphaTimesOneMinusMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
 
-    // Geometry and format (QvlLayerTransform.cpp). They work on the whole buffer; the
+    // Geometry (QvlLayerGeometry.cpp) and format (QvlLayerConvert.cpp). They work on the
+    // whole buffer; the
     // picture unpacks a packed layer around them. Each leaves the layer as it was when it
     // cannot get a new buffer.
     // Resample, and mark the layer changed.
