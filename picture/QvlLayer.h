@@ -181,9 +181,8 @@ public:
     void AlphaTimesOneMinusMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
 
     // Geometry (QvlLayerGeometry.cpp) and format (QvlLayerConvert.cpp). They work on the
-    // whole buffer; the
-    // picture unpacks a packed layer around them. Each leaves the layer as it was when it
-    // cannot get a new buffer.
+    // whole buffer; the picture unpacks a packed layer around them. Each leaves the layer as
+    // it was when it cannot get a new buffer.
     // Resample, and mark the layer changed.
     void ScaleTo(int32_t w, int32_t h);
     // Resample to the size times the factors, truncated; false for a result below 1 x 1.
