@@ -4,6 +4,7 @@
 // read back.
 #include "foundation/KivBytes.h"
 #include "foundation/KivFil.h"
+#include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "platform/host/HostText.h"
@@ -67,6 +68,8 @@ void Exercise(c_QvlLayer* l) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Filter layers get their filter objects, so their parameter records are read too.
+    static duvaruzodazodi::FilterFactory factory;
     static const bool init = [] {
         KivHandle_InitTable();
         return true;
