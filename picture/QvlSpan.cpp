@@ -29,10 +29,24 @@ bool NormaliseAxis(int64_t size, bool wrap, int64_t& start, int64_t& length) {
 
 } // namespace
 
-int FxCutWrapRect(const QvlWrapRect& rect, QvlWrapPiece pieces[4]) {
+bool FxNormaliseWrapRect(QvlWrapRect& rect) {
+    int64_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+    if (!NormaliseAxis(rect.canvasWidth, rect.wrapX, x, w) ||
+        !NormaliseAxis(rect.canvasHeight, rect.wrapY, y, h))
+        return false;
+    // Each value now lies within the canvas size, so it fits again.
+    rect.x = int32_t(x);
+    rect.y = int32_t(y);
+    rect.width = int32_t(w);
+    rect.height = int32_t(h);
+    return true;
+}
+
+int FxCutWrapRect(const QvlWrapRect& in, QvlWrapPiece pieces[4]) {
+    QvlWrapRect rect = in;
+    if (!FxNormaliseWrapRect(rect)) return 0;
     int64_t cw = rect.canvasWidth, ch = rect.canvasHeight;
     int64_t x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-    if (!NormaliseAxis(cw, rect.wrapX, x, w) || !NormaliseAxis(ch, rect.wrapY, y, h)) return 0;
     int64_t overX = x + w > cw ? x + w - cw : 0;
     int64_t overY = y + h > ch ? y + h - ch : 0;
     int n = 0;

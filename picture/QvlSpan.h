@@ -63,6 +63,10 @@ void FxForEachWrappedPiece(QvlPieceKernel kernel, void* params, const QvlWrapRec
                            QvlRgbaPixel* source, QvlRgbaPixel* destination, float* mask,
                            float* aux);
 
+// Normalises the rectangle in place as the splitters do (per axis: modulo and at most the
+// canvas when it repeats, clipped when it does not); false when nothing of it remains.
+bool FxNormaliseWrapRect(QvlWrapRect& rect);
+
 // The cut both splitters make: fills up to four pieces (coordinates, canvas size and wrap
 // flags; no buffers) in calling order and returns how many. A canvas of size 0 or less
 // yields none.

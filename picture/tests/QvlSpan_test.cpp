@@ -21,7 +21,9 @@ void RecordPiece(QvlWrapPiece* p, void* params) {
     static_cast<Recorded*>(params)->pieces.push_back({p->x, p->y, p->width, p->height});
 }
 
-void RecordSpan(QvlSpan* s, void* params) { static_cast<Recorded*>(params)->spans.push_back(*s); }
+void RecordSpan(QvlSpan* s, void* params) {
+    static_cast<Recorded*>(params)->spans.push_back(*s);
+}
 
 struct CutCase {
     const char* name;
@@ -105,8 +107,8 @@ TEST(SpanEngine, SpanPointersIndexEachBuffer) {
 TEST(SpanEngine, AbsentBuffersStayNull) {
     std::vector<QvlRgbaPixel> dst(80);
     Recorded r;
-    FxForEachRgbaSpan(RecordSpan, &r, Rect(3, 2, 2, 2, false, false), nullptr, dst.data(),
-                      nullptr, nullptr);
+    FxForEachRgbaSpan(RecordSpan, &r, Rect(3, 2, 2, 2, false, false), nullptr, dst.data(), nullptr,
+                      nullptr);
     ASSERT_EQ(r.spans.size(), 1u);
     EXPECT_EQ(r.spans[0].source, nullptr);
     EXPECT_EQ(r.spans[0].destination, dst.data() + 23);

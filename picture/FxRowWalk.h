@@ -1,0 +1,56 @@
+// Row walkers shared by the kernel files: call a per-pixel function over the pixels of a
+// span, one gap step per row. The per-pixel functions are inlined into plain row loops.
+#pragma once
+
+#include "picture/QvlSpan.h"
+
+#include <cmath>
+
+template <typename F> inline void FxWalkDestination(const QvlSpan* s, F f) {
+    QvlRgbaPixel* d = s->destination;
+    const int32_t w = s->width, step = s->width + s->gap;
+    for (int32_t row = 0; row < s->rows; ++row, d += step)
+        for (int32_t i = 0; i < w; ++i) f(d[i]);
+}
+
+template <typename F> inline void FxWalkSourceDestination(const QvlSpan* s, F f) {
+    const QvlRgbaPixel* src = s->source;
+    QvlRgbaPixel* d = s->destination;
+    const int32_t w = s->width, step = s->width + s->gap;
+    for (int32_t row = 0; row < s->rows; ++row, src += step, d += step)
+        for (int32_t i = 0; i < w; ++i) f(src[i], d[i]);
+}
+
+template <typename F> inline void FxWalkSourceDestinationMask(const QvlSpan* s, F f) {
+    const QvlRgbaPixel* src = s->source;
+    QvlRgbaPixel* d = s->destination;
+    const float* m = s->mask;
+    const int32_t w = s->width, step = s->width + s->gap;
+    for (int32_t row = 0; row < s->rows; ++row, src += step, d += step, m += step)
+        for (int32_t i = 0; i < w; ++i) f(src[i], d[i], m[i]);
+}
+
+template <typename F> inline void FxWalkAux(const QvlSpan* s, F f) {
+    float* a = s->aux;
+    const int32_t w = s->width, step = s->width + s->gap;
+    for (int32_t row = 0; row < s->rows; ++row, a += step)
+        for (int32_t i = 0; i < w; ++i) f(a[i]);
+}
+
+template <typename F> inline void FxWalkMaskAux(const QvlSpan* s, F f) {
+    const float* m = s->mask;
+    float* a = s->aux;
+    const int32_t w = s->width, step = s->width + s->gap;
+    for (int32_t row = 0; row < s->rows; ++row, m += step, a += step)
+        for (int32_t i = 0; i < w; ++i) f(m[i], a[i]);
+}
+
+// clamp(x, 0, 1) in the form the kernels use: a NaN passes unchanged.
+inline float FxClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+// "The integer part, less 1 when x < 0", kept in float so that no value can overflow an
+// integer conversion.
+inline float FxIntegerPartLessOne(float q, float x) {
+    float t = std::trunc(q);
+    return x < 0.0f ? t - 1.0f : t;
+}
