@@ -92,8 +92,7 @@ struct Weights {
 // Alpha-weighted neighbour sums of the colour kernels.
 struct ColourMean {
     double aw = 0, r = 0, g = 0, b = 0; // over the neighbours with alpha above 0
-    template <typename N>
-    ColourMean(const QvlRgbaPixel* in, const N& n, const Weights& wt) {
+    template <typename N> ColourMean(const QvlRgbaPixel* in, const N& n, const Weights& wt) {
         for (int k = 0; k < 8; ++k) {
             if (!n.Has(k)) continue;
             const QvlRgbaPixel& q = in[n.At(k)];
@@ -159,7 +158,9 @@ void FxRow_Laplace3x3(QvlWrapPiece* p, void*) {
                 o = QvlRgbaPixel{0, 0, 0, c.a};
             }
         },
-        [&](size_t i) { out[i] = QvlRgbaPixel{0, 0, 0, in[i].a}; });
+        [&](size_t i) {
+            out[i] = QvlRgbaPixel{0, 0, 0, in[i].a};
+        });
 }
 
 void FxRow_EdgeStrengthToMono(QvlWrapPiece* p, void*) {

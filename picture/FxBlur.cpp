@@ -225,8 +225,8 @@ bool FxConvolveMonoHorizontal(float* pixels, int32_t cw, int32_t ch, int32_t x, 
                                 scratch);
 }
 
-bool FxConvolveMonoVertical(float* pixels, int32_t cw, int32_t ch, int32_t x, int32_t y,
-                            int32_t w, int32_t h, uint8_t wrapX, uint8_t wrapY, int32_t taps,
+bool FxConvolveMonoVertical(float* pixels, int32_t cw, int32_t ch, int32_t x, int32_t y, int32_t w,
+                            int32_t h, uint8_t wrapX, uint8_t wrapY, int32_t taps,
                             const double* weights, KivHandle scratch) {
     return Vertical<MonoRule>(pixels, RectOf(cw, ch, x, y, w, h, wrapX, wrapY), taps, weights,
                               scratch);

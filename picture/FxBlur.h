@@ -19,10 +19,9 @@ bool FxConvolveRgbaHorizontal(QvlRgbaPixel* pixels, int32_t canvasWidth, int32_t
                               KivHandle scratch);
 bool FxConvolveRgbaVertical(QvlRgbaPixel* pixels, int32_t canvasWidth, int32_t canvasHeight,
                             int32_t x, int32_t y, int32_t width, int32_t height, uint8_t wrapX,
-                            uint8_t wrapY, int32_t taps, const double* weights,
-                            KivHandle scratch);
-bool FxConvolveMonoHorizontal(float* pixels, int32_t canvasWidth, int32_t canvasHeight,
-                              int32_t x, int32_t y, int32_t width, int32_t height, uint8_t wrapX,
+                            uint8_t wrapY, int32_t taps, const double* weights, KivHandle scratch);
+bool FxConvolveMonoHorizontal(float* pixels, int32_t canvasWidth, int32_t canvasHeight, int32_t x,
+                              int32_t y, int32_t width, int32_t height, uint8_t wrapX,
                               uint8_t wrapY, int32_t taps, const double* weights,
                               KivHandle scratch);
 bool FxConvolveMonoVertical(float* pixels, int32_t canvasWidth, int32_t canvasHeight, int32_t x,
@@ -42,10 +41,10 @@ bool FxGaussianBlurMono(const QvlWrapRect& rect, float radiusX, float radiusY, f
 struct FxSharpenParams {
     float intensity;
 };
-void FxRow_Sharpen3x3(QvlWrapPiece* piece, void* params);         // source -> destination
-void FxRow_Laplace3x3(QvlWrapPiece* piece, void* params);         // source -> destination
-void FxRow_EdgeStrengthToMono(QvlWrapPiece* piece, void* params); // source -> aux
-void FxRow_Max3x3Mono(QvlWrapPiece* piece, void* params);         // mask -> aux
-void FxRow_Min3x3Mono(QvlWrapPiece* piece, void* params);         // mask -> aux
+void FxRow_Sharpen3x3(QvlWrapPiece* piece, void* params);                 // source -> destination
+void FxRow_Laplace3x3(QvlWrapPiece* piece, void* params);                 // source -> destination
+void FxRow_EdgeStrengthToMono(QvlWrapPiece* piece, void* params);         // source -> aux
+void FxRow_Max3x3Mono(QvlWrapPiece* piece, void* params);                 // mask -> aux
+void FxRow_Min3x3Mono(QvlWrapPiece* piece, void* params);                 // mask -> aux
 void FxRow_MeanOfHigherNeighboursMono(QvlWrapPiece* piece, void* params); // mask -> aux
 void FxRow_Blur3x3Mono(QvlWrapPiece* piece, void* params);                // mask -> aux

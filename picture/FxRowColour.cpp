@@ -154,10 +154,9 @@ void FxRow_ChannelMixer(QvlSpan* s, void* params) {
     const FxChannelMixerParams p = *static_cast<const FxChannelMixerParams*>(params);
     FxWalkDestination(s, [=](QvlRgbaPixel& d) {
         float r = p.red[0] * d.r + p.red[1] * d.g + p.red[2] * d.b + p.red[3] * d.a + p.offsetR;
-        float g = p.green[0] * d.r + p.green[1] * d.g + p.green[2] * d.b + p.green[3] * d.a +
-                  p.offsetG;
-        float b =
-            p.blue[0] * d.r + p.blue[1] * d.g + p.blue[2] * d.b + p.blue[3] * d.a + p.offsetB;
+        float g =
+            p.green[0] * d.r + p.green[1] * d.g + p.green[2] * d.b + p.green[3] * d.a + p.offsetG;
+        float b = p.blue[0] * d.r + p.blue[1] * d.g + p.blue[2] * d.b + p.blue[3] * d.a + p.offsetB;
         bool on = d.a > 0.0f;
         d.r = on ? r : d.r;
         d.g = on ? g : d.g;

@@ -17,9 +17,8 @@ template <bool kMasked, typename F> void WalkMerge(const QvlSpan* s, F f) {
     if constexpr (kMasked) {
         FxWalkSourceDestinationMask(s, f);
     } else {
-        FxWalkSourceDestination(s, [&f](const QvlRgbaPixel& src, QvlRgbaPixel& d) {
-            f(src, d, 0.0f);
-        });
+        FxWalkSourceDestination(
+            s, [&f](const QvlRgbaPixel& src, QvlRgbaPixel& d) { f(src, d, 0.0f); });
     }
 }
 
@@ -124,10 +123,18 @@ template <bool kMasked> void BlendLayer(QvlSpan* s, void* params) {
 
 } // namespace
 
-void FxRow_MergeResultMasked(QvlSpan* s, void* params) { MergeResult<true>(s, params); }
-void FxRow_MergeResult(QvlSpan* s, void* params) { MergeResult<false>(s, params); }
-void FxRow_BlendThroughMask(QvlSpan* s, void* params) { BlendLayer<true>(s, params); }
-void FxRow_BlendByMode(QvlSpan* s, void* params) { BlendLayer<false>(s, params); }
+void FxRow_MergeResultMasked(QvlSpan* s, void* params) {
+    MergeResult<true>(s, params);
+}
+void FxRow_MergeResult(QvlSpan* s, void* params) {
+    MergeResult<false>(s, params);
+}
+void FxRow_BlendThroughMask(QvlSpan* s, void* params) {
+    BlendLayer<true>(s, params);
+}
+void FxRow_BlendByMode(QvlSpan* s, void* params) {
+    BlendLayer<false>(s, params);
+}
 
 void FxRow_ColourOver(QvlSpan* s, void* params) {
     if (!params) return;

@@ -9,11 +9,19 @@ uint32_t KivRandom_Range(uint32_t n);
 
 namespace {
 
-inline uint32_t NextWord() { return uint32_t(KivRandom_Next64()); }
-inline uint32_t Low(uint32_t r) { return r & 0xFFFFu; }
-inline uint32_t High(uint32_t r) { return r >> 16; }
+inline uint32_t NextWord() {
+    return uint32_t(KivRandom_Next64());
+}
+inline uint32_t Low(uint32_t r) {
+    return r & 0xFFFFu;
+}
+inline uint32_t High(uint32_t r) {
+    return r >> 16;
+}
 // Never exactly 0 or 1.
-inline float Level(uint32_t half) { return float(half + 1) / 65537.0f; }
+inline float Level(uint32_t half) {
+    return float(half + 1) / 65537.0f;
+}
 
 } // namespace
 

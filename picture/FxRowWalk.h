@@ -46,7 +46,9 @@ template <typename F> inline void FxWalkMaskAux(const QvlSpan* s, F f) {
 }
 
 // clamp(x, 0, 1) in the form the kernels use: a NaN passes unchanged.
-inline float FxClamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+inline float FxClamp01(float x) {
+    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+}
 
 // "The integer part, less 1 when x < 0", kept in float so that no value can overflow an
 // integer conversion.
