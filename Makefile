@@ -30,7 +30,7 @@ test: deps format-check test-unit test-gl test-window test-asan test-tsan fuzz
 	@echo "all test steps passed"
 
 format:
-	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i
+	git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' | xargs -0 -r clang-format -i
 
 format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror

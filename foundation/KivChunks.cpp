@@ -2,14 +2,26 @@
 
 #include <cstring>
 
+// Through memcpy: foreign formats put their arrays at any offset of a file buffer, and a
+// cast to a wider pointer there would be a misaligned access.
 void KivBytes_Swap16Array(void* p, uint32_t n) {
-    uint16_t* v = static_cast<uint16_t*>(p);
-    for (uint32_t i = 0; i < n; ++i) v[i] = uint16_t((v[i] >> 8) | (v[i] << 8));
+    uint8_t* b = static_cast<uint8_t*>(p);
+    for (uint32_t i = 0; i < n; ++i, b += 2) {
+        uint16_t v;
+        std::memcpy(&v, b, 2);
+        v = uint16_t((v >> 8) | (v << 8));
+        std::memcpy(b, &v, 2);
+    }
 }
 
 void KivBytes_Swap32Array(void* p, uint32_t n) {
-    uint32_t* v = static_cast<uint32_t*>(p);
-    for (uint32_t i = 0; i < n; ++i) v[i] = __builtin_bswap32(v[i]);
+    uint8_t* b = static_cast<uint8_t*>(p);
+    for (uint32_t i = 0; i < n; ++i, b += 4) {
+        uint32_t v;
+        std::memcpy(&v, b, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(b, &v, 4);
+    }
 }
 
 void KivBytes_SwapLittle16(void*, uint32_t) {}

@@ -1,5 +1,6 @@
 #include "foundation/KivHandle.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,23 @@ namespace {
 // KivHandle_FreeAll: a late free (say from a static destructor) finds an empty slot.
 KivHandleSlot gSlots[kKivHandleSlots];
 std::mutex gTableMutex;
+// One bit per slot, set while the slot is in use (guarded by the mutex): the search for the
+// lowest free slot reads 32 words instead of 2048 data pointers.
+constexpr uint32_t kWords = kKivHandleSlots / 64;
+uint64_t gUsed[kWords];
+
+// Lowest free slot index, or kKivHandleSlots when the table is full. Caller holds the mutex.
+uint32_t LowestFreeSlot() {
+    for (uint32_t w = 0; w < kWords; ++w) {
+        if (~gUsed[w]) return w * 64 + uint32_t(std::countr_one(gUsed[w]));
+    }
+    return kKivHandleSlots;
+}
+
+void MarkUsed(uint32_t i, bool used) {
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    gUsed[i / 64] = used ? (gUsed[i / 64] | bit) : (gUsed[i / 64] & ~bit);
+}
 
 bool ValidLength(uint64_t n) {
     return n <= kKivHandleMaxSize;
@@ -26,6 +44,7 @@ void KivHandle_InitTable() {
         if (s.data) std::free(s.data);
         s = {nullptr, 0};
     }
+    for (auto& w : gUsed) w = 0;
 }
 
 KivHandle KivHandle_Alloc(uint32_t n) {
@@ -36,12 +55,11 @@ KivHandle KivHandle_Alloc(uint32_t n) {
     if (!block) return nullptr;
     {
         std::lock_guard<std::mutex> lock(gTableMutex);
-        for (auto& s : gSlots) {
-            if (!s.data) {
-                s.data = block;
-                s.allocated = bytes;
-                return &s;
-            }
+        const uint32_t i = LowestFreeSlot();
+        if (i < kKivHandleSlots) {
+            gSlots[i] = {block, bytes};
+            MarkUsed(i, true);
+            return &gSlots[i];
         }
     }
     std::free(block); // table full: give the block back, take no slot
@@ -109,6 +127,7 @@ void KivHandle_Free(KivHandle* h) {
         std::lock_guard<std::mutex> lock(gTableMutex);
         (*h)->data = nullptr;
         (*h)->allocated = 0;
+        MarkUsed(uint32_t(*h - gSlots), false);
     }
     *h = nullptr;
 }
@@ -126,7 +145,7 @@ void KivHandle_ReleaseHook(KivHandle) {}
 uint32_t KivHandle_CountLive() {
     std::lock_guard<std::mutex> lock(gTableMutex);
     uint32_t n = 0;
-    for (auto& s : gSlots) n += s.data != nullptr;
+    for (uint64_t w : gUsed) n += uint32_t(std::popcount(w));
     return n;
 }
 

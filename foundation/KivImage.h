@@ -8,11 +8,11 @@
 // Pixel formats of a KivImage.
 enum KivImageFormat : uint8_t {
     kKivImageNone = 0,
-    kKivImageXRGB = 1,    // 32-bit word 0x??RRGGBB (the JPEG decoder)
-    kKivImageARGB = 2,    // 32-bit word 0xAARRGGBB (input of KivImage_WriteFile)
-    kKivImageRGBA = 3,    // 32-bit word 0xRRGGBBAA (picture-view textures, thumbnails)
-    kKivImageGray8 = 4,   // one byte per pixel
-    kKivImageFloat4 = 5,  // four floats R, G, B, A (output of KivImage_ReadFile)
+    kKivImageXRGB = 1,   // 32-bit word 0x??RRGGBB (the JPEG decoder)
+    kKivImageARGB = 2,   // 32-bit word 0xAARRGGBB (input of KivImage_WriteFile)
+    kKivImageRGBA = 3,   // 32-bit word 0xRRGGBBAA (picture-view textures, thumbnails)
+    kKivImageGray8 = 4,  // one byte per pixel
+    kKivImageFloat4 = 5, // four floats R, G, B, A (output of KivImage_ReadFile)
 };
 
 struct KivImage {

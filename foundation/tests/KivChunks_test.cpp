@@ -95,6 +95,19 @@ TEST_F(ChunkWriteTest, ReserveKeepsOffsetAndSkipsWhenRoomExists) {
     EXPECT_EQ(KivHandle_GetSize(h), 40u + 17 + 8 + 1024);
 }
 
+TEST_F(ChunkWriteTest, ReserveThatWouldPassTheLargestHandleFailsAndChangesNothing) {
+    KivHandle h = KivHandle_Alloc(64);
+    uint8_t* pos = KivHandle_Ptr<uint8_t>(h) + 40;
+    uint8_t* before = pos;
+    for (uint32_t n : {UINT32_MAX, UINT32_MAX - 8, kKivHandleMaxSize - 40}) {
+        EXPECT_FALSE(KivChunks_Reserve(h, &pos, n)) << n;
+        EXPECT_EQ(pos, before);
+        EXPECT_EQ(KivHandle_GetSize(h), 64u);
+    }
+    EXPECT_FALSE(KivChunks_Append(h, &pos, 1, nullptr, UINT32_MAX - 4));
+    EXPECT_EQ(pos, before);
+}
+
 TEST_F(ChunkWriteTest, ContainerRoundTrip) {
     KivHandle h = KivHandle_Alloc(8);
     uint8_t* pos = KivHandle_Ptr<uint8_t>(h);
@@ -138,6 +151,17 @@ TEST(Bytes, SwapsRestoreAndLittleConversionsAreIdentity) {
     EXPECT_EQ(b[0], 1);
     EXPECT_EQ(KivBytes_GetBE32(b), 0x01020304u);
     EXPECT_EQ(KivBytes_GetLE32(b), 0x04030201u);
+}
+
+TEST(Bytes, SwapsWorkAtAnyOffset) {
+    // Foreign formats put their arrays at odd offsets of a file buffer.
+    alignas(4) uint8_t b[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    KivBytes_Swap32Array(b + 1, 2);
+    const uint8_t want32[11] = {0, 4, 3, 2, 1, 8, 7, 6, 5, 9, 10};
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 11), std::vector<uint8_t>(want32, want32 + 11));
+    KivBytes_Swap16Array(b + 3, 3);
+    const uint8_t want16[11] = {0, 4, 3, 1, 2, 7, 8, 5, 6, 9, 10};
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 11), std::vector<uint8_t>(want16, want16 + 11));
 }
 
 } // namespace

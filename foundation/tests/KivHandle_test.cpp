@@ -102,6 +102,18 @@ TEST_F(HandleTest, FreeAllLeavesUsableEmptyTable) {
     EXPECT_NE(KivHandle_Alloc(5), nullptr);
 }
 
+TEST_F(HandleTest, AllocZeroedAndClearZeroTheUsableBytes) {
+    for (uint32_t n : {1u, 7u, 600u}) {
+        KivHandle h = KivHandle_AllocZeroed(n);
+        ASSERT_NE(h, nullptr);
+        const uint8_t* b = KivHandle_Ptr<uint8_t>(h);
+        for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(b[i], 0) << n << " at " << i;
+        std::memset(h->data, 0xAB, n);
+        KivHandle_Clear(h);
+        for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(b[i], 0) << n << " at " << i;
+    }
+}
+
 TEST_F(HandleTest, DuplicateCopiesBytes) {
     KivHandle a = KivHandle_Alloc(5);
     std::memcpy(a->data, "hello", 5);

@@ -1,0 +1,33 @@
+// Runs a measured step and its baseline in the same iteration and reports both per
+// operation and their ratio, so each figure stands against a baseline of the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+// Seconds taken by f().
+template <typename F> double KivBench_Seconds(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// measured() and baseline() each do opsPerRun operations and return the seconds they took
+// (set-up excluded). The benchmark's time is the measured one (use UseManualTime).
+template <typename M, typename B>
+void KivBench_RunRatio(benchmark::State& state, M&& measured, B&& baseline, double opsPerRun,
+                       const std::string& measuredName, const std::string& baselineName) {
+    double m = 0, b = 0;
+    for (auto _ : state) {
+        const double t = measured();
+        b += baseline();
+        m += t;
+        state.SetIterationTime(t);
+    }
+    const double ops = double(state.iterations()) * opsPerRun;
+    state.counters[measuredName + "_ns_per_op"] = m / ops * 1e9;
+    state.counters[baselineName + "_ns_per_op"] = b / ops * 1e9;
+    state.counters["ratio_vs_" + baselineName] = m / b;
+}
