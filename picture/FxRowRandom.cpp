@@ -1,11 +1,8 @@
 // Random row kernels: noise fills and roughen. Every draw comes from the engine's random
 // generator, in the order the rules give, so a set generator state replays a result.
+#include "foundation/KivRandom.h"
 #include "picture/FxRow.h"
 #include "picture/FxRowWalk.h"
-
-// Declared here until the generator lands on main.
-uint64_t KivRandom_Next64();
-uint32_t KivRandom_Range(uint32_t n);
 
 namespace {
 

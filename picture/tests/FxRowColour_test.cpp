@@ -120,7 +120,7 @@ TEST(RowKernels, Saturation) {
     RunTable(FxRow_Saturation, &double_,
              {
                  {{0.2f, 0.5f, 0.8f, 1}, {-0.1f, 0.5f, 1.1f, 1}}, // (c - 0.5) * 2 + 0.5
-                 {{kInf, 0.0f, 0.0f, 1}, {kNaN, kNaN, kNaN, 1}}, // inf - inf in the mean
+                 {{kInf, 0.0f, 0.0f, 1}, {kNaN, kNaN, kNaN, 1}},  // inf - inf in the mean
              });
     FxRgbParams perChannel{0.0f, 1.0f, 2.0f};
     RunTable(FxRow_SaturationRgb, &perChannel,
@@ -197,7 +197,7 @@ TEST(RowKernels, MonoContrastAndInvert) {
     struct Case {
         float in, contrast, invert;
     } cases[] = {
-        {0.6f, 0.7f, 0.4f}, {0.9f, 1.0f, 0.1f}, {0.1f, 0.0f, 0.9f},
+        {0.6f, 0.7f, 0.4f},  {0.9f, 1.0f, 0.1f},  {0.1f, 0.0f, 0.9f},
         {2.0f, 1.0f, -1.0f}, {-1.0f, 0.0f, 2.0f}, {kNaN, kNaN, kNaN},
     };
     for (const Case& c : cases) {
@@ -240,12 +240,14 @@ TEST(RowKernels, MixResultMasked) {
         float mask, t;
         Px want;
     } cases[] = {
-        {1.0f, 1.0f, old},    // untouched: the old pixel exactly
+        {1.0f, 1.0f, old}, // untouched: the old pixel exactly
         {2.0f, 0.5f, old},
         {0.0f, 1.0f, result}, // fully selected at full amount: the result exactly
         // w = 0.5: e = 0.3, f = 0.35, A = 0.65
-        {0.5f, 1.0f, {(0.3f * 0.9f + 0.35f * 0.1f) / 0.65f, (0.3f * 0.8f + 0.35f * 0.2f) / 0.65f,
-                      (0.3f * 0.7f + 0.35f * 0.3f) / 0.65f, 0.65f}},
+        {0.5f,
+         1.0f,
+         {(0.3f * 0.9f + 0.35f * 0.1f) / 0.65f, (0.3f * 0.8f + 0.35f * 0.2f) / 0.65f,
+          (0.3f * 0.7f + 0.35f * 0.3f) / 0.65f, 0.65f}},
     };
     for (const Case& c : cases) {
         Row row;
@@ -264,9 +266,9 @@ TEST(RowKernels, MixResultMasked) {
 TEST(RowKernels, MaxRgbOverWrappedRectangle) {
     // 4 x 2 canvas; a rectangle from (3, 1) wrapping both ways touches all four corners.
     std::vector<Px> px(8, Px{-5, -5, -5, 1});
-    px[7] = {1, 2, 3, 1};   // main piece (3, 1)
-    px[4] = {0, 7, 0, 1};   // left strip (0, 1)
-    px[3] = {0, 0, 9, 1};   // top strip (3, 0)
+    px[7] = {1, 2, 3, 1};    // main piece (3, 1)
+    px[4] = {0, 7, 0, 1};    // left strip (0, 1)
+    px[3] = {0, 0, 9, 1};    // top strip (3, 0)
     px[0] = {4, 0, 0, 0.5f}; // corner (0, 0)
     px[1] = {99, 99, 99, 0}; // transparent, outside the rectangle anyway
     FxRgbParams out;

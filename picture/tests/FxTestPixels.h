@@ -20,15 +20,15 @@ inline bool SameFloat(float a, float b, float tol) {
 inline void ExpectPixel(const Px& got, const Px& want, float tol = 1e-6f) {
     EXPECT_TRUE(SameFloat(got.r, want.r, tol) && SameFloat(got.g, want.g, tol) &&
                 SameFloat(got.b, want.b, tol) && SameFloat(got.a, want.a, tol))
-        << "got " << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "; want "
-        << want.r << ", " << want.g << ", " << want.b << ", " << want.a;
+        << "got " << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "; want " << want.r
+        << ", " << want.g << ", " << want.b << ", " << want.a;
 }
 
 inline void ExpectSameBits(const Px& got, const Px& want) {
     EXPECT_TRUE(SameFloat(got.r, want.r, 0) && SameFloat(got.g, want.g, 0) &&
                 SameFloat(got.b, want.b, 0) && SameFloat(got.a, want.a, 0))
-        << "got " << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "; want "
-        << want.r << ", " << want.g << ", " << want.b << ", " << want.a;
+        << "got " << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "; want " << want.r
+        << ", " << want.g << ", " << want.b << ", " << want.a;
 }
 
 // Buffers of one row; the kernel runs once over the whole row through the splitter.
