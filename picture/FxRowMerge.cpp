@@ -4,9 +4,14 @@
 #include "picture/FxRow.h"
 #include "picture/FxRowWalk.h"
 
+#include <algorithm>
+#include <cstring>
+
 // Declared here until the blend modes land on main.
 using QvlBlendKernel = void (*)(float br, float bg, float bb, float& lr, float& lg, float& lb);
 using QvlMaskCombineKernel = void (*)(float x, float& v);
+using QvlBlendRowKernel = void (*)(const float* background, float* blend, int32_t n);
+QvlBlendRowKernel GetBlendRowKernel(int32_t mode);
 QvlBlendKernel GetBlendKernel(int32_t mode);
 QvlMaskCombineKernel GetMaskCombineKernel(int32_t op);
 
@@ -22,71 +27,80 @@ template <bool kMasked, typename F> void WalkMerge(const QvlSpan* s, F f) {
     }
 }
 
+// Each rule computes its mix for every pixel and then selects, so that the row loops carry
+// no branches; the values selected are exactly those the rule gives.
+inline QvlRgbaPixel Select(bool keep, const QvlRgbaPixel& a, const QvlRgbaPixel& b) {
+    return QvlRgbaPixel{keep ? a.r : b.r, keep ? a.g : b.g, keep ? a.b : b.b, keep ? a.a : b.a};
+}
+
+// The old pixel mixed toward the blended colour by c; used by the blend-mode merge.
+constexpr int32_t kBlendChunk = 256;
+
+template <bool kMasked> void MergeBlended(QvlSpan* s, float strength, QvlBlendRowKernel blend) {
+    // The blended colours of a chunk of pixels, on the stack: no allocation per row.
+    QvlRgbaPixel blended[kBlendChunk];
+    const QvlRgbaPixel* src = s->source;
+    QvlRgbaPixel* d = s->destination;
+    const float* mask = s->mask;
+    const int32_t step = s->width + s->gap;
+    for (int32_t row = 0; row < s->rows; ++row, src += step, d += step) {
+        for (int32_t i0 = 0; i0 < s->width; i0 += kBlendChunk) {
+            const int32_t n = std::min(kBlendChunk, s->width - i0);
+            std::memcpy(blended, d + i0, size_t(n) * sizeof(QvlRgbaPixel));
+            blend(&src[i0].r, &blended[0].r, n);
+            for (int32_t i = 0; i < n; ++i) {
+                // The row kernel leaves alpha alone: blended[i].a is the result's alpha.
+                const QvlRgbaPixel old = src[i0 + i], b = blended[i];
+                const float m = kMasked ? mask[i0 + i] : 0.0f;
+                const float c = (1.0f - m) * strength * b.a;
+                const bool keep = m >= 1.0f || !(c > 0.0f && old.a > 0.0f);
+                const QvlRgbaPixel mixed{c * b.r + (1.0f - c) * old.r, c * b.g + (1.0f - c) * old.g,
+                                         c * b.b + (1.0f - c) * old.b, b.a};
+                d[i0 + i] = Select(keep, old, mixed);
+            }
+        }
+        if (kMasked) mask += step;
+    }
+}
+
 template <bool kMasked> void MergeResult(QvlSpan* s, void* params) {
     const FxMergeParams p =
         params ? *static_cast<const FxMergeParams*>(params) : FxMergeParams{1.0f, 0};
     const float strength = p.strength;
     if (p.mode == kFxMergeApplyOver) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
-            float c = (1.0f - m) * strength * d.a;
-            if (m >= 1.0f || !(c > 0.0f)) {
-                d = old;
-                return;
-            }
-            float a = (1.0f - c) * old.a + c, k = c / a;
-            d.r = k * d.r + (1.0f - k) * old.r;
-            d.g = k * d.g + (1.0f - k) * old.g;
-            d.b = k * d.b + (1.0f - k) * old.b;
-            d.a = a;
+            const float c = (1.0f - m) * strength * d.a;
+            const float a = (1.0f - c) * old.a + c, k = c / a;
+            const QvlRgbaPixel mixed{k * d.r + (1.0f - k) * old.r, k * d.g + (1.0f - k) * old.g,
+                                     k * d.b + (1.0f - k) * old.b, a};
+            d = Select(m >= 1.0f || !(c > 0.0f), old, mixed);
         });
     } else if (p.mode == kFxMergeReplace) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
-            if (m >= 1.0f) {
-                d = old;
-                return;
-            }
-            float w = (1.0f - m) * strength;
-            float e = w * d.a, f = (1.0f - w) * old.a, a = e + f;
-            if (a > 0.0f) {
-                float ed = e / a, fo = f / a;
-                d.r = ed * d.r + fo * old.r;
-                d.g = ed * d.g + fo * old.g;
-                d.b = ed * d.b + fo * old.b;
-            }
-            d.a = a;
+            const float w = (1.0f - m) * strength;
+            const float e = w * d.a, f = (1.0f - w) * old.a, a = e + f;
+            const float ed = e / a, fo = f / a;
+            const bool on = a > 0.0f;
+            const QvlRgbaPixel mixed{on ? ed * d.r + fo * old.r : d.r,
+                                     on ? ed * d.g + fo * old.g : d.g,
+                                     on ? ed * d.b + fo * old.b : d.b, a};
+            d = Select(m >= 1.0f, old, mixed);
         });
     } else if (p.mode == kFxMergeApplyUnder) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
-            if (m >= 1.0f) {
-                d = old;
-                return;
-            }
-            float w = (1.0f - m) * strength;
-            if (old.a > 0.0f) {
-                float a = w * d.a * (1.0f - old.a) + old.a, k = old.a / a;
-                d.r = k * old.r + (1.0f - k) * d.r;
-                d.g = k * old.g + (1.0f - k) * d.g;
-                d.b = k * old.b + (1.0f - k) * d.b;
-                d.a = a;
-            } else {
-                d.a = w * d.a;
-            }
+            const float w = (1.0f - m) * strength;
+            const float a = w * d.a * (1.0f - old.a) + old.a, k = old.a / a;
+            const bool on = old.a > 0.0f;
+            const QvlRgbaPixel mixed{on ? k * old.r + (1.0f - k) * d.r : d.r,
+                                     on ? k * old.g + (1.0f - k) * d.g : d.g,
+                                     on ? k * old.b + (1.0f - k) * d.b : d.b,
+                                     on ? a : w * d.a};
+            d = Select(m >= 1.0f, old, mixed);
         });
     } else if (p.mode > 0) {
-        QvlBlendKernel blend = GetBlendKernel(p.mode);
+        QvlBlendRowKernel blend = GetBlendRowKernel(p.mode);
         if (!blend) return; // the destination keeps the result
-        WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
-            float c = (1.0f - m) * strength * d.a;
-            if (m >= 1.0f || !(c > 0.0f && old.a > 0.0f)) {
-                d = old;
-                return;
-            }
-            float r = d.r, g = d.g, b = d.b;
-            blend(old.r, old.g, old.b, r, g, b);
-            d.r = c * r + (1.0f - c) * old.r;
-            d.g = c * g + (1.0f - c) * old.g;
-            d.b = c * b + (1.0f - c) * old.b;
-        });
+        MergeBlended<kMasked>(s, strength, blend);
     }
 }
 
@@ -96,14 +110,11 @@ template <bool kMasked> void BlendLayer(QvlSpan* s, void* params) {
     const float opacity = p.opacity;
     if (p.mode == 0) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& src, QvlRgbaPixel& d, float m) {
-            if (m >= 1.0f) return;
-            float c = (1.0f - m) * opacity * src.a;
-            if (!(c > 0.0f)) return;
-            float a = (1.0f - c) * d.a + c, k = c / a;
-            d.r = k * src.r + (1.0f - k) * d.r;
-            d.g = k * src.g + (1.0f - k) * d.g;
-            d.b = k * src.b + (1.0f - k) * d.b;
-            d.a = a;
+            const float c = (1.0f - m) * opacity * src.a;
+            const float a = (1.0f - c) * d.a + c, k = c / a;
+            const QvlRgbaPixel mixed{k * src.r + (1.0f - k) * d.r, k * src.g + (1.0f - k) * d.g,
+                                     k * src.b + (1.0f - k) * d.b, a};
+            d = Select(m >= 1.0f || !(c > 0.0f), d, mixed);
         });
         return;
     }
