@@ -1,0 +1,298 @@
+// Layers: the seven kinds of layer a picture stacks, their pixel buffers, packing, cloning,
+// the stack links, and the changed rectangles and backup that painting and undo work with.
+//
+// Every pixel buffer lives in a KivHandle as rows of `width` pixels without gaps; the pixel
+// at picture position (x, y) is element (x - dataX) + (y - dataY) * width. Layers that are not
+// being edited are packed to the bounding box of their content.
+#pragma once
+
+#include "foundation/KivHandle.h"
+#include "foundation/KivImage.h"
+
+#include <cstdint>
+
+class c_QvlPic;
+class cQvl_LayAux_Filter;
+
+// ---- Pixel formats ----------------------------------------------------------------------
+
+// Straight alpha, linear light; values may leave 0..1.
+struct QvlRgbaPixel {
+    float r, g, b, a;
+};
+// Masks: 0.0 fully selected or affected, 1.0 untouched.
+using QvlMonoPixel = float;
+// A colour pixel after conversion to 8 bits: R << 24 | G << 16 | B << 8 | A.
+using QvlRgba8Word = uint32_t;
+
+// The kind numbers are the ones stored in layer files.
+enum QvlLayerKind : int32_t {
+    kQvlLayerMono = 0,
+    kQvlLayerGfx = 1,
+    kQvlLayerFilter = 2,
+    kQvlLayerWax = 3,
+    kQvlLayerMask = 4,
+    kQvlLayerTexture = 5,
+    kQvlLayerSelection = 6,
+};
+
+enum QvlStackMove : int32_t {
+    kQvlMoveUp = 1,
+    kQvlMoveDown = 2,
+    kQvlMoveToTop = 3,
+    kQvlMoveToBottom = 4,
+};
+
+// A changed rectangle: on a wrapping canvas it may run past the right or bottom edge.
+struct QvlChangedRect {
+    int32_t set;
+    int32_t x, y, w, h;
+};
+
+// What Clear writes into mono layers; the selection layer clears to 1.0 (nothing selected).
+extern const float kQvlClearZero;
+extern const float kQvlClearOne;
+
+// ---- The layer record -------------------------------------------------------------------
+
+// Plain fields, kept apart from the class so that a clone can copy them in one step.
+struct QvlLayerFields {
+    class c_QvlLayer* below = nullptr; // the stack runs bottom to top
+    class c_QvlLayer* above = nullptr;
+    c_QvlPic* pic = nullptr; // not owned; null for an unowned layer
+    KivHandle pixels = nullptr;
+    KivHandle backup = nullptr;
+    KivHandle thumbnail = nullptr;
+    const float* clearValue = &kQvlClearZero;
+    int32_t bytesPerComponent = 0; // 0 none, 1 8-bit, 4 float
+    int32_t components = 1;
+    uint32_t id = 0;
+    int32_t dataX = 0, dataY = 0;
+    int32_t width = 0, height = 0;
+    int32_t storedX = 0, storedY = 0, storedWidth = 0, storedHeight = 0;
+    int32_t visible = 1;
+    int32_t blendMode = 0;
+    int32_t blendOn = 0;
+    int32_t thumbSlot = 0;
+    int32_t opacity = 100; // percent
+    char name[21] = "NoName";
+    int32_t kind = kQvlLayerMono;
+    int32_t packed = 0;
+    int32_t fullWidth = 0, fullHeight = 0;
+    float background = 0.0f; // every pixel outside the data rect of a packed mono layer
+    QvlChangedRect dirtyRect = {};
+    QvlChangedRect alphaLockRect = {};
+    int32_t blank = 1;
+    uint8_t headerChanged = 1;
+    uint8_t pixelsChanged = 1;
+    uint8_t neutralIsOne = 0;
+};
+
+// Abstract root of the family. The virtual operations are declared in their slot order.
+class c_QvlLayer : public QvlLayerFields {
+public:
+    c_QvlLayer() = default;
+    c_QvlLayer& operator=(const c_QvlLayer&) = delete;
+    // Frees the buffers and leaves the stack; see QvlLayer.cpp for the picture's part.
+    virtual ~c_QvlLayer();
+
+    virtual c_QvlLayer* Clone() const = 0;
+    virtual void Pack(bool pack) = 0;
+    virtual void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    virtual uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos);
+    virtual void ReadExtraChunk(const void* records, uint32_t length) = 0;
+    virtual void GetExtraMargins(int32_t* left, int32_t* right, int32_t* top, int32_t* bottom);
+    virtual void ApplyCurve(int32_t n, const float* table);
+    virtual void MergeInto(c_QvlLayer* target);
+    virtual void ConvertFrom(c_QvlLayer* source, bool useR, bool useG, bool useB, bool useA);
+    virtual void Clear() = 0;
+    virtual void Resample(int32_t w, int32_t h) = 0;
+    virtual void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow, bool wrapX,
+                                 bool wrapY) = 0;
+    virtual void CopyRowsToBackup(int32_t index, int32_t count, int32_t rows);
+    virtual void RestoreAlphaRows(int32_t index, int32_t count, int32_t rows);
+    virtual void RefreshThumbnail();
+    virtual void UploadThumbnail() = 0;
+    virtual void AlphaTimesOneMinusMask(int32_t index, int32_t count, int32_t rows,
+                                        const float* mask, int32_t maskGap) = 0;
+    virtual void AlphaTimesMask(int32_t index, int32_t count, int32_t rows, const float* mask,
+                                int32_t maskGap) = 0;
+
+    // Plain operations.
+    void SetName(const char* text);
+    const char* GetName() const { return name; }
+    c_QvlPic* GetPic() const { return pic; }
+    c_QvlLayer* GetNext() const { return above; }
+    void Show();
+    void Hide();
+    void ToggleVisible();
+    bool IsHidden() const { return visible == 0; }
+    int32_t GetKind() const { return kind; }
+    void GetDataRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
+    void GetSize(int32_t* w, int32_t* h) const;
+    void SetBlendMode(int32_t mode);
+    void* GetPixels() const;
+    void SetChanged(bool flag);
+    void SetHeaderChanged(bool flag) { headerChanged = flag ? 1 : 0; }
+    void SetBlank(bool flag) { blank = flag ? 1 : 0; }
+    bool IsBlank();
+    bool MoveInStack(int32_t code);
+    c_QvlLayer* FindPrevOfKind(int32_t kind) const;
+    c_QvlLayer* FindNextOfKind(int32_t kind, bool visibleOnly) const;
+    // Links this unlinked layer directly above or below a layer of a stack.
+    void LinkAbove(c_QvlLayer* anchor);
+    void LinkBelow(c_QvlLayer* anchor);
+
+    // Rectangles, backup and blocks (QvlLayerRect.cpp).
+    void AddChangedRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void ApplyAlphaLock();
+    KivHandle GetBackup();
+    bool HasBackup() const { return backup != nullptr; }
+    void DropBackup();
+    void SyncBackupRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void CommitChanges();
+    void RestoreRowsFromBackup(int32_t index, int32_t count, int32_t rows);
+    KivHandle CopyDirtyRect() const;
+    void PutRect(int32_t x, int32_t y, KivHandle block, int32_t w, int32_t h);
+    void GetPixelAt(float x, float y, float* r, float* g, float* b, float* a) const;
+    void GetMaskBounds(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
+    void AlphaTimesMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
+    void AlphaTimesOneMinusMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
+
+    // Bytes of one pixel in the current format (0 without a format).
+    int32_t PixelBytes() const { return components * bytesPerComponent; }
+    // Bytes the buffer must hold for width x height pixels, computed in 64 bits.
+    uint64_t BufferBytes() const;
+    // Whether a handle holds a whole width x height buffer of the current format.
+    bool HoldsBuffer(KivHandle h) const;
+
+protected:
+    // Copies every field; the handles and links of the copy start empty.
+    c_QvlLayer(const c_QvlLayer& src);
+    // The part of cloning every class shares: id 0, no backup, no thumbnail, changed.
+    void ResetCloneState();
+    // Gives a fresh copy the source's pixels; deletes the copy and returns null on failure.
+    c_QvlLayer* FinishClone(c_QvlLayer* copy) const;
+    // Allocates w x h pixels of `bytesPerPixel` and records the data rect; false when refused.
+    bool AllocateBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t bytesPerPixel);
+};
+
+// Four floats per pixel; its one field of its own is the alpha lock.
+class c_QvlLayer_Gfx : public c_QvlLayer {
+public:
+    int32_t alphaLock = 0; // painting keeps the alpha the backup holds
+
+    c_QvlLayer_Gfx();
+    c_QvlLayer* Clone() const override;
+    void Pack(bool pack) override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
+    void ReadExtraChunk(const void* records, uint32_t length) override;
+    void ApplyCurve(int32_t n, const float* table) override;
+    void MergeInto(c_QvlLayer* target) override;
+    void ConvertFrom(c_QvlLayer* source, bool useR, bool useG, bool useB, bool useA) override;
+    void Clear() override;
+    void Resample(int32_t w, int32_t h) override;
+    void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow, bool wrapX,
+                         bool wrapY) override;
+    void CopyRowsToBackup(int32_t index, int32_t count, int32_t rows) override;
+    void RestoreAlphaRows(int32_t index, int32_t count, int32_t rows) override;
+    void RefreshThumbnail() override;
+    void UploadThumbnail() override;
+    void AlphaTimesOneMinusMask(int32_t index, int32_t count, int32_t rows, const float* mask,
+                                int32_t maskGap) override;
+    void AlphaTimesMask(int32_t index, int32_t count, int32_t rows, const float* mask,
+                        int32_t maskGap) override;
+    virtual void SetFromImage(KivImage* image);
+
+protected:
+    c_QvlLayer_Gfx(const c_QvlLayer_Gfx&) = default;
+};
+
+// One float per pixel: the base of every mono kind.
+class c_QvlLayer_MonoComp_NoType : public c_QvlLayer {
+public:
+    c_QvlLayer_MonoComp_NoType();
+    c_QvlLayer* Clone() const override;
+    void Pack(bool pack) override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
+    void ReadExtraChunk(const void* records, uint32_t length) override;
+    void MergeInto(c_QvlLayer* target) override;
+    void ConvertFrom(c_QvlLayer* source, bool useR, bool useG, bool useB, bool useA) override;
+    void Clear() override;
+    void Resample(int32_t w, int32_t h) override;
+    void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow, bool wrapX,
+                         bool wrapY) override;
+    void UploadThumbnail() override {}
+    void AlphaTimesOneMinusMask(int32_t, int32_t, int32_t, const float*, int32_t) override {}
+    void AlphaTimesMask(int32_t, int32_t, int32_t, const float*, int32_t) override {}
+    // What a mono layer does to composite rows; nothing unless a kind says otherwise.
+    virtual void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
+                                 int32_t ownGap, int32_t w, int32_t rows, float opacity);
+
+protected:
+    c_QvlLayer_MonoComp_NoType(const c_QvlLayer_MonoComp_NoType&) = default;
+};
+
+class cQvl_Layer_Mask : public c_QvlLayer_MonoComp_NoType {
+public:
+    cQvl_Layer_Mask();
+    c_QvlLayer* Clone() const override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+
+protected:
+    cQvl_Layer_Mask(const cQvl_Layer_Mask&) = default;
+};
+
+// Protected areas are 1.0. Never cropped: its stored rect and full size always cover it.
+class c_QvlLayer_Wax : public cQvl_Layer_Mask {
+public:
+    c_QvlLayer_Wax();
+    c_QvlLayer* Clone() const override;
+    void Pack(bool pack) override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own, int32_t ownGap,
+                         int32_t w, int32_t rows, float opacity) override;
+
+protected:
+    c_QvlLayer_Wax(const c_QvlLayer_Wax&) = default;
+};
+
+// Filled with repeated ramps 0, 0.0001, 0.0002 ... about 1.0, then 0 again.
+class c_QvlLayer_Texture : public c_QvlLayer_MonoComp_NoType {
+public:
+    c_QvlLayer_Texture();
+    c_QvlLayer* Clone() const override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+
+protected:
+    c_QvlLayer_Texture(const c_QvlLayer_Texture&) = default;
+};
+
+// Rewrites the composite below it through its filter object; its pixels are the coverage.
+class c_QvlLayer_Filter : public cQvl_Layer_Mask {
+public:
+    int32_t filterType = 0;               // QvlFilterType, 0 none
+    cQvl_LayAux_Filter* filter = nullptr; // owned exclusively
+
+    c_QvlLayer_Filter();
+    ~c_QvlLayer_Filter() override;
+    c_QvlLayer* Clone() const override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+
+protected:
+    // The copy gets its own filter object with the same parameters.
+    c_QvlLayer_Filter(const c_QvlLayer_Filter& src);
+};
+
+// Kept beside the stack; 0 selected, 1 not selected; new pixels select nothing.
+class cQvl_Layer_Selection : public cQvl_Layer_Mask {
+public:
+    cQvl_Layer_Selection();
+    c_QvlLayer* Clone() const override;
+    void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+
+protected:
+    cQvl_Layer_Selection(const cQvl_Layer_Selection&) = default;
+};
