@@ -1,5 +1,6 @@
 // Separable convolution passes and the Gaussian blurs built on them.
 #include "picture/FxBlur.h"
+#include "picture/QvlWrap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,8 +70,7 @@ void ConvolveRun(const typename Rule::Pixel* line, int32_t n, bool wrap, int32_t
         const int64_t j = int64_t(p) - t.half;
         if (wrap) {
             // The taps walk the ring in contiguous segments, in tap order.
-            int64_t idx = j % n;
-            if (idx < 0) idx += n;
+            int64_t idx = QvlWrap_Mod(j, n);
             for (int32_t k = 0; k < t.n;) {
                 int32_t len = int32_t(std::min<int64_t>(t.n - k, n - idx));
                 Rule::Add(a, line + idx, t.w + k, len);

@@ -93,8 +93,7 @@ template <bool kMasked> void MergeResult(QvlSpan* s, void* params) {
             const bool on = old.a > 0.0f;
             const QvlRgbaPixel mixed{on ? k * old.r + (1.0f - k) * d.r : d.r,
                                      on ? k * old.g + (1.0f - k) * d.g : d.g,
-                                     on ? k * old.b + (1.0f - k) * d.b : d.b,
-                                     on ? a : w * d.a};
+                                     on ? k * old.b + (1.0f - k) * d.b : d.b, on ? a : w * d.a};
             d = Select(m >= 1.0f, old, mixed);
         });
     } else if (p.mode > 0) {

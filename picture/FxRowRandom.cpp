@@ -3,6 +3,7 @@
 #include "foundation/KivRandom.h"
 #include "picture/FxRow.h"
 #include "picture/FxRowWalk.h"
+#include "picture/QvlWrap.h"
 
 namespace {
 
@@ -86,9 +87,7 @@ struct Roughen {
           wrapX(piece->wrapX), wrapY(piece->wrapY) {}
 
     static int32_t Place(int64_t c, int32_t size, bool wrap) {
-        if (!wrap) return FxRoughenMirror(c, size);
-        int64_t m = c % size;
-        return int32_t(m < 0 ? m + size : m);
+        return wrap ? QvlWrap_Mod(c, size) : FxRoughenMirror(c, size);
     }
 
     // Returns the partner's index; *copy tells whether the output is the partner itself.

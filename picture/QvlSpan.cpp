@@ -1,4 +1,5 @@
 #include "picture/QvlSpan.h"
+#include "picture/QvlWrap.h"
 
 float gQvlColourLow = -FLT_MAX;
 float gQvlColourHigh = FLT_MAX;
@@ -14,8 +15,7 @@ bool NormaliseAxis(int64_t size, bool wrap, int64_t& start, int64_t& length) {
             start = 0;
             length = size;
         } else {
-            start %= size;
-            if (start < 0) start += size;
+            start = QvlWrap_Mod(start, int32_t(size));
         }
     } else {
         if (start < 0) {

@@ -5,7 +5,7 @@
 // state.
 #pragma once
 
-#include "picture/QvlPixel.h"
+#include "picture/QvlLayer.h" // the pixel formats
 
 #include <cfloat>
 #include <cstddef>
