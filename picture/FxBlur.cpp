@@ -140,6 +140,11 @@ bool Horizontal(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const
     return true;
 }
 
+// Columns a vertical pass gathers at once when its scratch holds them: reading a few
+// neighbouring pixels per row instead of one keeps the gather from missing the cache on
+// every pixel. Each column is still convolved from its own copy, so results do not change.
+constexpr int32_t kColumnGroup = 16;
+
 template <typename Rule>
 bool Vertical(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const double* weights,
               KivHandle scratch) {
@@ -148,14 +153,22 @@ bool Vertical(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const d
     if (!pixels || !MakeTaps(taps, weights, t)) return false;
     if (!FxNormaliseWrapRect(r)) return true;
     const int32_t cw = r.canvasWidth, ch = r.canvasHeight;
-    if (!ScratchHolds(scratch, int64_t(ch) * int64_t(sizeof(Pixel)))) return false;
-    Pixel* line = KivHandle_Ptr<Pixel>(scratch);
-    for (int32_t i = 0; i < r.width; ++i) {
+    const int64_t lineBytes = int64_t(ch) * int64_t(sizeof(Pixel));
+    if (!ScratchHolds(scratch, lineBytes)) return false;
+    const int32_t group =
+        int32_t(std::min<int64_t>(kColumnGroup, KivHandle_GetSize(scratch) / lineBytes));
+    Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
+    for (int32_t i = 0; i < r.width;) {
         int32_t col = r.x + i;
         if (col >= cw) col -= cw;
-        Pixel* base = pixels + col;
-        for (int32_t k = 0; k < ch; ++k) line[k] = base[size_t(k) * size_t(cw)];
-        ConvolveLine<Rule>(line, ch, r.wrapY, r.y, r.height, base, cw, t);
+        const int32_t g = std::min({group, r.width - i, cw - col});
+        const Pixel* from = pixels + col;
+        for (int32_t k = 0; k < ch; ++k, from += cw)
+            for (int32_t j = 0; j < g; ++j) lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
+        for (int32_t j = 0; j < g; ++j)
+            ConvolveLine<Rule>(lines + size_t(j) * size_t(ch), ch, r.wrapY, r.y, r.height,
+                               pixels + col + j, cw, t);
+        i += g;
     }
     return true;
 }
@@ -182,8 +195,9 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
     } else {
         hy = MakeGaussianKernel(ry, e, &ny, &wy);
     }
+    // One line of the longer side for each column the vertical pass gathers at once.
     const int64_t line = std::max(r.canvasWidth, r.canvasHeight);
-    const int64_t bytes = line * int64_t(sizeof(Pixel));
+    const int64_t bytes = line * kColumnGroup * int64_t(sizeof(Pixel));
     KivHandle scratch = bytes <= kKivHandleMaxSize ? KivHandle_Alloc(uint32_t(bytes)) : nullptr;
     bool ok = hx && wx && nx > 0 && (ry == rx || (hy && wy && ny > 0)) && scratch;
     if (ok) {
