@@ -53,15 +53,17 @@ void FxRow_MixResultMasked(QvlSpan* s, void* params) {
 
 void FxRow_ContrastRgb(QvlSpan* s, void* params) {
     const FxContrastRgbParams p = *static_cast<const FxContrastRgbParams*>(params);
-    const float lo = gQvlColourLow, hi = gQvlColourHigh;
+    // Alpha rides along as lane 3 and is put back unchanged.
+    const FxV4 mid{p.midR, p.midG, p.midB, 0.0f};
+    const FxV4 factor{p.factorR, p.factorG, p.factorB, 1.0f};
+    const FxV4 lo = FxV4{} + gQvlColourLow, hi = FxV4{} + gQvlColourHigh;
+    const FxM4 rgb{-1, -1, -1, 0};
     FxWalkDestination(s, [=](QvlRgbaPixel& d) {
-        float r = QvlClampToLimits((d.r - p.midR) * p.factorR + p.midR, lo, hi);
-        float g = QvlClampToLimits((d.g - p.midG) * p.factorG + p.midG, lo, hi);
-        float b = QvlClampToLimits((d.b - p.midB) * p.factorB + p.midB, lo, hi);
-        bool on = d.a > 0.0f;
-        d.r = on ? r : d.r;
-        d.g = on ? g : d.g;
-        d.b = on ? b : d.b;
+        const FxV4 v = FxLoad(d);
+        FxV4 c = (v - mid) * factor + mid;
+        c = c > hi ? hi : (c < lo ? lo : c);
+        const FxM4 on = (FxM4{} + (d.a > 0.0f ? -1 : 0)) & rgb;
+        FxStore(d, on ? c : v);
     });
 }
 
@@ -132,9 +134,7 @@ void SaturateBy(QvlSpan* s, float kr, float kg, float kb) {
         float g = QvlClampToLimits((d.g - l) * kg + l, lo, hi);
         float b = QvlClampToLimits((d.b - l) * kb + l, lo, hi);
         bool on = d.a > 0.0f;
-        d.r = on ? r : d.r;
-        d.g = on ? g : d.g;
-        d.b = on ? b : d.b;
+        d = QvlRgbaPixel{on ? r : d.r, on ? g : d.g, on ? b : d.b, d.a};
     });
 }
 
@@ -158,9 +158,7 @@ void FxRow_ChannelMixer(QvlSpan* s, void* params) {
             p.green[0] * d.r + p.green[1] * d.g + p.green[2] * d.b + p.green[3] * d.a + p.offsetG;
         float b = p.blue[0] * d.r + p.blue[1] * d.g + p.blue[2] * d.b + p.blue[3] * d.a + p.offsetB;
         bool on = d.a > 0.0f;
-        d.r = on ? r : d.r;
-        d.g = on ? g : d.g;
-        d.b = on ? b : d.b;
+        d = QvlRgbaPixel{on ? r : d.r, on ? g : d.g, on ? b : d.b, d.a};
     });
 }
 

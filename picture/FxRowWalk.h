@@ -45,6 +45,20 @@ template <typename F> inline void FxWalkMaskAux(const QvlSpan* s, F f) {
         for (int32_t i = 0; i < w; ++i) f(m[i], a[i]);
 }
 
+// A colour pixel as one 4-lane vector (R, G, B, A), for kernels whose per-channel rule is
+// the same on every lane; g++ and clang both lower it to plain SSE.
+using FxV4 = float __attribute__((vector_size(16)));
+using FxM4 = int32_t __attribute__((vector_size(16)));
+
+inline FxV4 FxLoad(const QvlRgbaPixel& p) {
+    FxV4 v;
+    __builtin_memcpy(&v, &p, sizeof v);
+    return v;
+}
+inline void FxStore(QvlRgbaPixel& p, FxV4 v) {
+    __builtin_memcpy(&p, &v, sizeof v);
+}
+
 // clamp(x, 0, 1) in the form the kernels use: a NaN passes unchanged.
 inline float FxClamp01(float x) {
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
