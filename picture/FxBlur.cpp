@@ -21,42 +21,63 @@ struct Taps {
 // Colour: alpha-weighted sums; only taps with alpha above 0 contribute.
 struct RgbaRule {
     using Pixel = QvlRgbaPixel;
+    static constexpr int32_t kLanes = 1;
+    // Two-lane doubles: (R, G) and (B, S). Each lane is the same scalar product and sum,
+    // so the bits are those of four separate sums.
+    using D2 = double __attribute__((vector_size(16)));
     struct Sum {
-        double s = 0, r = 0, g = 0, b = 0;
+        D2 rg = {0, 0}, bs = {0, 0};
     };
-    static void Add(Sum& a, const Pixel* p, const double* w, int32_t n) {
-        for (int32_t k = 0; k < n; ++k) {
-            if (!(p[k].a > 0.0f)) continue;
-            double wa = w[k] * double(p[k].a);
-            a.s += wa;
-            a.r += double(p[k].r) * wa;
-            a.g += double(p[k].g) * wa;
-            a.b += double(p[k].b) * wa;
-        }
+    static void AddOne(Sum& a, const Pixel& p, double w) {
+        if (!(p.a > 0.0f)) return;
+        const double wa = w * double(p.a);
+        a.rg += D2{double(p.r), double(p.g)} * wa;
+        a.bs += D2{double(p.b), 1.0} * wa;
     }
     // kept: the sum of the weights that remained on a clipped line (not used on a ring).
     static Pixel Finish(const Sum& a, bool clipped, double kept) {
-        if (!(a.s > 0)) return Pixel{0, 0, 0, 0};
-        return Pixel{float(a.r / a.s), float(a.g / a.s), float(a.b / a.s),
-                     float(clipped ? a.s / kept : a.s)};
+        const double s = a.bs[1];
+        if (!(s > 0)) return Pixel{0, 0, 0, 0};
+        return Pixel{float(a.rg[0] / s), float(a.rg[1] / s), float(a.bs[0] / s),
+                     float(clipped ? s / kept : s)};
     }
 };
 
 // Mono: sums of the values above 0.
 struct MonoRule {
     using Pixel = float;
+    static constexpr int32_t kLanes = 4;
     struct Sum {
         double t = 0;
     };
-    static void Add(Sum& a, const Pixel* p, const double* w, int32_t n) {
-        for (int32_t k = 0; k < n; ++k)
-            if (p[k] > 0.0f) a.t += w[k] * double(p[k]);
-    }
+    static void AddOne(Sum& a, Pixel v, double w) { a.t += v > 0.0f ? w * double(v) : 0.0; }
     static Pixel Finish(const Sum& a, bool clipped, double kept) {
         if (!clipped) return float(a.t);
         return a.t > 0 ? float(a.t / kept) : 0.0f;
     }
 };
+
+// The taps of one contiguous run, in tap order.
+template <typename Rule>
+inline void AddRun(typename Rule::Sum& a, const typename Rule::Pixel* p, const double* w,
+                   int32_t n) {
+    for (int32_t k = 0; k < n; ++k) Rule::AddOne(a, p[k], w[k]);
+}
+
+// Several neighbouring outputs at once: each keeps its own sums in tap order, and the
+// independent chains hide the latency of the double additions.
+template <typename Rule>
+inline void ConvolveLanes(const typename Rule::Pixel* line, int32_t p, bool clipped,
+                          typename Rule::Pixel* out, ptrdiff_t stride, const Taps& t) {
+    constexpr int32_t kLanes = Rule::kLanes;
+    typename Rule::Sum a[kLanes];
+    const typename Rule::Pixel* base = line + (p - t.half);
+    for (int32_t k = 0; k < t.n; ++k) {
+        const double w = t.w[k];
+        for (int32_t l = 0; l < kLanes; ++l) Rule::AddOne(a[l], base[k + l], w);
+    }
+    for (int32_t l = 0; l < kLanes; ++l) out[(p + l) * stride] = Rule::Finish(a[l], clipped, t.sum);
+}
 
 // Convolves positions [p0, p1) of a line of n pixels (held in line) into out[p * stride].
 template <typename Rule>
@@ -73,7 +94,7 @@ void ConvolveRun(const typename Rule::Pixel* line, int32_t n, bool wrap, int32_t
             int64_t idx = QvlWrap_Mod(j, n);
             for (int32_t k = 0; k < t.n;) {
                 int32_t len = int32_t(std::min<int64_t>(t.n - k, n - idx));
-                Rule::Add(a, line + idx, t.w + k, len);
+                AddRun<Rule>(a, line + idx, t.w + k, len);
                 k += len;
                 idx = 0;
             }
@@ -83,14 +104,17 @@ void ConvolveRun(const typename Rule::Pixel* line, int32_t n, bool wrap, int32_t
             int32_t k1 = int32_t(std::min<int64_t>(t.n, n - j));
             double kept = 0;
             for (int32_t k = k0; k < k1; ++k) kept += t.w[k];
-            if (k1 > k0) Rule::Add(a, line + j + k0, t.w + k0, k1 - k0);
+            if (k1 > k0) AddRun<Rule>(a, line + j + k0, t.w + k0, k1 - k0);
             out[p * stride] = Rule::Finish(a, true, kept);
         }
     };
     for (int32_t p = p0; p < std::min(in0, p1); ++p) edge(p);
-    for (int32_t p = in0; p < in1; ++p) {
+    int32_t p = in0;
+    for (; p + Rule::kLanes <= in1; p += Rule::kLanes)
+        ConvolveLanes<Rule>(line, p, !wrap, out, stride, t);
+    for (; p < in1; ++p) {
         typename Rule::Sum a;
-        Rule::Add(a, line + (p - t.half), t.w, t.n);
+        AddRun<Rule>(a, line + (p - t.half), t.w, t.n);
         out[p * stride] = Rule::Finish(a, !wrap, t.sum);
     }
     for (int32_t p = std::max(in1, p0); p < p1; ++p) edge(p);
