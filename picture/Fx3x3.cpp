@@ -16,15 +16,18 @@ constexpr int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr bool kDiagonal[8] = {true, false, true, false, false, true, false, true};
 
 // Neighbours of an interior pixel: all present, at fixed offsets.
+struct Offsets {
+    ptrdiff_t d[8];
+    explicit Offsets(int32_t cw) {
+        for (int k = 0; k < 8; ++k) d[k] = ptrdiff_t(kDy[k]) * cw + kDx[k];
+    }
+};
 struct Inside {
     static constexpr bool kBorder = false;
-    ptrdiff_t offset[8];
     size_t centre;
-    explicit Inside(int32_t cw) {
-        for (int k = 0; k < 8; ++k) offset[k] = ptrdiff_t(kDy[k]) * cw + kDx[k];
-    }
+    const Offsets& o;
     static constexpr bool Has(int) { return true; }
-    size_t At(int k) const { return size_t(ptrdiff_t(centre) + offset[k]); }
+    size_t At(int k) const { return size_t(ptrdiff_t(centre) + o.d[k]); }
 };
 
 // Neighbours of a border pixel: across a repeating edge from the opposite side, across any
@@ -55,15 +58,18 @@ struct Border {
     size_t At(int k) const { return index[k]; }
 };
 
-// Runs rule(neighbours) over every pixel of the piece; single() on a 1 x 1 canvas.
-template <typename Rule, typename Single>
-void Run3x3(const QvlWrapPiece* p, const Rule& rule, const Single& single) {
+// Runs rule(neighbours) over every pixel of the piece; single() on a 1 x 1 canvas. The
+// interior of each row goes to interior(row start, first x, end x), which by default
+// applies the rule with fixed offsets; the mono kernels pass a row loop of their own that
+// reads the three rows directly, so that the compiler can vectorise it.
+template <typename Rule, typename Single, typename Interior>
+void Run3x3(const QvlWrapPiece* p, const Rule& rule, const Single& single,
+            const Interior& interior) {
     const int32_t cw = p->canvasWidth, ch = p->canvasHeight;
     if (cw == 1 && ch == 1) {
         if (p->width > 0 && p->height > 0) single(size_t(0));
         return;
     }
-    Inside inside(cw);
     const int32_t x0 = p->x, x1 = p->x + p->width;
     const int32_t in0 = x0 > 1 ? x0 : 1, in1 = x1 < cw - 1 ? x1 : cw - 1;
     for (int32_t y = p->y; y < p->y + p->height; ++y) {
@@ -72,14 +78,29 @@ void Run3x3(const QvlWrapPiece* p, const Rule& rule, const Single& single) {
             continue;
         }
         for (int32_t x = x0; x < in0; ++x) rule(Border(p, x, y));
-        const size_t row = size_t(y) * size_t(cw);
-        for (int32_t x = in0; x < in1; ++x) {
-            inside.centre = row + size_t(x);
-            rule(inside);
-        }
+        interior(size_t(y) * size_t(cw), in0, in1);
         for (int32_t x = in1; x < x1; ++x) rule(Border(p, x, y));
     }
 }
+
+template <typename Rule, typename Single>
+void Run3x3(const QvlWrapPiece* p, const Rule& rule, const Single& single) {
+    const Offsets offsets(p->canvasWidth);
+    Run3x3(p, rule, single, [&](size_t row, int32_t xa, int32_t xb) {
+        for (int32_t x = xa; x < xb; ++x) rule(Inside{row + size_t(x), offsets});
+    });
+}
+
+// The eight neighbours of x in the interior, in the kernels' order.
+struct Rows {
+    const float *up, *mid, *dn;
+    Rows(const float* in, size_t row, int32_t cw)
+        : up(in + row - cw), mid(in + row), dn(in + row + cw) {}
+    float At(int k, int32_t x) const {
+        const float* r = kDy[k] < 0 ? up : (kDy[k] > 0 ? dn : mid);
+        return r[x + kDx[k]];
+    }
+};
 
 struct Weights {
     double w[8];
@@ -201,6 +222,7 @@ namespace {
 template <typename Pick> void Extreme3x3(QvlWrapPiece* p, Pick better) {
     const float* in = p->mask;
     float* out = p->aux;
+    const int32_t cw = p->canvasWidth;
     Run3x3(
         p,
         [&](const auto& n) {
@@ -212,7 +234,20 @@ template <typename Pick> void Extreme3x3(QvlWrapPiece* p, Pick better) {
             }
             out[n.centre] = m;
         },
-        [&](size_t i) { out[i] = 0.0f; });
+        [&](size_t i) { out[i] = 0.0f; },
+        [&](size_t row, int32_t xa, int32_t xb) {
+            const Rows r(in, row, cw);
+            float* o = out + row;
+            for (int32_t x = xa; x < xb; ++x) {
+                float m = r.mid[x];
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k) {
+                    float v = r.At(k, x);
+                    m = better(v, m) ? v : m;
+                }
+                o[x] = m;
+            }
+        });
 }
 
 } // namespace
@@ -228,6 +263,7 @@ void FxRow_Min3x3Mono(QvlWrapPiece* p, void*) {
 void FxRow_MeanOfHigherNeighboursMono(QvlWrapPiece* p, void*) {
     const float* in = p->mask;
     float* out = p->aux;
+    const int32_t cw = p->canvasWidth;
     const Weights wt;
     Run3x3(
         p,
@@ -243,13 +279,36 @@ void FxRow_MeanOfHigherNeighboursMono(QvlWrapPiece* p, void*) {
             }
             out[n.centre] = sw > 0 ? float(s / sw) : c;
         },
-        [&](size_t i) { out[i] = 0.0f; });
+        [&](size_t i) { out[i] = 0.0f; },
+        [&](size_t row, int32_t xa, int32_t xb) {
+            const Rows r(in, row, cw);
+            float* o = out + row;
+            for (int32_t x = xa; x < xb; ++x) {
+                const float c = r.mid[x];
+                // Adding +0.0 for a neighbour that is not higher changes no sum (none can
+                // be -0.0), so this is the rule's result without a branch.
+                double s = 0, sw = 0;
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k) {
+                    float v = r.At(k, x);
+                    bool higher = v > c;
+                    s += higher ? double(v) * wt.w[k] : 0.0;
+                    sw += higher ? wt.w[k] : 0.0;
+                }
+                o[x] = sw > 0 ? float(s / sw) : c;
+            }
+        });
 }
 
 void FxRow_Blur3x3Mono(QvlWrapPiece* p, void*) {
     const float* in = p->mask;
     float* out = p->aux;
+    const int32_t cw = p->canvasWidth;
     const Weights wt;
+    // Inside the canvas every neighbour counts: the divisor is the same for every pixel.
+    double insideWeights = 0;
+    for (int k = 0; k < 8; ++k) insideWeights += wt.w[k];
+    const double insideDivisor = 1.0 + insideWeights;
     Run3x3(
         p,
         [&](const auto& n) {
@@ -261,5 +320,15 @@ void FxRow_Blur3x3Mono(QvlWrapPiece* p, void*) {
             }
             out[n.centre] = float((double(in[n.centre]) + s) / (1.0 + sw));
         },
-        [&](size_t i) { out[i] = 0.0f; });
+        [&](size_t i) { out[i] = 0.0f; },
+        [&](size_t row, int32_t xa, int32_t xb) {
+            const Rows r(in, row, cw);
+            float* o = out + row;
+            for (int32_t x = xa; x < xb; ++x) {
+                double s = 0;
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k) s += double(r.At(k, x)) * wt.w[k];
+                o[x] = float((double(r.mid[x]) + s) / insideDivisor);
+            }
+        });
 }
