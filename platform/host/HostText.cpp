@@ -121,3 +121,12 @@ std::string KivHost_ResolvePath(const char* macRomanName) {
     const std::string& cur = Current();
     return cur == "/" ? "/" + name : cur + "/" + name;
 }
+
+uint32_t KivHost_GetLossyMacOSRomanCString(const std::string& utf8, char* buffer, uint32_t max) {
+    if (max == 0 || !buffer) return 0;
+    const std::string mac = KivHost_Utf8ToMacRoman(utf8);
+    const uint64_t n = mac.size() < max ? mac.size() : 0;
+    for (uint64_t i = 0; i < n; ++i) buffer[i] = mac[i];
+    buffer[n] = 0;
+    return uint32_t(n + 1);
+}

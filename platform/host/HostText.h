@@ -16,6 +16,11 @@ std::string KivHost_MacRomanToUtf8(const std::string& macRoman);
 // whether every character had one.
 std::string KivHost_Utf8ToMacRoman(const std::string& utf8, bool* lossless = nullptr);
 
+// The same into a C buffer of max bytes, for names handed to the engine: a result of max
+// bytes or more is dropped whole rather than cut. Writes the terminating 0 and returns the
+// length written plus one; 0, writing nothing, when max is 0 or buffer is null.
+uint32_t KivHost_GetLossyMacOSRomanCString(const std::string& utf8, char* buffer, uint32_t max);
+
 // The current folder, an absolute UTF-8 path without a trailing '/' (except "/" itself).
 const std::string& KivHost_CurrentFolder();
 void KivHost_SetCurrentFolder(const std::string& utf8AbsolutePath);

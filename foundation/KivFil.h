@@ -1,0 +1,61 @@
+// Files and folders, relative to the engine's current folder.
+//
+// A caller selects a standard folder (it becomes the current folder, created when missing),
+// enters or creates sub-folders, then reads, writes, lists or deletes plain names. Names and
+// paths are Mac Roman; a leading '/' is dropped, so every path is relative to the current
+// folder, and a path may hold several folders. The current folder is process state that
+// every caller changes: select your folder again before using plain names. Main thread only.
+#pragma once
+
+#include "foundation/KivHandle.h"
+
+#include <cstdint>
+#include <string>
+
+// The argument of KivFil_SelectFolder.
+using KivFolderKind = int32_t;
+enum : KivFolderKind {
+    kKivFolder_Data = 0,        // the Data folder of fonts, textures and sounds
+    kKivFolder_Documents = 1,   // XDG documents folder
+    kKivFolder_Pictures = 2,    // XDG pictures folder
+    kKivFolder_AppSupport = 3,  // XDG data home (~/.local/share)
+    kKivFolder_AppSupport2 = 4, // the same folder as 3
+    kKivFolder_SharedData = 5,  // the same folder as 3 on this host
+    kKivFolder_Application = 6, // the folder that holds the program
+    kKivFolder_Preferences = 7, // XDG config home (~/.config)
+};
+
+// Remembers the Data and program folders and makes the Data folder current.
+void KivFil_Init();
+void KivFil_Release();
+
+// Makes a standard folder current, creating it with its parents when missing. False for an
+// unknown kind or a folder that cannot be found or made; the current folder then stays.
+bool KivFil_SelectFolder(KivFolderKind kind);
+// Enters a relative path of one or several folders; with create, missing folders are made.
+// False (the current folder unchanged) when it cannot be entered.
+bool KivFil_ChangeDir(const char* path, bool create);
+
+// The whole file as a new handle of the file's length (an empty file gives a handle of
+// usable length 1); null when missing, unreadable, too large for a handle or out of memory.
+KivHandle KivFil_ReadFile(const char* name);
+// The same for a file named by its real host path (UTF-8, absolute), as a listing keeps it.
+KivHandle KivFil_ReadHostPath(const std::string& utf8Path);
+// Writes the handle's usable length as the whole file, atomically: on failure the old file
+// stays as it was. False for a null handle or a failed write; a caller that drops data after
+// saving checks the result first.
+bool KivFil_WriteFile(KivHandle h, const char* name);
+
+// Removes a file, or a folder with its contents, of the current folder. Refuses "", ".",
+// "..", and names holding '/' (after the leading '/' is dropped); never follows a symbolic
+// link. True when nothing of that name is left (it was removed or never existed).
+bool KivFil_DeleteFile(const char* name);
+void KivFil_RemoveItem(const char* name);
+// Moves or renames within the current folder's tree; true when it moved.
+bool KivFil_MoveFile(const char* from, const char* to);
+// Free bytes on the volume of the current folder; 0 when unknown.
+uint64_t KivFil_GetFreeSpace();
+// Deletes every file of the current folder, hidden ones included, keeping sub-folders. Acts
+// only when the last folder selection or entry succeeded, so a failed KivFil_ChangeDir can
+// never turn it on the folder above; true when every file went.
+bool KivFil_DeleteAllFilesHere();

@@ -1,0 +1,66 @@
+// The host's file manager: folders, whole-file reads and atomic whole-file writes, removal,
+// moves, free space and non-recursive folder listings.
+//
+// Paths are absolute UTF-8 (see HostText.h for turning engine names into them). Every
+// operation reports whether it worked.
+#pragma once
+
+#include <cstdint>
+#include <dirent.h>
+#include <functional>
+#include <string>
+
+// Existence tests; both follow symbolic links, as a folder reached through a link is a folder.
+bool KivHost_IsFolder(const std::string& path);
+bool KivHost_Exists(const std::string& path);
+// The folder with every missing parent; true when it exists afterwards.
+bool KivHost_MakeFolders(const std::string& path);
+// The canonical form of an existing folder (links and ".." resolved), "" when it is none.
+std::string KivHost_CanonicalFolder(const std::string& path);
+
+// Reads a regular file whole. `destination` is called once with the file's length (at most
+// maxBytes, else the read is refused first) and returns where to put the bytes, or null to
+// give up. False when the file is missing, unreadable, too long, or changed length meanwhile.
+bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
+                           const std::function<void*(uint64_t length)>& destination);
+// Writes the bytes as the whole file: a temporary file in the same folder, flushed to disk,
+// then renamed over the target. On any failure the old file stays exactly as it was.
+bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length);
+
+// Removes `name` (a file, or a folder with its contents) from `folder`. Refuses "", ".",
+// ".." and names holding '/'; a symbolic link is removed itself, never followed. True when
+// nothing of that name is left in the folder afterwards.
+bool KivHost_RemoveEntry(const std::string& folder, const std::string& name);
+// Renames or moves a file or folder; true when it moved.
+bool KivHost_MoveItem(const std::string& from, const std::string& to);
+// Free bytes for an unprivileged user on the volume holding the path; 0 when unknown.
+uint64_t KivHost_FreeBytes(const std::string& path);
+
+// Hidden in the listing sense: the last path component starts with '.'.
+bool KivHost_FileHiddenAtPath(const std::string& path);
+
+// One entry of a folder listing.
+struct KivHostFolderEntry {
+    std::string name; // last path component, UTF-8 as the file system holds it
+    std::string path; // the real absolute path, valid whatever the current folder becomes
+    bool isFolder;
+    bool hidden;
+};
+
+// A non-recursive listing of one folder in the file system's order, without "." and "..".
+// Entries that vanish or dangle (a link to nothing) are skipped.
+class KivHostFolderLister {
+public:
+    KivHostFolderLister() = default;
+    ~KivHostFolderLister();
+    KivHostFolderLister(const KivHostFolderLister&) = delete;
+    KivHostFolderLister& operator=(const KivHostFolderLister&) = delete;
+
+    bool Open(const std::string& folder);
+    bool Next(KivHostFolderEntry& entry);
+    void Close();
+
+private:
+    DIR* dir_ = nullptr;
+    std::string folder_;
+};
