@@ -2,11 +2,9 @@
 // through a loop with fixed offsets and no tests; only the first and last row and column
 // of the canvas look each neighbour up through the wrap rules.
 #include "picture/FxBlur.h"
+#include "picture/QvlMath.h"
 
 #include <cmath>
-
-// Declared here until the colour curves and math land on main.
-const double* MathRootTable();
 
 namespace {
 

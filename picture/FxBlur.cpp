@@ -1,12 +1,10 @@
 // Separable convolution passes and the Gaussian blurs built on them.
 #include "picture/FxBlur.h"
+#include "picture/QvlMath.h"
 #include "picture/QvlWrap.h"
 
 #include <algorithm>
 #include <cstring>
-
-// Declared here until the colour curves and math land on main.
-KivHandle MakeGaussianKernel(float radius, float extent, int* count, double** weights);
 
 namespace {
 

@@ -3,17 +3,10 @@
 // fetched once per call, never per pixel.
 #include "picture/FxRow.h"
 #include "picture/FxRowWalk.h"
+#include "picture/QvlBlend.h"
 
 #include <algorithm>
 #include <cstring>
-
-// Declared here until the blend modes land on main.
-using QvlBlendKernel = void (*)(float br, float bg, float bb, float& lr, float& lg, float& lb);
-using QvlMaskCombineKernel = void (*)(float x, float& v);
-using QvlBlendRowKernel = void (*)(const float* background, float* blend, int32_t n);
-QvlBlendRowKernel GetBlendRowKernel(int32_t mode);
-QvlBlendKernel GetBlendKernel(int32_t mode);
-QvlMaskCombineKernel GetMaskCombineKernel(int32_t op);
 
 namespace {
 
