@@ -127,58 +127,58 @@ struct ColourMean {
 
 } // namespace
 
+namespace {
+
+// The frame of sharpen and Laplace: a centre with alpha 0 or below becomes clear; otherwise
+// withMean(centre, mean R, G, B) when a neighbour has alpha above 0, else noMean(centre).
+template <typename WithMean, typename NoMean, typename Single>
+void ColourMeanKernel(const QvlWrapPiece* p, WithMean withMean, NoMean noMean, Single single) {
+    const QvlRgbaPixel* in = p->source;
+    QvlRgbaPixel* out = p->destination;
+    const Weights wt;
+    Run3x3(
+        p,
+        [&](const auto& n) {
+            const QvlRgbaPixel c = in[n.centre];
+            QvlRgbaPixel& o = out[n.centre];
+            if (!(c.a > 0.0f)) {
+                o = QvlRgbaPixel{0, 0, 0, 0};
+                return;
+            }
+            const ColourMean m(in, n, wt);
+            o = m.aw > 0 ? withMean(c, m.r / m.aw, m.g / m.aw, m.b / m.aw) : noMean(c);
+        },
+        [&](size_t i) { single(in[i], out[i]); });
+}
+
+} // namespace
+
 void FxRow_Sharpen3x3(QvlWrapPiece* p, void* params) {
     const double k = static_cast<const FxSharpenParams*>(params)->intensity;
     const float lo = gQvlColourLow, hi = gQvlColourHigh;
-    const QvlRgbaPixel* in = p->source;
-    QvlRgbaPixel* out = p->destination;
-    const Weights wt;
     auto sharpen = [&](double c, double m) {
         return QvlClampToLimits(float((c - m) * k + m), lo, hi);
     };
-    Run3x3(
+    ColourMeanKernel(
         p,
-        [&](const auto& n) {
-            const QvlRgbaPixel c = in[n.centre];
-            QvlRgbaPixel& o = out[n.centre];
-            if (!(c.a > 0.0f)) {
-                o = QvlRgbaPixel{0, 0, 0, 0};
-                return;
-            }
-            const ColourMean m(in, n, wt);
-            if (m.aw > 0) {
-                o = QvlRgbaPixel{sharpen(c.r, m.r / m.aw), sharpen(c.g, m.g / m.aw),
-                                 sharpen(c.b, m.b / m.aw), c.a};
-            } else {
-                o = c;
-            }
+        [&](const QvlRgbaPixel& c, double mr, double mg, double mb) {
+            return QvlRgbaPixel{sharpen(c.r, mr), sharpen(c.g, mg), sharpen(c.b, mb), c.a};
         },
-        [&](size_t i) { out[i].a = 0.0f; });
+        [](const QvlRgbaPixel& c) { return c; },
+        [](const QvlRgbaPixel&, QvlRgbaPixel& o) { o.a = 0.0f; });
 }
 
 void FxRow_Laplace3x3(QvlWrapPiece* p, void*) {
-    const QvlRgbaPixel* in = p->source;
-    QvlRgbaPixel* out = p->destination;
-    const Weights wt;
-    Run3x3(
+    ColourMeanKernel(
         p,
-        [&](const auto& n) {
-            const QvlRgbaPixel c = in[n.centre];
-            QvlRgbaPixel& o = out[n.centre];
-            if (!(c.a > 0.0f)) {
-                o = QvlRgbaPixel{0, 0, 0, 0};
-                return;
-            }
-            const ColourMean m(in, n, wt);
-            if (m.aw > 0) {
-                o = QvlRgbaPixel{float(c.r - m.r / m.aw), float(c.g - m.g / m.aw),
-                                 float(c.b - m.b / m.aw), c.a};
-            } else {
-                o = QvlRgbaPixel{0, 0, 0, c.a};
-            }
+        [](const QvlRgbaPixel& c, double mr, double mg, double mb) {
+            return QvlRgbaPixel{float(c.r - mr), float(c.g - mg), float(c.b - mb), c.a};
         },
-        [&](size_t i) {
-            out[i] = QvlRgbaPixel{0, 0, 0, in[i].a};
+        [](const QvlRgbaPixel& c) {
+            return QvlRgbaPixel{0, 0, 0, c.a};
+        },
+        [](const QvlRgbaPixel& c, QvlRgbaPixel& o) {
+            o = QvlRgbaPixel{0, 0, 0, c.a};
         });
 }
 

@@ -21,33 +21,16 @@ void FxRow_FillColour(QvlSpan* s, void* params) {
 void FxRow_MixTowardSource(QvlSpan* s, void* params) {
     const float t = params ? static_cast<const FxAmountParams*>(params)->amount : 1.0f;
     FxWalkSourceDestination(s, [t](const QvlRgbaPixel& src, QvlRgbaPixel& d) {
-        float f = (1.0f - t) * d.a, g = t * src.a, a = f + g;
-        if (a > 0.0f) {
-            float fd = f / a, gs = g / a;
-            d.r = fd * d.r + gs * src.r;
-            d.g = fd * d.g + gs * src.g;
-            d.b = fd * d.b + gs * src.b;
-        }
-        d.a = a;
+        d = FxMixShares(d, (1.0f - t) * d.a, src, t * src.a);
     });
 }
 
 void FxRow_MixResultMasked(QvlSpan* s, void* params) {
     const float t = params ? static_cast<const FxAmountParams*>(params)->amount : 1.0f;
     FxWalkSourceDestinationMask(s, [t](const QvlRgbaPixel& src, QvlRgbaPixel& d, float m) {
-        if (m >= 1.0f) {
-            d = src;
-            return;
-        }
-        float w = (1.0f - m) * t;
-        float e = w * d.a, f = (1.0f - w) * src.a, a = e + f;
-        if (a > 0.0f) {
-            float ed = e / a, fs = f / a;
-            d.r = ed * d.r + fs * src.r;
-            d.g = ed * d.g + fs * src.g;
-            d.b = ed * d.b + fs * src.b;
-        }
-        d.a = a;
+        const float w = (1.0f - m) * t;
+        const QvlRgbaPixel mixed = FxMixShares(d, w * d.a, src, (1.0f - w) * src.a);
+        d = m >= 1.0f ? src : mixed;
     });
 }
 

@@ -63,21 +63,12 @@ template <bool kMasked> void MergeResult(QvlSpan* s, void* params) {
     if (p.mode == kFxMergeApplyOver) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
             const float c = (1.0f - m) * strength * d.a;
-            const float a = (1.0f - c) * old.a + c, k = c / a;
-            const QvlRgbaPixel mixed{k * d.r + (1.0f - k) * old.r, k * d.g + (1.0f - k) * old.g,
-                                     k * d.b + (1.0f - k) * old.b, a};
-            d = Select(m >= 1.0f || !(c > 0.0f), old, mixed);
+            d = Select(m >= 1.0f || !(c > 0.0f), old, FxLayOver(d, old, c));
         });
     } else if (p.mode == kFxMergeReplace) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
             const float w = (1.0f - m) * strength;
-            const float e = w * d.a, f = (1.0f - w) * old.a, a = e + f;
-            const float ed = e / a, fo = f / a;
-            const bool on = a > 0.0f;
-            const QvlRgbaPixel mixed{on ? ed * d.r + fo * old.r : d.r,
-                                     on ? ed * d.g + fo * old.g : d.g,
-                                     on ? ed * d.b + fo * old.b : d.b, a};
-            d = Select(m >= 1.0f, old, mixed);
+            d = Select(m >= 1.0f, old, FxMixShares(d, w * d.a, old, (1.0f - w) * old.a));
         });
     } else if (p.mode == kFxMergeApplyUnder) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& old, QvlRgbaPixel& d, float m) {
@@ -103,10 +94,7 @@ template <bool kMasked> void BlendLayer(QvlSpan* s, void* params) {
     if (p.mode == 0) {
         WalkMerge<kMasked>(s, [=](const QvlRgbaPixel& src, QvlRgbaPixel& d, float m) {
             const float c = (1.0f - m) * opacity * src.a;
-            const float a = (1.0f - c) * d.a + c, k = c / a;
-            const QvlRgbaPixel mixed{k * src.r + (1.0f - k) * d.r, k * src.g + (1.0f - k) * d.g,
-                                     k * src.b + (1.0f - k) * d.b, a};
-            d = Select(m >= 1.0f || !(c > 0.0f), d, mixed);
+            d = Select(m >= 1.0f || !(c > 0.0f), d, FxLayOver(src, d, c));
         });
         return;
     }
@@ -145,13 +133,8 @@ void FxRow_ColourOver(QvlSpan* s, void* params) {
     const float o = p.opacity;
     if (!(o > 0.0f)) return;
     if (p.mode == 0) {
-        FxWalkDestination(s, [=](QvlRgbaPixel& d) {
-            float a = (1.0f - o) * d.a + o, l = o / a;
-            d.r = l * p.r + (1.0f - l) * d.r;
-            d.g = l * p.g + (1.0f - l) * d.g;
-            d.b = l * p.b + (1.0f - l) * d.b;
-            d.a = a;
-        });
+        const QvlRgbaPixel colour{p.r, p.g, p.b, 1.0f};
+        FxWalkDestination(s, [=](QvlRgbaPixel& d) { d = FxLayOver(colour, d, o); });
         return;
     }
     QvlBlendKernel blend = GetBlendKernel(p.mode);

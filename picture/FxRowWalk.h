@@ -59,6 +59,23 @@ inline void FxStore(QvlRgbaPixel& p, FxV4 v) {
     __builtin_memcpy(&p, &v, sizeof v);
 }
 
+// top laid over under with the weight c (straight alpha): A = (1 - c) under A + c and the
+// colour mixed by c / A.
+inline QvlRgbaPixel FxLayOver(const QvlRgbaPixel& top, const QvlRgbaPixel& under, float c) {
+    const float a = (1.0f - c) * under.a + c, k = c / a;
+    return QvlRgbaPixel{k * top.r + (1.0f - k) * under.r, k * top.g + (1.0f - k) * under.g,
+                        k * top.b + (1.0f - k) * under.b, a};
+}
+
+// d and s mixed by their alpha shares e and f: A = e + f; the colour is the weighted mean
+// when A > 0 and d's colour otherwise.
+inline QvlRgbaPixel FxMixShares(const QvlRgbaPixel& d, float e, const QvlRgbaPixel& s, float f) {
+    const float a = e + f, ed = e / a, fs = f / a;
+    const bool on = a > 0.0f;
+    return QvlRgbaPixel{on ? ed * d.r + fs * s.r : d.r, on ? ed * d.g + fs * s.g : d.g,
+                        on ? ed * d.b + fs * s.b : d.b, a};
+}
+
 // clamp(x, 0, 1) in the form the kernels use: a NaN passes unchanged.
 inline float FxClamp01(float x) {
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);

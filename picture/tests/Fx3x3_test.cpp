@@ -164,18 +164,6 @@ template <typename Body> void ForEveryCanvas(Body body) {
     }
 }
 
-// Which canvas pixels a rectangle covers, through the splitter's own cut.
-std::vector<bool> Covered(const QvlWrapRect& r) {
-    std::vector<bool> in(size_t(r.canvasWidth) * r.canvasHeight, false);
-    QvlWrapPiece pieces[4];
-    int n = FxCutWrapRect(r, pieces);
-    for (int i = 0; i < n; ++i)
-        for (int y = pieces[i].y; y < pieces[i].y + pieces[i].height; ++y)
-            for (int x = pieces[i].x; x < pieces[i].x + pieces[i].width; ++x)
-                in[size_t(y) * r.canvasWidth + x] = true;
-    return in;
-}
-
 class NeighbourhoodTest : public ::testing::Test {
 protected:
     void SetUp() override { InitMathTables(this); }

@@ -57,17 +57,6 @@ float RefMonoTap(const std::vector<float>& in, const Grid& g, int x, int y, bool
     return t > 0 ? float(t / kept) : 0.0f;
 }
 
-std::vector<bool> Covered(const QvlWrapRect& r) {
-    std::vector<bool> in(size_t(r.canvasWidth) * r.canvasHeight, false);
-    QvlWrapPiece pieces[4];
-    int n = FxCutWrapRect(r, pieces);
-    for (int i = 0; i < n; ++i)
-        for (int y = pieces[i].y; y < pieces[i].y + pieces[i].height; ++y)
-            for (int x = pieces[i].x; x < pieces[i].x + pieces[i].width; ++x)
-                in[size_t(y) * r.canvasWidth + x] = true;
-    return in;
-}
-
 template <typename P, typename Tap>
 std::vector<P> RefPass(const std::vector<P>& in, const QvlWrapRect& r, bool horizontal,
                        const std::vector<double>& w, Tap tap) {
