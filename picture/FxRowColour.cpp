@@ -14,7 +14,8 @@ void FxRow_Copy(QvlSpan* s, void*) {
 }
 
 void FxRow_FillColour(QvlSpan* s, void* params) {
-    const QvlRgbaPixel c = *static_cast<const QvlRgbaPixel*>(params);
+    const FxColourParams p = *static_cast<const FxColourParams*>(params);
+    const QvlRgbaPixel c{p.r, p.g, p.b, p.a};
     FxWalkDestination(s, [c](QvlRgbaPixel& d) { d = c; });
 }
 
