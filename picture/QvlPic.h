@@ -21,6 +21,14 @@ public:
     int32_t nextLayerId = 0;
     KivHandle workMap = nullptr; // one 32-bit word per pixel, zero-filled
     uint8_t dirty = 1;
+    float paperR = 1.0f, paperG = 1.0f, paperB = 1.0f; // linear light
+    int32_t paperOn = 1;
+    // Layer thumbnails: texture names by stack position, the box each texture has and the
+    // thumbnail image inside it (from the size).
+    KivHandle thumbTextures = nullptr; // thumbTextureCount u32 names
+    int32_t thumbTextureCount = 30;
+    int32_t thumbBoxWidth = 32, thumbBoxHeight = 32;
+    int32_t thumbWidth = 32, thumbHeight = 32;
 
     c_QvlPic(int32_t width, int32_t height);
     virtual ~c_QvlPic();
@@ -43,4 +51,9 @@ public:
 
     KivHandle GetWorkMap();
     void DropWorkMap();
+
+    // The thumbnail texture names; nothing when they exist.
+    void CreateThumbnailTextures();
+    // Makes the picture's folder the current folder; false when it cannot.
+    bool EnterFolder(bool create);
 };

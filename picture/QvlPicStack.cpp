@@ -1,11 +1,28 @@
 // The picture's stack and caches, as far as the layers need them.
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "platform/KivGLTexture.h"
 
-c_QvlPic::c_QvlPic(int32_t w, int32_t h) : width(w), height(h) {}
+c_QvlPic::c_QvlPic(int32_t w, int32_t h) : width(w), height(h) {
+    // The thumbnail geometry of the size; the whole size rule belongs to the picture.
+    thumbBoxWidth = w > h ? 64 : 32;
+    thumbBoxHeight = 32;
+    if (w > 0 && h > 0) {
+        if (w > 2 * h) {
+            thumbWidth = thumbBoxWidth;
+            thumbHeight = int32_t(int64_t(h) * thumbBoxWidth / w);
+        } else {
+            thumbWidth = int32_t(int64_t(w) * 32 / h);
+            thumbHeight = 32;
+        }
+    }
+}
 
 c_QvlPic::~c_QvlPic() {
     KivHandle_Free(&workMap);
+    if (thumbTextures)
+        KivGL_DeleteTextures(KivHandle_Ptr<uint32_t>(thumbTextures), thumbTextureCount);
+    KivHandle_Free(&thumbTextures);
     // Unowned first, so that deleting a layer does not switch the current layer (and unpack
     // the next one) while the picture is torn down.
     for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->pic = nullptr;
@@ -103,4 +120,15 @@ KivHandle c_QvlPic::GetWorkMap() {
 
 void c_QvlPic::DropWorkMap() {
     KivHandle_Free(&workMap);
+}
+
+void c_QvlPic::CreateThumbnailTextures() {
+    if (thumbTextures) return;
+    thumbTextures = KivHandle_AllocZeroed(uint32_t(thumbTextureCount) * 4);
+    if (thumbTextures) KivGL_GenTextures(KivHandle_Ptr<uint32_t>(thumbTextures), thumbTextureCount);
+}
+
+// The picture's folder is the portfolio's business; until then the current folder is it.
+bool c_QvlPic::EnterFolder(bool) {
+    return true;
 }
