@@ -78,11 +78,12 @@ void KivGrund_Start(const char*, void (*launch)(), void (*shutdown)()) {
     gState.activation = nullptr;
     gPump = cKiv_Grund{};
     gState.systemVersion = kSystemVersion;
+    // The menu records live in handles, so the table comes before the menu bar.
+    KivHandle_InitTable();
     KivGrund_ResetMenuBar();
     KivGrund_MenuBar()->ProduceAppleMenu();
     // The clock's reference date is a constant (kKivReferenceDateUnix): nothing to fix.
     KivInput_ResetEvents();
-    KivHandle_InitTable();
     KivRandom_Seed();
     KivInput_ClearMouseHandlers();
 }

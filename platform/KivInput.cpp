@@ -82,6 +82,7 @@ struct HandlerSlot {
 std::array<HandlerSlot, kKivMouseHandlerSlots> gHandlers;
 
 std::unique_ptr<cCocoa_Events> gEvents;
+void (*gKeyObserver)(const KivKeyReport*) = nullptr;
 
 // The highest platform button whose bit (8 << n) still fits the 16-bit mods.
 constexpr int32_t kMaxPlatformButton = 12;
@@ -161,7 +162,14 @@ void KivInput_DispatchMouseReport(KivStructMouseReport* report) {
 }
 
 void KivInput_PostKey(KivKeyReport* report) {
-    cKiv_Desktop::OnKeyReport(report);
+    if (gKeyObserver)
+        gKeyObserver(report);
+    else
+        cKiv_Desktop::OnKeyReport(report);
+}
+
+void KivInput_SetKeyObserverForTests(void (*observer)(const KivKeyReport* report)) {
+    gKeyObserver = observer;
 }
 
 void KivInput_SelectCursor(int32_t) {}

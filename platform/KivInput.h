@@ -142,6 +142,9 @@ private:
     KivEventTimeRule rKeyTime;   // key reports (the view's own last time)
 };
 
+// For tests: key reports go to `observer` instead of the desktop (null: the desktop again).
+void KivInput_SetKeyObserverForTests(void (*observer)(const KivKeyReport* report));
+
 // The one converter (null before the engine start); created and reset by the shell.
 cCocoa_Events* KivInput_Events();
 void KivInput_ResetEvents();
