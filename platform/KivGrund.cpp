@@ -5,6 +5,7 @@
 #include "foundation/KivHandle.h"
 #include "foundation/KivLjud.h"
 #include "foundation/KivRandom.h"
+#include "platform/KivGL.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivInput.h"
 #include "platform/KivSysMenu.h"
@@ -84,6 +85,7 @@ void KivGrund_Start(const char*, void (*launch)(), void (*shutdown)()) {
     KivGrund_MenuBar()->ProduceAppleMenu();
     // The clock's reference date is a constant (kKivReferenceDateUnix): nothing to fix.
     KivInput_ResetEvents();
+    KivGL_CreateViewOrientation();
     KivRandom_Seed();
     KivInput_ClearMouseHandlers();
 }
@@ -97,6 +99,7 @@ uint64_t KivGrund_FrameCount() {
 }
 
 void KivGrund_OnActivationChange(int32_t active) {
+    KivGL_BumpRedrawCount();
     if (!gState.activation || active == gState.lastReportedActivation) return;
     gState.activation(active);
     if (active == 0) KivLjud_StopAll();
@@ -123,6 +126,7 @@ void KivGrund_Shutdown() {
     if (!gState.launched || gState.shutDown) return;
     gState.shutDown = true;
     if (gState.shutdown) gState.shutdown();
+    KivGL_Finish();
     KivLjud_Stop();
     KivGrund_ShutdownHook();
     KivGrund_ReleaseCore();
@@ -133,6 +137,7 @@ void KivGrund_Shutdown() {
 void KivGrund_ShutdownHook() {}
 
 void KivGrund_ReleaseCore() {
+    KivGL_DeleteViewOrientation();
     gPump.StopVblTimer();
 }
 

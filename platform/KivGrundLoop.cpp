@@ -4,12 +4,14 @@
 #include "app/WimblecrawApp.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivLjud.h"
+#include "platform/KivGL.h"
+#include "platform/KivGLView.h"
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivInput.h"
 #include "platform/KivSysMenu.h"
+#include "platform/host/HostGLWindow.h"
 #include "platform/host/HostText.h"
-#include "platform/host/HostWindowGL.h"
 #include "ui/KivCyberFont.h"
 #include "ui/KivDesktop.h"
 
@@ -192,9 +194,12 @@ bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
             std::fprintf(stderr, "wimblecraw: the main window could not be made\n");
             return false;
         }
-        if (Host()->NativeWindow() && !KivHost_CreateWindowGLContext(Host()->NativeWindow())) {
-            std::fprintf(stderr, "wimblecraw: no OpenGL context for the window\n");
-            return false;
+        // A host without a native window (the tests') makes its context itself.
+        if (void* native = Host()->NativeWindow()) {
+            if (!cKiv_OurGLView::InitWithFrame(static_cast<SDL_Window*>(native))) {
+                std::fprintf(stderr, "wimblecraw: no OpenGL view: %s\n", KivHost_GLWindowError());
+                return false;
+            }
         }
         s.windowCreated = true;
         int32_t x, y;
@@ -203,6 +208,10 @@ bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
     if (!s.launched) {
         KivFil_Init();
         KivLjud_Start();
+        if (KivGL_Init(0) != 0) {
+            std::fprintf(stderr, "wimblecraw: OpenGL could not be started\n");
+            return false;
+        }
         KivCyberFont_Init();
         if (s.launch) s.launch();
         s.launched = true;
@@ -273,6 +282,7 @@ void cKivCocoa_MainWinDelegate::WindowDidMove() {
 void cKivCocoa_MainWinDelegate::WindowDidResize() {
     int32_t x, y, w, h;
     KivGrund_GetWindowRect(&x, &y, &w, &h);
+    if (cKiv_OurGLView* view = KivGL_GetView()) view->Reshape();
 }
 
 void KivGrund_DispatchHostEvent(const KivHostEvent& e) {
@@ -344,7 +354,7 @@ int KivGrund_RunApplication() {
     }
     if (!KivGrund_AppDelegate().ApplicationDidFinishLaunching()) return 1;
     while (!KivGrund_State().terminated) KivGrund_RunLoopPass();
-    KivHost_DestroyWindowGLContext();
+    delete KivGL_GetView();
     Host()->DestroyMainWindow();
     return 0;
 }

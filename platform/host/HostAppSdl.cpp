@@ -4,7 +4,7 @@
 #include "platform/host/HostApp.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/HostEvents.h"
-#include "platform/host/HostWindowGL.h"
+#include "platform/host/HostGLWindow.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -57,7 +57,10 @@ public:
     bool CreateMainWindow(const KivHostRect& r, const char* title, int32_t minW,
                           int32_t minH) override {
         if (mWindow) return true;
-        if (!KivHost_PrepareWindowGL()) return false;
+        if (!KivHost_SetGLWindowAttributes()) {
+            SDL_Log("window: %s", KivHost_GLWindowError());
+            return false;
+        }
         mWindow = SDL_CreateWindow(title, r.x, r.y, r.w, r.h,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!mWindow) {

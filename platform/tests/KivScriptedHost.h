@@ -4,6 +4,7 @@
 
 #include "platform/KivGrund.h"
 #include "platform/host/HostApp.h"
+#include "platform/host/HostGLOffscreen.h"
 
 #include <deque>
 #include <string>
@@ -18,6 +19,7 @@ public:
     KivHostRect content{0, 0, 0, 0};
     std::deque<KivHostEvent> script; // in time order
     std::vector<std::string> log;
+    KivHostOffscreen* context = nullptr;
 
     void At(double t, KivHostEvent e) {
         e.time = t;
@@ -36,9 +38,14 @@ public:
         *h = displayH;
         return true;
     }
+    ~KivScriptedHost() override { KivHost_DestroyOffscreenContext(&context); }
+    // The window's drawable is an offscreen context of the content size.
     bool CreateMainWindow(const KivHostRect& r, const char* title, int32_t minW,
                           int32_t minH) override {
         content = r;
+        KivHost_DestroyOffscreenContext(&context);
+        context = KivHost_CreateOffscreenContext(r.w, r.h);
+        if (!context) return false;
         log.push_back(std::string("window ") + title + " " + std::to_string(r.w) + "x" +
                       std::to_string(r.h) + " at " + std::to_string(r.x) + "," +
                       std::to_string(r.y) + " min " + std::to_string(minW) + "x" +
@@ -46,7 +53,10 @@ public:
         return true;
     }
     void* NativeWindow() override { return nullptr; }
-    void DestroyMainWindow() override { log.push_back("destroy"); }
+    void DestroyMainWindow() override {
+        KivHost_DestroyOffscreenContext(&context);
+        log.push_back("destroy");
+    }
     bool ContentRect(KivHostRect* r) override {
         *r = fullscreen ? KivHostRect{0, 0, displayW, displayH} : content;
         return true;
