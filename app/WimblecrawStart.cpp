@@ -2,6 +2,7 @@
 
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
+#include "platform/KivGL.h"
 #include "platform/KivGrund.h"
 #include "platform/KivTime.h"
 
@@ -44,10 +45,11 @@ void OnShutdown() {
     gKiv_AppInfo = nullptr;
 }
 
-void OnActivation(int32_t) {
+void OnActivation(int32_t active) {
     if (gActivationRunning) return;
     gActivationRunning = true;
-    // The portfolio and the desktop take the change once they exist.
+    // The portfolio's start-up step and the desktop's active flag join here once they exist.
+    KivGrund_SuspendHook(active ? 1 : 0);
     gActivationRunning = false;
 }
 
