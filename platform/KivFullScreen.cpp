@@ -83,7 +83,7 @@ void KivGrund_GetScreenSize(int32_t* w, int32_t* h) {
 
 void KivGrund_ReadDisplayMode(KivGrund_DisplayMode* mode) {
     KivGrund_GetScreenSize(&mode->width, &mode->height);
-    mode->bitsPerPixel = mode->bitsPerPixelAgain = 32;
+    mode->bitsPerPixel = mode->bitsPerPixelAgain = uint8_t(Host()->MainDisplayBitsPerPixel());
 }
 
 void KivGrund_SetCursorLevel(int32_t level) {

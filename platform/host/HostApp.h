@@ -48,6 +48,7 @@ public:
     // Starts the video side; false when no display can be used.
     virtual bool Init() = 0;
     virtual bool MainDisplaySize(int32_t* w, int32_t* h) = 0;
+    virtual int32_t MainDisplayBitsPerPixel() { return 32; }
     // The main window with an OpenGL drawable, shown and focused.
     virtual bool CreateMainWindow(const KivHostRect& content, const char* utf8Title, int32_t minW,
                                   int32_t minH) = 0;

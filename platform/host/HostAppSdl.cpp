@@ -54,6 +54,12 @@ public:
         return true;
     }
 
+    int32_t MainDisplayBitsPerPixel() override {
+        SDL_DisplayMode mode;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+        return int32_t(SDL_BITSPERPIXEL(mode.format));
+    }
+
     bool CreateMainWindow(const KivHostRect& r, const char* title, int32_t minW,
                           int32_t minH) override {
         if (mWindow) return true;
