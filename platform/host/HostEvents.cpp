@@ -75,26 +75,6 @@ KeyEntry EntryOf(SDL_Scancode scancode) {
     return {};
 }
 
-std::string Utf8Of(uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += char(cp);
-    } else if (cp < 0x800) {
-        s += char(0xC0 | (cp >> 6));
-        s += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += char(0xE0 | (cp >> 12));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    } else {
-        s += char(0xF0 | (cp >> 18));
-        s += char(0x80 | ((cp >> 12) & 0x3F));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 // The first character of UTF-8 text in Mac Roman; 0 when it has none.
 uint8_t FirstMacRoman(const std::string& utf8) {
     if (utf8.empty()) return 0;
@@ -149,7 +129,11 @@ uint8_t KivHost_OwnCharacterOf(SDL_Keycode key, SDL_Scancode scancode, uint16_t 
     // With Ctrl no text comes: the key's own character, upper case with Shift.
     if (key >= 'a' && key <= 'z' && (mods & 4)) return uint8_t(key - 'a' + 'A');
     if (key > 0 && key < 0x80) return uint8_t(key);
-    if (key >= 0x80 && !(key & SDLK_SCANCODE_MASK)) return FirstMacRoman(Utf8Of(uint32_t(key)));
+    if (key >= 0x80 && !(key & SDLK_SCANCODE_MASK)) {
+        std::string utf8;
+        KivHost_AppendUtf8(utf8, uint32_t(key));
+        return FirstMacRoman(utf8);
+    }
     return 0;
 }
 
