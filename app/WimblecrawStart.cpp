@@ -2,6 +2,7 @@
 
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
+#include "picture/QvlMath.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
 #include "platform/KivTime.h"
@@ -32,6 +33,7 @@ App* GetApp() {
 
 void Launch() {
     // The parts of the launch whose subsystems exist so far, in their order.
+    InitMathTables(gTitle);
     (void)KivGrund_AltPlatformUi();
     auto* info = new cKiv_AppInfo("Wimblecraw", "Wbc", 100, 0);
     info->SetKind(2);
