@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,11 +89,24 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
 
     std::atomic<double> idleFrom{0}, idleTo{0}, busyFrom{0}, busyTo{0}, clickAt{0};
     std::atomic<unsigned long> windowId{0};
+    std::atomic<bool> loopEnded{false}, closeSent{false}, forced{false};
     std::string geometry;
     std::thread driver([&] {
+        // Whatever goes wrong, the loop must end: a signal asks the program to quit.
+        auto endLoop = [&] {
+            for (int i = 0; i < 500 && !loopEnded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (loopEnded) return;
+            std::printf("driver: the loop did not end; asking with SIGTERM\n");
+            std::fflush(stdout);
+            forced = true;
+            kill(getpid(), SIGTERM);
+        };
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
         windowId = id;
-        if (!id) return;
+        std::printf("driver: window %lu\n", id);
+        std::fflush(stdout);
+        if (!id) return endLoop();
         const std::string w = std::to_string(id);
         geometry = KivTest_Shell("xdotool getwindowgeometry --shell " + w +
                                  " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '");
@@ -109,13 +124,20 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         KivTest_Shell("xdotool key a Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        KivTest_RequestClose(id);
+        closeSent = KivTest_RequestClose(id);
+        std::printf("driver: close request sent\n");
+        std::fflush(stdout);
+        endLoop();
     });
     const int rc = KivGrund_RunApplication();
+    loopEnded = true;
+    std::printf("the loop ended\n");
     driver.join();
     KivInput_SetKeyObserverForTests(nullptr);
 
     ASSERT_NE(windowId.load(), 0u) << "no window titled Wimblecraw appeared";
+    ASSERT_TRUE(closeSent.load());
+    EXPECT_FALSE(forced.load()) << "the close button did not end the program";
     EXPECT_EQ(geometry, "WIDTH=896 HEIGHT=672 ");
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());

@@ -19,7 +19,8 @@
 // Runs a shell command and returns its standard output (trailing newline removed).
 inline std::string KivTest_Shell(const std::string& command) {
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
+    // A stuck X client must not hang the test.
+    if (FILE* p = popen(("timeout 60 " + command).c_str(), "r")) {
         std::array<char, 256> buf;
         while (fgets(buf.data(), int(buf.size()), p)) out += buf.data();
         pclose(p);
