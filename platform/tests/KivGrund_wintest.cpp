@@ -174,7 +174,7 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     EXPECT_EQ(down->report.isRobotic, 0);
     EXPECT_EQ(up->report.button, 1);
     EXPECT_GE(down->report.time, clickAt - 0.05);
-    EXPECT_LE(down->report.time, down->at + 0.001);
+    EXPECT_LE(down->report.time, down->at + 0.002); // SDL stamps in whole milliseconds
     EXPECT_LT(down->at - down->report.time, 0.25);
 
     // Keys: the press of button 1, then a and Return.
