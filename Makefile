@@ -52,7 +52,7 @@ build-asan: deps
 	cmake --build build-asan -j $(JOBS)
 
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir build-asan -L unit
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir build-asan -L unit
 
 # The threaded tests (label tsan) once more under ThreadSanitizer.
 build-tsan: deps

@@ -1,9 +1,16 @@
-// The engine shell: application state and platform queries.
+// The engine shell: start-up, the frame pump, activation, quit and shutdown; full screen,
+// the display and the window's placement; platform queries.
+//
+// main calls the application's start function, which calls KivGrund_Start; then main runs
+// KivGrund_RunApplication, which creates the window when launching has finished, runs a
+// frame every 1/120 s and returns when the quit is confirmed and shut down. Main thread only.
 #pragma once
 
 #include <cstdint>
 
-// The application-active flag.
+class KivHostApp;
+
+// The application-active flag (true at start).
 bool KivGrund_IsAppActive();
 void KivGrund_SetAppActiveFlag(bool active);
 
@@ -12,5 +19,105 @@ int32_t KivGrund_GetMemoryBudgetMB();
 // The same rule for a given physical memory size in bytes (0 = unknown).
 int32_t KivGrund_MemoryBudgetForBytes(uint64_t physicalBytes);
 
-// One frame of the frame pump, run at once (the view's redraw request).
+// --- Start-up and the application's callbacks
+
+// Stores the callbacks (the name text is not used), then builds the engine's objects:
+// the frame pump, the system version, the menu bar with its application menu, the clock's
+// reference, the event converter, the handle table, the random seed and the mouse
+// handlers.
+void KivGrund_Start(const char* nameAndVersion, void (*launch)(), void (*shutdown)());
+void KivGrund_SetActivationCallback(void (*callback)(int32_t active));
+// The host the shell runs on (the SDL one unless a test sets another).
+void KivGrund_SetHost(KivHostApp* host);
+KivHostApp* KivGrund_Host();
+// Runs the event loop until the program has shut down; 0 when it ended normally, 1 when
+// no window could be made.
+int KivGrund_RunApplication();
+
+// --- The frame pump
+
+// One frame: a pending full-screen switch, the pointer-rest check, the application's frame
+// function. Nothing before launching has finished.
 void KivGrund_FakeVbl();
+// Frames run so far (the frame function's calls).
+uint64_t KivGrund_FrameCount();
+constexpr double kKivFrameInterval = 1.0 / 120.0;
+
+// --- Activation, hiding and quitting
+
+// Reports a change of activation to the application's callback; the first call it makes
+// is a deactivation (the last reported state starts at 1).
+void KivGrund_OnActivationChange(int32_t active);
+// The terminate request (window close, the Quit item, a signal): hands it to the desktop
+// until the quit is confirmed.
+void KivGrund_Terminate();
+// The desktop has finished quitting: confirm, and terminate after the current frame.
+void KivGrund_QuitNow();
+bool KivGrund_IsQuitConfirmed();
+// Once, and only after launching: the shutdown callback, GL, sound, files, handles.
+void KivGrund_Shutdown();
+void KivGrund_ShutdownHook();
+void KivGrund_ReleaseCore();
+bool KivGrund_HasLaunched();
+bool KivGrund_HasShutDown();
+
+// --- Platform queries
+
+// (major << 16) + (minor << 8) + patch level; always 10.6 or later here.
+uint32_t KivGrund_GetSystemVersion();
+bool KivGrund_ClearSessionOnQuit();
+bool KivGrund_AltPlatformUi();
+bool KivGrund_HasClickFeedback();
+void KivGrund_ClickFeedback();
+
+// --- The main window
+
+void KivGrund_SetWindowScreenFraction(float fraction);
+void KivGrund_GetWindowAspect(int32_t* w, int32_t* h);
+// The initial content size: 4:3 at the screen fraction of the main display, the width a
+// multiple of 16 (1920 x 1080 at 0.71 gives 1008 x 756).
+void KivGrund_InitialWindowSize(int32_t* w, int32_t* h);
+void KivGrund_InitialWindowSizeFor(int32_t displayW, int32_t displayH, float fraction, int32_t* w,
+                                   int32_t* h);
+constexpr int32_t kKivMinWindowSide = 240;
+// The remembered content rectangle (top-left screen coordinates), refreshed from the window
+// unless it is zoomed or full screen.
+void KivGrund_GetWindowRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+// Remembers and applies a rectangle, clamped onto the main display and to the minimum
+// size; a width or height of 0 or less is ignored.
+void KivGrund_SetWindowRect(int32_t x, int32_t y, int32_t w, int32_t h);
+void KivGrund_SetZoomed(bool zoomed);
+bool KivGrund_IsZoomed();
+
+// --- Full screen
+
+// Remembers the wish and applies it: on from the start of the next frame, off at once.
+void KivGrund_SetFullscreen(int32_t wish);
+int32_t KivGrund_GetFullscreenWish();
+// As KivGrund_SetFullscreen without changing the wish.
+void KivGrund_ApplyFullscreen(bool on);
+void KivGrund_ReapplyFullscreen();
+// The "Go Fullscreen" item: the opposite of the wish.
+void KivGrund_ToggleFullscreen();
+bool KivGrund_IsInFullScreenMode();
+// Leaves full screen at once, then hides the application (unless a hide is under way).
+void KivGrund_HideApp();
+
+// --- The display
+
+void KivGrund_GetScreenSize(int32_t* w, int32_t* h);
+struct KivGrund_DisplayMode {
+    int32_t width, height;
+    uint8_t bitsPerPixel, bitsPerPixelAgain;
+};
+void KivGrund_ReadDisplayMode(KivGrund_DisplayMode* mode);
+// Shows or hides the system cursor by the change of level; level 1 always shows it.
+void KivGrund_SetCursorLevel(int32_t level);
+
+// --- For tests
+
+// Every piece of shell state back to its process-start value (the host stays).
+void KivGrund_ResetForTests();
+// Replaces the application's frame function and the desktop's quit entry; null restores
+// the real ones.
+void KivGrund_SetTestHooks(void (*frame)(), void (*quitRequest)());

@@ -64,6 +64,10 @@ std::string& Current() {
 
 } // namespace
 
+void KivHost_AppendUtf8(std::string& out, uint32_t codePoint) {
+    AppendUtf8(out, codePoint);
+}
+
 uint32_t KivHost_MacRomanToUnicode(uint8_t c) {
     return c < 0x80 ? c : kHigh[c - 0x80];
 }

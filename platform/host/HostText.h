@@ -10,6 +10,8 @@
 
 // Unicode code point of a Mac Roman byte.
 uint32_t KivHost_MacRomanToUnicode(uint8_t c);
+// Appends a code point to UTF-8 text.
+void KivHost_AppendUtf8(std::string& out, uint32_t codePoint);
 std::string KivHost_MacRomanToUtf8(const char* macRoman);
 std::string KivHost_MacRomanToUtf8(const std::string& macRoman);
 // Lossy: a character with no Mac Roman form becomes '?'; *lossless (when given) tells

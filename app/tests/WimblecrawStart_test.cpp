@@ -1,0 +1,41 @@
+#include "app/WimblecrawApp.h"
+
+#include "foundation/KivAppInfo.h"
+#include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
+#include "platform/tests/KivScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    KivScriptedHost host;
+    KivGrund_ResetForTests();
+    KivGrund_SetHost(&host);
+    wimblecraw::Start();
+    ASSERT_NE(wimblecraw::GetApp(), nullptr);
+    EXPECT_NE(kivlane::app::Application::Instance(), nullptr);
+    int32_t w = 0, h = 0;
+    KivGrund_InitialWindowSize(&w, &h); // 0.71 of 1920 x 1080
+    EXPECT_EQ(w, 1008);
+    EXPECT_EQ(h, 756);
+
+    ASSERT_TRUE(KivGrund_AppDelegate().ApplicationDidFinishLaunching());
+    ASSERT_NE(gKiv_AppInfo, nullptr);
+    EXPECT_STREQ(gKiv_AppInfo->name, "Wimblecraw");
+    EXPECT_STREQ(gKiv_AppInfo->shortName, "Wbc");
+    EXPECT_EQ(gKiv_AppInfo->version, 100);
+    EXPECT_EQ(gKiv_AppInfo->kind, 2);
+    EXPECT_EQ(wimblecraw::gLaunchTime[0], wimblecraw::gLaunchTime[1]);
+    EXPECT_GT(wimblecraw::gLaunchTime[0], 0u);
+    EXPECT_EQ(KivGrund_FrameCount(), 1u); // the frame after the launch
+
+    KivGrund_Terminate(); // no desktop yet: confirmed at once
+    EXPECT_TRUE(KivGrund_HasShutDown());
+    EXPECT_EQ(gKiv_AppInfo, nullptr);
+    KivGrund_ResetForTests();
+    KivGrund_SetHost(nullptr);
+}

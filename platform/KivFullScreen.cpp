@@ -1,0 +1,101 @@
+// Full-screen mode, the display queries and the cursor level.
+//
+// Full screen is the host's desktop full screen of the same window, so the OpenGL context
+// and its textures survive. While it lasts the frame timer stops and the event loop paces
+// frames itself: events for at most 0.1 s, a frame, and a 0.05 s sleep when less than 5 ms
+// passed since the previous pass.
+
+#include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
+
+namespace {
+
+KivHostApp* Host() {
+    return KivGrund_Host();
+}
+
+} // namespace
+
+void KivGrund_GoFullScreen() {
+    KivGrundState& s = KivGrund_State();
+    if (s.inFullScreen || !s.windowCreated) return;
+    // Remember the window's own rectangle before the display's size replaces it.
+    int32_t x, y, w, h;
+    KivGrund_GetWindowRect(&x, &y, &w, &h);
+    if (!Host()->SetFullscreen(true)) return; // stays windowed; the wish stays set
+    KivGrund_Pump().StopVblTimer();
+    s.inFullScreen = true;
+    s.stayInFullScreen = true;
+    s.fullScreenLoop = true;
+    s.fullScreenLast = Host()->Now();
+}
+
+void KivGrund_GoWindowed() {
+    KivGrundState& s = KivGrund_State();
+    s.stayInFullScreen = false;
+    if (!s.inFullScreen) return;
+    Host()->SetFullscreen(false);
+    s.inFullScreen = false;
+}
+
+void KivGrund_ApplyFullscreen(bool on) {
+    if (on)
+        KivGrund_Pump().GoFullscreenNextVbl();
+    else
+        KivGrund_GoWindowed();
+}
+
+void KivGrund_SetFullscreen(int32_t wish) {
+    KivGrund_State().fullscreenWish = wish ? 1 : 0;
+    KivGrund_ApplyFullscreen(wish != 0);
+}
+
+int32_t KivGrund_GetFullscreenWish() {
+    return KivGrund_State().fullscreenWish;
+}
+
+void KivGrund_ReapplyFullscreen() {
+    KivGrund_ApplyFullscreen(KivGrund_State().fullscreenWish != 0);
+}
+
+void KivGrund_ToggleFullscreen() {
+    KivGrund_SetFullscreen(KivGrund_State().fullscreenWish ? 0 : 1);
+}
+
+bool KivGrund_IsInFullScreenMode() {
+    return KivGrund_State().inFullScreen;
+}
+
+void KivGrund_HideApp() {
+    KivGrundState& s = KivGrund_State();
+    if (s.hideInProgress) return;
+    s.hideInProgress = true;
+    KivGrund_ApplyFullscreen(false);
+    KivGrund_AppDelegate().ApplicationWillHide();
+    if (s.windowCreated) Host()->Hide();
+    s.hideInProgress = false;
+}
+
+void KivGrund_GetScreenSize(int32_t* w, int32_t* h) {
+    *w = *h = 0;
+    if (!Host()->MainDisplaySize(w, h)) *w = *h = 0;
+}
+
+void KivGrund_ReadDisplayMode(KivGrund_DisplayMode* mode) {
+    KivGrund_GetScreenSize(&mode->width, &mode->height);
+    mode->bitsPerPixel = mode->bitsPerPixelAgain = uint8_t(Host()->MainDisplayBitsPerPixel());
+}
+
+void KivGrund_SetCursorLevel(int32_t level) {
+    KivGrundState& s = KivGrund_State();
+    if (level > 1) level = 1;
+    int32_t d = level - s.cursorLevel;
+    s.cursorLevel = level;
+    if (level == 1) d += 3;
+    // The host's cursor does not count hides: keep the count here, never below 0 (more
+    // shows than hides leave it shown), and tell the host only when visibility changes.
+    const bool wasVisible = s.cursorHides == 0;
+    s.cursorHides = d < 0 ? s.cursorHides - d : (d >= s.cursorHides ? 0 : s.cursorHides - d);
+    const bool visible = s.cursorHides == 0;
+    if (visible != wasVisible && s.windowCreated) Host()->ShowCursor(visible);
+}

@@ -1,0 +1,360 @@
+// The event loop: one flat loop that waits for host events until the next tick of the
+// frame timer, then runs one frame. A quit confirmed inside a frame is finished after it.
+
+#include "app/WimblecrawApp.h"
+#include "foundation/KivFil.h"
+#include "foundation/KivLjud.h"
+#include "platform/KivGL.h"
+#include "platform/KivGLView.h"
+#include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
+#include "platform/KivInput.h"
+#include "platform/KivSysMenu.h"
+#include "platform/host/HostGLWindow.h"
+#include "platform/host/HostText.h"
+#include "ui/KivCyberFont.h"
+#include "ui/KivDesktop.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The application bundle's name: the window's title.
+constexpr const char* kBundleName = "Wimblecraw";
+constexpr uint8_t kVirtualKeyF10 = 0x6D;
+
+KivHostApp* Host() {
+    return KivGrund_Host();
+}
+
+void FinishPendingTerminate() {
+    KivGrundState& s = KivGrund_State();
+    if (!s.terminatePending || s.terminated) return;
+    s.terminatePending = false;
+    KivGrund_Terminate();
+}
+
+KivPlatformMouseEvent MouseEventOf(const KivHostEvent& e) {
+    KivPlatformMouseEvent m{};
+    m.button = e.button;
+    m.x = e.x;
+    m.y = e.y;
+    m.dx = e.dx;
+    m.dy = e.dy;
+    m.mods = e.mods;
+    m.control = e.control;
+    m.time = e.time;
+    switch (e.kind) {
+    case KivHostEvent::MouseDown:
+        m.kind = KivPlatformMouseEvent::Down;
+        break;
+    case KivHostEvent::MouseUp:
+        m.kind = KivPlatformMouseEvent::Up;
+        break;
+    case KivHostEvent::MouseDragged:
+        m.kind = KivPlatformMouseEvent::Dragged;
+        break;
+    case KivHostEvent::MouseWheel:
+        m.kind = KivPlatformMouseEvent::Wheel;
+        break;
+    default:
+        m.kind = KivPlatformMouseEvent::Moved;
+        break;
+    }
+    return m;
+}
+
+// The click that activates the window, its drags and its release reach no handler, as
+// where the platform does not pass an activating click on.
+bool SwallowActivationClick(const KivHostEvent& e) {
+    KivGrundState& s = KivGrund_State();
+    if (e.button < 0 || e.button > 31) return false;
+    const uint32_t bit = 1u << e.button;
+    switch (e.kind) {
+    case KivHostEvent::MouseDown:
+        if (KivGrund_IsAppActive() && !s.justActivated) return false;
+        s.swallowedButtons |= bit;
+        return true;
+    case KivHostEvent::MouseDragged:
+        return (s.swallowedButtons & bit) != 0;
+    case KivHostEvent::MouseUp:
+        if (!(s.swallowedButtons & bit)) return false;
+        s.swallowedButtons &= ~bit;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DispatchMouse(const KivHostEvent& e) {
+    cCocoa_Events* events = KivInput_Events();
+    if (!events || SwallowActivationClick(e)) return;
+    const KivPlatformMouseEvent m = MouseEventOf(e);
+    switch (m.kind) {
+    case KivPlatformMouseEvent::Down:
+        events->MouseDown(m);
+        break;
+    case KivPlatformMouseEvent::Up:
+        events->MouseUp(m);
+        break;
+    case KivPlatformMouseEvent::Wheel:
+        events->ScrollWheel(m);
+        break;
+    default:
+        events->MouseMoved(m);
+        break;
+    }
+}
+
+// The menu bar sees a key before the windows do: its key equivalents, and F10 for the
+// menus shown in the window.
+void DispatchKey(const KivHostEvent& e) {
+    cKivCocoa_MenuBar* bar = KivGrund_MenuBar();
+    if (bar && bar->PerformKeyEquivalent(e.character, e.mods)) return;
+    if (e.virtualKey == kVirtualKeyF10 && e.mods == 0 && KivGrund_PresentMenuBar()) return;
+    if (cCocoa_Events* events = KivInput_Events())
+        events->KeyDown({e.virtualKey, e.character, e.mods, e.time});
+}
+
+void RunFullScreenPass() {
+    KivGrundState& s = KivGrund_State();
+    KivHostEvent e;
+    while (s.stayInFullScreen && !s.terminated && Host()->Now() - s.fullScreenLast < 0.1 &&
+           Host()->WaitEvent(0, &e)) {
+        KivGrund_DispatchHostEvent(e);
+        FinishPendingTerminate();
+    }
+    if (s.terminated) return;
+    KivGrund_FakeVbl();
+    const double now = Host()->Now();
+    if (now - s.fullScreenLast < 0.005) Host()->Sleep(0.05);
+    s.fullScreenLast = now;
+    if (!s.stayInFullScreen) {
+        // The loop has ended: back to the frame timer.
+        s.fullScreenLoop = false;
+        KivGrund_Pump().StartVblTimer();
+    }
+    FinishPendingTerminate();
+}
+
+} // namespace
+
+void cKiv_Grund::StartVblTimer() {
+    if (mTimerRunning) return;
+    mTimerRunning = true;
+    mNextTick = Host()->Now() + kKivFrameInterval;
+}
+
+void cKiv_Grund::StopVblTimer() {
+    mTimerRunning = false;
+}
+
+void cKiv_Grund::VblTimerFired() {
+    FakeVbl();
+    if (!mTimerRunning) return;
+    // Ticks stay on their grid; those a long frame missed are skipped.
+    mNextTick += kKivFrameInterval;
+    const double now = Host()->Now();
+    if (mNextTick <= now)
+        mNextTick += std::ceil((now - mNextTick) / kKivFrameInterval + 1e-9) * kKivFrameInterval;
+}
+
+void cKiv_Grund::FakeVbl() {
+    KivGrundState& s = KivGrund_State();
+    if (!s.launched) return;
+    if (rGoFullscreenNextVblF) {
+        rGoFullscreenNextVblF = false;
+        KivGrund_GoFullScreen();
+    }
+    s.justActivated = false;
+    if (cCocoa_Events* events = KivInput_Events())
+        events->MyFakeEvent_PointerHoldStill(Host()->MouseEventPending(), Host()->Now());
+    ++s.frames;
+    if (s.frameHook)
+        s.frameHook();
+    else
+        wimblecraw::OnFrame();
+}
+
+void KivGrund_FakeVbl() {
+    KivGrund_Pump().FakeVbl();
+}
+
+bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
+    KivGrundState& s = KivGrund_State();
+    int32_t w = 0, h = 0, dw = 0, dh = 0;
+    KivGrund_InitialWindowSize(&w, &h);
+    KivGrund_GetScreenSize(&dw, &dh);
+    if (!s.windowCreated) {
+        const KivHostRect content{(dw - w) / 2, (dh - h) / 2, w, h};
+        const std::string title = KivHost_MacRomanToUtf8(kBundleName);
+        if (!Host()->CreateMainWindow(content, title.c_str(), kKivMinWindowSide,
+                                      kKivMinWindowSide)) {
+            std::fprintf(stderr, "wimblecraw: the main window could not be made\n");
+            return false;
+        }
+        // A host without a native window (the tests') makes its context itself.
+        if (void* native = Host()->NativeWindow()) {
+            if (!cKiv_OurGLView::InitWithFrame(static_cast<SDL_Window*>(native))) {
+                std::fprintf(stderr, "wimblecraw: no OpenGL view: %s\n", KivHost_GLWindowError());
+                return false;
+            }
+        }
+        s.windowCreated = true;
+        int32_t x, y;
+        KivGrund_GetWindowRect(&x, &y, &w, &h);
+    }
+    if (!s.launched) {
+        KivFil_Init();
+        KivLjud_Start();
+        if (KivGL_Init(0) != 0) {
+            std::fprintf(stderr, "wimblecraw: OpenGL could not be started\n");
+            return false;
+        }
+        KivCyberFont_Init();
+        if (s.launch) s.launch();
+        s.launched = true;
+        KivGrund_FakeVbl();
+    }
+    KivGrund_Pump().StartVblTimer();
+    return true;
+}
+
+void cKiv_GrundAppDelegate::ApplicationDidBecomeActive() {
+    KivGrund_SetAppActiveFlag(true);
+    KivGrund_State().justActivated = true;
+    Host()->Raise();
+    KivGrund_OnActivationChange(1);
+    KivGrund_ReapplyFullscreen();
+}
+
+void cKiv_GrundAppDelegate::ApplicationWillResignActive() {
+    KivGrund_SetAppActiveFlag(false);
+    KivGrund_ApplyFullscreen(false);
+    KivGrund_OnActivationChange(0);
+}
+
+void cKiv_GrundAppDelegate::ApplicationWillHide() {
+    KivGrund_ApplyFullscreen(false);
+}
+
+bool cKiv_GrundAppDelegate::ApplicationShouldTerminate() {
+    KivGrundState& s = KivGrund_State();
+    if (s.windowCreated) {
+        if (Host()->IsHidden()) Host()->Unhide();
+        if (!KivGrund_IsAppActive()) Host()->Raise();
+    }
+    if (!s.quitConfirmed) {
+        // Before the desktop exists nobody can run a quit sequence: confirm at once.
+        if (s.quitRequestHook)
+            s.quitRequestHook();
+        else if (gKiv_Desktop)
+            cKiv_Desktop::OnQuitRequest();
+        else
+            KivGrund_QuitNow();
+        if (!s.quitConfirmed) return false;
+    }
+    s.terminatePending = false;
+    KivGrund_Pump().StopVblTimer();
+    return true;
+}
+
+void cKiv_GrundAppDelegate::ApplicationWillTerminate() {
+    KivGrund_ApplyFullscreen(false);
+    KivGrund_Shutdown();
+}
+
+bool cKivCocoa_MainWinDelegate::WindowShouldClose() {
+    KivGrund_Terminate();
+    return false;
+}
+
+void cKivCocoa_MainWinDelegate::WindowWillMiniaturize() {
+    KivGrund_HideApp();
+}
+
+void cKivCocoa_MainWinDelegate::WindowDidMove() {
+    int32_t x, y, w, h;
+    KivGrund_GetWindowRect(&x, &y, &w, &h);
+}
+
+void cKivCocoa_MainWinDelegate::WindowDidResize() {
+    int32_t x, y, w, h;
+    KivGrund_GetWindowRect(&x, &y, &w, &h);
+    if (cKiv_OurGLView* view = KivGL_GetView()) view->Reshape();
+}
+
+void KivGrund_DispatchHostEvent(const KivHostEvent& e) {
+    switch (e.kind) {
+    case KivHostEvent::MouseDown:
+    case KivHostEvent::MouseUp:
+    case KivHostEvent::MouseMoved:
+    case KivHostEvent::MouseDragged:
+    case KivHostEvent::MouseWheel:
+        DispatchMouse(e);
+        break;
+    case KivHostEvent::KeyDown:
+        DispatchKey(e);
+        break;
+    case KivHostEvent::BecameActive:
+        KivGrund_AppDelegate().ApplicationDidBecomeActive();
+        break;
+    case KivHostEvent::ResignActive:
+        KivGrund_AppDelegate().ApplicationWillResignActive();
+        break;
+    case KivHostEvent::Minimized:
+        KivGrund_MainWinDelegate().WindowWillMiniaturize();
+        break;
+    case KivHostEvent::CloseRequested:
+        KivGrund_MainWinDelegate().WindowShouldClose();
+        break;
+    case KivHostEvent::QuitRequested:
+        KivGrund_Terminate();
+        break;
+    case KivHostEvent::Resized:
+        KivGrund_MainWinDelegate().WindowDidResize();
+        break;
+    case KivHostEvent::Moved:
+        KivGrund_MainWinDelegate().WindowDidMove();
+        break;
+    case KivHostEvent::Exposed:
+        KivGrund_FakeVbl();
+        break;
+    case KivHostEvent::None:
+        break;
+    }
+}
+
+void KivGrund_RunLoopPass() {
+    KivGrundState& s = KivGrund_State();
+    cKiv_Grund& pump = KivGrund_Pump();
+    if (s.fullScreenLoop) {
+        RunFullScreenPass();
+        return;
+    }
+    const double now = Host()->Now();
+    if (pump.TimerRunning() && now >= pump.NextTick()) {
+        pump.VblTimerFired();
+        FinishPendingTerminate();
+        return;
+    }
+    const double wait = pump.TimerRunning() ? pump.NextTick() - now : 0.1;
+    KivHostEvent e;
+    if (Host()->WaitEvent(wait, &e)) {
+        KivGrund_DispatchHostEvent(e);
+        FinishPendingTerminate();
+    }
+}
+
+int KivGrund_RunApplication() {
+    if (!Host()->Init()) {
+        std::fprintf(stderr, "wimblecraw: no display can be used\n");
+        return 1;
+    }
+    if (!KivGrund_AppDelegate().ApplicationDidFinishLaunching()) return 1;
+    while (!KivGrund_State().terminated) KivGrund_RunLoopPass();
+    delete KivGL_GetView();
+    Host()->DestroyMainWindow();
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The shell on the real SDL host under Xvfb: its window, real X input through xdotool, the
+// frame pump's rate and jitter idle and under input, and the close button's quit handshake.
+#include "platform/KivGrund.h"
+#include "platform/KivInput.h"
+#include "platform/KivTime.h"
+#include "platform/host/tests/HostXTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Received {
+    KivStructMouseReport report;
+    double at; // when the handler ran
+};
+std::vector<Received> gMouse;
+std::vector<KivKeyReport> gKeys;
+std::vector<double> gFrames;
+bool gShutdownRan = false;
+
+void OnMouse(KivStructMouseReport* r) {
+    gMouse.push_back({*r, KivTime_Now()});
+}
+void OnKey(const KivKeyReport* r) {
+    gKeys.push_back(*r);
+}
+void Launch() {
+    for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
+    KivInput_SetKeyObserverForTests(OnKey);
+}
+void Shutdown() {
+    gShutdownRan = true;
+}
+void Frame() {
+    gFrames.push_back(KivTime_Now());
+}
+
+struct FrameStats {
+    double fps = 0, meanMs = 0, jitterMs = 0, maxMs = 0;
+    size_t frames = 0;
+};
+FrameStats StatsBetween(double from, double to) {
+    std::vector<double> t;
+    for (double f : gFrames)
+        if (f >= from && f < to) t.push_back(f);
+    FrameStats s;
+    s.frames = t.size();
+    if (t.size() < 2) return s;
+    std::vector<double> d;
+    for (size_t i = 1; i < t.size(); ++i) d.push_back((t[i] - t[i - 1]) * 1000.0);
+    double sum = 0, sq = 0;
+    for (double x : d) sum += x;
+    s.meanMs = sum / double(d.size());
+    for (double x : d) sq += (x - s.meanMs) * (x - s.meanMs);
+    s.jitterMs = std::sqrt(sq / double(d.size()));
+    s.maxMs = *std::max_element(d.begin(), d.end());
+    s.fps = double(t.size() - 1) / (t.back() - t.front());
+    return s;
+}
+
+// A chain of pointer moves over the window, one every 10 ms, for about `seconds`.
+std::string MoveChain(unsigned long window, double seconds) {
+    std::string c = "xdotool";
+    const int n = int(seconds / 0.01);
+    for (int i = 0; i < n; ++i)
+        c += " mousemove --window " + std::to_string(window) + " " +
+             std::to_string(150 + (i % 40) * 5) + " 200 sleep 0.01";
+    return c + " >/dev/null 2>&1";
+}
+
+} // namespace
+
+TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    KivGrund_ResetForTests();
+    KivGrund_SetHost(nullptr);
+    KivGrund_SetWindowScreenFraction(0.71f);
+    KivGrund_Start("Test v1.0.0", Launch, Shutdown);
+    KivGrund_SetTestHooks(Frame, nullptr);
+
+    std::atomic<double> idleFrom{0}, idleTo{0}, busyFrom{0}, busyTo{0}, clickAt{0};
+    std::atomic<unsigned long> windowId{0};
+    std::atomic<bool> loopEnded{false}, closeSent{false}, forced{false};
+    std::string geometry;
+    std::thread driver([&] {
+        // Whatever goes wrong, the loop must end: a signal asks the program to quit.
+        auto endLoop = [&] {
+            for (int i = 0; i < 500 && !loopEnded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (loopEnded) return;
+            std::printf("driver: the loop did not end; asking with SIGTERM\n");
+            std::fflush(stdout);
+            forced = true;
+            kill(getpid(), SIGTERM);
+        };
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        windowId = id;
+        std::printf("driver: window %lu\n", id);
+        std::fflush(stdout);
+        if (!id) return endLoop();
+        const std::string w = std::to_string(id);
+        geometry = KivTest_Shell("xdotool getwindowgeometry --shell " + w +
+                                 " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '");
+        KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        idleFrom = KivTime_Now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        idleTo = busyFrom = KivTime_Now();
+        KivTest_Shell(MoveChain(id, 5.0));
+        busyTo = KivTime_Now();
+        KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        clickAt = KivTime_Now();
+        KivTest_Shell("xdotool click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        KivTest_Shell("xdotool key a Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        closeSent = KivTest_RequestClose(id);
+        std::printf("driver: close request sent\n");
+        std::fflush(stdout);
+        endLoop();
+    });
+    const int rc = KivGrund_RunApplication();
+    loopEnded = true;
+    std::printf("the loop ended\n");
+    driver.join();
+    KivInput_SetKeyObserverForTests(nullptr);
+
+    ASSERT_NE(windowId.load(), 0u) << "no window titled Wimblecraw appeared";
+    ASSERT_TRUE(closeSent.load());
+    EXPECT_FALSE(forced.load()) << "the close button did not end the program";
+    EXPECT_EQ(geometry, "WIDTH=896 HEIGHT=672 ");
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    EXPECT_TRUE(gShutdownRan);
+
+    const FrameStats idle = StatsBetween(idleFrom, idleTo);
+    const FrameStats busy = StatsBetween(busyFrom, busyTo);
+    std::printf("frames idle: %.1f/s, interval %.2f ms, jitter %.2f ms, longest %.2f ms\n",
+                idle.fps, idle.meanMs, idle.jitterMs, idle.maxMs);
+    std::printf("frames under input: %.1f/s, interval %.2f ms, jitter %.2f ms, longest %.2f ms\n",
+                busy.fps, busy.meanMs, busy.jitterMs, busy.maxMs);
+    // About 120 a second; the bounds only catch a pump that stalls or bursts.
+    EXPECT_GT(idle.fps, 90.0);
+    EXPECT_LT(idle.fps, 125.0);
+    EXPECT_GT(busy.fps, 90.0);
+    EXPECT_LT(busy.fps, 125.0);
+
+    // The click: a down and an up of button 1 at the pointer, stamped on the engine's clock.
+    const Received* down = nullptr;
+    const Received* up = nullptr;
+    size_t moves = 0;
+    for (const Received& r : gMouse) {
+        if (r.report.happening == kKivMouseDown && !down) down = &r;
+        if (r.report.happening == kKivMouseUp && !up) up = &r;
+        moves += r.report.happening == kKivMouseMove;
+    }
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    EXPECT_GT(moves, 100u);
+    EXPECT_EQ(down->report.button, 1);
+    EXPECT_EQ(down->report.mods, kKivModButtonLeft);
+    EXPECT_EQ(down->report.x, 100);
+    EXPECT_EQ(down->report.y, 120);
+    EXPECT_EQ(down->report.isRobotic, 0);
+    EXPECT_EQ(up->report.button, 1);
+    EXPECT_GE(down->report.time, clickAt - 0.05);
+    EXPECT_LE(down->report.time, down->at + 0.002); // SDL stamps in whole milliseconds
+    EXPECT_LT(down->at - down->report.time, 0.25);
+
+    // Keys: the press of button 1, then a and Return.
+    std::vector<std::pair<uint16_t, uint8_t>> keys;
+    for (const KivKeyReport& k : gKeys) keys.push_back({k.keyCode, k.character});
+    EXPECT_EQ(keys, (std::vector<std::pair<uint16_t, uint8_t>>{{67, 0}, {0, 'a'}, {37, 13}}));
+}

@@ -1,0 +1,4 @@
+#include "ui/KivCyberFont.h"
+
+// The font's grid does not exist yet: nothing to build.
+void KivCyberFont_Init() {}
