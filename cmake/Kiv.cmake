@@ -45,9 +45,9 @@ target_link_libraries(kiv_gl_window INTERFACE GL GLU)
 add_library(kiv_gl_offscreen INTERFACE)
 target_link_libraries(kiv_gl_offscreen INTERFACE OSMesa GLU)
 
-# Tests beside a library: DIR/tests/*_test.cpp (label unit), *_tsan_test.cpp (labels unit
-# and tsan: run again under ThreadSanitizer), *_gltest.cpp (label gl, offscreen Mesa
-# context), *_wintest.cpp (label window, needs an X server: Xvfb). Each kind of a folder
+# Tests beside a library: DIR/tests/*_test.cpp (label unit), *_tsan_test.cpp (label
+# unit-tsan: run with the unit tests and again under ThreadSanitizer), *_gltest.cpp (label
+# gl, offscreen Mesa context), *_wintest.cpp (label window, needs an X server: Xvfb). Each kind of a folder
 # becomes one test program; every test case is one CTest test.
 function(kiv_add_tests dir)
   string(REPLACE "/" "_" stem ${dir})
@@ -84,13 +84,15 @@ function(kiv_add_tests dir)
       KIV_TEST_SOURCE_DIR="${base}"
       KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(labels ${kind})
+    # One label per test: gtest_discover_tests splits a list value into separate
+    # properties. ctest -L takes a regex, so "unit-tsan" is picked by -L unit and -L tsan.
+    set(label ${kind})
     if(kind STREQUAL tsan)
-      set(labels "unit;tsan")
+      set(label unit-tsan)
     endif()
     gtest_discover_tests(${exe}
       TEST_PREFIX "${stem}."
-      PROPERTIES LABELS "${labels}"
+      PROPERTIES LABELS ${label}
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

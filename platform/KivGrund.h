@@ -11,3 +11,6 @@ void KivGrund_SetAppActiveFlag(bool active);
 int32_t KivGrund_GetMemoryBudgetMB();
 // The same rule for a given physical memory size in bytes (0 = unknown).
 int32_t KivGrund_MemoryBudgetForBytes(uint64_t physicalBytes);
+
+// One frame of the frame pump, run at once (the view's redraw request).
+void KivGrund_FakeVbl();
