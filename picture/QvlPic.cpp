@@ -2,6 +2,7 @@
 #include "picture/QvlPic.h"
 
 #include "picture/QvlLayer.h"
+#include "platform/KivGLTexture.h"
 #include "picture/QvlUndo.h"
 #include "studio/QvlStudio.h"
 #include "ui/KivDesktop.h"
@@ -153,9 +154,14 @@ void c_QvlPic::DropLayerBackups() {
 void c_QvlPic::CreateThumbnailTextures() {
     if (thumbTextures) return;
     thumbTextures = KivHandle_AllocZeroed(uint32_t(kQvlThumbTextureCount * 4));
+    // Without a GL context the names stay 0 and uploads skip them.
+    if (thumbTextures)
+        KivGL_GenTextures(KivHandle_Ptr<uint32_t>(thumbTextures), kQvlThumbTextureCount);
 }
 
 void c_QvlPic::DeleteThumbnailTextures() {
+    if (!thumbTextures) return;
+    KivGL_DeleteTextures(KivHandle_Ptr<uint32_t>(thumbTextures), kQvlThumbTextureCount);
     KivHandle_Free(&thumbTextures);
 }
 

@@ -157,9 +157,12 @@ void ReadSettings(c_QvlPic* pic, const uint8_t* run, uint32_t n) {
         pic->paperOn = p[1] & 1;
         const int8_t mode = int8_t(p[2]);
         // 0 is how the picture view numbers actual size.
-        pic->viewMode = mode == 0 ? kQvlViewActualSize
-                        : (mode >= 1 && mode <= 5) ? uint8_t(mode)
-                                                   : uint8_t(kQvlViewMagnified);
+        uint8_t view = kQvlViewMagnified;
+        if (mode == 0)
+            view = kQvlViewActualSize;
+        else if (mode >= 1 && mode <= 5)
+            view = uint8_t(mode);
+        pic->viewMode = view;
         pic->bookmarked = p[3];
     }
     if (const uint8_t* p = KivChunks_FindPayloadPtr(kQvlHeadView, run, n, 16)) {

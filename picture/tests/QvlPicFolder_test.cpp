@@ -1,0 +1,141 @@
+#include "picture/QvlPic.h"
+#include "picture/tests/QvlLayerTestUtil.h"
+
+#include "foundation/tests/KivTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace qvltest;
+
+namespace {
+
+TEST_F(LayerTest, NameAndNumberFromAFolderName) {
+    struct Case {
+        const char* text;
+        const char* name;
+        int32_t number; // the picture starts with 7
+    } cases[] = {
+        {"Sunset_12", "Sunset", 12},
+        {"Sunset_12a", "Sunset_12a", 7},
+        {"Sunset_0", "Sunset", 7},
+        {"Sunset_", "Sunset_", 7},
+        {"My_Big_Picture_3", "My_Big_Picture", 3},
+        {"NoDigits", "NoDigits", 7},
+        {"", "NoName", 7},
+        {nullptr, "NoName", 7},
+        {"abcdefghijklmnopqrstuvwxyz_5", "abcdefghijklmnopqrst", 5},
+        {"Sunset_9999999999", "Sunset", 7}, // too many digits for a number
+        {"Sunset_999999999", "Sunset", 999999999},
+    };
+    for (const Case& c : cases) {
+        c_QvlPic pic(4, 4);
+        pic.number = 7;
+        pic.SetNameFromFolder(c.text);
+        pic.SetNumberFromFolder(c.text);
+        EXPECT_STREQ(pic.GetName(), c.name) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(pic.number, c.number) << (c.text ? c.text : "(null)");
+    }
+}
+
+TEST_F(LayerTest, TheFolderPathIsTheSafeNameAndTheNumber) {
+    struct Case {
+        const char* name;
+        int32_t number;
+        const char* path;
+    } cases[] = {
+        {"Sunset", 3, "/Sunset_3"},
+        {"a/b:c", 12, "/a b c_12"},
+        {"abcdefghijklmnopqrst", 1, "/abcdefghijklmnopqrst_1"},
+        {"Neg", -2147483647 - 1, "/Neg_-2147483648"},
+    };
+    for (const Case& c : cases) {
+        c_QvlPic pic(4, 4);
+        std::memcpy(pic.name, c.name, std::strlen(c.name) + 1);
+        pic.number = c.number;
+        std::string path;
+        EXPECT_TRUE(pic.BuildFolderPath(&path));
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(pic.GetFolderName(), c.path);
+    }
+    c_QvlPic pic(4, 4);
+    pic.SetName("abcdefghijklmnopqrstuvwxyz");
+    pic.number = 2;
+    std::string path;
+    pic.BuildFolderPath(&path);
+    EXPECT_EQ(path, "/abcdefghijklmnopqrst_2"); // cut to 20
+}
+
+struct FolderTest : LayerTest {
+    KivTestHome home;
+    std::unique_ptr<c_QvlPic> owner;
+    c_QvlPic* pic = nullptr;
+    void SetUp() override {
+        LayerTest::SetUp();
+        owner = std::make_unique<c_QvlPic>(4, 4);
+        pic = owner.get();
+    }
+    void TearDown() override {
+        owner.reset();
+        LayerTest::TearDown();
+    }
+    bool Exists(const std::string& name) const {
+        return std::filesystem::exists(home.Path(name));
+    }
+    void MakeFolderWithFile(const std::string& name) {
+        std::filesystem::create_directory(home.Path(name));
+        std::ofstream(home.Path(name + "/Pic.Head")) << "x";
+    }
+};
+
+TEST_F(FolderTest, RenamingThePictureRenamesItsFolderOnce) {
+    pic->SetName("Sunset");
+    pic->number = 3;
+    std::string path;
+    pic->BuildFolderPath(&path);
+    MakeFolderWithFile("Sunset_3");
+    pic->SetName("Dawn");
+    EXPECT_TRUE(pic->BuildFolderPath(&path));
+    EXPECT_EQ(path, "/Dawn_3");
+    EXPECT_FALSE(Exists("Sunset_3"));
+    EXPECT_TRUE(Exists("Dawn_3/Pic.Head"));
+    // Again with the same name and number: nothing changes.
+    EXPECT_TRUE(pic->BuildFolderPath(&path));
+    EXPECT_EQ(path, "/Dawn_3");
+    EXPECT_TRUE(Exists("Dawn_3/Pic.Head"));
+    // A new number renames it too.
+    pic->number = 4;
+    EXPECT_TRUE(pic->BuildFolderPath(&path));
+    EXPECT_TRUE(Exists("Dawn_4/Pic.Head"));
+}
+
+TEST_F(FolderTest, AFailedRenameKeepsTheOldFolderName) {
+    pic->SetName("Sunset");
+    pic->number = 3;
+    std::string path;
+    pic->BuildFolderPath(&path);
+    MakeFolderWithFile("Sunset_3");
+    MakeFolderWithFile("Dawn_3"); // another picture's folder, not empty: the move fails
+    pic->SetName("Dawn");
+    EXPECT_FALSE(pic->BuildFolderPath(&path));
+    EXPECT_EQ(path, "/Sunset_3");
+    EXPECT_EQ(pic->GetFolderName(), "/Sunset_3");
+    EXPECT_TRUE(Exists("Sunset_3/Pic.Head"));
+}
+
+TEST_F(FolderTest, AFolderNeverMadeTakesTheNewName) {
+    pic->SetName("Sunset");
+    pic->number = 3;
+    std::string path;
+    pic->BuildFolderPath(&path);
+    pic->SetName("Dawn");
+    EXPECT_TRUE(pic->BuildFolderPath(&path));
+    EXPECT_EQ(path, "/Dawn_3");
+}
+
+} // namespace
