@@ -13,8 +13,8 @@
 namespace {
 
 bool SameSettings(const c_QvlPic& a, const c_QvlPic& b) {
-    const bool cloneSame = (std::isnan(a.cloneX) && std::isnan(b.cloneX)) ||
-                           std::memcmp(&a.cloneX, &b.cloneX, 4) == 0;
+    const bool cloneSame =
+        (std::isnan(a.cloneX) && std::isnan(b.cloneX)) || std::memcmp(&a.cloneX, &b.cloneX, 4) == 0;
     return a.width == b.width && a.height == b.height && a.nextLayerId == b.nextLayerId &&
            a.repeatX == b.repeatX && a.repeatY == b.repeatY && a.paperOn == b.paperOn &&
            a.viewMode == b.viewMode && a.magnifyFactor == b.magnifyFactor &&

@@ -80,7 +80,7 @@ public:
     float cloneX, cloneY;             // x NaN: unset
     c_QvlLayer* topLayer = nullptr;
     c_QvlLayer* bottomLayer = nullptr;
-    c_QvlLayer* currentLayer = nullptr; // always a member of the stack
+    c_QvlLayer* currentLayer = nullptr;             // always a member of the stack
     cQvl_Layer_Selection* selectionLayer = nullptr; // owned, not in the stack
     c_QvlPic* prevPic = nullptr;
     c_QvlPic* nextPic = nullptr;
@@ -93,9 +93,9 @@ public:
     uint8_t dirty = 1; // the header file must be written
     uint8_t viewMode = kQvlViewActualSize;
     uint8_t savepoint = 0;
-    int32_t sourceDepth = 0; // 8 or 16 when converted from such channels on import
-    int32_t number = 0;      // 1..n in the portfolio, the folder name's suffix; 0 not given
-    int32_t uniqueId = 0;    // never reused; 0 not given
+    int32_t sourceDepth = 0;        // 8 or 16 when converted from such channels on import
+    int32_t number = 0;             // 1..n in the portfolio, the folder name's suffix; 0 not given
+    int32_t uniqueId = 0;           // never reused; 0 not given
     KivHandle folderName = nullptr; // "/name_number", as last built or found on disk
     KivHandle boxPalette = nullptr;
     KivHandle colorStacks = nullptr;

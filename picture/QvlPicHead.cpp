@@ -91,8 +91,8 @@ uint32_t c_QvlPic::WriteHeader(KivHandle h, uint32_t offset, bool withBlankRecor
     view.Float(float(magnifyFactor));
     view.Float(float(reduceFactor));
     ok = ok && view.AppendTo(h, &pos, kQvlHeadView);
-    ok = ok && KivChunks_AppendU32(h, &pos, kQvlHeadCurrentLayer,
-                                   currentLayer ? currentLayer->id : 0);
+    ok = ok &&
+         KivChunks_AppendU32(h, &pos, kQvlHeadCurrentLayer, currentLayer ? currentLayer->id : 0);
     Payload paper;
     paper.Float(paperR);
     paper.Float(paperG);
@@ -149,8 +149,8 @@ void ReadSettings(c_QvlPic* pic, const uint8_t* run, uint32_t n) {
     uint32_t idsLength = 0;
     const uint8_t* ids = KivChunks_FindPayload(kQvlHeadLayerIds, run, n, &idsLength);
     const int64_t listed = LargestListedId(ids, idsLength);
-    pic->nextLayerId = int32_t(std::min<int64_t>(std::max<int64_t>(pic->nextLayerId, listed),
-                                                 INT32_MAX));
+    pic->nextLayerId =
+        int32_t(std::min<int64_t>(std::max<int64_t>(pic->nextLayerId, listed), INT32_MAX));
     if (const uint8_t* p = KivChunks_FindPayloadPtr(kQvlHeadFlags, run, n, 4)) {
         pic->repeatX = p[0] & 1;
         pic->repeatY = (p[0] >> 1) & 1;

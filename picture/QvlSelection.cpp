@@ -43,8 +43,8 @@ void cQvl_Layer_Selection::BuildOutlineMap(c_QvlLayer* target, int32_t x, int32_
     for (int32_t r = y0; r < y1; ++r) {
         const float* row = p + int64_t(r) * W;
         for (int32_t c = x0; c < x1; ++c)
-            out[int64_t(r) * W + c] =
-                OutlineCode(Neighbour(row, c, W, 1, -1, rx), row[c], Neighbour(row, c, W, 1, 1, rx));
+            out[int64_t(r) * W + c] = OutlineCode(Neighbour(row, c, W, 1, -1, rx), row[c],
+                                                  Neighbour(row, c, W, 1, 1, rx));
     }
     for (int32_t c = x0; c < x1; ++c) {
         const float* col = p + c;

@@ -45,8 +45,8 @@ TEST(QvlMath, SquareAndPowerOfTwoRoots) {
         int n;
         double v, want;
     } cases[] = {
-        {-1, 5.0, 1.0}, {0, 5.0, 5.0}, {1, 9.0, 3.0}, {2, 16.0, 2.0}, {3, 256.0, 2.0},
-        {1025, 5.0, 1.0},
+        {-1, 5.0, 1.0}, {0, 5.0, 5.0},   {1, 9.0, 3.0},
+        {2, 16.0, 2.0}, {3, 256.0, 2.0}, {1025, 5.0, 1.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(MathRootPow2(c.n, c.v), c.want, 1e-12) << c.n;
     // Large n: the estimate's shift is capped, the Newton steps still run.

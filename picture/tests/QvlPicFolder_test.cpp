@@ -84,9 +84,7 @@ struct FolderTest : LayerTest {
         owner.reset();
         LayerTest::TearDown();
     }
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(home.Path(name));
-    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(home.Path(name)); }
     void MakeFolderWithFile(const std::string& name) {
         std::filesystem::create_directory(home.Path(name));
         std::ofstream(home.Path(name + "/Pic.Head")) << "x";

@@ -231,12 +231,9 @@ TEST_F(HeadTest, ViewModesAndZoomFactorsOutOfRangeReadAsOne) {
         int32_t wantFactor;
     } cases[] = {
         {0, 0.5f, kQvlViewActualSize, 1}, // 0 is actual size in the view's numbering
-        {6, 2.9f, kQvlViewMagnified, 2},
-        {200, 1000000.5f, kQvlViewMagnified, 1},
-        {5, NAN, kQvlViewActualSize, 1},
-        {1, INFINITY, kQvlViewMagnified, 1},
-        {3, -4.0f, kQvlViewFitWhole, 1},
-        {4, 1e30f, kQvlViewFitSide, 1},
+        {6, 2.9f, kQvlViewMagnified, 2},  {200, 1000000.5f, kQvlViewMagnified, 1},
+        {5, NAN, kQvlViewActualSize, 1},  {1, INFINITY, kQvlViewMagnified, 1},
+        {3, -4.0f, kQvlViewFitWhole, 1},  {4, 1e30f, kQvlViewFitSide, 1},
     };
     for (const Case& c : cases) {
         Records r;

@@ -168,8 +168,8 @@ TEST_F(PicTest, TheSelectionLayerStartsUnselectedOutsideTheStack) {
 TEST_F(PicTest, SetSizeRescalesTheViewAndFitsTheThumbnail) {
     struct Case {
         int32_t w, h, boxW, thumbW, thumbH;
-    } cases[] = {{100, 50, 64, 64, 32}, {200, 50, 64, 64, 16}, {50, 100, 32, 16, 32},
-                 {40, 40, 32, 32, 32}};
+    } cases[] = {
+        {100, 50, 64, 64, 32}, {200, 50, 64, 64, 16}, {50, 100, 32, 16, 32}, {40, 40, 32, 32, 32}};
     for (const Case& c : cases) {
         c_QvlPic p(c.w, c.h);
         EXPECT_EQ(p.thumbBoxWidth, c.boxW) << c.w << "x" << c.h;
@@ -233,7 +233,7 @@ TEST_F(PicTest, PaletteGroupsAreMadeWithTheDefaultColours) {
     float* stacks = pic->GetPaletteEntry(kQvlColorStacks, 0, &created);
     ASSERT_NE(stacks, nullptr);
     EXPECT_EQ(KivHandle_GetSize(pic->colorStacks), 240u);
-    EXPECT_EQ(stacks[1 * 3 + 0], 2.5f);  // colour 1
+    EXPECT_EQ(stacks[1 * 3 + 0], 2.5f);   // colour 1
     EXPECT_EQ(stacks[19 * 3 + 1], -0.2f); // colour 19
     EXPECT_EQ(pic->GetPaletteEntry(3, 0, &created), nullptr);
     EXPECT_EQ(pic->GetPaletteEntry(kQvlBoxPalette, -1, &created), nullptr);

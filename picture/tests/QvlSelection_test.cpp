@@ -30,7 +30,9 @@ struct OutlineTest : LayerTest {
         pic = std::make_unique<c_QvlPic>(w, h);
         sel = pic->GetOrCreateSelectionLayer();
     }
-    float& At(int32_t x, int32_t y) { return KivHandle_Ptr<float>(sel->pixels)[y * sel->width + x]; }
+    float& At(int32_t x, int32_t y) {
+        return KivHandle_Ptr<float>(sel->pixels)[y * sel->width + x];
+    }
     std::vector<uint8_t> Build() {
         auto t = Target(sel->width, sel->height);
         sel->BuildOutlineMap(t.get(), 0, 0, sel->width, sel->height);
@@ -105,7 +107,7 @@ TEST_F(OutlineTest, ARectanglePastTheCanvasIsClipped) {
     const std::vector<uint8_t> m = Bytes(*t);
     EXPECT_EQ(m[4 * 5 + 4], 255);
     EXPECT_EQ(m[3 * 5 + 3], 0);
-    EXPECT_EQ(m[0], 7); // outside the rectangle: untouched
+    EXPECT_EQ(m[0], 7);                            // outside the rectangle: untouched
     sel->BuildOutlineMap(t.get(), -10, -10, 5, 5); // wholly outside
     EXPECT_EQ(Bytes(*t), m);
 }
