@@ -203,6 +203,11 @@ public:
     void CopyPalettes(const c_QvlPic* other);
     void FreePalettes();
 
+    // ---- Storage (QvlPicStore.cpp) ----
+    // Enters the portfolio folder, then this picture's folder (renaming it first when the
+    // name or number changed); false without a portfolio or when a step fails.
+    bool EnterFolder(bool create);
+
     // ---- Header records (QvlPicHead.cpp) ----
     // Writes the records at `offset` of h, growing it; the offset where they end (0 for a
     // null handle or when the handle cannot grow).

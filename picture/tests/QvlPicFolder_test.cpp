@@ -1,4 +1,5 @@
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include "foundation/tests/KivTestHome.h"
@@ -134,6 +135,22 @@ TEST_F(FolderTest, AFolderNeverMadeTakesTheNewName) {
     pic->SetName("Dawn");
     EXPECT_TRUE(pic->BuildFolderPath(&path));
     EXPECT_EQ(path, "/Dawn_3");
+}
+
+TEST_F(FolderTest, EnterFolderGoesIntoThePictureFolderOfThePortfolio) {
+    EXPECT_FALSE(pic->EnterFolder(true)); // no portfolio
+    c_QvlPortfolio portfolio;
+    pic->portfolio = &portfolio;
+    pic->SetName("Sunset");
+    pic->number = 3;
+    const std::string base = "Documents/DuvaruzOdazodi_Stuff/Portfolio/";
+    EXPECT_FALSE(pic->EnterFolder(false)); // nothing made yet
+    ASSERT_TRUE(pic->EnterFolder(true));
+    EXPECT_EQ(KivHost_CurrentFolder(), home.Path(base + "Sunset_3"));
+    pic->SetName("Dawn");
+    ASSERT_TRUE(pic->EnterFolder(false));
+    EXPECT_EQ(KivHost_CurrentFolder(), home.Path(base + "Dawn_3"));
+    EXPECT_FALSE(Exists(base + "Sunset_3"));
 }
 
 } // namespace
