@@ -31,3 +31,22 @@ struct KivImage {
 void KivImage_Init(KivImage* image);
 // Bytes of the record's pixels: `pixels` when set, else `pixelPtr`; null when neither.
 void* KivImage_PixelData(const KivImage* image);
+
+// Reads the first image of a file (Mac Roman path relative to the current folder) into new
+// straight, sRGB-encoded float RGBA pixels (format 5, alpha = 8-bit alpha / 255). An image
+// above the memory budget is refused before anything is allocated. On failure returns false
+// and leaves the record as it was; on success a pixel handle the record held is freed.
+bool KivImage_ReadFile(KivImage* image, const char* path);
+// Writes the record's format-2 pixels (0xAARRGGBB words) as type 2 JPEG (quality / 10),
+// 3 PNG, 6 TIFF (LZW) or 12 BMP. Any other type fails with the pixels untouched; once the
+// pixels are handed to the encoder the handle is consumed (null afterwards), whatever the
+// result. The file is written to a temporary name and renamed over the target.
+bool KivImage_WriteFile(KivImage* image, const char* path, int32_t type, int32_t quality,
+                        uint8_t noAlpha);
+
+// Decodes the baseline JPEG file image in `source` into a new format-1 pixel handle
+// (0x00RRGGBB, rows top to bottom), freeing any pixel handle held before. Whatever the
+// result the record then holds the frame's size (0 x 0 when none was read), the pixels
+// allocated at the frame header (or null) and format 1; on failure the pixels are zero.
+// The caller frees both handles.
+bool KivImage_DecodeJpeg(KivImage* image);

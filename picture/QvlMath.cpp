@@ -86,14 +86,14 @@ double MathExp(double x) {
     if (y >= 1024.0) return x >= 0 ? HUGE_VAL : 0.0; // 2^n would leave the exponent range
     const int n = int(y);
     double r = std::ldexp(1.0, n);
-    double f = y - n;
+    // The fraction's binary digits 2^-1 .. 2^-52, taken from the top: the factors are the
+    // roots T[k-1] for each digit k that is set, multiplied in order of k.
     const double* t = Roots().t;
-    double p = 0.5;
-    for (int k = 1; k <= kMathRootTableSize && f > 0; ++k, p *= 0.5) {
-        if (f >= p) {
-            r *= t[k - 1];
-            f -= p;
-        }
+    uint64_t digits = uint64_t(std::ldexp(y - n, kMathRootTableSize));
+    while (digits) {
+        const int top = 63 - std::countl_zero(digits); // digit k = 52 - top
+        r *= t[kMathRootTableSize - 1 - top];
+        digits &= ~(uint64_t(1) << top);
     }
     return x >= 0 ? r : 1.0 / r;
 }

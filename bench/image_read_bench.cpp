@@ -1,0 +1,96 @@
+// KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
+// read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
+#include "foundation/KivHandle.h"
+#include "foundation/KivImage.h"
+#include "platform/host/HostText.h"
+
+#include "bench/KivBenchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 6000, kH = 4000;
+
+// A memory figure of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak (reset through
+// /proc/self/clear_refs).
+double StatusMB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Writes the two fixtures once into a temporary current folder.
+void MakeFixtures() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    char pattern[] = "/tmp/kiv-image-bench-XXXXXX";
+    KivHost_SetCurrentFolder(mkdtemp(pattern));
+    for (int type : {3, 2}) {
+        KivImage im;
+        KivImage_Init(&im);
+        im.width = kW;
+        im.height = kH;
+        im.pixels = KivHandle_Alloc(uint32_t(kW) * kH * 4);
+        uint32_t* p = KivHandle_Ptr<uint32_t>(im.pixels);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                p[size_t(y) * kW + x] = 0xFF000000u | uint32_t(x * 255 / kW) << 16 |
+                                        uint32_t(y * 255 / kH) << 8 | uint32_t((x ^ y) & 255);
+        KivImage_WriteFile(&im, type == 3 ? "big.png" : "big.jpg", type, 9, 1);
+    }
+}
+
+void ReadBench(benchmark::State& state, const char* name) {
+    MakeFixtures();
+    std::vector<uint8_t> a(size_t(kW) * kH * 16, 1), b(a.size());
+    double peak = 0;
+    bool ok = true;
+    auto read = [&] {
+        const double before = StatusMB("VmRSS:");
+        ResetPeak();
+        KivImage im;
+        KivImage_Init(&im);
+        const double t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
+        peak = std::max(peak, StatusMB("VmHWM:") - before);
+        KivHandle_Free(&im.pixels);
+        return t;
+    };
+    auto copy = [&] {
+        return KivBench_Seconds([&] {
+            std::memcpy(b.data(), a.data(), a.size());
+            benchmark::DoNotOptimize(b.data());
+        });
+    };
+    KivBench_RunRatio(state, read, copy, 1, "read", "memcpy");
+    state.counters["MPixel/s"] = double(kW) * kH / 1e6 / (state.counters["read_ns_per_op"] * 1e-9);
+    state.counters["peak_MB"] = peak;
+    if (!ok) state.SkipWithError("read failed");
+}
+
+void BM_ReadPng(benchmark::State& state) {
+    ReadBench(state, "big.png");
+}
+void BM_ReadJpeg(benchmark::State& state) {
+    ReadBench(state, "big.jpg");
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

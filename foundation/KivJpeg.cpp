@@ -1,0 +1,539 @@
+// The engine's own baseline JPEG decoder for its texture and glyph files: one interleaved
+// scan, Huffman coding, a direct fixed-point inverse DCT and JFIF YCbCr to 0x00RRGGBB.
+//
+// Layouts decoded: one component (grey), and three components with Cb and Cr at 1 x 1 and
+// the luma at 1 x 1, 2 x 1, 1 x 2 or 2 x 2. Anything else fails with a zeroed image.
+// Restart markers are not recognised.
+#include "foundation/KivBytes.h"
+#include "foundation/KivImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kZigZag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+// Dequantised coefficients are clamped so that cos * cos * coefficient * 2^20 fits 63 bits.
+constexpr int32_t kCoefLimit = 16384;
+
+struct HuffLength {
+    const uint8_t* symbols; // the symbols of this code length
+    int32_t first;          // first code of this length
+    int32_t last;           // last code of this length, -1 when none (16-bit codes need 17 bits)
+};
+
+constexpr int kLookBits = 9;
+
+struct HuffTable {
+    bool defined;
+    HuffLength len[17]; // by code length 1..16
+    // Codes of up to kLookBits bits by their next kLookBits bits: length << 8 | symbol, or 0
+    // when the code is longer (the length-by-length search then decides).
+    uint16_t look[1 << kLookBits];
+};
+
+struct Component {
+    int id, h, v;
+    const uint8_t* quant;
+    const HuffTable* dc;
+    const HuffTable* ac;
+    int64_t predictor;
+};
+
+struct BitReader {
+    const uint8_t* pos;
+    const uint8_t* end;
+    uint64_t buf;  // the next bits, most significant first
+    int bits;      // bits in buf that came from the data
+    bool finished; // data ran out or turned out broken: only zero bits follow
+};
+
+struct Decoder {
+    const uint8_t* quant[16];
+    HuffTable huff[2][16]; // by class (0 DC, 1 AC) and id
+    int width, height, ncomp;
+    bool haveFrame;
+    bool restarts; // a non-zero restart interval was defined: refused at the scan
+    Component comp[3];
+    BitReader br;
+};
+
+// 16384 cos(n pi / 16) for n = 0..31.
+struct CosTable {
+    int64_t c[32];
+    CosTable() {
+        for (int n = 0; n < 32; ++n) c[n] = std::lround(16384.0 * std::cos(n * M_PI / 16.0));
+    }
+};
+const CosTable kCos;
+
+// ---- bit reader ----
+
+void Refill(BitReader& br) {
+    while (br.bits <= 56 && !br.finished) {
+        if (br.pos >= br.end) {
+            br.finished = true;
+            break;
+        }
+        const uint8_t b = *br.pos++;
+        if (b == 0xFF && br.pos < br.end) ++br.pos; // the stuffed byte after 0xFF
+        br.buf |= uint64_t(b) << (56 - br.bits);
+        br.bits += 8;
+    }
+}
+
+// Damaged data: stop reading; every later block decodes as if the data had run out.
+void Break(BitReader& br) {
+    br.finished = true;
+    br.pos = br.end;
+    br.buf = 0;
+    br.bits = 0;
+}
+
+// n <= 16 bits; missing bits read as zeros.
+uint32_t GetBits(BitReader& br, int n) {
+    if (n == 0) return 0;
+    if (br.bits < n) Refill(br);
+    const uint32_t v = uint32_t(br.buf >> (64 - n));
+    br.buf <<= n;
+    br.bits = std::max(0, br.bits - n);
+    return v;
+}
+
+int Extend(uint32_t v, int size) {
+    return v < (1u << (size - 1)) ? int(v) - (1 << size) + 1 : int(v);
+}
+
+// Symbol 0 when the data has run out or no code matches.
+int DecodeSymbol(BitReader& br, const HuffTable& t) {
+    if (br.bits < 16) Refill(br);
+    const uint32_t peek = uint32_t(br.buf >> 48);
+    const uint32_t hit = t.look[peek >> (16 - kLookBits)];
+    if (hit && int(hit >> 8) <= br.bits) {
+        br.buf <<= hit >> 8;
+        br.bits -= int(hit >> 8);
+        return int(hit & 255);
+    }
+    for (int l = 1; l <= 16; ++l) {
+        if (l > br.bits) { // the data ran out inside this code
+            Break(br);
+            return 0;
+        }
+        const int32_t code = int32_t(peek >> (16 - l));
+        const HuffLength& e = t.len[l];
+        if (code <= e.last) {
+            const int32_t i = code - e.first;
+            if (i < 0) break;
+            br.buf <<= l;
+            br.bits -= l;
+            return e.symbols[i];
+        }
+    }
+    Break(br);
+    return 0;
+}
+
+// ---- tables and headers ----
+
+bool ReadQuantTables(Decoder& d, const uint8_t* p, const uint8_t* end) {
+    while (p < end) {
+        if (end - p < 65) return false;
+        d.quant[p[0] & 15] = p + 1; // the precision half is not looked at
+        p += 65;
+    }
+    return true;
+}
+
+bool ReadHuffTables(Decoder& d, const uint8_t* p, const uint8_t* end) {
+    while (p < end) {
+        if (end - p < 17) return false;
+        const int cls = p[0] >> 4, id = p[0] & 15;
+        if (cls > 1) return false;
+        int total = 0;
+        for (int l = 0; l < 16; ++l) total += p[1 + l];
+        if (total > 256 || end - p < 17 + total) return false;
+        HuffTable& t = d.huff[cls][id];
+        std::memset(t.look, 0, sizeof t.look);
+        const uint8_t* sym = p + 17;
+        int32_t code = 0;
+        for (int l = 1; l <= 16; ++l) {
+            const int count = p[l];
+            t.len[l] = {sym, code, count ? code + count - 1 : -1};
+            code += count;
+            if (code > (1 << l)) return false; // more codes than the length can hold
+            for (int i = 0; l <= kLookBits && i < count; ++i) {
+                const int first = (t.len[l].first + i) << (kLookBits - l);
+                for (int j = 0; j < 1 << (kLookBits - l); ++j)
+                    t.look[first + j] = uint16_t(l << 8 | sym[i]);
+            }
+            sym += count;
+            code <<= 1;
+        }
+        t.defined = true;
+        p += 17 + total;
+    }
+    return true;
+}
+
+bool ReadFrame(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t* end) {
+    if (d.haveFrame) return false; // a second frame header
+    if (end - p < 6) return false;
+    const int h = KivBytes_GetBE16(p + 1), w = KivBytes_GetBE16(p + 3), n = p[5];
+    if (w == 0 || h == 0 || n == 0 || n > 3 || end - p < 6 + 3 * n) return false;
+    const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+    if (bytes > kKivHandleMaxSize) return false;
+    d.haveFrame = true;
+    d.width = image->width = w;
+    d.height = image->height = h;
+    d.ncomp = n;
+    image->pixels = KivHandle_Alloc(uint32_t(bytes));
+    if (!image->pixels) return false;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* c = p + 6 + 3 * i;
+        Component& k = d.comp[i];
+        k = {c[0], c[1] >> 4, c[1] & 15, d.quant[c[2] & 15], nullptr, nullptr, 0};
+        if (!k.quant || k.h == 0 || k.v == 0) return false;
+    }
+    return true;
+}
+
+// ---- inverse DCT ----
+
+// Adds one AC term to the sums. cos((2(7 - x) + 1) u pi / 16) = (-1)^u cos((2x + 1) u pi / 16),
+// so each product serves four samples; FX and FY are the odd u and v that flip the sign. A
+// negated term p >> 36 is ~((p - 1) >> 36), so every sample keeps the rounding of the direct
+// sum.
+template <bool FX, bool FY> inline void AddTerm(const int64_t* cx, int v, int64_t* sum) {
+    for (int y = 0; y < 4; ++y) {
+        const int64_t cy = kCos.c[((2 * y + 1) * v) & 31];
+        int64_t* top = sum + y * 8;
+        int64_t* bottom = sum + (7 - y) * 8;
+        for (int x = 0; x < 4; ++x) {
+            const int64_t p = cx[x] * cy;
+            const int64_t pos = p >> 36;
+            const int64_t neg = (FX || FY) ? ~((p - 1) >> 36) : 0;
+            top[x] += pos;
+            top[7 - x] += FX ? neg : pos;
+            bottom[x] += FY ? neg : pos;
+            bottom[7 - x] += FX != FY ? neg : pos;
+        }
+    }
+}
+
+// out[y * stride + x] = the clamped sample (-128..127) + 128.
+void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
+    int nz[64], nnz = 0;
+    for (int i = 1; i < 64; ++i)
+        if (coef[i]) nz[nnz++] = i;
+    if (nnz == 0) { // flat block
+        const int v = std::clamp(coef[0] / 8, -128, 127) + 128;
+        for (int y = 0; y < 8; ++y) std::memset(out + y * stride, v, 8);
+        return;
+    }
+    int64_t sum[64];
+    const int64_t dc = (int64_t(coef[0]) << 19) >> 8;
+    for (int i = 0; i < 64; ++i) sum[i] = dc;
+    // Terms with u = 0 are the same along a row, terms with v = 0 along a column: they are
+    // summed per row and per column and added at the end (integer sums, so nothing changes).
+    int64_t rowAdd[8] = {}, colAdd[8] = {};
+    for (int k = 0; k < nnz; ++k) {
+        const int u = nz[k] & 7, v = nz[k] >> 3;
+        const int64_t f = coef[nz[k]];
+        if (u == 0 || v == 0) {
+            // C(u) C(v) = 1/sqrt(2); the cos(0) = 16384 factor is folded into the scale.
+            const int64_t scaled = f * 741455 * 16384;
+            const int w = u | v;
+            int64_t* line = u == 0 ? rowAdd : colAdd;
+            for (int i = 0; i < 8; ++i) line[i] += (kCos.c[((2 * i + 1) * w) & 31] * scaled) >> 36;
+            continue;
+        }
+        const int64_t scaled = f << 20;
+        int64_t cx[4];
+        for (int x = 0; x < 4; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
+        switch ((u & 1) | (v & 1) << 1) {
+        case 0:
+            AddTerm<false, false>(cx, v, sum);
+            break;
+        case 1:
+            AddTerm<true, false>(cx, v, sum);
+            break;
+        case 2:
+            AddTerm<false, true>(cx, v, sum);
+            break;
+        default:
+            AddTerm<true, true>(cx, v, sum);
+            break;
+        }
+    }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sum[y * 8 + x] += rowAdd[y] + colAdd[x];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            out[y * stride + x] =
+                uint8_t(std::clamp<int64_t>(sum[y * 8 + x] >> 14, -128, 127) + 128);
+}
+
+// ---- entropy decoding ----
+
+void DecodeBlock(Decoder& d, Component& c, int32_t* coef) {
+    BitReader& br = d.br;
+    std::memset(coef, 0, 64 * sizeof(int32_t));
+    int size = DecodeSymbol(br, *c.dc);
+    if (size > 16) {
+        Break(br);
+        size = 0;
+    }
+    if (size) c.predictor += Extend(GetBits(br, size), size);
+    coef[0] = int32_t(std::clamp<int64_t>(c.predictor * c.quant[0], -kCoefLimit, kCoefLimit));
+    for (int j = 0; j < 63;) {
+        const int rs = DecodeSymbol(br, *c.ac);
+        const int r = rs >> 4, s = rs & 15;
+        if (s == 0) {
+            if (r != 15) break; // EOB
+            j += 16;            // ZRL
+            continue;
+        }
+        j += r + 1;
+        if (j > 63) break;
+        const int32_t v = Extend(GetBits(br, s), s) * c.quant[j];
+        coef[kZigZag[j]] = std::clamp(v, -kCoefLimit, kCoefLimit);
+    }
+}
+
+// Copies a decoded 8 x 8 block into a plane, cropped to cw x ch.
+void PutBlock(const uint8_t* block, uint8_t* plane, int stride, int cw, int ch) {
+    for (int y = 0; y < ch; ++y) std::memcpy(plane + y * stride, block + y * 8, cw);
+}
+
+struct Planes {
+    uint8_t* luma; // width x height
+    uint8_t* cb;   // chroma planes with a border row on top and a border column on the left
+    uint8_t* cr;
+    int cstride; // columns of a chroma plane, border included
+    int crows;
+    int32_t* rowSums; // 2 x (cstride + width), scratch of the colour conversion
+};
+
+void DecodeScan(Decoder& d, const Planes& pl) {
+    const int w = d.width, h = d.height;
+    const int hy = d.ncomp == 1 ? 1 : d.comp[0].h, vy = d.ncomp == 1 ? 1 : d.comp[0].v;
+    const int mcuW = 8 * hy, mcuH = 8 * vy;
+    const int mcusX = (w + mcuW - 1) / mcuW, mcusY = (h + mcuH - 1) / mcuH;
+    int32_t coef[64];
+    uint8_t block[64];
+    for (int my = 0; my < mcusY; ++my) {
+        for (int mx = 0; mx < mcusX; ++mx) {
+            for (int by = 0; by < vy; ++by) {
+                for (int bx = 0; bx < hy; ++bx) {
+                    DecodeBlock(d, d.comp[0], coef);
+                    const int x0 = mx * mcuW + bx * 8, y0 = my * mcuH + by * 8;
+                    if (x0 >= w || y0 >= h) continue;
+                    InverseDct(coef, block, 8);
+                    PutBlock(block, pl.luma + size_t(y0) * w + x0, w, std::min(8, w - x0),
+                             std::min(8, h - y0));
+                }
+            }
+            for (int c = 1; c < d.ncomp; ++c) {
+                DecodeBlock(d, d.comp[c], coef);
+                uint8_t* plane = c == 1 ? pl.cb : pl.cr;
+                InverseDct(coef, plane + size_t(my * 8 + 1) * pl.cstride + mx * 8 + 1, pl.cstride);
+            }
+        }
+    }
+}
+
+void FillBorders(uint8_t* plane, int stride, int rows) {
+    for (int y = 1; y < rows; ++y) plane[size_t(y) * stride] = plane[size_t(y) * stride + 1];
+    std::memcpy(plane, plane + stride, stride);
+}
+
+inline uint32_t Clamp255(int32_t v16) {
+    return uint32_t(std::clamp((v16 + 32768) >> 16, 0, 255));
+}
+
+// JFIF conversion in 16.16; cb and cr are sums of four samples, 4 x (Cb, Cr).
+inline uint32_t YccToRgb(uint32_t luma, int32_t cb, int32_t cr) {
+    const int32_t y16 = int32_t(luma) << 16;
+    const uint32_t r = Clamp255(y16 + 22970 * cr);
+    const uint32_t g = Clamp255(y16 - 5638 * cb - 11700 * cr);
+    const uint32_t b = Clamp255(y16 + 29032 * cb);
+    return r << 16 | g << 8 | b;
+}
+
+// The two chroma rows (or columns) for position i, border offset included.
+inline void ChromaPair(int i, bool sub, int& a, int& b) {
+    if (!sub) {
+        a = b = i + 1;
+    } else if (i & 1) {
+        a = b = (i >> 1) + 1;
+    } else {
+        a = i >> 1;
+        b = a + 1;
+    }
+}
+
+// Writes the 32-bit pixels front to back over the buffer whose last quarter holds luma.
+void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
+    const int w = d.width, h = d.height;
+    if (d.ncomp == 1) {
+        for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
+            const uint32_t y = pl.luma[i];
+            out[i] = y << 16 | y << 8 | y;
+        }
+        return;
+    }
+    const bool subX = d.comp[0].h == 2, subY = d.comp[0].v == 2;
+    int32_t* vcb = pl.rowSums; // per chroma column: the two rows' sum, level shift removed
+    int32_t* vcr = vcb + pl.cstride;
+    int32_t* ecb = vcr + pl.cstride; // per pixel of the row: the sum of its four samples
+    int32_t* ecr = ecb + w;
+    for (int y = 0; y < h; ++y) {
+        int r1, r2;
+        ChromaPair(y, subY, r1, r2);
+        const uint8_t* cb1 = pl.cb + size_t(r1) * pl.cstride;
+        const uint8_t* cb2 = pl.cb + size_t(r2) * pl.cstride;
+        const uint8_t* cr1 = pl.cr + size_t(r1) * pl.cstride;
+        const uint8_t* cr2 = pl.cr + size_t(r2) * pl.cstride;
+        for (int c = 0; c < pl.cstride; ++c) {
+            vcb[c] = cb1[c] + cb2[c] - 256;
+            vcr[c] = cr1[c] + cr2[c] - 256;
+        }
+        // Pixel 2m takes chroma columns m - 1 and m, pixel 2m + 1 column m twice (border
+        // column included, so column m is entry m + 1); unsubsampled, its own column twice.
+        for (int x = 0; x < w; ++x) {
+            const int m = subX ? (x >> 1) + 1 : x + 1;
+            const int other = subX && !(x & 1) ? m - 1 : m;
+            ecb[x] = vcb[m] + vcb[other];
+            ecr[x] = vcr[m] + vcr[other];
+        }
+        const uint8_t* lum = pl.luma + size_t(y) * w;
+        uint32_t* row = out + size_t(y) * w;
+        for (int x = 0; x < w; ++x) row[x] = YccToRgb(lum[x], ecb[x], ecr[x]);
+    }
+}
+
+// Scan header checks and the sampling layouts decoded.
+bool ReadScanHeader(Decoder& d, const uint8_t* p, const uint8_t* end) {
+    if (end - p < 1) return false;
+    const int n = p[0];
+    if ((n != 1 && n != 3) || n != d.ncomp || !d.haveFrame || end - p < 1 + 2 * n) return false;
+    if (d.restarts) return false; // restart markers would be read as data
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* s = p + 1 + 2 * i;
+        Component* c = nullptr;
+        for (int k = 0; k < d.ncomp; ++k)
+            if (d.comp[k].id == s[0]) c = &d.comp[k];
+        if (!c) return false;
+        const HuffTable& dc = d.huff[0][s[1] >> 4];
+        const HuffTable& ac = d.huff[1][s[1] & 15];
+        if (!dc.defined || !ac.defined) return false;
+        c->dc = &dc;
+        c->ac = &ac;
+    }
+    if (n == 1) return true;
+    const Component* c = d.comp;
+    if (c[1].h * c[1].v != 1 || c[2].h * c[2].v != 1) return false;
+    return c[0].h <= 2 && c[0].v <= 2;
+}
+
+bool DecodeFromScan(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t* segEnd,
+                    const uint8_t* fileEnd) {
+    if (!ReadScanHeader(d, p, segEnd)) return false;
+    const uint64_t npix = uint64_t(d.width) * d.height;
+    uint8_t* buf = KivHandle_Ptr<uint8_t>(image->pixels);
+    Planes pl{buf + 3 * npix, nullptr, nullptr, 0, 0, nullptr};
+    KivHandle chroma = nullptr;
+    if (d.ncomp == 3) {
+        const int hy = d.comp[0].h, vy = d.comp[0].v;
+        pl.cstride = (d.width + 8 * hy - 1) / (8 * hy) * 8 + 1;
+        pl.crows = (d.height + 8 * vy - 1) / (8 * vy) * 8 + 1;
+        const uint64_t planeBytes = uint64_t(pl.cstride) * pl.crows;
+        const uint64_t sumsBytes = (uint64_t(pl.cstride) + d.width) * 2 * sizeof(int32_t);
+        if (sumsBytes + 2 * planeBytes > kKivHandleMaxSize) return false;
+        chroma = KivHandle_Alloc(uint32_t(sumsBytes + 2 * planeBytes));
+        if (!chroma) return false;
+        pl.rowSums = KivHandle_Ptr<int32_t>(chroma);
+        pl.cb = KivHandle_Ptr<uint8_t>(chroma) + sumsBytes;
+        pl.cr = pl.cb + planeBytes;
+    }
+    d.br = {segEnd, fileEnd, 0, 0, false};
+    DecodeScan(d, pl);
+    if (chroma) {
+        FillBorders(pl.cb, pl.cstride, pl.crows);
+        FillBorders(pl.cr, pl.cstride, pl.crows);
+    }
+    ConvertColour(d, pl, reinterpret_cast<uint32_t*>(buf));
+    KivHandle_Free(&chroma);
+    return true;
+}
+
+// Segment at p (a marker): its payload [*body, *segEnd); false when it runs past the data.
+bool SegmentBounds(const uint8_t* p, const uint8_t* end, const uint8_t** body,
+                   const uint8_t** segEnd) {
+    if (end - p < 4) return false;
+    const int len = KivBytes_GetBE16(p + 2);
+    if (len < 2 || end - (p + 2) <= len) return false;
+    *body = p + 4;
+    *segEnd = p + 2 + len;
+    return true;
+}
+
+bool Decode(Decoder& d, KivImage* image, const uint8_t* data, const uint8_t* end) {
+    if (end - data < 2 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    const uint8_t *body, *segEnd;
+    if (!SegmentBounds(data + 2, end, &body, &segEnd)) return false; // the APP0 after SOI
+    const uint8_t* p = segEnd;
+    while (end - p >= 2) {
+        if (p[0] != 0xFF || p[1] == 0x00 || p[1] == 0xFF) {
+            p += p[0] == 0xFF ? 2 : 1;
+            continue;
+        }
+        const uint8_t m = p[1];
+        if (m >= 0xD0 && m <= 0xD7) { // RSTn
+            p += 2;
+            continue;
+        }
+        if (m == 0xD9) return false; // EOI before any scan
+        if (!SegmentBounds(p, end, &body, &segEnd)) return false;
+        bool ok = true;
+        if (m == 0xDB)
+            ok = ReadQuantTables(d, body, segEnd);
+        else if (m == 0xC4)
+            ok = ReadHuffTables(d, body, segEnd);
+        else if (m == 0xC0)
+            ok = ReadFrame(d, image, body, segEnd);
+        else if (m == 0xDD)
+            d.restarts = segEnd - body >= 2 && KivBytes_GetBE16(body) != 0;
+        else if (m == 0xDA)
+            return DecodeFromScan(d, image, body, segEnd, end);
+        if (!ok) return false;
+        p = segEnd;
+    }
+    return false;
+}
+
+} // namespace
+
+bool KivImage_DecodeJpeg(KivImage* image) {
+    KivHandle_AllocHook(image->source);
+    KivHandle_Free(&image->pixels);
+    image->width = image->height = 0;
+    image->format = kKivImageXRGB;
+    if (!image->source) return false;
+    const uint8_t* data = KivHandle_Ptr<uint8_t>(image->source);
+    const uint32_t size = KivHandle_GetSize(image->source);
+    static_assert(std::is_trivially_copyable_v<Decoder>);
+    Decoder d;
+    std::memset(&d, 0, sizeof d);
+    const bool ok = Decode(d, image, data, data + size);
+    // Never hand back uninitialised pixels.
+    if (!ok && image->pixels)
+        std::memset(image->pixels->data, 0, size_t(image->width) * image->height * 4);
+    return ok;
+}

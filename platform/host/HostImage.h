@@ -1,0 +1,32 @@
+// The system image services on Linux: reading the first image of a JPEG, PNG, TIFF, GIF,
+// BMP or ICO file into straight (not premultiplied), sRGB-encoded float RGBA, and writing
+// 8-bit pixels as JPEG, PNG, TIFF or BMP. Embedded colour profiles and gamma chunks are not
+// applied: values come back as stored, which is sRGB for nearly every file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// File types that can be written (the engine's export type numbers).
+enum KivHostImageType : int32_t {
+    kKivHostImageJpeg = 2,
+    kKivHostImagePng = 3,
+    kKivHostImageTiff = 6,
+    kKivHostImageBmp = 12,
+};
+
+// Reads only the header of an encoded image (format sniffed from its first bytes).
+bool KivHost_ProbeImage(const uint8_t* data, size_t size, int32_t* width, int32_t* height);
+// Decodes the first image into width x height x 4 floats R, G, B, A in 0..1 (straight
+// alpha, 8-bit alpha / 255); width and height must be what the probe gave. rgba must be
+// zeroed by the caller. A damaged or truncated image returns false.
+bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_t height,
+                         float* rgba);
+
+// Writes width x height pixels given as bytes A, R, G, B per pixel. quality (0..1) is used
+// by JPEG only. The file is encoded in memory and written whole with KivHost_WriteWholeFile
+// (a temporary file renamed over the target); false, and no file changed, on any failure or
+// an unknown type.
+bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
+                        const uint8_t* argb, bool withAlpha, float quality);

@@ -1,0 +1,79 @@
+// Test helpers over libjpeg-turbo: encode fixtures with a chosen layout, and decode them
+// with the library as the reference for the engine's own decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+struct JpegLayout {
+    int hy = 2, vy = 2; // luma sampling factors (chroma 1 x 1)
+    bool grey = false;  // one component
+    bool progressive = false;
+    int restartRows = 0; // restart interval in MCU rows, 0 none
+    int quality = 90;
+};
+
+// rgb: w x h x 3 bytes (for grey, the R byte of each pixel is used).
+inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, int h,
+                                       const JpegLayout& l = {}) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, l.quality, TRUE);
+    if (l.grey)
+        jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+    else {
+        c.comp_info[0].h_samp_factor = l.hy;
+        c.comp_info[0].v_samp_factor = l.vy;
+        c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
+        c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
+    }
+    if (l.progressive) jpeg_simple_progression(&c);
+    c.restart_in_rows = l.restartRows;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(c.next_scanline) * w * 3]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> file(out, out + size);
+    free(out);
+    return file;
+}
+
+// RGB bytes, w x h x 3.
+inline std::vector<uint8_t> DecodeJpegReference(const std::vector<uint8_t>& file, int* w, int* h) {
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), file.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    *w = int(d.output_width);
+    *h = int(d.output_height);
+    std::vector<uint8_t> rgb(size_t(*w) * *h * 3);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = &rgb[size_t(d.output_scanline) * *w * 3];
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return rgb;
+}
