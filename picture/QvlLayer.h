@@ -25,6 +25,18 @@ using QvlMonoPixel = float;
 // A colour pixel after conversion to 8 bits: R << 24 | G << 16 | B << 8 | A.
 using QvlRgba8Word = uint32_t;
 
+// A float component as a byte: trunc(v x 255 + 0.5) clamped to 0..255 before the integer
+// conversion, so HDR values, infinities and NaN (which gives 0) are safe.
+inline uint8_t QvlFloatToByte(float v) {
+    const double d = double(v) * 255.0 + 0.5;
+    if (!(d > 0.0)) return 0;
+    return d >= 255.0 ? uint8_t(255) : uint8_t(d);
+}
+inline QvlRgba8Word QvlRgba8(float r, float g, float b, float a) {
+    return QvlRgba8Word(QvlFloatToByte(r)) << 24 | QvlRgba8Word(QvlFloatToByte(g)) << 16 |
+           QvlRgba8Word(QvlFloatToByte(b)) << 8 | QvlRgba8Word(QvlFloatToByte(a));
+}
+
 // The kind numbers are the ones stored in layer files.
 enum QvlLayerKind : int32_t {
     kQvlLayerMono = 0,
@@ -41,6 +53,15 @@ enum QvlStackMove : int32_t {
     kQvlMoveDown = 2,
     kQvlMoveToTop = 3,
     kQvlMoveToBottom = 4,
+};
+
+// Where a layer's data rect meets a merge target's window (GetMergeOverlap).
+struct QvlMergeOverlap {
+    int32_t column, row; // first pixel of the overlap in the layer's buffer
+    int64_t targetIndex; // first pixel of the overlap in the target's buffer
+    int32_t width, height;
+    int32_t layerGap;  // pixels from the end of one overlap row to the next, in the layer
+    int32_t targetGap; // the same in the target
 };
 
 // A changed rectangle: on a wrapping canvas it may run past the right or bottom edge.
@@ -159,6 +180,62 @@ public:
     void AlphaTimesMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
     void AlphaTimesOneMinusMaskRect(int32_t x, int32_t y, int32_t w, int32_t h, c_QvlLayer* mask);
 
+    // Geometry (QvlLayerGeometry.cpp) and format (QvlLayerConvert.cpp). They work on the
+    // whole buffer; the picture unpacks a packed layer around them. Each leaves the layer as
+    // it was when it cannot get a new buffer.
+    // Resample, and mark the layer changed.
+    void ScaleTo(int32_t w, int32_t h);
+    // Resample to the size times the factors, truncated; false for a result below 1 x 1.
+    bool ScaleBy(double factorX, double factorY);
+    // Quarter turns clockwise (y down): code AND 3.
+    void Turn(int32_t code);
+    // Bit 0 mirrors left-right, bit 1 top-bottom.
+    void Flip(int32_t bits);
+    // Moves every pixel by (dx, dy) with wrap-around.
+    void Scroll(int32_t dx, int32_t dy);
+    // Adds (positive) or cuts (negative) margins; false, and nothing changed, when the new
+    // size would be below 1 x 1. New pixels take the clear value (float mono) or zero bytes.
+    bool ChangeCanvas(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    // Float to 8-bit (only n = 1): each value becomes a byte, rounded and clamped (NaN 0);
+    // four components become one QvlRgba8Word per pixel.
+    void ConvertTo8Bit(int32_t n);
+    // Copies the source's stored rect into this layer at its picture position (this layer
+    // starting at (0, 0)), clipped to both buffers: equal formats as they are, float into
+    // 8-bit as ConvertTo8Bit does.
+    void CopyFrom(const c_QvlLayer* source);
+
+    // Merging (QvlLayerMerge.cpp).
+    // The stored rect (on an unowned merge target, its merge window); not while packed.
+    void SetStoredRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The stored rect for an unowned or packed layer, otherwise the data rect.
+    void GetStoredRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
+    // Refreshes and uploads the thumbnail, then gives the overlap of the data rect with the
+    // target's window (clipped to the target's buffer); false when there is none.
+    bool GetMergeOverlap(c_QvlLayer* target, QvlMergeOverlap* out);
+
+    // Layer files (QvlLayerFile.cpp): "<id as 10 digits>.LayHead" and ".LayMap" in the
+    // current folder.
+    // Writes the header records at handle start + offset (with the id record for the native
+    // picture file, without the thumbnail); returns the end offset of what it wrote, or 0
+    // when the handle could not grow or the layer is of a kind that cannot be read back.
+    uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withId);
+    // Whether a reader can make this layer again: kinds 1, 2, 3, 5, 6 in float or no format.
+    bool IsStorable() const;
+    // Reads the pixel map into a layer without pixels; a missing map, or one whose size is
+    // not the data rect's, leaves the layer without a pixel format.
+    void LoadPixels();
+    // Writes what changed (map first, then header), packing first; with unload the pixels
+    // are freed afterwards. False, with the pixels and the changed bytes kept, when a write
+    // failed or the layer cannot be stored.
+    bool Save(bool unload);
+    // Deletes both files from the picture's folder.
+    void DeleteFiles();
+    // The factory: a new unowned, packed layer without pixels, or null for a header that
+    // is damaged, of a kind no reader makes, or of a geometry the memory budget refuses.
+    static c_QvlLayer* ParseHeader(const void* records, uint32_t length);
+    // ParseHeader of the header file of an id in the current folder; the id is the file's.
+    static c_QvlLayer* LoadHeaderFile(uint32_t id);
+
     // Bytes of one pixel in the current format (0 without a format).
     int32_t PixelBytes() const { return components * bytesPerComponent; }
     // Bytes the buffer must hold for width x height pixels, computed in 64 bits.
@@ -203,7 +280,9 @@ public:
                                 int32_t maskGap) override;
     void AlphaTimesMask(int32_t index, int32_t count, int32_t rows, const float* mask,
                         int32_t maskGap) override;
-    virtual void SetFromImage(KivImage* image);
+    // Takes an image record of format 1, 2 or 5 (format 5's handle is taken over, the
+    // others' freed); false, and nothing changed, for another format or a short buffer.
+    virtual bool SetFromImage(KivImage* image);
 
 protected:
     c_QvlLayer_Gfx(const c_QvlLayer_Gfx&) = default;
