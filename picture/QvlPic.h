@@ -207,6 +207,11 @@ public:
     // Enters the portfolio folder, then this picture's folder (renaming it first when the
     // name or number changed); false without a portfolio or when a step fails.
     bool EnterFolder(bool create);
+    // The header as "Pic.Head" when dirty (the dirty byte cleared only once it is written),
+    // then every layer and the selection, which write only what changed. With kUnload the
+    // thumbnail names are deleted and the layers give up their pixels. False when a step
+    // failed; what was written before stays.
+    bool Save(QvlSaveLayers layers, QvlUnload unload);
 
     // ---- Header records (QvlPicHead.cpp) ----
     // Writes the records at `offset` of h, growing it; the offset where they end (0 for a

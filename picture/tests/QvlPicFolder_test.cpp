@@ -1,3 +1,4 @@
+#include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 #include "picture/tests/QvlLayerTestUtil.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +153,32 @@ TEST_F(FolderTest, EnterFolderGoesIntoThePictureFolderOfThePortfolio) {
     ASSERT_TRUE(pic->EnterFolder(false));
     EXPECT_EQ(KivHost_CurrentFolder(), home.Path(base + "Dawn_3"));
     EXPECT_FALSE(Exists(base + "Sunset_3"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FolderTest, SaveWritesTheHeaderWhenDirtyAndTheLayers) {
+    c_QvlPortfolio portfolio;
+    pic->portfolio = &portfolio;
+    pic->SetName("Sunset");
+    pic->number = 1;
+    c_QvlLayer* l = pic->NewGfxLayer();
+    ASSERT_NE(l, nullptr);
+    const std::string folder = "Documents/DuvaruzOdazodi_Stuff/Portfolio/Sunset_1/";
+    char map[32];
+    std::snprintf(map, sizeof(map), "%010u.LayMap", l->id);
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kSkip, QvlUnload::kKeep));
+    EXPECT_EQ(pic->dirty, 0);
+    EXPECT_TRUE(Exists(folder + "Pic.Head"));
+    EXPECT_FALSE(Exists(folder + map)); // layers skipped
+    std::filesystem::remove(home.Path(folder + "Pic.Head"));
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kUnload));
+    EXPECT_FALSE(Exists(folder + "Pic.Head")); // not dirty: no header written
+    EXPECT_TRUE(Exists(folder + map));
+    EXPECT_EQ(l->pixels, nullptr);
+    EXPECT_EQ(pic->thumbTextures, nullptr);
 }
 
 } // namespace
