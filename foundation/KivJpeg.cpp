@@ -424,6 +424,7 @@ bool ReadScanHeader(Decoder& d, const uint8_t* p, const uint8_t* end) {
     const int n = p[0];
     if ((n != 1 && n != 3) || n != d.ncomp || !d.haveFrame || end - p < 1 + 2 * n) return false;
     if (d.restarts) return false; // restart markers would be read as data
+    for (int k = 0; k < d.ncomp; ++k) d.comp[k].dc = d.comp[k].ac = nullptr;
     for (int i = 0; i < n; ++i) {
         const uint8_t* s = p + 1 + 2 * i;
         Component* c = nullptr;
@@ -436,6 +437,9 @@ bool ReadScanHeader(Decoder& d, const uint8_t* p, const uint8_t* end) {
         c->dc = &dc;
         c->ac = &ac;
     }
+    // Repeated component ids can leave a frame component without tables.
+    for (int k = 0; k < d.ncomp; ++k)
+        if (!d.comp[k].dc || !d.comp[k].ac) return false;
     if (n == 1) return true;
     const Component* c = d.comp;
     if (c[1].h * c[1].v != 1 || c[2].h * c[2].v != 1) return false;
