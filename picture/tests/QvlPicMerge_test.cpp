@@ -37,16 +37,7 @@ TEST_F(LayerTest, ClampRectKeepsRectanglesOnTheCanvas) {
     EXPECT_EQ(w, 0); // empty on the other axis
 }
 
-struct MergeTest : LayerTest {
-    std::unique_ptr<c_QvlPic> pic;
-    void SetUp() override {
-        LayerTest::SetUp();
-        pic = std::make_unique<c_QvlPic>(16, 12);
-    }
-    void TearDown() override {
-        pic.reset();
-        LayerTest::TearDown();
-    }
+struct MergeTest : PicFixture {
     c_QvlLayer* AddPixel(int32_t x, int32_t y, QvlRgbaPixel v) {
         c_QvlLayer* l = pic->NewGfxLayer();
         KivHandle_Ptr<QvlRgbaPixel>(l->pixels)[y * pic->width + x] = v;

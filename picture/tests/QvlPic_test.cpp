@@ -12,17 +12,7 @@ using namespace qvltest;
 
 namespace {
 
-struct PicTest : LayerTest {
-    std::unique_ptr<c_QvlPic> pic;
-    // After the handle table is made, before it goes.
-    void SetUp() override {
-        LayerTest::SetUp();
-        pic = std::make_unique<c_QvlPic>(16, 12);
-    }
-    void TearDown() override {
-        pic.reset();
-        LayerTest::TearDown();
-    }
+struct PicTest : PicFixture {
     // A colour layer with one opaque pixel at (x, y), so that packing shows.
     c_QvlLayer* AddGfx(const char* name, int32_t position, int32_t x = 0, int32_t y = 0) {
         auto* l = new c_QvlLayer_Gfx;
