@@ -381,12 +381,24 @@ protected:
     c_QvlLayer_Filter(const c_QvlLayer_Filter& src);
 };
 
+// Outline codes, by the smallest and largest value around a pixel; the first that holds.
+enum QvlOutlineCode : uint8_t {
+    kQvlOutlineNone = 0,
+    kQvlOutlineOuter = 64,  // straddles 1: the outer edge of any selection
+    kQvlOutlineHalf = 128,  // straddles 0.5
+    kQvlOutlineInner = 255, // straddles 0: the edge of the fully selected area
+};
+
 // Kept beside the stack; 0 selected, 1 not selected; new pixels select nothing.
 class cQvl_Layer_Selection : public cQvl_Layer_Mask {
 public:
     cQvl_Layer_Selection();
     c_QvlLayer* Clone() const override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    // Writes the outline codes (kQvlOutline*) of a rectangle into target, a layer of the
+    // same size with one byte per pixel; the rectangle is clipped to the canvas. Nothing
+    // happens for a hidden or packed selection, or a target without unpacked pixels.
+    virtual void BuildOutlineMap(c_QvlLayer* target, int32_t x, int32_t y, int32_t w, int32_t h);
 
 protected:
     cQvl_Layer_Selection(const cQvl_Layer_Selection&) = default;

@@ -1,59 +1,227 @@
-// One picture: a stack of layers, its canvas size and wrap, and the caches its layers use.
+// One picture: a stack of layers with a selection beside it, its settings (paper, wrap, view,
+// clone point, palettes), its identity in the portfolio and the caches its layers use.
 //
-// Only the part the layers call is here so far; the rest of the picture follows.
+// The stack runs bottom to top through the layers' own links; every layer but the current
+// one is normally kept packed. The header records are written and read in QvlPicHead.cpp.
 #pragma once
 
 #include "foundation/KivHandle.h"
 
 #include <cstdint>
+#include <string>
 
 class c_QvlLayer;
+class c_QvlLayer_Gfx;
 class cQvl_Layer_Selection;
+class c_QvlUndo;
+class c_QvlPortfolio;
+
+// The view mode byte.
+enum QvlPicViewMode : uint8_t {
+    kQvlViewMagnified = 1,
+    kQvlViewReduced = 2,
+    kQvlViewFitWhole = 3,
+    kQvlViewFitSide = 4,
+    kQvlViewActualSize = 5,
+};
+
+// Where InsertLayer puts a layer; any other value means the top.
+enum QvlInsertPosition : int32_t {
+    kQvlInsertReplace = 0,
+    kQvlInsertAbove = 1,
+    kQvlInsertBelow = 2,
+    kQvlInsertTop = 3,
+    kQvlInsertBottom = 4,
+};
+
+enum QvlPaletteKind : int32_t {
+    kQvlBoxPalette = 1,  // groups of 4 colours
+    kQvlColorStacks = 2, // groups of 20 colours
+};
+
+// The record tags of a picture header.
+enum QvlPicHeadTag : uint32_t {
+    kQvlHeadNextLayerId = 0x20001,
+    kQvlHeadSize = 0x20002,
+    kQvlHeadLayerIds = 0x20003,
+    kQvlHeadFlags = 0x20004,
+    kQvlHeadView = 0x20005,
+    kQvlHeadCurrentLayer = 0x20006,
+    kQvlHeadPaper = 0x20007,
+    kQvlHeadUniqueId = 0x20008,
+    kQvlHeadPalettes = 0x2000B,
+    kQvlHeadCloneSource = 0x2000C,
+    kQvlHeadAllBlank = 0x2000D,
+    // Inside the palette container.
+    kQvlHeadBoxPalette = 0x20001,
+    kQvlHeadColorStacks = 0x20002,
+};
+
+// Picture sides run 1..this; larger sizes read from a file are refused.
+constexpr int32_t kQvlPicMaxSide = 65535;
+constexpr int32_t kQvlThumbTextureCount = 30;
+constexpr int32_t kQvlPicNameLength = 20;
+
+// Save's two choices, named so that no caller can swap them.
+enum class QvlSaveLayers : uint8_t { kWrite, kSkip };
+enum class QvlUnload : uint8_t { kKeep, kUnload };
 
 class c_QvlPic {
 public:
+    c_QvlUndo* undo = nullptr; // owned; made when the picture joins the portfolio
+    c_QvlPortfolio* portfolio = nullptr;
+    float paperR = 1.0f, paperG = 1.0f, paperB = 1.0f; // linear
+    int32_t paperOn = 1;
+    char name[kQvlPicNameLength + 1] = "NoName";
+    int32_t nextLayerId = 0; // only grows; a new layer takes this + 1
     int32_t width = 0, height = 0;
     int32_t repeatX = 0, repeatY = 0; // 1 = the canvas wraps on that axis
+    int32_t viewX = 0, viewY = 0;     // picture point at the centre of the view
+    float cloneX, cloneY;             // x NaN: unset
     c_QvlLayer* topLayer = nullptr;
     c_QvlLayer* bottomLayer = nullptr;
-    c_QvlLayer* currentLayer = nullptr; // always a member of the stack
-    cQvl_Layer_Selection* selectionLayer = nullptr;
-    int32_t nextLayerId = 0;
-    KivHandle workMap = nullptr; // one 32-bit word per pixel, zero-filled
-    uint8_t dirty = 1;
-    float paperR = 1.0f, paperG = 1.0f, paperB = 1.0f; // linear light
-    int32_t paperOn = 1;
-    // Layer thumbnails: texture names by stack position, the box each texture has and the
-    // thumbnail image inside it (from the size).
-    KivHandle thumbTextures = nullptr; // thumbTextureCount u32 names
-    int32_t thumbTextureCount = 30;
-    int32_t thumbBoxWidth = 32, thumbBoxHeight = 32;
-    int32_t thumbWidth = 32, thumbHeight = 32;
+    c_QvlLayer* currentLayer = nullptr;             // always a member of the stack
+    cQvl_Layer_Selection* selectionLayer = nullptr; // owned, not in the stack
+    c_QvlPic* prevPic = nullptr;
+    c_QvlPic* nextPic = nullptr;
+    KivHandle thumbTextures = nullptr; // kQvlThumbTextureCount u32 texture names
+    int32_t thumbTextureCount = kQvlThumbTextureCount;
+    int32_t thumbBoxWidth = 32, thumbBoxHeight = 32; // texture of one layer thumbnail
+    int32_t thumbWidth = 32, thumbHeight = 32;       // the image inside the box
+    KivHandle workMap = nullptr;                     // one 32-bit word per pixel, zero-filled
+    int32_t magnifyFactor = 4, reduceFactor = 4;
+    uint8_t dirty = 1; // the header file must be written
+    uint8_t viewMode = kQvlViewActualSize;
+    uint8_t savepoint = 0;
+    int32_t sourceDepth = 0;        // 8 or 16 when converted from such channels on import
+    int32_t number = 0;             // 1..n in the portfolio, the folder name's suffix; 0 not given
+    int32_t uniqueId = 0;           // never reused; 0 not given
+    KivHandle folderName = nullptr; // "/name_number", as last built or found on disk
+    KivHandle boxPalette = nullptr;
+    KivHandle colorStacks = nullptr;
+    uint8_t allBlank = 1;
+    uint8_t bookmarked = 0;
 
+    // Sides below 1 become 1. Creates the thumbnail texture names (needs the GL context for
+    // real names; without one they stay 0).
     c_QvlPic(int32_t width, int32_t height);
     virtual ~c_QvlPic();
     c_QvlPic(const c_QvlPic&) = delete;
     c_QvlPic& operator=(const c_QvlPic&) = delete;
 
+    // ---- Identity and plain settings (QvlPic.cpp) ----
+    const char* GetName() const { return name; }
+    // At most 20 characters, cut at the first '.'.
+    void SetName(const char* text);
     void GetSize(int32_t* w, int32_t* h) const;
     void GetRepeat(int32_t* x, int32_t* y) const;
+    void GetViewPos(int32_t* x, int32_t* y) const;
+    void SetViewPos(int32_t x, int32_t y);
+    void GetCloneSource(float* x, float* y) const;
+    void SetCloneSource(float x, float y);
+    bool IsPaperOn() const { return paperOn != 0; }
+    bool IsBookmarked() const { return bookmarked != 0; }
+    void SetBookmarked(bool flag);
+    // Rescales the view position, refits the thumbnail box and drops the caches. Refuses
+    // (false, nothing changed) sides outside 1..kQvlPicMaxSide.
+    bool SetSize(int32_t w, int32_t h);
+
+    // ---- Folder naming (QvlPicFolder.cpp) ----
+    void SetNameFromFolder(const char* text);
+    void SetNumberFromFolder(const char* text);
+    // Builds "/name_number" and, when the picture's folder had another name, renames that
+    // folder (in the current folder). A failed rename of a folder that exists keeps the old
+    // name, so the files stay where the picture looks for them. *out gets the folder name in
+    // force; the result says whether that is the one just built.
+    bool BuildFolderPath(std::string* out);
+    std::string GetFolderName() const;
+
+    // ---- The stack (QvlPicStack.cpp) ----
     c_QvlLayer* GetFirstLayer() const { return bottomLayer; }
     c_QvlLayer* GetTopLayer() const { return topLayer; }
     c_QvlLayer* GetCurrentLayer() const { return currentLayer; }
-
-    // Position: 0 replaces the current layer, 1 above it, 2 below it, 4 at the bottom,
-    // anything else at the top. The picture takes ownership.
+    int32_t CountLayers() const;
+    int32_t CountLayersOfKind(int32_t kind) const;
+    c_QvlLayer* FindLayer(uint32_t id) const;
+    // The picture takes ownership; the layer becomes current (see QvlInsertPosition).
     void InsertLayer(c_QvlLayer* layer, int32_t position);
     // Packs the old current layer, then shows and unpacks the new one.
     void SetCurrentLayer(c_QvlLayer* layer);
+    void SetCurrentLayerById(uint32_t id);
+    // The next layer id; the counter stops at its largest value rather than wrap.
+    uint32_t TakeLayerId();
     // After a layer moved inside the list: recompute bottom and top by walking from it.
     void RelinkStackEnds(c_QvlLayer* layer);
+    // New layers over the whole picture, made current; null when refused.
+    c_QvlLayer* NewGfxLayer();
+    c_QvlLayer* NewFilterLayer();
+    c_QvlLayer* NewWaxLayer();
+    c_QvlLayer* NewTextureLayer();
+    // Made at picture size (nothing selected) when missing; null when that fails.
+    cQvl_Layer_Selection* GetOrCreateSelectionLayer();
+    // The visible selection, else the first visible wax layer above the current layer;
+    // unpacked. Null when none applies.
+    c_QvlLayer* GetMaskLayer();
+    // -1 for an empty stack, 0 when a layer is hidden, else 1 when flag or paper is on.
+    int32_t AllLayersVisible(int32_t flag) const;
+    // The all-blank byte as the AND of every layer's blank test; an empty stack keeps it.
+    bool UpdateBlankFlag();
 
+    // ---- Compositing (QvlPicMerge.cpp) ----
+    // A new colour layer that belongs to no picture, holding the stack composited over the
+    // rectangle; paper -1 follows the picture, 0 none, other values lay the paper under.
+    // Null for an empty stack or when the pixels cannot be had. The caller deletes it.
+    c_QvlLayer_Gfx* MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t h, bool includeHidden,
+                                 int32_t paper);
+    c_QvlLayer_Gfx* MergeVisible(bool includeHidden, int32_t paper);
+    // The wrap-aware clamp: an empty rectangle gets width 0.
+    void ClampRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
+
+    // ---- Whole-picture transforms (QvlPicTransform.cpp) ----
+    void Turn(int32_t quarterTurns);
+    void Flip(int32_t bits); // bit 0 horizontally, bit 1 vertically
+    // Negative amounts remove; refused when the picture would have a side below 1.
+    void AddMargins(int32_t left, int32_t right, int32_t top, int32_t bottom);
+    void Trim(int32_t toSelection, int32_t border);
+    void Scale(int32_t w, int32_t h);
+    void ScaleBy(double fx, double fy);
+
+    // ---- Caches (QvlPic.cpp) ----
     KivHandle GetWorkMap();
     void DropWorkMap();
-
-    // The thumbnail texture names; nothing when they exist.
+    void DropLayerBackups();
     void CreateThumbnailTextures();
-    // Makes the picture's folder the current folder; false when it cannot.
+    void DeleteThumbnailTextures();
+
+    // ---- Palettes (QvlPic.cpp) ----
+    // Group `index` of the palette of that kind, made with the default colours when
+    // missing (*created 1); null for another kind or a negative index.
+    float* GetPaletteEntry(int32_t kind, int32_t index, int32_t* created);
+    // Grows *palette so that group index exists, every added group taking `colours`.
+    bool SetPaletteGroups(KivHandle* palette, int32_t coloursPerGroup, int32_t index,
+                          const float* colours);
+    void CopyPalettes(const c_QvlPic* other);
+    void FreePalettes();
+
+    // ---- Storage (QvlPicStore.cpp) ----
+    // Enters the portfolio folder, then this picture's folder (renaming it first when the
+    // name or number changed); false without a portfolio or when a step fails.
     bool EnterFolder(bool create);
+    // The header as "Pic.Head" when dirty (the dirty byte cleared only once it is written),
+    // then every layer and the selection, which write only what changed. With kUnload the
+    // thumbnail names are deleted and the layers give up their pixels. False when a step
+    // failed; what was written before stays.
+    bool Save(QvlSaveLayers layers, QvlUnload unload);
+
+    // ---- Header records (QvlPicHead.cpp) ----
+    // Writes the records at `offset` of h, growing it; the offset where they end (0 for a
+    // null handle or when the handle cannot grow).
+    uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withBlankRecord) const;
+    // A new picture from a run of header records; null when the size record is missing,
+    // short or out of range.
+    static c_QvlPic* ParseHeader(const void* records, uint32_t length);
+    static c_QvlPic* ParseHeaderHandle(KivHandle h);
 };
+
+// Flags the open Box Palette and Color Stacks panels for rebuilding.
+void QvlRefreshPalettePanels();

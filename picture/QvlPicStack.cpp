@@ -1,54 +1,31 @@
-// The picture's stack and caches, as far as the layers need them.
+// The picture's layer stack: insertion, the current layer, new layers of each kind, the
+// selection layer and the mask rule.
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
-#include "platform/KivGLTexture.h"
 
-c_QvlPic::c_QvlPic(int32_t w, int32_t h) : width(w), height(h) {
-    // The thumbnail geometry of the size; the whole size rule belongs to the picture.
-    thumbBoxWidth = w > h ? 64 : 32;
-    thumbBoxHeight = 32;
-    if (w > 0 && h > 0) {
-        if (w > 2 * h) {
-            thumbWidth = thumbBoxWidth;
-            thumbHeight = int32_t(int64_t(h) * thumbBoxWidth / w);
-        } else {
-            thumbWidth = int32_t(int64_t(w) * 32 / h);
-            thumbHeight = 32;
-        }
-    }
+int32_t c_QvlPic::CountLayers() const {
+    int32_t n = 0;
+    for (const c_QvlLayer* l = bottomLayer; l; l = l->above) ++n;
+    return n;
 }
 
-c_QvlPic::~c_QvlPic() {
-    KivHandle_Free(&workMap);
-    if (thumbTextures)
-        KivGL_DeleteTextures(KivHandle_Ptr<uint32_t>(thumbTextures), thumbTextureCount);
-    KivHandle_Free(&thumbTextures);
-    // Unowned first, so that deleting a layer does not switch the current layer (and unpack
-    // the next one) while the picture is torn down.
-    for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->pic = nullptr;
-    c_QvlLayer* l = bottomLayer;
-    while (l) {
-        c_QvlLayer* next = l->above;
-        delete l;
-        l = next;
-    }
-    bottomLayer = topLayer = currentLayer = nullptr;
+int32_t c_QvlPic::CountLayersOfKind(int32_t kind) const {
+    int32_t n = 0;
+    for (const c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (l->kind == kind) ++n;
+    return n;
 }
 
-void c_QvlPic::GetSize(int32_t* w, int32_t* h) const {
-    *w = width;
-    *h = height;
-}
-
-void c_QvlPic::GetRepeat(int32_t* x, int32_t* y) const {
-    *x = repeatX;
-    *y = repeatY;
+c_QvlLayer* c_QvlPic::FindLayer(uint32_t id) const {
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (l->id == id) return l;
+    return nullptr;
 }
 
 void c_QvlPic::InsertLayer(c_QvlLayer* layer, int32_t position) {
     if (!layer) return;
     layer->pic = this;
-    if (layer->id == 0) layer->id = uint32_t(++nextLayerId);
+    if (layer->id == 0) layer->id = TakeLayerId();
     layer->below = layer->above = nullptr;
     if (!bottomLayer) {
         bottomLayer = topLayer = layer;
@@ -57,25 +34,29 @@ void c_QvlPic::InsertLayer(c_QvlLayer* layer, int32_t position) {
     }
     if (!currentLayer) SetCurrentLayer(topLayer);
     switch (position) {
-    case 0: {
+    case kQvlInsertReplace: {
         c_QvlLayer* old = currentLayer;
         layer->below = old->below;
         layer->above = old->above;
         if (old->below) old->below->above = layer;
         if (old->above) old->above->below = layer;
+        // Fully out of the stack before it goes, so that its destructor neither re-links
+        // its neighbours past the new layer nor picks a new current layer.
+        old->above = old->below = nullptr;
+        old->pic = nullptr;
         if (bottomLayer == old) bottomLayer = layer;
         if (topLayer == old) topLayer = layer;
         currentLayer = nullptr;
         delete old;
         break;
     }
-    case 1:
+    case kQvlInsertAbove:
         layer->LinkAbove(currentLayer);
         break;
-    case 2:
+    case kQvlInsertBelow:
         layer->LinkBelow(currentLayer);
         break;
-    case 4:
+    case kQvlInsertBottom:
         layer->LinkBelow(bottomLayer);
         break;
     default:
@@ -98,6 +79,10 @@ void c_QvlPic::SetCurrentLayer(c_QvlLayer* layer) {
     dirty = 1;
 }
 
+void c_QvlPic::SetCurrentLayerById(uint32_t id) {
+    if (c_QvlLayer* l = FindLayer(id)) SetCurrentLayer(l);
+}
+
 void c_QvlPic::RelinkStackEnds(c_QvlLayer* layer) {
     if (!layer) return;
     c_QvlLayer* b = layer;
@@ -106,29 +91,84 @@ void c_QvlPic::RelinkStackEnds(c_QvlLayer* layer) {
     while (t->above) t = t->above;
     bottomLayer = b;
     topLayer = t;
+    // Stack positions changed: every thumbnail goes to the texture of its new position.
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->UploadThumbnail();
 }
 
-KivHandle c_QvlPic::GetWorkMap() {
-    if (!workMap) {
-        const uint64_t bytes =
-            uint64_t(width > 0 ? width : 0) * uint64_t(height > 0 ? height : 0) * 4;
-        if (bytes == 0 || bytes > kKivHandleMaxSize) return nullptr;
-        workMap = KivHandle_AllocZeroed(uint32_t(bytes));
+namespace {
+
+c_QvlLayer* AddNew(c_QvlPic* pic, c_QvlLayer* layer, int32_t position) {
+    layer->AllocatePixels(0, 0, pic->width, pic->height);
+    // A filter layer records only its rectangle; the others need their buffer.
+    if (!layer->pixels && layer->kind != kQvlLayerFilter) {
+        delete layer;
+        return nullptr;
     }
-    return workMap;
+    pic->InsertLayer(layer, position);
+    return layer;
 }
 
-void c_QvlPic::DropWorkMap() {
-    KivHandle_Free(&workMap);
+} // namespace
+
+c_QvlLayer* c_QvlPic::NewGfxLayer() {
+    return AddNew(this, new c_QvlLayer_Gfx, kQvlInsertAbove);
 }
 
-void c_QvlPic::CreateThumbnailTextures() {
-    if (thumbTextures) return;
-    thumbTextures = KivHandle_AllocZeroed(uint32_t(thumbTextureCount) * 4);
-    if (thumbTextures) KivGL_GenTextures(KivHandle_Ptr<uint32_t>(thumbTextures), thumbTextureCount);
+c_QvlLayer* c_QvlPic::NewFilterLayer() {
+    return AddNew(this, new c_QvlLayer_Filter, kQvlInsertAbove);
 }
 
-// The picture's folder is the portfolio's business; until then the current folder is it.
-bool c_QvlPic::EnterFolder(bool) {
-    return true;
+c_QvlLayer* c_QvlPic::NewWaxLayer() {
+    return AddNew(this, new c_QvlLayer_Wax, kQvlInsertTop);
+}
+
+c_QvlLayer* c_QvlPic::NewTextureLayer() {
+    return AddNew(this, new c_QvlLayer_Texture, kQvlInsertBottom);
+}
+
+cQvl_Layer_Selection* c_QvlPic::GetOrCreateSelectionLayer() {
+    if (selectionLayer) return selectionLayer;
+    auto* s = new cQvl_Layer_Selection;
+    s->AllocatePixels(0, 0, width, height);
+    if (!s->pixels) {
+        delete s;
+        return nullptr;
+    }
+    s->pic = this;
+    s->id = TakeLayerId();
+    selectionLayer = s;
+    dirty = 1;
+    return s;
+}
+
+c_QvlLayer* c_QvlPic::GetMaskLayer() {
+    c_QvlLayer* mask = nullptr;
+    if (selectionLayer && selectionLayer->visible)
+        mask = selectionLayer;
+    else if (currentLayer)
+        mask = currentLayer->FindNextOfKind(kQvlLayerWax, true);
+    if (mask) mask->Pack(false);
+    return mask;
+}
+
+int32_t c_QvlPic::AllLayersVisible(int32_t flag) const {
+    if (!bottomLayer) return -1;
+    for (const c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (!l->visible) return 0;
+    return ((flag & 0xFF) != 0 || paperOn) ? 1 : 0;
+}
+
+bool c_QvlPic::UpdateBlankFlag() {
+    if (!bottomLayer) return allBlank != 0;
+    bool all = true;
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above) all = l->IsBlank() && all;
+    const uint8_t v = all ? 1 : 0;
+    if (v != allBlank) dirty = 1;
+    allBlank = v;
+    return all;
+}
+
+uint32_t c_QvlPic::TakeLayerId() {
+    if (nextLayerId < INT32_MAX) ++nextLayerId;
+    return uint32_t(nextLayerId);
 }

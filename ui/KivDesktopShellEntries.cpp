@@ -1,8 +1,6 @@
 #include "platform/KivGrund.h"
 #include "ui/KivDesktop.h"
 
-cKiv_Desktop* gKiv_Desktop = nullptr;
-
 // No quit sequence exists yet: confirm at once.
 void cKiv_Desktop::OnQuitRequest() {
     KivGrund_QuitNow();

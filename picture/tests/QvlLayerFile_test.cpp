@@ -5,6 +5,7 @@
 #include "foundation/tests/KivTestHome.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,11 @@ TEST_F(LayerFiles, FailedWritesKeepPixelsAndChangedBytes) {
 
 TEST_F(LayerFiles, CurrentLayerStaysUnpackedAfterSavingAndDeleteRemovesBoth) {
     c_QvlPic pic(6, 5);
+    // Deleting works in the picture's folder, which only a picture of a portfolio has.
+    c_QvlPortfolio portfolio;
+    pic.portfolio = &portfolio;
+    ASSERT_TRUE(pic.EnterFolder(true));
+    const std::string folder = KivHost_CurrentFolder();
     c_QvlLayer* l = Sample(kQvlLayerGfx).release();
     pic.InsertLayer(l, 3);
     ASSERT_EQ(pic.GetCurrentLayer(), l);
@@ -395,9 +401,9 @@ TEST_F(LayerFiles, CurrentLayerStaysUnpackedAfterSavingAndDeleteRemovesBoth) {
     EXPECT_EQ(l->width, 6);
     char head[32];
     std::snprintf(head, sizeof(head), "%010u.LayHead", l->id);
-    EXPECT_TRUE(Exists(head));
+    EXPECT_TRUE(fs::exists(folder + "/" + head));
     l->DeleteFiles();
-    EXPECT_FALSE(Exists(head));
+    EXPECT_FALSE(fs::exists(folder + "/" + head));
 }
 
 } // namespace

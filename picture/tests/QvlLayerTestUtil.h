@@ -2,6 +2,7 @@
 #pragma once
 
 #include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,19 @@ class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override { KivHandle_InitTable(); }
     void TearDown() override { KivHandle_FreeAll(); }
+};
+
+// A 16 x 12 picture, made after the handle table and deleted before it goes.
+struct PicFixture : LayerTest {
+    std::unique_ptr<c_QvlPic> pic;
+    void SetUp() override {
+        LayerTest::SetUp();
+        pic = std::make_unique<c_QvlPic>(16, 12);
+    }
+    void TearDown() override {
+        pic.reset();
+        LayerTest::TearDown();
+    }
 };
 
 } // namespace qvltest

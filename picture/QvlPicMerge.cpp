@@ -1,0 +1,121 @@
+// The composite of the whole stack into one free-standing colour layer, over a rectangle of
+// a canvas that may wrap.
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlWrap.h"
+
+#include <algorithm>
+
+namespace {
+
+// One axis of the clamp; false when nothing of it is left.
+bool ClampAxis(int32_t* start, int32_t* length, int32_t size, bool repeat) {
+    int64_t s = *start, n = *length;
+    if (repeat) {
+        n = std::min<int64_t>(n, size);
+        // A start past the end wraps like a negative one: the rectangle stays on the canvas.
+        s = QvlWrap_Mod(s, size);
+        *start = int32_t(s);
+        *length = int32_t(n);
+        return n > 0;
+    }
+    int64_t end = s + n;
+    const bool outside = s > size || end < 0;
+    s = std::max<int64_t>(s, 0);
+    end = std::min<int64_t>(end, size);
+    n = end - s;
+    *start = int32_t(s);
+    *length = int32_t(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+    return !outside && n > 0;
+}
+
+} // namespace
+
+void c_QvlPic::ClampRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const {
+    const bool xs = ClampAxis(x, w, width, repeatX != 0);
+    const bool ys = ClampAxis(y, h, height, repeatY != 0);
+    if (!xs || !ys) *w = 0;
+}
+
+namespace {
+
+// Edges of a running rectangle, in 64 bits so that margins never overflow.
+struct Edges {
+    int64_t left, top, right, bottom;
+};
+
+// The edges as a clamped rectangle; width 0 when nothing is left.
+void ClampEdges(const c_QvlPic& pic, const Edges& e, int32_t* x, int32_t* y, int32_t* w,
+                int32_t* h) {
+    auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    *x = side(e.left);
+    *y = side(e.top);
+    *w = side(e.right - e.left);
+    *h = side(e.bottom - e.top);
+    pic.ClampRect(x, y, w, h);
+    if (*h <= 0) *w = 0;
+}
+
+// R = A R + (1 - A) paper, likewise G and B, and A = 1, over the result's merge window.
+void LayPaper(c_QvlLayer_Gfx* result, float pr, float pg, float pb) {
+    int32_t x, y, w, h;
+    result->GetStoredRect(&x, &y, &w, &h);
+    const int64_t x0 = std::max<int64_t>(x, result->dataX),
+                  y0 = std::max<int64_t>(y, result->dataY);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + w, int64_t(result->dataX) + result->width);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + h, int64_t(result->dataY) + result->height);
+    QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
+    for (int64_t r = y0; r < y1; ++r) {
+        QvlRgbaPixel* row = p + (r - result->dataY) * result->width - result->dataX;
+        for (int64_t c = x0; c < x1; ++c) {
+            QvlRgbaPixel& px = row[c];
+            const float a = px.a, k = 1.0f - a;
+            px.r = a * px.r + k * pr;
+            px.g = a * px.g + k * pg;
+            px.b = a * px.b + k * pb;
+            px.a = 1.0f;
+        }
+    }
+}
+
+} // namespace
+
+c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t h,
+                                       bool includeHidden, int32_t paper) {
+    if (!bottomLayer) return nullptr;
+    Edges e = {x, y, int64_t(x) + w, int64_t(y) + h};
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
+        int32_t ml, mr, mt, mb;
+        l->GetExtraMargins(&ml, &mr, &mt, &mb);
+        e = {e.left - ml, e.top - mt, e.right + mr, e.bottom + mb};
+    }
+    int32_t rx, ry, rw, rh;
+    ClampEdges(*this, e, &rx, &ry, &rw, &rh);
+    auto* result = new c_QvlLayer_Gfx;
+    if (rw > 0) result->AllocatePixels(rx, ry, rw, rh);
+    if (!result->pixels) {
+        delete result;
+        return nullptr;
+    }
+    result->visible = 0; // holds no content yet
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
+        int32_t ml, mr, mt, mb;
+        l->GetExtraMargins(&ml, &mr, &mt, &mb);
+        e = {e.left + ml, e.top + mt, e.right - mr, e.bottom - mb};
+        int32_t cx, cy, cw, ch;
+        ClampEdges(*this, e, &cx, &cy, &cw, &ch);
+        const int32_t savedVisible = l->visible;
+        if (includeHidden) l->visible = 1;
+        if (cw > 0) {
+            result->SetStoredRect(cx, cy, cw, ch);
+            l->MergeInto(result);
+        }
+        l->visible = savedVisible;
+    }
+    if (paper == -1 ? paperOn != 0 : paper != 0) LayPaper(result, paperR, paperG, paperB);
+    return result;
+}
+
+c_QvlLayer_Gfx* c_QvlPic::MergeVisible(bool includeHidden, int32_t paper) {
+    return MergeToLayer(0, 0, width, height, includeHidden, paper);
+}
