@@ -1,3 +1,5 @@
+#include "picture/QvlFilterObject.h"
+#include "picture/QvlFilterTypes.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/tests/QvlLayerTestUtil.h"
@@ -132,6 +134,27 @@ TEST_F(MergeTest, HiddenLayersJoinOnlyWhenAskedAndStayHidden) {
     pic->GetOrCreateSelectionLayer();
     std::unique_ptr<c_QvlLayer_Gfx> again(pic->MergeVisible(false, 0));
     EXPECT_EQ(Bytes(*again), Bytes(*without));
+}
+
+TEST_F(MergeTest, AFilterLayerRewritesOnlyWhatLiesBelowIt) {
+    duvaruzodazodi::FilterFactory factory;
+    AddPixel(4, 3, {0.2f, 0.4f, 0.6f, 1});
+    auto* f = static_cast<c_QvlLayer_Filter*>(pic->NewFilterLayer());
+    ASSERT_NE(f, nullptr);
+    f->SetFilterType(kQvlFilterInvert);
+    AddPixel(5, 3, {1, 1, 1, 1}); // above the filter: left alone
+    ASSERT_EQ(pic->currentLayer->GetKind(), kQvlLayerGfx);
+    std::unique_ptr<c_QvlLayer_Gfx> m(pic->MergeToLayer(4, 3, 2, 1, false, 0));
+    ASSERT_NE(m, nullptr);
+    const QvlRgbaPixel inverted = At(*m, 4, 3);
+    EXPECT_NEAR(inverted.r, 0.8f, 1e-6f);
+    EXPECT_NEAR(inverted.g, 0.6f, 1e-6f);
+    EXPECT_NEAR(inverted.b, 0.4f, 1e-6f);
+    EXPECT_FLOAT_EQ(inverted.a, 1);
+    const QvlRgbaPixel above = At(*m, 5, 3);
+    EXPECT_FLOAT_EQ(above.r, 1);
+    EXPECT_FLOAT_EQ(above.b, 1);
+    EXPECT_FLOAT_EQ(above.a, 1);
 }
 
 } // namespace
