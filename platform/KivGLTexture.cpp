@@ -290,6 +290,9 @@ bool KivGL_UpdateTiledTexture(KivTiledTexture texture, const KivImage* image, in
         for (int32_t cx = 0; cx < pieces.columnCount; ++cx)
             UploadPiece(r, image, pieces.columns[cx], pieces.rows[ry], texels);
     KivHandle_Free(&scratch);
+    // The tiles were bound directly; bind again what the cache says is bound, or the next
+    // bind of that texture would be skipped and draw a tile instead.
+    glBindTexture(GL_TEXTURE_2D, KivGL_GetBoundTexture());
     return true;
 }
 

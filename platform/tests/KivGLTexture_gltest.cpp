@@ -190,6 +190,29 @@ TEST_F(KivGLTexture, BindCacheSparesRepeatedBindsAndForgetsDeletedNames) {
     KivGL_DeleteTextures(names, 1);
 }
 
+TEST_F(KivGLTexture, ATiledUpdateLeavesTheCachedTextureBound) {
+    MakeView(32, 16);
+    const uint8_t grey[16] = {200, 200, 200, 200, 200, 200, 200, 200,
+                              200, 200, 200, 200, 200, 200, 200, 200};
+    uint32_t name = 0;
+    KivGL_GenTextures(&name, 1);
+    ASSERT_TRUE(KivGL_CreateTextureLuminance(&name, grey, 4, 4, 0, 0));
+    TestImage img = CoordinateImage(8, 8);
+    // Creating and updating build their tiles behind the cache, which still says `name`.
+    KivTiledTexture t = KivGL_CreateTiledTexture(img.Get(), 4, 0, 0, 8, 8, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(BoundInGL(), GLint(name));
+    ASSERT_TRUE(KivGL_UpdateTiledTexture(t, img.Get(), 5, 5, 2, 2));
+    EXPECT_EQ(BoundInGL(), GLint(name));
+    KivGL_BindTexture(&name); // the cache spares this bind
+    Begin2DFlat();
+    DrawBoundTexture(0, 0, 32, 16);
+    KivGL_End2D();
+    EXPECT_EQ(Pixel(20, 8), (KivRGBA{200, 200, 200, 255}));
+    KivGL_DeleteTiledTexture(&t);
+    KivGL_DeleteTextures(&name, 1);
+}
+
 TEST_F(KivGLTexture, ColoredQuadDrawsUntexturedAndLeavesTheTextureBound) {
     MakeView(32, 32);
     const uint8_t black[16] = {};
