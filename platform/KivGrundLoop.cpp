@@ -319,7 +319,13 @@ void KivGrund_DispatchHostEvent(const KivHostEvent& e) {
         KivGrund_MainWinDelegate().WindowDidMove();
         break;
     case KivHostEvent::Exposed:
-        KivGrund_FakeVbl();
+        // What was shown is gone: the frame must draw anew, not skip as unchanged.
+        if (cKiv_OurGLView* view = KivGL_GetView()) {
+            view->DrawRect();
+        } else {
+            KivGL_BumpRedrawCount();
+            KivGrund_FakeVbl();
+        }
         break;
     case KivHostEvent::None:
         break;

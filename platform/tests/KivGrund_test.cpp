@@ -1,6 +1,7 @@
 #include "platform/KivGrund.h"
 
 #include "foundation/KivHandle.h"
+#include "platform/KivGL.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivInput.h"
 #include "platform/KivSysMenu.h"
@@ -182,6 +183,17 @@ TEST_F(KivGrundShell, EventsBetweenTicksDoNotDelayFrames) {
     }
     RunUntil(t0 + 1.0);
     EXPECT_NEAR(FramesPerSecond(t0, t0 + 1.0), 120.0, 1.0);
+}
+
+TEST_F(KivGrundShell, AnExposedWindowDrawsAFrameAtOnceThatCountsAsChanged) {
+    Launched();
+    const double t = host.now;
+    host.At(t + 0.001, KivScriptedHost::Of(KivHostEvent::Exposed));
+    const int32_t before = KivGL_GetRedrawCount();
+    KivGrund_RunLoopPass(); // the expose, well before the next tick
+    ASSERT_EQ(gFrameTimes.size(), 1u);
+    EXPECT_NEAR(gFrameTimes[0], t + 0.001, 1e-9);
+    EXPECT_GT(KivGL_GetRedrawCount(), before);
 }
 
 TEST_F(KivGrundShell, ActivationCallbackFirstSeesADeactivation) {
