@@ -210,6 +210,8 @@ bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
         KivLjud_Start();
         if (KivGL_Init(0) != 0) {
             std::fprintf(stderr, "wimblecraw: OpenGL could not be started\n");
+            // A sound thread still running at exit would abort the process.
+            KivLjud_Stop();
             return false;
         }
         KivCyberFont_Init();

@@ -1,6 +1,7 @@
 #include "platform/KivGrund.h"
 
 #include "foundation/KivHandle.h"
+#include "foundation/KivLjud.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivInput.h"
@@ -152,6 +153,15 @@ TEST_F(KivGrundShell, LaunchMakesOneCentredWindowAndRunsTheLaunchOnce) {
     KivGrund_GetWindowRect(&x, &y, &w, &h);
     EXPECT_EQ(x, 456);
     EXPECT_EQ(w, 1008);
+}
+
+TEST_F(KivGrundShell, WithoutOpenGLTheLaunchFailsAndStopsWhatItStarted) {
+    host.noOpenGL = true;
+    EXPECT_EQ(KivGrund_RunApplication(), 1);
+    EXPECT_FALSE(KivGrund_HasLaunched());
+    EXPECT_TRUE(gCalls.empty()); // the launch callback never ran
+    // A sound thread left running would abort the process on its way out.
+    EXPECT_FALSE(KivLjud_IsRunning());
 }
 
 TEST_F(KivGrundShell, NoFrameRunsBeforeLaunching) {

@@ -15,6 +15,7 @@ public:
     double now = 1000.0;
     int32_t displayW = 1920, displayH = 1080;
     bool fullscreenRefused = false;
+    bool noOpenGL = false; // the window comes without a drawing context
     bool hidden = false, zoomed = false, fullscreen = false, cursorVisible = true;
     KivHostRect content{0, 0, 0, 0};
     std::deque<KivHostEvent> script; // in time order
@@ -44,8 +45,10 @@ public:
                           int32_t minH) override {
         content = r;
         KivHost_DestroyOffscreenContext(&context);
-        context = KivHost_CreateOffscreenContext(r.w, r.h);
-        if (!context) return false;
+        if (!noOpenGL) {
+            context = KivHost_CreateOffscreenContext(r.w, r.h);
+            if (!context) return false;
+        }
         log.push_back(std::string("window ") + title + " " + std::to_string(r.w) + "x" +
                       std::to_string(r.h) + " at " + std::to_string(r.x) + "," +
                       std::to_string(r.y) + " min " + std::to_string(minW) + "x" +
