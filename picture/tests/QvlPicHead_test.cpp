@@ -220,6 +220,7 @@ TEST_F(HeadTest, OptionalRecordsAreLeftOutWhenThereIsNothingToSay) {
     std::unique_ptr<c_QvlPic> back(c_QvlPic::ParseHeader(run, n));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(std::isnan(back->cloneX));
+    EXPECT_TRUE(std::isnan(back->cloneY));
     EXPECT_EQ(back->allBlank, 1);
 }
 
