@@ -210,6 +210,9 @@ inline float OpenContrast(float x, float k, float pivot) {
 void cQvl_LayAux_Filter_JustBlend::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
                                              const float* coverage, int32_t coverageGap,
                                              int32_t width, int32_t rows, float opacity) {
+    // Without a blend mode F is the pixel itself: nothing changes, and the rounding of the
+    // mix (1 - w) x + w x must not make it change either.
+    if (!owner || owner->blendMode == 0) return;
     RunFrame<true>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
                    [](const QvlRgbaPixel& p) {
                        return Rgb{p.r, p.g, p.b};

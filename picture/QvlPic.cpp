@@ -28,7 +28,8 @@ const float kColorStacksDefaults[20 * 3] = {
 // ---- Construction ---------------------------------------------------------------------
 
 c_QvlPic::c_QvlPic(int32_t w, int32_t h)
-    : cloneX(std::numeric_limits<float>::quiet_NaN()), cloneY(0.0f) {
+    : cloneX(std::numeric_limits<float>::quiet_NaN()),
+      cloneY(std::numeric_limits<float>::quiet_NaN()) {
     CreateThumbnailTextures();
     SetSize(std::clamp(w, 1, kQvlPicMaxSide), std::clamp(h, 1, kQvlPicMaxSide));
 }

@@ -77,7 +77,7 @@ public:
     int32_t width = 0, height = 0;
     int32_t repeatX = 0, repeatY = 0; // 1 = the canvas wraps on that axis
     int32_t viewX = 0, viewY = 0;     // picture point at the centre of the view
-    float cloneX, cloneY;             // x NaN: unset
+    float cloneX, cloneY;             // x NaN: unset (both NaN until set)
     c_QvlLayer* topLayer = nullptr;
     c_QvlLayer* bottomLayer = nullptr;
     c_QvlLayer* currentLayer = nullptr;             // always a member of the stack

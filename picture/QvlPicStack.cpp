@@ -169,6 +169,9 @@ bool c_QvlPic::UpdateBlankFlag() {
 }
 
 uint32_t c_QvlPic::TakeLayerId() {
-    if (nextLayerId < INT32_MAX) ++nextLayerId;
-    return uint32_t(nextLayerId);
+    if (nextLayerId < INT32_MAX) return uint32_t(++nextLayerId);
+    // Only a damaged header leaves the counter at its end. Its files are named by id, so a
+    // new layer takes the lowest id no layer holds rather than share one.
+    for (uint32_t id = 1;; ++id)
+        if (!FindLayer(id) && !(selectionLayer && selectionLayer->id == id)) return id;
 }

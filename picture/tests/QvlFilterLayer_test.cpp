@@ -280,6 +280,23 @@ TEST_F(FilterLayerTest, FrameFollowsBothGaps) {
     }
 }
 
+TEST_F(FilterLayerTest, JustBlendWithModeZeroKeepsEveryBit) {
+    // (1 - w) x + w x is not always x in float: at 29 % this pixel would move by one step.
+    const QvlRgbaPixel in[2] = {{1.0398277f, -0.42143932f, 0.0621188283f, 0.5f},
+                                {0.1f, 0.7f, 3.0f, 1.0f}};
+    const float cov[2] = {0.3f, 0.0f};
+    for (const float* coverage : {static_cast<const float*>(nullptr), cov}) {
+        for (float opacity : {0.29f, 0.24f, 0.17f, 1.0f}) {
+            SCOPED_TRACE(opacity);
+            c_QvlLayer_Filter l;
+            l.SetFilterType(kQvlFilterJustBlend);
+            QvlRgbaPixel px[2] = {in[0], in[1]};
+            l.ApplyToRgbaRows(px, 0, coverage, 0, 2, 1, opacity);
+            EXPECT_EQ(std::memcmp(px, in, sizeof px), 0);
+        }
+    }
+}
+
 // ---- Record 0x20004 ---------------------------------------------------------------------
 
 struct Written {

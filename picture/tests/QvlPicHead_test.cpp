@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace qvltest;
@@ -220,6 +221,7 @@ TEST_F(HeadTest, OptionalRecordsAreLeftOutWhenThereIsNothingToSay) {
     std::unique_ptr<c_QvlPic> back(c_QvlPic::ParseHeader(run, n));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(std::isnan(back->cloneX));
+    EXPECT_TRUE(std::isnan(back->cloneY));
     EXPECT_EQ(back->allBlank, 1);
 }
 
@@ -302,6 +304,23 @@ TEST_F(HeadTest, ShortRecordsAndALowNextIdAreHandledSafely) {
     EXPECT_EQ(pic->nextLayerId, 9);
     EXPECT_EQ(pic->magnifyFactor, 4);
     EXPECT_EQ(pic->boxPalette, nullptr);
+}
+
+TEST_F(HeadTest, ANextIdAtTheEndStillGivesEveryNewLayerItsOwnId) {
+    Records r;
+    r.Head(12, 0x20001);
+    r.Word(0xFFFFFFFFu); // damaged: the counter can grow no more
+    r.Head(16, 0x20002);
+    r.Word(8);
+    r.Word(8);
+    std::unique_ptr<c_QvlPic> pic = Parse(r);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->nextLayerId, INT32_MAX);
+    std::set<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) ids.insert(pic->NewGfxLayer()->id);
+    ids.insert(pic->GetOrCreateSelectionLayer()->id);
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids.count(0u), 0u);
 }
 
 TEST_F(HeadTest, TheWriterGrowsTheHandleFromAnOffset) {

@@ -37,7 +37,10 @@ TEST_F(PicTest, ANewPictureHasTheDefaults) {
     EXPECT_EQ(pic->magnifyFactor, 4);
     EXPECT_EQ(pic->dirty, 1);
     EXPECT_EQ(pic->allBlank, 1);
-    EXPECT_TRUE(std::isnan(pic->cloneX));
+    float cx = 0, cy = 0;
+    pic->GetCloneSource(&cx, &cy);
+    EXPECT_TRUE(std::isnan(cx)); // unset: callers may test either coordinate
+    EXPECT_TRUE(std::isnan(cy));
     int32_t x, y;
     pic->GetViewPos(&x, &y);
     EXPECT_EQ(x, 8);
