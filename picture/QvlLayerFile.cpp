@@ -280,12 +280,21 @@ bool c_QvlLayer::Save(bool unload) {
         ok = KivFil_WriteFile(head, name);
     }
     KivHandle_Free(&head);
-    if (!ok) return false;
-    headerChanged = pixelsChanged = 0;
-    if (unload) KivHandle_Free(&pixels);
-    // The current layer is painted on: it must not stay packed in memory.
-    if (!unload && pic && pic->currentLayer == this) Pack(false);
-    return true;
+    if (ok) {
+        headerChanged = pixelsChanged = 0;
+        // An unpacked layer's header holds its data rect and size, and unloading an unchanged
+        // layer later goes back to what the files hold.
+        if (!packed) {
+            storedX = dataX;
+            storedY = dataY;
+            storedWidth = fullWidth = width;
+            storedHeight = fullHeight = height;
+        }
+        if (unload) KivHandle_Free(&pixels);
+    }
+    // The current layer is painted on: it must not stay packed in memory, written or not.
+    if (pixels && pic && pic->currentLayer == this) Pack(false);
+    return ok;
 }
 
 void c_QvlLayer::DeleteFiles() {

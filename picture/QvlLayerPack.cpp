@@ -201,5 +201,12 @@ void c_QvlLayer_Wax::Pack(bool pack) {
         storedHeight = fullHeight = height;
         return;
     }
-    if (packed && storedWidth == fullWidth && storedHeight == fullHeight) packed = 0;
+    if (!packed) return;
+    if (storedWidth == fullWidth && storedHeight == fullHeight) {
+        packed = 0;
+        return;
+    }
+    // Less than the whole layer (a packed wax layer that was cleared, or a file that holds
+    // less): it grows back like any mono layer, or its buffer would never match its size.
+    c_QvlLayer_MonoComp_NoType::Pack(false);
 }

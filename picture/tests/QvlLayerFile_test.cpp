@@ -362,6 +362,25 @@ TEST_F(LayerFiles, SavingWritesOnlyWhatChanged) {
     EXPECT_EQ(h->pixels, nullptr);
 }
 
+// A filter layer before it has coverage has only the rect the picture gave it; saving it
+// unchanged with unload must not shrink it to an empty rect the reader would refuse.
+TEST_F(LayerFiles, LayerWithoutPixelsKeepsItsRectThroughUnloads) {
+    c_QvlLayer_Filter f;
+    f.id = 7;
+    f.AllocatePixels(0, 0, 6, 5);
+    ASSERT_TRUE(f.Save(false));
+    ASSERT_TRUE(f.Save(true)); // unchanged: nothing written
+    int32_t x, y, w, h;
+    f.GetDataRect(&x, &y, &w, &h);
+    EXPECT_EQ(std::vector<int32_t>({x, y, w, h}), std::vector<int32_t>({0, 0, 6, 5}));
+    f.SetHeaderChanged(true);
+    ASSERT_TRUE(f.Save(true));
+    std::unique_ptr<c_QvlLayer> back(c_QvlLayer::LoadHeaderFile(7));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 6);
+    EXPECT_EQ(back->fullHeight, 5);
+}
+
 TEST_F(LayerFiles, FailedWritesKeepPixelsAndChangedBytes) {
     // A folder where the map should go makes its write fail; nothing else is written.
     fs::create_directory(home.Path("0000000007.LayMap"));
@@ -395,10 +414,19 @@ TEST_F(LayerFiles, CurrentLayerStaysUnpackedAfterSavingAndDeleteRemovesBoth) {
     c_QvlLayer* l = Sample(kQvlLayerGfx).release();
     pic.InsertLayer(l, 3);
     ASSERT_EQ(pic.GetCurrentLayer(), l);
-    l->SetChanged(true);
-    ASSERT_TRUE(l->Save(false));
-    EXPECT_EQ(l->packed, 0);
-    EXPECT_EQ(l->width, 6);
+    // A folder where the map should go makes the first write fail; the layer is painted on
+    // after a failed save as well.
+    char map[32];
+    std::snprintf(map, sizeof(map), "%010u.LayMap", l->id);
+    fs::create_directory(folder + "/" + map);
+    for (bool writes : {false, true}) {
+        SCOPED_TRACE(writes ? "written" : "failed");
+        l->SetChanged(true);
+        EXPECT_EQ(l->Save(false), writes);
+        EXPECT_EQ(l->packed, 0);
+        EXPECT_EQ(l->width, 6);
+        fs::remove(folder + "/" + map);
+    }
     char head[32];
     std::snprintf(head, sizeof(head), "%010u.LayHead", l->id);
     EXPECT_TRUE(fs::exists(folder + "/" + head));

@@ -464,6 +464,39 @@ TEST_F(LayerPack, WaxReadPackedFromAFileIsUnpackedWhole) {
     EXPECT_EQ(wax->width, 6);
 }
 
+// A packed wax layer holding less than the whole layer (cleared while packed, or so stored in
+// its file) still unpacks to its full size.
+TEST_F(LayerPack, WaxHoldingLessThanTheWholeLayerUnpacksToItsFullSize) {
+    for (bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "stored so");
+        auto wax = MakeFilled(kQvlLayerWax, 6, 4, [](int x, int) { return x == 2 ? 1.0f : 0.0f; });
+        wax->packed = 1;
+        wax->storedWidth = wax->fullWidth = 6;
+        wax->storedHeight = wax->fullHeight = 4;
+        float want[24] = {};
+        if (cleared) {
+            wax->Clear();
+        } else {
+            // Column 2 alone, rows 1..2, over a background of 0.5.
+            KivHandle_Resize(wax->pixels, 8);
+            KivHandle_Ptr<float>(wax->pixels)[0] = KivHandle_Ptr<float>(wax->pixels)[1] = 1.0f;
+            wax->dataX = wax->storedX = 2;
+            wax->dataY = wax->storedY = 1;
+            wax->width = wax->storedWidth = 1;
+            wax->height = wax->storedHeight = 2;
+            wax->background = 0.5f;
+            for (int i = 0; i < 24; ++i)
+                want[i] = (i % 6 == 2 && i / 6 >= 1 && i / 6 <= 2) ? 1.0f : 0.5f;
+        }
+        wax->Pack(false);
+        EXPECT_EQ(wax->packed, 0);
+        ASSERT_EQ(wax->width, 6);
+        ASSERT_EQ(wax->height, 4);
+        ASSERT_EQ(KivHandle_GetSize(wax->pixels), 96u);
+        for (int i = 0; i < 24; ++i) EXPECT_EQ(Floats(*wax)[i], want[i]) << i;
+    }
+}
+
 // ---- Plain operations -------------------------------------------------------------------
 
 TEST_F(LayerAlloc, NamesAreCutAndDefaulted) {
