@@ -6,6 +6,7 @@
 #include "platform/host/HostImage.h"
 #include "platform/host/HostText.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -14,6 +15,15 @@ namespace {
 
 uint64_t BudgetBytes() {
     return uint64_t(KivGrund_GetMemoryBudgetMB()) << 20;
+}
+
+// Alpha comes in 8-bit steps whatever the file's depth, as an 8-bit alpha mask would hold
+// it; the colours keep the file's precision. 8-bit alphas come through unchanged.
+void QuantiseAlpha(float* rgba, uint64_t pixels) {
+    for (uint64_t i = 0; i < pixels; ++i) {
+        float& a = rgba[4 * i + 3];
+        a = std::nearbyint(a * 255.0f) * (1.0f / 255.0f);
+    }
 }
 
 } // namespace
@@ -43,6 +53,7 @@ bool KivImage_ReadFile(KivImage* image, const char* path) {
         KivHandle_Free(&pixels);
         return false;
     }
+    QuantiseAlpha(KivHandle_Ptr<float>(pixels), uint64_t(w) * uint64_t(h));
     KivHandle_Free(&image->pixels);
     image->width = w;
     image->height = h;
