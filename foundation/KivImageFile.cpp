@@ -6,7 +6,6 @@
 #include "platform/host/HostImage.h"
 #include "platform/host/HostText.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -22,7 +21,7 @@ uint64_t BudgetBytes() {
 void QuantiseAlpha(float* rgba, uint64_t pixels) {
     for (uint64_t i = 0; i < pixels; ++i) {
         float& a = rgba[4 * i + 3];
-        a = std::nearbyint(a * 255.0f) * (1.0f / 255.0f);
+        a = float(int32_t(a * 255.0f + 0.5f)) * (1.0f / 255.0f); // a is within 0..1
     }
 }
 
