@@ -16,6 +16,15 @@ uint64_t BudgetBytes() {
     return uint64_t(KivGrund_GetMemoryBudgetMB()) << 20;
 }
 
+// Alpha comes in 8-bit steps whatever the file's depth, as an 8-bit alpha mask would hold
+// it; the colours keep the file's precision. 8-bit alphas come through unchanged.
+void QuantiseAlpha(float* rgba, uint64_t pixels) {
+    for (uint64_t i = 0; i < pixels; ++i) {
+        float& a = rgba[4 * i + 3];
+        a = float(int32_t(a * 255.0f + 0.5f)) * (1.0f / 255.0f); // a is within 0..1
+    }
+}
+
 } // namespace
 
 bool KivImage_ReadFile(KivImage* image, const char* path) {
@@ -43,6 +52,7 @@ bool KivImage_ReadFile(KivImage* image, const char* path) {
         KivHandle_Free(&pixels);
         return false;
     }
+    QuantiseAlpha(KivHandle_Ptr<float>(pixels), uint64_t(w) * uint64_t(h));
     KivHandle_Free(&image->pixels);
     image->width = w;
     image->height = h;

@@ -7,6 +7,7 @@
 
 #include "foundation/KivBytes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -50,8 +51,9 @@ bool ParseDib(const uint8_t* p, size_t n, Dib* d) {
     size_t off = hs;
     if (d->compression == kBiBitfields || d->compression == kBiAlphaBitfields) {
         const int masks = d->compression == kBiAlphaBitfields || hs >= 56 ? 4 : 3;
-        if (hs >= 52) { // masks inside the header
-            for (int i = 0; i < masks; ++i) d->mask[i] = KivBytes_GetLE32(p + 40 + 4 * i);
+        if (hs >= 52) { // masks inside the header, as many as it holds (a 52-byte one: 3)
+            const int held = hs >= 56 ? masks : std::min(masks, 3);
+            for (int i = 0; i < held; ++i) d->mask[i] = KivBytes_GetLE32(p + 40 + 4 * i);
         } else {
             if (n - off < size_t(4 * masks)) return false;
             for (int i = 0; i < masks; ++i) d->mask[i] = KivBytes_GetLE32(p + off + 4 * i);

@@ -226,7 +226,10 @@ TEST_F(KivImageFile, SixteenBitPngKeepsItsPrecision) {
     Save("deep.png", Png16(2, 1, s));
     ASSERT_TRUE(KivImage_ReadFile(&image_, "deep.png"));
     ASSERT_EQ(image_.width, 2);
-    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(Px(0, 0)[i], s[size_t(i)] / 65535.0f) << i;
+    // Colours keep all 16 bits; alpha comes in 8-bit steps (0x8000 is 128, 0x0101 is 1).
+    for (int i : {0, 1, 2, 4, 5, 6}) EXPECT_FLOAT_EQ(Px(0, 0)[i], s[size_t(i)] / 65535.0f) << i;
+    EXPECT_FLOAT_EQ(Px(0, 0)[3], 128 / 255.0f);
+    EXPECT_FLOAT_EQ(Px(0, 0)[7], 1 / 255.0f);
 }
 
 TEST_F(KivImageFile, JpegsReadOpaqueAndWriteWithQualityOverTen) {
@@ -370,6 +373,15 @@ TEST_F(KivImageFile, BadFilesFailAndLeaveTheRecordAlone) {
     std::vector<uint8_t> hugeBmp = Load("v.bmp");
     hugeBmp[18 + 2] = hugeBmp[22 + 2] = 0x7F;
     bad.push_back({"huge bmp", hugeBmp});
+    // A 52-byte info header holds three masks; the alpha-bitfields compression asks for four,
+    // and the file ends right after the header.
+    std::vector<uint8_t> shortHeader = {'B', 'M'};
+    PutLE32(shortHeader, 66), PutLE32(shortHeader, 0), PutLE32(shortHeader, 66);
+    PutLE32(shortHeader, 52), PutLE32(shortHeader, 1), PutLE32(shortHeader, 1);
+    PutLE16(shortHeader, 1), PutLE16(shortHeader, 32), PutLE32(shortHeader, 6);
+    for (int i = 0; i < 5; ++i) PutLE32(shortHeader, 0);
+    PutLE32(shortHeader, 0xFF0000), PutLE32(shortHeader, 0xFF00), PutLE32(shortHeader, 0xFF);
+    bad.push_back({"bmp header short of its masks", shortHeader});
 
     KivImage_Init(&image_);
     image_.width = 7;
