@@ -215,7 +215,9 @@ TEST_F(LayerMerge, WaxLaysOrangeByProtectionAndOpacity) {
     } cases[] = {{100, 0.0f, {0, 0, 1, 1}},
                  {100, 1.0f, {1, 0.7f, 0, 1}},
                  {60, 0.0f, {0.4f, 0.28f, 0.6f, 1}},
-                 {60, 0.5f, {0.7f, 0.49f, 0.3f, 1}}};
+                 {60, 0.5f, {0.7f, 0.49f, 0.3f, 1}},
+                 {50, 0.5f, {0.75f, 0.525f, 0.25f, 1}}, // w = 1 - 0.5 x 0.5
+                 {0, 0.5f, {0, 0, 1, 1}}};              // opacity 0: nothing
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.opacity << " " << c.v);
         auto target = Composite(1, 1, {0, 0, 1, 1}, true);
