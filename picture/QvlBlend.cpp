@@ -306,6 +306,51 @@ template <class Op>
     }
 }
 
+// The HSL modes do three colour conversions a pixel, too much for one loop body to keep in
+// registers. Their row form takes a block of pixels at a time and gives each conversion a
+// pass of its own over plain arrays: the same operations in the same order, so the results
+// are those of the per-pixel form.
+template <class Op> struct HslRows {
+    static constexpr int32_t kBlock = 64;
+    struct Planes {
+        float h[kBlock], s[kBlock], l[kBlock], scale[kBlock], offset[kBlock];
+        Hsl At(int32_t i) const { return {h[i], s[i], l[i], scale[i], offset[i]}; }
+    };
+    static void ToHsl(const float* rgba, int32_t m, Planes& out) {
+        for (int32_t i = 0; i < m; ++i)
+            RgbToHsl(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], out.h[i], out.s[i], out.l[i],
+                     out.scale[i], out.offset[i]);
+    }
+    static void Run(const float* background, float* blend, int32_t n) {
+        Planes b, l;
+        for (int32_t start = 0; start < n; start += kBlock) {
+            const int32_t m = std::min(kBlock, n - start);
+            float* out = blend + 4 * start;
+            ToHsl(background + 4 * start, m, b);
+            ToHsl(out, m, l);
+            for (int32_t i = 0; i < m; ++i) {
+                const Hsl c = Op::Mix(b.At(i), l.At(i));
+                HslToRgb(c.h, c.s, c.l, c.scale, c.offset, out[4 * i], out[4 * i + 1],
+                         out[4 * i + 2]);
+            }
+        }
+    }
+};
+template <class Op> [[gnu::flatten]] void HslRowKernel(const float* b, float* l, int32_t n) {
+    HslRows<Op>::Run(b, l, n);
+}
+
+// On x86-64 the HSL rows are also built for AVX2 (eight lanes and a one-instruction select)
+// and picked when the processor has it. AVX2 without FMA: every operation rounds as it does
+// in the baseline build, so the results stay bit for bit the same.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QVL_BLEND_AVX2 1
+template <class Op>
+[[gnu::flatten, gnu::target("avx2")]] void HslRowKernelAvx2(const float* b, float* l, int32_t n) {
+    HslRows<Op>::Run(b, l, n);
+}
+#endif
+
 struct KernelPair {
     QvlBlendKernel pixel;
     QvlBlendRowKernel row;
@@ -315,6 +360,9 @@ template <class Op> constexpr KernelPair Pair() {
 }
 template <class Op> constexpr KernelPair Each() {
     return Pair<PerChannel<Op>>();
+}
+template <class Op> constexpr KernelPair HslPair() {
+    return {&PixelKernel<OnHsl<Op>>, &HslRowKernel<Op>};
 }
 
 constexpr int kLastMode = 58;
@@ -358,12 +406,12 @@ constexpr std::array<KernelPair, kLastMode + 1> kKernels = {{
     Each<Freeze>(),
     Each<Heat>(),
     Each<Stamp>(),
-    Pair<OnHsl<Color>>(),
-    Pair<OnHsl<Hue>>(), // 40
-    Pair<OnHsl<Saturation>>(),
-    Pair<OnHsl<Luminance>>(),
-    Pair<OnHsl<AddHueDifference>>(),
-    Pair<OnHsl<SubtractHueDifference>>(),
+    HslPair<Color>(),
+    HslPair<Hue>(), // 40
+    HslPair<Saturation>(),
+    HslPair<Luminance>(),
+    HslPair<AddHueDifference>(),
+    HslPair<SubtractHueDifference>(),
     {nullptr, nullptr}, // 45..48 unassigned
     {nullptr, nullptr},
     {nullptr, nullptr},
@@ -406,6 +454,22 @@ constexpr std::array<QvlMaskCombineKernel, 12> kCombines = {
     &CombineLargerWithInverse,
 };
 
+constexpr uint32_t kFirstHslMode = 39;
+#ifdef QVL_BLEND_AVX2
+constexpr std::array<QvlBlendRowKernel, 6> kHslRowsAvx2 = {
+    &HslRowKernelAvx2<Color>,
+    &HslRowKernelAvx2<Hue>,
+    &HslRowKernelAvx2<Saturation>,
+    &HslRowKernelAvx2<Luminance>,
+    &HslRowKernelAvx2<AddHueDifference>,
+    &HslRowKernelAvx2<SubtractHueDifference>,
+};
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
 
 QvlBlendKernel GetBlendKernel(QvlBlendMode mode) {
@@ -415,6 +479,10 @@ QvlBlendKernel GetBlendKernel(QvlBlendMode mode) {
 
 QvlBlendRowKernel GetBlendRowKernel(QvlBlendMode mode) {
     uint32_t m = uint32_t(mode);
+#ifdef QVL_BLEND_AVX2
+    if (m - kFirstHslMode < kHslRowsAvx2.size() && HasAvx2())
+        return kHslRowsAvx2[m - kFirstHslMode];
+#endif
     return m <= uint32_t(kLastMode) ? kKernels[m].row : nullptr;
 }
 
