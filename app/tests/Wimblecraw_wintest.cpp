@@ -1,15 +1,29 @@
 // The real program under Xvfb with a temporary home: its window, real X input, and the close
-// button leading through the quit handshake to a clean exit.
+// button leading through the quit handshake to a clean exit. Once as its own process, once
+// in this one (main's two calls) so that its frames and reports can be watched.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/WimblecrawApp.h"
+#include "foundation/KivAppInfo.h"
+#include "platform/KivGrund.h"
+#include "platform/KivInput.h"
+#include "platform/KivTime.h"
 #include "platform/host/tests/HostXTest.h"
+#include "platform/tests/KivFrameStats.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,13 +47,16 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(home_, ec);
     }
-    void Start() {
-        const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
-        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    void UseTemporaryHome() {
         setenv("HOME", home_.c_str(), 1);
         setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void Start() {
+        const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
+        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+        UseTemporaryHome();
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
     }
@@ -87,9 +104,103 @@ TEST_F(WimblecrawProgram, OpensItsWindowTakesInputAndQuitsByTheCloseButton) {
     EXPECT_EQ(WaitForExit(10), 0);
 }
 
-TEST_F(WimblecrawProgram, SigtermAsksToQuitAndEndsCleanly) {
-    Start();
-    ASSERT_NE(KivTest_WaitForWindow("Wimblecraw", 20), 0u);
-    kill(pid_, SIGTERM);
-    EXPECT_EQ(WaitForExit(10), 0);
+TEST_F(WimblecrawProgram, InterruptAndTerminateAskToQuitAndEndCleanly) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        Start();
+        ASSERT_NE(KivTest_WaitForWindow("Wimblecraw", 20), 0u) << strsignal(signal);
+        kill(pid_, signal);
+        EXPECT_EQ(WaitForExit(10), 0) << strsignal(signal);
+        // The window is gone before the next start looks for one.
+        for (int i = 0; i < 100 && !KivTest_Shell("xdotool search --name '^Wimblecraw$'").empty();
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+namespace {
+
+std::vector<double> gFrames;
+std::vector<KivStructMouseReport> gMouse;
+std::vector<std::pair<uint16_t, uint8_t>> gKeys;
+bool gLaunchedIdentity = false;
+
+void CountFrame() {
+    gFrames.push_back(KivTime_Now());
+    gLaunchedIdentity = gLaunchedIdentity || gKiv_AppInfo != nullptr;
+    wimblecraw::OnFrame();
+}
+void OnMouse(KivStructMouseReport* r) {
+    gMouse.push_back(*r);
+}
+void OnKey(const KivKeyReport* r) {
+    gKeys.push_back({r->keyCode, r->character});
+}
+
+} // namespace
+
+// What main does, with a frame counter wrapped round the program's frame function and a
+// mouse handler registered before the loop starts.
+TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseButton) {
+    UseTemporaryHome();
+    wimblecraw::Start();
+    KivGrund_SetTestHooks(CountFrame, nullptr);
+    for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
+    KivInput_SetKeyObserverForTests(OnKey);
+
+    std::atomic<double> idleFrom{0}, idleTo{0};
+    std::atomic<bool> loopEnded{false}, closeSent{false}, forced{false};
+    std::thread driver([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (id) {
+            const std::string w = std::to_string(id);
+            KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            idleFrom = KivTime_Now();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            idleTo = KivTime_Now();
+            KivTest_Shell("xdotool click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            KivTest_Shell("xdotool key a Return");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            closeSent = KivTest_RequestClose(id);
+        }
+        // Whatever went wrong, the loop must end.
+        for (int i = 0; i < 500 && !loopEnded; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (loopEnded) return;
+        forced = true;
+        kill(getpid(), SIGTERM);
+    });
+    const int rc = KivGrund_RunApplication();
+    loopEnded = true;
+    driver.join();
+    KivInput_SetKeyObserverForTests(nullptr);
+    KivGrund_SetTestHooks(nullptr, nullptr);
+
+    ASSERT_TRUE(closeSent.load()) << "no window titled Wimblecraw, or no close request";
+    EXPECT_FALSE(forced.load()) << "the close button did not end the program";
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    EXPECT_TRUE(gLaunchedIdentity) << "the launch callback did not run";
+    EXPECT_EQ(gKiv_AppInfo, nullptr) << "the shutdown callback did not run";
+    EXPECT_GT(wimblecraw::FrameDelta(), 0.0);
+
+    const KivFrameStats idle = KivFrameStats_Between(gFrames, idleFrom, idleTo);
+    std::printf("frames idle: %.1f/s, interval %.2f ms, jitter %.2f ms, longest %.2f ms\n",
+                idle.fps, idle.meanMs, idle.jitterMs, idle.maxMs);
+    EXPECT_GT(idle.fps, 90.0);
+    EXPECT_LT(idle.fps, 125.0);
+
+    const auto down = std::find_if(gMouse.begin(), gMouse.end(),
+                                   [](const auto& r) { return r.happening == kKivMouseDown; });
+    ASSERT_NE(down, gMouse.end()) << "the click reached no handler";
+    EXPECT_EQ(down->button, 1);
+    EXPECT_EQ(down->mods, kKivModButtonLeft);
+    EXPECT_EQ(down->x, 100);
+    EXPECT_EQ(down->y, 120);
+    EXPECT_TRUE(std::any_of(gMouse.begin(), gMouse.end(), [](const auto& r) {
+        return r.happening == kKivMouseUp && r.button == 1;
+    }));
+    EXPECT_THAT(gKeys, ::testing::IsSupersetOf({std::pair<uint16_t, uint8_t>{0, 'a'},
+                                                std::pair<uint16_t, uint8_t>{37, 13}}));
 }

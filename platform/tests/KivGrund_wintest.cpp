@@ -4,6 +4,7 @@
 #include "platform/KivInput.h"
 #include "platform/KivTime.h"
 #include "platform/host/tests/HostXTest.h"
+#include "platform/tests/KivFrameStats.h"
 
 #include <gtest/gtest.h>
 
@@ -44,27 +45,8 @@ void Frame() {
     gFrames.push_back(KivTime_Now());
 }
 
-struct FrameStats {
-    double fps = 0, meanMs = 0, jitterMs = 0, maxMs = 0;
-    size_t frames = 0;
-};
-FrameStats StatsBetween(double from, double to) {
-    std::vector<double> t;
-    for (double f : gFrames)
-        if (f >= from && f < to) t.push_back(f);
-    FrameStats s;
-    s.frames = t.size();
-    if (t.size() < 2) return s;
-    std::vector<double> d;
-    for (size_t i = 1; i < t.size(); ++i) d.push_back((t[i] - t[i - 1]) * 1000.0);
-    double sum = 0, sq = 0;
-    for (double x : d) sum += x;
-    s.meanMs = sum / double(d.size());
-    for (double x : d) sq += (x - s.meanMs) * (x - s.meanMs);
-    s.jitterMs = std::sqrt(sq / double(d.size()));
-    s.maxMs = *std::max_element(d.begin(), d.end());
-    s.fps = double(t.size() - 1) / (t.back() - t.front());
-    return s;
+KivFrameStats StatsBetween(double from, double to) {
+    return KivFrameStats_Between(gFrames, from, to);
 }
 
 // A chain of pointer moves over the window, one every 10 ms, for about `seconds`.
@@ -143,8 +125,8 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());
     EXPECT_TRUE(gShutdownRan);
 
-    const FrameStats idle = StatsBetween(idleFrom, idleTo);
-    const FrameStats busy = StatsBetween(busyFrom, busyTo);
+    const KivFrameStats idle = StatsBetween(idleFrom, idleTo);
+    const KivFrameStats busy = StatsBetween(busyFrom, busyTo);
     std::printf("frames idle: %.1f/s, interval %.2f ms, jitter %.2f ms, longest %.2f ms\n",
                 idle.fps, idle.meanMs, idle.jitterMs, idle.maxMs);
     std::printf("frames under input: %.1f/s, interval %.2f ms, jitter %.2f ms, longest %.2f ms\n",
