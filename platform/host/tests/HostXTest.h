@@ -12,9 +12,11 @@
 #undef Always
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 // Runs a shell command and returns its standard output (trailing newline removed).
 inline std::string KivTest_Shell(const std::string& command) {
@@ -30,11 +32,17 @@ inline std::string KivTest_Shell(const std::string& command) {
 }
 
 // The id of the first window titled exactly `title`, waiting up to `seconds`; 0 when none.
+// Searched again and again rather than with `--sync`: one search can die on an X error when a
+// window it is reading goes away meanwhile, and must not end the wait.
 inline unsigned long KivTest_WaitForWindow(const char* title, int seconds) {
-    const std::string id =
-        KivTest_Shell("timeout " + std::to_string(seconds) + " xdotool search --sync --name '^" +
-                      title + "$' 2>/dev/null | head -1");
-    return id.empty() ? 0 : std::strtoul(id.c_str(), nullptr, 10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        const std::string id = KivTest_Shell("xdotool search --name '^" + std::string(title) +
+                                             "$' 2>/dev/null | head -1");
+        if (!id.empty()) return std::strtoul(id.c_str(), nullptr, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
 }
 
 // The close button: the WM_DELETE_WINDOW message a window manager sends.
