@@ -258,6 +258,19 @@ TEST_F(NeighbourhoodTest, BlurDivisors) {
     EXPECT_FLOAT_EQ(out[15], 0.0f);
 }
 
+TEST_F(NeighbourhoodTest, Blur3x3KeepsAUniformArea) {
+    // The border divisors renormalise, so no edge darkens, wrapping or not.
+    const int sizes[][2] = {{2, 2}, {7, 5}};
+    for (const auto& s : sizes)
+        for (int wrap = 0; wrap < 4; ++wrap) {
+            SCOPED_TRACE(::testing::Message() << s[0] << "x" << s[1] << " wrap " << wrap);
+            std::vector<float> in(size_t(s[0] * s[1]), 0.625f), out(in.size(), 9.0f);
+            FxForEachWrappedPiece(FxRow_Blur3x3Mono, nullptr, Whole(s[0], s[1], wrap & 1, wrap & 2),
+                                  nullptr, nullptr, in.data(), out.data());
+            for (float v : out) EXPECT_NEAR(v, 0.625f, 1e-6f);
+        }
+}
+
 TEST_F(NeighbourhoodTest, EdgeStrengthCases) {
     std::vector<Px> px(25, Px{0.3f, 0.6f, 0.9f, 1.0f});
     std::vector<float> out(25, 9.0f);

@@ -157,4 +157,38 @@ TEST_F(MergeTest, AFilterLayerRewritesOnlyWhatLiesBelowIt) {
     EXPECT_FLOAT_EQ(above.a, 1);
 }
 
+TEST_F(MergeTest, AFilterLayerAppliesByItsCoverage) {
+    duvaruzodazodi::FilterFactory factory;
+    c_QvlLayer* below = pic->NewGfxLayer();
+    for (int32_t x = 4; x < 8; ++x)
+        KivHandle_Ptr<QvlRgbaPixel>(below->pixels)[3 * pic->width + x] = {0.2f, 0.4f, 0.6f, 1};
+    auto* f = static_cast<c_QvlLayer_Filter*>(pic->NewFilterLayer());
+    ASSERT_NE(f, nullptr);
+    f->SetFilterType(kQvlFilterInvert);
+    f->AllocateCoverage();
+    ASSERT_NE(f->pixels, nullptr);
+    float* cov = KivHandle_Ptr<float>(f->pixels);
+    for (int32_t i = 0; i < pic->width * pic->height; ++i) cov[i] = 1; // no effect
+    cov[3 * pic->width + 4] = 0;                                       // full effect
+    cov[3 * pic->width + 5] = 0.5f;
+    AddPixel(6, 3, {1, 1, 1, 1}); // above: the filter is packed to its coverage now
+    ASSERT_EQ(f->packed, 1);
+    std::unique_ptr<c_QvlLayer_Gfx> m(pic->MergeToLayer(4, 3, 4, 1, false, 0));
+    ASSERT_NE(m, nullptr);
+    const struct {
+        int32_t x;
+        QvlRgbaPixel want;
+    } cases[] = {{4, {0.8f, 0.6f, 0.4f, 1}},
+                 {5, {0.5f, 0.5f, 0.5f, 1}},
+                 {6, {1, 1, 1, 1}},
+                 {7, {0.2f, 0.4f, 0.6f, 1}}};
+    for (const auto& c : cases) {
+        const QvlRgbaPixel p = At(*m, c.x, 3);
+        EXPECT_NEAR(p.r, c.want.r, 1e-6f) << c.x;
+        EXPECT_NEAR(p.g, c.want.g, 1e-6f) << c.x;
+        EXPECT_NEAR(p.b, c.want.b, 1e-6f) << c.x;
+        EXPECT_FLOAT_EQ(p.a, c.want.a) << c.x;
+    }
+}
+
 } // namespace
