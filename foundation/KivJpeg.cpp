@@ -73,6 +73,29 @@ struct CosTable {
 };
 const CosTable kCos;
 
+// For the terms with u and v both non-zero, cos(u x) cos(v y) split as hi * 2^16 + lo with
+// lo in -32768..32767, by natural position (v * 8 + u) and sample (y * 8 + x). Then
+// f cos cos 2^20 >> 36 is f hi + (f lo >> 16) exactly, in 32-bit arithmetic on 16-bit
+// factors, which the compiler can run several samples at a time.
+struct ProductTable {
+    int16_t hi[64][64];
+    int16_t lo[64][64];
+    ProductTable() {
+        for (int pos = 0; pos < 64; ++pos)
+            for (int i = 0; i < 64; ++i) {
+                const int u = pos & 7, v = pos >> 3, x = i & 7, y = i >> 3;
+                const int64_t q = kCos.c[((2 * x + 1) * u) & 31] * kCos.c[((2 * y + 1) * v) & 31];
+                const int64_t h = (q + 32768) >> 16;
+                hi[pos][i] = int16_t(h);
+                lo[pos][i] = int16_t(q - h * 65536);
+            }
+    }
+};
+const ProductTable kProducts;
+// |hi| <= 3940 and |f lo >> 16| <= |f| / 2 + 1, and a row or column term is at most 2841 |f|:
+// a bound on one term's size per unit of |f|.
+constexpr int64_t kTermPerCoef = 3941;
+
 // ---- bit reader ----
 
 void Refill(BitReader& br) {
@@ -247,6 +270,23 @@ void AddTerms(const Coefs& coef, const int* which, int count, int64_t* sum) {
     }
 }
 
+// One term with u and v both non-zero added to 32-bit sums; |f| <= kCoefLimit fits 16 bits.
+void AddTerm32(int pos, int32_t f, int32_t* sum) {
+    const int16_t f16 = int16_t(f);
+    const int16_t* hi = kProducts.hi[pos];
+    const int16_t* lo = kProducts.lo[pos];
+    for (int i = 0; i < 64; ++i) sum[i] += int32_t(f16) * hi[i] + ((int32_t(f16) * lo[i]) >> 16);
+}
+
+template <typename T> void PutSamples(const T* sum, uint8_t* out, int stride) {
+    uint8_t block[64];
+    for (int i = 0; i < 64; ++i) {
+        const T v = sum[i] >> 14;
+        block[i] = uint8_t((v < -128 ? -128 : v > 127 ? 127 : v) + 128);
+    }
+    for (int y = 0; y < 8; ++y) std::memcpy(out + y * stride, block + y * 8, 8);
+}
+
 // out[y * stride + x] = the clamped sample (-128..127) + 128.
 void InverseDct(const Coefs& coef, uint8_t* out, int stride) {
     if (coef.count == 0) { // flat block
@@ -260,9 +300,12 @@ void InverseDct(const Coefs& coef, uint8_t* out, int stride) {
     int64_t rowAdd[8] = {}, colAdd[8] = {};
     // The other terms by sign pattern (u odd: 1, v odd: 2), so each runs its own loop.
     int inner[4][16], innerCount[4] = {};
+    // The most any sum can reach: |DC| and, per AC coefficient, the largest term it adds.
+    int64_t bound = std::abs(int64_t(coef.dc)) * 2048;
     for (int k = 0; k < coef.count; ++k) {
         const int u = coef.pos[k] & 7, v = coef.pos[k] >> 3;
         const int64_t f = coef.value[k];
+        bound += kTermPerCoef * std::abs(f) + 1;
         if (u && v) {
             const int g = (u & 1) | (v & 1) << 1;
             inner[g][innerCount[g]++] = k;
@@ -274,18 +317,27 @@ void InverseDct(const Coefs& coef, uint8_t* out, int stride) {
             for (int i = 0; i < 8; ++i) line[i] += (kCos.c[((2 * i + 1) * w) & 31] * scaled) >> 36;
         }
     }
-    int64_t sum[64];
     const int64_t dc = (int64_t(coef.dc) << 19) >> 8;
+    if (bound <= INT32_MAX) { // every block of a real picture
+        int32_t narrow[64];
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) narrow[y * 8 + x] = int32_t(dc + rowAdd[y] + colAdd[x]);
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < innerCount[g]; ++i) {
+                const int k = inner[g][i];
+                AddTerm32(coef.pos[k], coef.value[k], narrow);
+            }
+        PutSamples(narrow, out, stride);
+        return;
+    }
+    int64_t sum[64];
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) sum[y * 8 + x] = dc + rowAdd[y] + colAdd[x];
     AddTerms<false, false>(coef, inner[0], innerCount[0], sum);
     AddTerms<true, false>(coef, inner[1], innerCount[1], sum);
     AddTerms<false, true>(coef, inner[2], innerCount[2], sum);
     AddTerms<true, true>(coef, inner[3], innerCount[3], sum);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            out[y * stride + x] =
-                uint8_t(std::clamp<int64_t>(sum[y * 8 + x] >> 14, -128, 127) + 128);
+    PutSamples(sum, out, stride);
 }
 
 // ---- entropy decoding ----

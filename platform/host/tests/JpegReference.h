@@ -56,6 +56,37 @@ inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, i
     return file;
 }
 
+// A one-block 8 x 8 grey baseline file holding the given quantised coefficients (natural
+// order) and a flat quantisation table, with Huffman tables fitted to the values.
+inline std::vector<uint8_t> EncodeGreyBlock(const int (&coef)[64], unsigned quant) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = c.image_height = 8;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    unsigned table[64];
+    for (unsigned& q : table) q = quant;
+    jpeg_add_quant_table(&c, 0, table, 100, TRUE);
+    c.optimize_coding = TRUE;
+    jvirt_barray_ptr arrays[1] = {(*c.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&c),
+                                                                JPOOL_IMAGE, TRUE, 1, 1, 1)};
+    jpeg_write_coefficients(&c, arrays);
+    JBLOCKARRAY rows =
+        (*c.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&c), arrays[0], 0, 1, TRUE);
+    for (int k = 0; k < 64; ++k) rows[0][0][k] = JCOEF(coef[k]);
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> file(out, out + size);
+    free(out);
+    return file;
+}
+
 // RGB bytes, w x h x 3.
 inline std::vector<uint8_t> DecodeJpegReference(const std::vector<uint8_t>& file, int* w, int* h) {
     jpeg_decompress_struct d;
