@@ -73,6 +73,29 @@ struct CosTable {
 };
 const CosTable kCos;
 
+// For the terms with u and v both non-zero, cos(u x) cos(v y) split as hi * 2^16 + lo with
+// lo in -32768..32767, by natural position (v * 8 + u) and sample (y * 8 + x). Then
+// f cos cos 2^20 >> 36 is f hi + (f lo >> 16) exactly, in 32-bit arithmetic on 16-bit
+// factors, which the compiler can run several samples at a time.
+struct ProductTable {
+    int16_t hi[64][64];
+    int16_t lo[64][64];
+    ProductTable() {
+        for (int pos = 0; pos < 64; ++pos)
+            for (int i = 0; i < 64; ++i) {
+                const int u = pos & 7, v = pos >> 3, x = i & 7, y = i >> 3;
+                const int64_t q = kCos.c[((2 * x + 1) * u) & 31] * kCos.c[((2 * y + 1) * v) & 31];
+                const int64_t h = (q + 32768) >> 16;
+                hi[pos][i] = int16_t(h);
+                lo[pos][i] = int16_t(q - h * 65536);
+            }
+    }
+};
+const ProductTable kProducts;
+// |hi| <= 3940 and |f lo >> 16| <= |f| / 2 + 1, and a row or column term is at most 2841 |f|:
+// a bound on one term's size per unit of |f|.
+constexpr int64_t kTermPerCoef = 3941;
+
 // ---- bit reader ----
 
 void Refill(BitReader& br) {
@@ -226,71 +249,109 @@ template <bool FX, bool FY> inline void AddTerm(const int64_t* cx, int v, int64_
     }
 }
 
+// A block's dequantised coefficients: the DC and the non-zero AC ones by natural position.
+struct Coefs {
+    int32_t dc;
+    int count;
+    uint8_t pos[63];
+    int32_t value[63];
+};
+
+// The terms with u and v both non-zero of one sign pattern.
+template <bool FX, bool FY>
+void AddTerms(const Coefs& coef, const int* which, int count, int64_t* sum) {
+    for (int i = 0; i < count; ++i) {
+        const int k = which[i];
+        const int u = coef.pos[k] & 7, v = coef.pos[k] >> 3;
+        const int64_t scaled = int64_t(coef.value[k]) << 20;
+        int64_t cx[4];
+        for (int x = 0; x < 4; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
+        AddTerm<FX, FY>(cx, v, sum);
+    }
+}
+
+// One term with u and v both non-zero added to 32-bit sums; |f| <= kCoefLimit fits 16 bits.
+void AddTerm32(int pos, int32_t f, int32_t* sum) {
+    const int16_t f16 = int16_t(f);
+    const int16_t* hi = kProducts.hi[pos];
+    const int16_t* lo = kProducts.lo[pos];
+    for (int i = 0; i < 64; ++i) sum[i] += int32_t(f16) * hi[i] + ((int32_t(f16) * lo[i]) >> 16);
+}
+
+template <typename T> void PutSamples(const T* sum, uint8_t* out, int stride) {
+    uint8_t block[64];
+    for (int i = 0; i < 64; ++i) {
+        const T v = sum[i] >> 14;
+        block[i] = uint8_t((v < -128 ? -128 : v > 127 ? 127 : v) + 128);
+    }
+    for (int y = 0; y < 8; ++y) std::memcpy(out + y * stride, block + y * 8, 8);
+}
+
 // out[y * stride + x] = the clamped sample (-128..127) + 128.
-void InverseDct(const int32_t* coef, uint8_t* out, int stride) {
-    int nz[64], nnz = 0;
-    for (int i = 1; i < 64; ++i)
-        if (coef[i]) nz[nnz++] = i;
-    if (nnz == 0) { // flat block
-        const int v = std::clamp(coef[0] / 8, -128, 127) + 128;
+void InverseDct(const Coefs& coef, uint8_t* out, int stride) {
+    if (coef.count == 0) { // flat block
+        const int v = std::clamp(coef.dc / 8, -128, 127) + 128;
         for (int y = 0; y < 8; ++y) std::memset(out + y * stride, v, 8);
         return;
     }
-    int64_t sum[64];
-    const int64_t dc = (int64_t(coef[0]) << 19) >> 8;
-    for (int i = 0; i < 64; ++i) sum[i] = dc;
     // Terms with u = 0 are the same along a row, terms with v = 0 along a column: they are
-    // summed per row and per column and added at the end (integer sums, so nothing changes).
+    // summed per row and per column first and start the sums (integer sums, so the order
+    // changes nothing).
     int64_t rowAdd[8] = {}, colAdd[8] = {};
-    for (int k = 0; k < nnz; ++k) {
-        const int u = nz[k] & 7, v = nz[k] >> 3;
-        const int64_t f = coef[nz[k]];
-        if (u == 0 || v == 0) {
+    // The other terms by sign pattern (u odd: 1, v odd: 2), so each runs its own loop.
+    int inner[4][16], innerCount[4] = {};
+    // The most any sum can reach: |DC| and, per AC coefficient, the largest term it adds.
+    int64_t bound = std::abs(int64_t(coef.dc)) * 2048;
+    for (int k = 0; k < coef.count; ++k) {
+        const int u = coef.pos[k] & 7, v = coef.pos[k] >> 3;
+        const int64_t f = coef.value[k];
+        bound += kTermPerCoef * std::abs(f) + 1;
+        if (u && v) {
+            const int g = (u & 1) | (v & 1) << 1;
+            inner[g][innerCount[g]++] = k;
+        } else {
             // C(u) C(v) = 1/sqrt(2); the cos(0) = 16384 factor is folded into the scale.
             const int64_t scaled = f * 741455 * 16384;
             const int w = u | v;
             int64_t* line = u == 0 ? rowAdd : colAdd;
             for (int i = 0; i < 8; ++i) line[i] += (kCos.c[((2 * i + 1) * w) & 31] * scaled) >> 36;
-            continue;
-        }
-        const int64_t scaled = f << 20;
-        int64_t cx[4];
-        for (int x = 0; x < 4; ++x) cx[x] = kCos.c[((2 * x + 1) * u) & 31] * scaled;
-        switch ((u & 1) | (v & 1) << 1) {
-        case 0:
-            AddTerm<false, false>(cx, v, sum);
-            break;
-        case 1:
-            AddTerm<true, false>(cx, v, sum);
-            break;
-        case 2:
-            AddTerm<false, true>(cx, v, sum);
-            break;
-        default:
-            AddTerm<true, true>(cx, v, sum);
-            break;
         }
     }
+    const int64_t dc = (int64_t(coef.dc) << 19) >> 8;
+    if (bound <= INT32_MAX) { // every block of a real picture
+        int32_t narrow[64];
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) narrow[y * 8 + x] = int32_t(dc + rowAdd[y] + colAdd[x]);
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < innerCount[g]; ++i) {
+                const int k = inner[g][i];
+                AddTerm32(coef.pos[k], coef.value[k], narrow);
+            }
+        PutSamples(narrow, out, stride);
+        return;
+    }
+    int64_t sum[64];
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) sum[y * 8 + x] += rowAdd[y] + colAdd[x];
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            out[y * stride + x] =
-                uint8_t(std::clamp<int64_t>(sum[y * 8 + x] >> 14, -128, 127) + 128);
+        for (int x = 0; x < 8; ++x) sum[y * 8 + x] = dc + rowAdd[y] + colAdd[x];
+    AddTerms<false, false>(coef, inner[0], innerCount[0], sum);
+    AddTerms<true, false>(coef, inner[1], innerCount[1], sum);
+    AddTerms<false, true>(coef, inner[2], innerCount[2], sum);
+    AddTerms<true, true>(coef, inner[3], innerCount[3], sum);
+    PutSamples(sum, out, stride);
 }
 
 // ---- entropy decoding ----
 
-void DecodeBlock(Decoder& d, Component& c, int32_t* coef) {
+void DecodeBlock(Decoder& d, Component& c, Coefs& coef) {
     BitReader& br = d.br;
-    std::memset(coef, 0, 64 * sizeof(int32_t));
+    coef.count = 0;
     int size = DecodeSymbol(br, *c.dc);
     if (size > 16) {
         Break(br);
         size = 0;
     }
     if (size) c.predictor += Extend(GetBits(br, size), size);
-    coef[0] = int32_t(std::clamp<int64_t>(c.predictor * c.quant[0], -kCoefLimit, kCoefLimit));
+    coef.dc = int32_t(std::clamp<int64_t>(c.predictor * c.quant[0], -kCoefLimit, kCoefLimit));
     for (int j = 0; j < 63;) {
         const int rs = DecodeSymbol(br, *c.ac);
         const int r = rs >> 4, s = rs & 15;
@@ -302,7 +363,10 @@ void DecodeBlock(Decoder& d, Component& c, int32_t* coef) {
         j += r + 1;
         if (j > 63) break;
         const int32_t v = Extend(GetBits(br, s), s) * c.quant[j];
-        coef[kZigZag[j]] = std::clamp(v, -kCoefLimit, kCoefLimit);
+        if (v) { // a zero quantiser step gives nothing to add
+            coef.pos[coef.count] = kZigZag[j];
+            coef.value[coef.count++] = std::clamp(v, -kCoefLimit, kCoefLimit);
+        }
     }
 }
 
@@ -311,13 +375,42 @@ void PutBlock(const uint8_t* block, uint8_t* plane, int stride, int cw, int ch) 
     for (int y = 0; y < ch; ++y) std::memcpy(plane + y * stride, block + y * 8, cw);
 }
 
+// Rounded 16.16 values clamped to 0..255 by look-up. From 8-bit luma and sums of four 8-bit
+// chroma samples the rounded value stays within -227..481, so the table's -384..639 holds it.
+struct ClampTable {
+    static constexpr int kLow = 384;
+    uint8_t v[1024];
+    ClampTable() {
+        for (int i = 0; i < 1024; ++i) v[i] = uint8_t(std::clamp(i - kLow, 0, 255));
+    }
+};
+const ClampTable kClamp;
+
+// The chroma part of the JFIF conversion in 16.16 for one pixel, from sums of four samples
+// (4 x (Cb, Cr)): the products are linear, so a pixel's terms are the sums of its two chroma
+// columns' terms.
+struct ChromaTerms {
+    int32_t r, g, b;
+};
+
+inline ChromaTerms TermsOf(int32_t cb, int32_t cr) {
+    return {22970 * cr, -5638 * cb - 11700 * cr, 29032 * cb};
+}
+
+inline uint32_t YccToRgb(uint32_t luma, const ChromaTerms& t) {
+    // The rounding half and the table's offset ride on the luma term.
+    const int32_t y = int32_t(luma << 16) + 32768 + (ClampTable::kLow << 16);
+    return uint32_t(kClamp.v[(y + t.r) >> 16]) << 16 | uint32_t(kClamp.v[(y + t.g) >> 16]) << 8 |
+           kClamp.v[(y + t.b) >> 16];
+}
+
 struct Planes {
     uint8_t* luma; // width x height
     uint8_t* cb;   // chroma planes with a border row on top and a border column on the left
     uint8_t* cr;
     int cstride; // columns of a chroma plane, border included
     int crows;
-    int32_t* rowSums; // 2 x (cstride + width), scratch of the colour conversion
+    ChromaTerms* rowTerms; // 2 x cstride, scratch of the colour conversion
 };
 
 void DecodeScan(Decoder& d, const Planes& pl) {
@@ -325,7 +418,7 @@ void DecodeScan(Decoder& d, const Planes& pl) {
     const int hy = d.ncomp == 1 ? 1 : d.comp[0].h, vy = d.ncomp == 1 ? 1 : d.comp[0].v;
     const int mcuW = 8 * hy, mcuH = 8 * vy;
     const int mcusX = (w + mcuW - 1) / mcuW, mcusY = (h + mcuH - 1) / mcuH;
-    int32_t coef[64];
+    Coefs coef;
     uint8_t block[64];
     for (int my = 0; my < mcusY; ++my) {
         for (int mx = 0; mx < mcusX; ++mx) {
@@ -353,19 +446,6 @@ void FillBorders(uint8_t* plane, int stride, int rows) {
     std::memcpy(plane, plane + stride, stride);
 }
 
-inline uint32_t Clamp255(int32_t v16) {
-    return uint32_t(std::clamp((v16 + 32768) >> 16, 0, 255));
-}
-
-// JFIF conversion in 16.16; cb and cr are sums of four samples, 4 x (Cb, Cr).
-inline uint32_t YccToRgb(uint32_t luma, int32_t cb, int32_t cr) {
-    const int32_t y16 = int32_t(luma) << 16;
-    const uint32_t r = Clamp255(y16 + 22970 * cr);
-    const uint32_t g = Clamp255(y16 - 5638 * cb - 11700 * cr);
-    const uint32_t b = Clamp255(y16 + 29032 * cb);
-    return r << 16 | g << 8 | b;
-}
-
 // The two chroma rows (or columns) for position i, border offset included.
 inline void ChromaPair(int i, bool sub, int& a, int& b) {
     if (!sub) {
@@ -389,10 +469,11 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
         return;
     }
     const bool subX = d.comp[0].h == 2, subY = d.comp[0].v == 2;
-    int32_t* vcb = pl.rowSums; // per chroma column: the two rows' sum, level shift removed
-    int32_t* vcr = vcb + pl.cstride;
-    int32_t* ecb = vcr + pl.cstride; // per pixel of the row: the sum of its four samples
-    int32_t* ecr = ecb + w;
+    // Per chroma column m (border column included, so column m is entry m + 1): the terms of
+    // pixel 2m, which takes columns m - 1 and m, and of pixel 2m + 1, which takes column m
+    // twice; unsubsampled, each pixel takes its own column twice.
+    ChromaTerms* even = pl.rowTerms;
+    ChromaTerms* odd = even + pl.cstride;
     for (int y = 0; y < h; ++y) {
         int r1, r2;
         ChromaPair(y, subY, r1, r2);
@@ -400,21 +481,26 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
         const uint8_t* cb2 = pl.cb + size_t(r2) * pl.cstride;
         const uint8_t* cr1 = pl.cr + size_t(r1) * pl.cstride;
         const uint8_t* cr2 = pl.cr + size_t(r2) * pl.cstride;
+        ChromaTerms prev{};
         for (int c = 0; c < pl.cstride; ++c) {
-            vcb[c] = cb1[c] + cb2[c] - 256;
-            vcr[c] = cr1[c] + cr2[c] - 256;
-        }
-        // Pixel 2m takes chroma columns m - 1 and m, pixel 2m + 1 column m twice (border
-        // column included, so column m is entry m + 1); unsubsampled, its own column twice.
-        for (int x = 0; x < w; ++x) {
-            const int m = subX ? (x >> 1) + 1 : x + 1;
-            const int other = subX && !(x & 1) ? m - 1 : m;
-            ecb[x] = vcb[m] + vcb[other];
-            ecr[x] = vcr[m] + vcr[other];
+            const ChromaTerms t = TermsOf(cb1[c] + cb2[c] - 256, cr1[c] + cr2[c] - 256);
+            odd[c] = {2 * t.r, 2 * t.g, 2 * t.b};
+            even[c] = {t.r + prev.r, t.g + prev.g, t.b + prev.b};
+            prev = t;
         }
         const uint8_t* lum = pl.luma + size_t(y) * w;
         uint32_t* row = out + size_t(y) * w;
-        for (int x = 0; x < w; ++x) row[x] = YccToRgb(lum[x], ecb[x], ecr[x]);
+        if (subX) {
+            int x = 0;
+            for (; x + 1 < w; x += 2) {
+                const int m = (x >> 1) + 1;
+                row[x] = YccToRgb(lum[x], even[m]);
+                row[x + 1] = YccToRgb(lum[x + 1], odd[m]);
+            }
+            if (x < w) row[x] = YccToRgb(lum[x], even[(x >> 1) + 1]);
+        } else {
+            for (int x = 0; x < w; ++x) row[x] = YccToRgb(lum[x], odd[x + 1]);
+        }
     }
 }
 
@@ -458,11 +544,11 @@ bool DecodeFromScan(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t
         pl.cstride = (d.width + 8 * hy - 1) / (8 * hy) * 8 + 1;
         pl.crows = (d.height + 8 * vy - 1) / (8 * vy) * 8 + 1;
         const uint64_t planeBytes = uint64_t(pl.cstride) * pl.crows;
-        const uint64_t sumsBytes = (uint64_t(pl.cstride) + d.width) * 2 * sizeof(int32_t);
+        const uint64_t sumsBytes = uint64_t(pl.cstride) * 2 * sizeof(ChromaTerms);
         if (sumsBytes + 2 * planeBytes > kKivHandleMaxSize) return false;
         chroma = KivHandle_Alloc(uint32_t(sumsBytes + 2 * planeBytes));
         if (!chroma) return false;
-        pl.rowSums = KivHandle_Ptr<int32_t>(chroma);
+        pl.rowTerms = KivHandle_Ptr<ChromaTerms>(chroma);
         pl.cb = KivHandle_Ptr<uint8_t>(chroma) + sumsBytes;
         pl.cr = pl.cb + planeBytes;
     }

@@ -18,16 +18,31 @@ struct JpegLayout {
     int quality = 90;
 };
 
+// A compressor writing into memory; Finish ends the file and hands its bytes back.
+struct JpegMemoryWriter {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    JpegMemoryWriter() {
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        jpeg_mem_dest(&c, &out, &size);
+    }
+    std::vector<uint8_t> Finish() {
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::vector<uint8_t> file(out, out + size);
+        free(out);
+        return file;
+    }
+};
+
 // rgb: w x h x 3 bytes (for grey, the R byte of each pixel is used).
 inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, int h,
                                        const JpegLayout& l = {}) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
+    JpegMemoryWriter writer;
+    jpeg_compress_struct& c = writer.c;
     c.image_width = w;
     c.image_height = h;
     c.input_components = 3;
@@ -49,11 +64,29 @@ inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, i
         JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(c.next_scanline) * w * 3]);
         jpeg_write_scanlines(&c, &row, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> file(out, out + size);
-    free(out);
-    return file;
+    return writer.Finish();
+}
+
+// A one-block 8 x 8 grey baseline file holding the given quantised coefficients (natural
+// order) and a flat quantisation table, with Huffman tables fitted to the values.
+inline std::vector<uint8_t> EncodeGreyBlock(const int (&coef)[64], unsigned quant) {
+    JpegMemoryWriter writer;
+    jpeg_compress_struct& c = writer.c;
+    c.image_width = c.image_height = 8;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    unsigned table[64];
+    for (unsigned& q : table) q = quant;
+    jpeg_add_quant_table(&c, 0, table, 100, TRUE);
+    c.optimize_coding = TRUE;
+    jvirt_barray_ptr arrays[1] = {(*c.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&c),
+                                                                JPOOL_IMAGE, TRUE, 1, 1, 1)};
+    jpeg_write_coefficients(&c, arrays);
+    JBLOCKARRAY rows =
+        (*c.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&c), arrays[0], 0, 1, TRUE);
+    for (int k = 0; k < 64; ++k) rows[0][0][k] = JCOEF(coef[k]);
+    return writer.Finish();
 }
 
 // RGB bytes, w x h x 3.

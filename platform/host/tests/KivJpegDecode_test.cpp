@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,6 +108,56 @@ TEST(KivJpegDecode, FlatGreyAndDcOnlyBlocksAreFlat) {
         EXPECT_NEAR(int(v), 131, 2);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(d.At(x, y), first) << x << "," << y;
+    }
+}
+
+// The inverse DCT sample by sample, straight from its definition: the DC term, the row and
+// column terms with the 1/sqrt(2) scale, the others with their 2^20 scale, each term rounded
+// down by its own shift.
+int DirectSample(const int32_t (&f)[64], int x, int y) {
+    auto cosOf = [](int n) { return std::lround(16384.0 * std::cos((n & 31) * M_PI / 16.0)); };
+    int64_t sum = (int64_t(f[0]) << 19) >> 8;
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u) {
+            const int64_t c = f[v * 8 + u];
+            if (u + v == 0 || c == 0) continue;
+            if (u == 0 || v == 0)
+                sum +=
+                    (cosOf(u == 0 ? (2 * y + 1) * v : (2 * x + 1) * u) * c * 741455 * 16384) >> 36;
+            else
+                sum += (cosOf((2 * x + 1) * u) * (c << 20) * cosOf((2 * y + 1) * v)) >> 36;
+        }
+    return int(std::clamp<int64_t>(sum >> 14, -128, 127) + 128);
+}
+
+// Every sample exactly as the direct sum gives it, for ordinary coefficients and for the
+// largest ones a file can hold (dequantised beyond the clamp, every AC term at full size).
+TEST(KivJpegDecode, BlocksMatchTheDirectSumExactly) {
+    struct Case {
+        const char* name;
+        unsigned quant;
+        int (*coef)(int k); // quantised coefficient at natural position k
+    } cases[] = {
+        {"ordinary", 2, [](int k) { return k % 5 == 0   ? 40 - k
+                                           : k % 7 == 3 ? k - 30
+                                                        : 0; }},
+        {"dense", 1, [](int k) { return (k * 37 % 61) - 30; }},
+        {"largest", 255, [](int k) { return k == 0 ? 5 : (k * 7 % 3 ? 1023 : -1023); }},
+        {"largest one sign", 255, [](int k) { return k == 0 ? -7 : 1023; }},
+    };
+    for (const Case& c : cases) {
+        int coef[64];
+        int32_t f[64];
+        for (int k = 0; k < 64; ++k) {
+            coef[k] = c.coef(k);
+            f[k] = std::clamp(int32_t(coef[k] * int(c.quant)), -16384, 16384);
+        }
+        Decoded d(EncodeGreyBlock(coef, c.quant));
+        ASSERT_TRUE(d.ok) << c.name;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(int(d.At(x, y) & 255), DirectSample(f, x, y))
+                    << c.name << " at " << x << "," << y;
     }
 }
 
