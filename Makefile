@@ -5,7 +5,9 @@ JOBS      ?= $(shell nproc)
 CCACHE    := $(shell command -v ccache 2>/dev/null)
 LAUNCHER  := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 FUZZ_SECONDS ?= 15
-XVFB      := xvfb-run -a -s "-screen 0 1280x1024x24"
+# -noreset: between two programs of one test the server would otherwise reset, and a window
+# made while it resets is lost.
+XVFB      := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 CTEST     := ctest --output-on-failure -j $(JOBS) --no-tests=ignore --timeout 300
 
 .PHONY: deps build run test format format-check test-unit test-gl test-window \
