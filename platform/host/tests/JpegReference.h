@@ -16,6 +16,8 @@ struct JpegLayout {
     bool progressive = false;
     int restartRows = 0; // restart interval in MCU rows, 0 none
     int quality = 90;
+    J_COLOR_SPACE space = JCS_YCbCr; // as stored: JCS_YCbCr or JCS_RGB
+    bool adobe = false;              // an Adobe segment instead of JFIF (RGB always has one)
 };
 
 // A compressor writing into memory; Finish ends the file and hands its bytes back.
@@ -52,10 +54,15 @@ inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, i
     if (l.grey)
         jpeg_set_colorspace(&c, JCS_GRAYSCALE);
     else {
+        if (l.space != JCS_YCbCr) jpeg_set_colorspace(&c, l.space);
         c.comp_info[0].h_samp_factor = l.hy;
         c.comp_info[0].v_samp_factor = l.vy;
         c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
         c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
+    }
+    if (l.adobe) {
+        c.write_JFIF_header = FALSE;
+        c.write_Adobe_marker = TRUE;
     }
     if (l.progressive) jpeg_simple_progression(&c);
     c.restart_in_rows = l.restartRows;
