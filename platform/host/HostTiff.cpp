@@ -343,7 +343,9 @@ bool ForEachStoredRow(TIFF* tif, const Layout& l, uint32_t sw, uint32_t sh, F ro
     }
     const uint32_t tileRows = band;
     band = std::clamp<uint32_t>(band, 1, sh);
-    if (rowBytes * band > (uint64_t(1) << 31)) return false;
+    constexpr uint64_t kMaxBuffer = uint64_t(1) << 31;
+    if (rowBytes * band > kMaxBuffer || uint64_t(tw) * pixelBits / 8 * tileRows > kMaxBuffer)
+        return false;
     std::vector<std::vector<uint8_t>> bufs(size_t(planes),
                                            std::vector<uint8_t>(size_t(rowBytes * band)));
     const uint64_t tileRow = uint64_t(tw) * pixelBits / 8;
