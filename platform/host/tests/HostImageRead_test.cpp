@@ -164,21 +164,10 @@ size_t ScanStart(const std::vector<uint8_t>& f) {
 
 // Four-component files as libjpeg-turbo writes them (Adobe segment; CMYK or YCCK inside).
 std::vector<uint8_t> EncodeCmyk(const std::vector<uint8_t>& cmyk, int w, int h, J_COLOR_SPACE as) {
-    JpegMemoryWriter writer;
-    jpeg_compress_struct& c = writer.c;
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, as);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&cmyk[size_t(c.next_scanline) * w * 4]);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    return writer.Finish();
+    JpegMemoryWriter writer(w, h, 4, JCS_CMYK);
+    jpeg_set_colorspace(&writer.c, as);
+    jpeg_set_quality(&writer.c, 100, TRUE);
+    return writer.WriteRows(cmyk);
 }
 
 // ---- BMP fixtures ----

@@ -26,10 +26,27 @@ struct JpegMemoryWriter {
     jpeg_error_mgr err;
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    JpegMemoryWriter() {
+    // A w x h picture of `components` samples per pixel in colour space `in`, libjpeg-turbo's
+    // defaults set.
+    JpegMemoryWriter(int w, int h, int components, J_COLOR_SPACE in) {
         c.err = jpeg_std_error(&err);
         jpeg_create_compress(&c);
         jpeg_mem_dest(&c, &out, &size);
+        c.image_width = JDIMENSION(w);
+        c.image_height = JDIMENSION(h);
+        c.input_components = components;
+        c.in_color_space = in;
+        jpeg_set_defaults(&c);
+    }
+    // Compresses rows of c.input_components samples per pixel, then finishes.
+    std::vector<uint8_t> WriteRows(const std::vector<uint8_t>& samples) {
+        jpeg_start_compress(&c, TRUE);
+        const size_t stride = size_t(c.image_width) * c.input_components;
+        while (c.next_scanline < c.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(&samples[c.next_scanline * stride]);
+            jpeg_write_scanlines(&c, &row, 1);
+        }
+        return Finish();
     }
     std::vector<uint8_t> Finish() {
         jpeg_finish_compress(&c);
@@ -43,13 +60,8 @@ struct JpegMemoryWriter {
 // rgb: w x h x 3 bytes (for grey, the R byte of each pixel is used).
 inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, int h,
                                        const JpegLayout& l = {}) {
-    JpegMemoryWriter writer;
+    JpegMemoryWriter writer(w, h, 3, JCS_RGB);
     jpeg_compress_struct& c = writer.c;
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
     jpeg_set_quality(&c, l.quality, TRUE);
     if (l.grey)
         jpeg_set_colorspace(&c, JCS_GRAYSCALE);
@@ -66,23 +78,14 @@ inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int w, i
     }
     if (l.progressive) jpeg_simple_progression(&c);
     c.restart_in_rows = l.restartRows;
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(c.next_scanline) * w * 3]);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    return writer.Finish();
+    return writer.WriteRows(rgb);
 }
 
 // A one-block 8 x 8 grey baseline file holding the given quantised coefficients (natural
 // order) and a flat quantisation table, with Huffman tables fitted to the values.
 inline std::vector<uint8_t> EncodeGreyBlock(const int (&coef)[64], unsigned quant) {
-    JpegMemoryWriter writer;
+    JpegMemoryWriter writer(8, 8, 1, JCS_GRAYSCALE);
     jpeg_compress_struct& c = writer.c;
-    c.image_width = c.image_height = 8;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
     unsigned table[64];
     for (unsigned& q : table) q = quant;
     jpeg_add_quant_table(&c, 0, table, 100, TRUE);

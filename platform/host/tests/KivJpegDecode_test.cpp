@@ -155,41 +155,36 @@ testing::Message Describe(const LayoutCase& c) {
 
 } // namespace
 
-// Smooth content: the fixed-point steps truncate where libjpeg-turbo rounds (about one level
-// low on average), and the two chroma upsamplers differ a little at gentle edges.
-TEST(KivJpegDecode, MatchesLibjpegTurboOnSmoothContent) {
-    for (const LayoutCase& c : kLayouts) {
-        SCOPED_TRACE(Describe(c));
-        const std::vector<uint8_t> src = TestPicture(c.w, c.h);
-        const Difference diff =
-            CompareWithLibjpegTurbo(src, EncodeJpeg(src, c.w, c.h, c.layout), c.w, c.h);
-        EXPECT_LE(diff.mean, 2.0);
-        EXPECT_LE(diff.worst, 12);
-    }
-}
-
-// Photograph-like content with hard colour edges: the decoder averages neighbouring chroma
-// samples where libjpeg-turbo interpolates them, so on a subsampled file pixels beside an edge
-// between saturated colours differ by tens of levels, up to about 100; the mean stays small.
-// Unsubsampled and grey files agree as closely as smooth ones. (The engine's own textures are
-// smooth; photographs are read through the host's codec.)
-TEST(KivJpegDecode, PhotographLikeContentDiffersAtColourEdges) {
-    for (const LayoutCase& c : kLayouts) {
-        SCOPED_TRACE(Describe(c));
-        const std::vector<uint8_t> src = TestPhoto(c.w, c.h);
-        const Difference diff =
-            CompareWithLibjpegTurbo(src, EncodeJpeg(src, c.w, c.h, c.layout), c.w, c.h);
-        if (c.layout.grey || c.layout.hy * c.layout.vy == 1) {
-            EXPECT_LE(diff.mean, 2.0);
-            EXPECT_LE(diff.worst, 12);
-        } else {
-            EXPECT_LE(diff.mean, 8.0);
-            EXPECT_LE(diff.worst, 100);
-            // Away from the edges only the blocks' ringing at low qualities differs more than
-            // on smooth content.
-            EXPECT_LE(diff.worstAwayFromEdges, 32);
+// Against libjpeg-turbo. On smooth content the fixed-point steps truncate where libjpeg-turbo
+// rounds (about one level low on average) and the two chroma upsamplers differ a little at
+// gentle edges. On photograph-like content with hard colour edges the decoder averages
+// neighbouring chroma samples where libjpeg-turbo interpolates them, so in a subsampled file
+// pixels beside an edge between saturated colours differ by tens of levels, up to about 100,
+// while the mean stays small; unsubsampled and grey files agree as closely as smooth ones.
+// (The engine's own textures are smooth; photographs are read through the host's codec.)
+TEST(KivJpegDecode, AgreesWithLibjpegTurboAsFarAsItsUpsamplingAllows) {
+    struct Content {
+        const char* name;
+        std::vector<uint8_t> (*make)(int w, int h);
+        bool hardEdges;
+    } contents[] = {{"smooth", TestPicture, false}, {"photograph-like", TestPhoto, true}};
+    for (const Content& content : contents)
+        for (const LayoutCase& c : kLayouts) {
+            SCOPED_TRACE(Describe(c) << " " << content.name);
+            const std::vector<uint8_t> src = content.make(c.w, c.h);
+            const Difference diff =
+                CompareWithLibjpegTurbo(src, EncodeJpeg(src, c.w, c.h, c.layout), c.w, c.h);
+            if (!content.hardEdges || c.layout.grey || c.layout.hy * c.layout.vy == 1) {
+                EXPECT_LE(diff.mean, 2.0);
+                EXPECT_LE(diff.worst, 12);
+            } else {
+                EXPECT_LE(diff.mean, 8.0);
+                EXPECT_LE(diff.worst, 100);
+                // Away from the edges only the blocks' ringing at low qualities differs more
+                // than on smooth content.
+                EXPECT_LE(diff.worstAwayFromEdges, 32);
+            }
         }
-    }
 }
 
 TEST(KivJpegDecode, FlatGreyAndDcOnlyBlocksAreFlat) {
