@@ -3,7 +3,7 @@
 // against a bare readdir of the same folder. Figures are ratios to the baseline of this run.
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include "bench/KivBenchRatio.h"
 

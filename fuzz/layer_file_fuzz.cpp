@@ -7,7 +7,7 @@
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // record walk itself meets damaged records.
 #include "foundation/KivBytes.h"
 #include "foundation/KivSettings.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include <cstdint>
 #include <cstdio>

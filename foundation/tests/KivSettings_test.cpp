@@ -2,8 +2,8 @@
 
 #include "foundation/KivBytes.h"
 #include "foundation/KivFil.h"
-#include "foundation/tests/KivTestHome.h"
-#include "platform/host/HostFiles.h"
+#include "host/testing/KivTestHome.h"
+#include "host/HostFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Filter layers in a composite built bottom to top, and stored filter layers read back
 // from their ".LayHead" files.
 #include "foundation/KivFil.h"
-#include "foundation/tests/KivTestHome.h"
+#include "host/testing/KivTestHome.h"
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlFilterTypes.h"
 #include "picture/QvlLayer.h"

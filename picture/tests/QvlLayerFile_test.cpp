@@ -2,7 +2,7 @@
 // reader's refusals of damaged headers, and saving what changed.
 #include "foundation/KivBytes.h"
 #include "foundation/KivFil.h"
-#include "foundation/tests/KivTestHome.h"
+#include "host/testing/KivTestHome.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
