@@ -12,6 +12,7 @@
 #include "platform/KivInput.h"
 #include "foundation/KivTime.h"
 #include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
 #include "platform/tests/KivFrameStats.h"
 
 #include <algorithm>
@@ -37,9 +38,8 @@ namespace {
 class WimblecrawProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/wimblecraw-home-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home_ = tmpl;
+        home_ = KivTest_MakeTempFolder("wimblecraw-home");
+        ASSERT_FALSE(home_.empty());
     }
     void TearDown() override {
         if (pid_ > 0) {

@@ -10,11 +10,17 @@
 #include <fstream>
 #include <string>
 
+// A new empty folder under $TMPDIR (or /tmp); "" when none can be made.
+inline std::string KivTest_MakeTempFolder(const char* stem) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + ".XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 class KivTestHome {
 public:
     KivTestHome() : savedFolder_(KivHost_CurrentFolder()) {
-        char tmpl[] = "/tmp/kivhome.XXXXXX";
-        root_ = mkdtemp(tmpl);
+        root_ = KivTest_MakeTempFolder("kivhome");
         setenv("HOME", root_.c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ + "/.config").c_str(), 1);
