@@ -1,5 +1,5 @@
 // Reading and writing image files through the host's image services.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivImage.h"
 #include "foundation/KivMemoryBudget.h"
 #include "host/HostFiles.h"

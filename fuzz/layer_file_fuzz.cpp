@@ -2,7 +2,7 @@
 // folder. The input is {u32 LE header length, header bytes, map bytes}. A layer the reader
 // makes is then unpacked, merged, thumbnailed and written again, and what it writes must
 // read back.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivFil.h"
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"

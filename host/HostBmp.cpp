@@ -5,7 +5,7 @@
 // ICO: the first directory entry, an embedded PNG or a DIB with its AND mask.
 #include "host/HostImageCodecs.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Image files through the host codecs: fixtures written here (by our writer or straight
 // through the codec libraries) and read back with KivImage_ReadFile.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 #include "host/HostText.h"

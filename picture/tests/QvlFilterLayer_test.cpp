@@ -5,7 +5,7 @@
 #include "picture/QvlLayer.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and with edge parameters (zero divisors, negative, very large, NaN read from a header).
 #include "picture/QvlFilterTypes.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "picture/QvlLayer.h"
 
 #include <gtest/gtest.h>
