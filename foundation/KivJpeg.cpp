@@ -6,7 +6,7 @@
 // with a zeroed image. Restart markers are not recognised. It is made for the program's own
 // texture files: chroma is upsampled by plain averaging, so on hard colour edges it differs
 // from libjpeg-turbo's smoother upsampling by tens of levels.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivImage.h"
 
 #include <algorithm>
