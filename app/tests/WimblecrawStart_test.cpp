@@ -4,6 +4,7 @@
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
 #include "platform/tests/KivScriptedHost.h"
+#include "ui/KivDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,15 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     EXPECT_GT(wimblecraw::gLaunchTime[0], 0u);
     EXPECT_EQ(KivGrund_FrameCount(), 1u); // the frame after the launch
 
-    KivGrund_Terminate(); // no desktop yet: confirmed at once
+    ASSERT_NE(gKiv_Desktop, nullptr);
+    KivGrund_Terminate(); // the desktop begins its quit sequence
+    EXPECT_FALSE(KivGrund_HasShutDown());
+    KivGrund_FakeVbl(); // no window closes on quit: confirmed in the next frame
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    KivGrund_Terminate();
     EXPECT_TRUE(KivGrund_HasShutDown());
     EXPECT_EQ(gKiv_AppInfo, nullptr);
+    KivDesktop_ResetForTests();
     KivGrund_ResetForTests();
     KivGrund_SetHost(nullptr);
 }
