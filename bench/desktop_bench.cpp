@@ -8,6 +8,7 @@
 #include "platform/host/HostGL.h"
 #include "platform/host/HostGLOffscreen.h"
 #include "ui/KivDesktop.h"
+#include "ui/tests/KivFillWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,13 +24,9 @@ void CountingPresent() {
 }
 
 void Content(cKiv_Window* w) {
+    KivTest_FillWindow(w, 0x406080u + uint32_t(w->GetSerial()));
     float x, y, ww, hh;
     w->GetRect(&x, &y, &ww, &hh);
-    KivGL_EnableLighting(0);
-    KivGL_SetDepthMode(0);
-    const KivGL_Vec3 v[4] = {
-        {-ww / 2, hh / 2, 0}, {ww / 2, hh / 2, 0}, {-ww / 2, -hh / 2, 0}, {ww / 2, -hh / 2, 0}};
-    KivGL_DrawFlatQuadFacing(v, 0x406080u + uint32_t(w->GetSerial()));
     for (int32_t i = 1; i <= kZones; ++i) {
         KivMouseZone z;
         z.id = i;

@@ -31,6 +31,7 @@ public:
     bool IsForced() const { return helpMode_ != 0; }
     void ClearForce() { helpMode_ = 0; }
     int32_t GetShownId() const { return shownId_; }
+    cKiv_Font* GetFont() const { return font_; }
     // Drops whatever is shown or held.
     void Reset();
 

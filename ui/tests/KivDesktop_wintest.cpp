@@ -9,6 +9,7 @@
 #include "platform/host/HostGL.h"
 #include "platform/host/HostImage.h"
 #include "ui/KivDesktop.h"
+#include "ui/tests/KivFillWindow.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -66,13 +67,9 @@ void Draw(cKiv_Window* w) {
     w->GetFade(&open, &closed);
     auto scale = [&](int shift) { return uint32_t(((me.rgb >> shift) & 0xFF) * open + 0.5); };
     const uint32_t rgb = scale(16) << 16 | scale(8) << 8 | scale(0);
+    KivTest_FillWindow(w, rgb);
     float x, y, ww, hh;
     w->GetRect(&x, &y, &ww, &hh);
-    KivGL_EnableLighting(0);
-    KivGL_SetDepthMode(0);
-    const KivGL_Vec3 v[4] = {
-        {-ww / 2, hh / 2, 0}, {ww / 2, hh / 2, 0}, {-ww / 2, -hh / 2, 0}, {ww / 2, -hh / 2, 0}};
-    KivGL_DrawFlatQuadFacing(v, rgb);
     KivMouseZone z;
     z.id = me.zoneId;
     z.w = ww, z.h = hh;
