@@ -5,7 +5,8 @@
 #include "picture/QvlMath.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
-#include "platform/KivTime.h"
+#include "foundation/KivTime.h"
+#include "studio/QvlStudio.h"
 #include "ui/KivDesktop.h"
 
 namespace wimblecraw {
@@ -49,6 +50,7 @@ void Launch() {
     static const char* const kCursors[] = {"cross1515", "fill0661", "pick0860", nullptr};
     desktop->LoadCursors(kCursors);
     KivFil_SelectFolder(kKivFolder_Data);
+    QvlStudio_RegisterServices();
 }
 
 void OnShutdown() {

@@ -5,8 +5,8 @@
 #include "bench/KivBenchRatio.h"
 #include "platform/KivGL.h"
 #include "platform/KivGLDraw.h"
-#include "platform/host/HostGL.h"
-#include "platform/host/HostGLOffscreen.h"
+#include "host/HostGL.h"
+#include "host/HostGLOffscreen.h"
 #include "ui/KivDesktop.h"
 #include "ui/tests/KivFillWindow.h"
 

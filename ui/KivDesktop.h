@@ -3,9 +3,9 @@
 // at most one busy job and presents. Between frames it routes mouse reports and keys to the
 // windows from the front, and it runs the quit sequence before the platform may terminate.
 //
-// The platform reaches it by name: cKiv_Desktop::OnQuitRequest, cKiv_Desktop::OnKeyReport
-// and the mouse handler cKiv_Desktop::OnMouseReport the constructor registers. Main thread
-// only.
+// The platform, which lies below, reaches it through its service table (ui/KivUiShell.h:
+// cKiv_Desktop::OnQuitRequest, cKiv_Desktop::OnKeyReport) and through the mouse handler
+// cKiv_Desktop::OnMouseReport that the constructor registers. Main thread only.
 #pragma once
 
 #include "platform/KivInput.h"

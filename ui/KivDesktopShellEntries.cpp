@@ -1,4 +1,5 @@
-// The entries the platform shell calls: its terminate request and its key reports.
+// The entries the platform shell calls through its service table (ui/KivUiShell.h): its
+// terminate request and its key reports.
 #include "platform/KivGrund.h"
 #include "ui/KivDesktop.h"
 

@@ -1,7 +1,7 @@
 #include "ui/KivMouseSurface.h"
 
 #include "platform/KivGL.h"
-#include "platform/KivTime.h"
+#include "foundation/KivTime.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivPopupHelp.h"
 #include "ui/KivSoundBank.h"

@@ -3,8 +3,10 @@
 #include "foundation/KivAppInfo.h"
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
+#include "platform/KivShellServices.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivUiShell.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,11 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     KivScriptedHost host;
     KivGrund_ResetForTests();
     KivGrund_SetHost(&host);
+    // What main registers before the start.
+    KivShellServices services;
+    services.OnFrame = wimblecraw::OnFrame;
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
     wimblecraw::Start();
     ASSERT_NE(wimblecraw::GetApp(), nullptr);
     EXPECT_NE(kivlane::app::Application::Instance(), nullptr);

@@ -3,7 +3,7 @@
 #include "ui/tests/KivUiTest.h"
 
 #include "platform/KivGrundApp.h"
-#include "platform/host/HostGL.h"
+#include "host/HostGL.h"
 #include "ui/KivTextDisplay.h"
 
 #include <gmock/gmock.h>

@@ -4,14 +4,16 @@
 // quit sequence ending the event loop with 0.
 #include "platform/KivGL.h"
 #include "platform/KivGLDraw.h"
+#include "host/HostFiles.h"
+#include "host/HostGL.h"
+#include "host/HostImage.h"
+#include "host/testing/HostTestEvents.h"
 #include "platform/KivGrund.h"
-#include "platform/host/HostFiles.h"
-#include "platform/host/HostGL.h"
-#include "platform/host/HostImage.h"
+#include "platform/KivShellServices.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivUiShell.h"
 #include "ui/tests/KivFillWindow.h"
 
-#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -105,28 +107,6 @@ void Launch() {
     gC.w->SetCloseOnQuit(1);
 }
 
-void PushClick(int x, int y) {
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-}
-
-void PushKey(SDL_Scancode code, SDL_Keycode sym) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = sym;
-    SDL_PushEvent(&e);
-}
-
 // The world point (x, y) in the view's pixels.
 int Px(float x) {
     return int((x + KivGL_ViewPlane.width / 2) * kH);
@@ -165,16 +145,14 @@ void Frame() {
     }
     KivGL_Present();
     if (gFrame == kInputFrame) {
-        PushClick(Px(0.15f), Py(-0.15f)); // C over B: C
-        PushClick(Px(-0.05f), Py(0.05f)); // B over A: B
-        PushClick(Px(-0.35f), Py(0.2f));  // A alone
-        PushClick(Px(0.6f), Py(-0.45f));  // no window
-        PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        KivTestEvents_PushClick(Px(0.15f), Py(-0.15f)); // C over B: C
+        KivTestEvents_PushClick(Px(-0.05f), Py(0.05f)); // B over A: B
+        KivTestEvents_PushClick(Px(-0.35f), Py(0.2f));  // A alone
+        KivTestEvents_PushClick(Px(0.6f), Py(-0.45f));  // no window
+        KivTestEvents_PushKey("Return");
     }
     if (gFrame == kQuitFrame) {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        SDL_PushEvent(&e);
+        KivTestEvents_PushQuit();
     }
 }
 
@@ -213,7 +191,10 @@ TEST(KivDesktopWindow, ThreeWindowsDrawTakeInputAndQuitThroughTheRealShell) {
     KivGrund_SetHost(nullptr);
     KivGrund_SetWindowScreenFraction(kFraction);
     KivGrund_Start("Test v1.0.0", Launch, nullptr);
-    KivGrund_SetTestHooks(Frame, nullptr);
+    // What main registers, with the test's frame function in place of the application's.
+    KivShellServices services{.OnFrame = Frame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
     std::atomic<bool> loopEnded{false};
     std::thread watchdog([&] {
         for (int i = 0; i < 1500 && !loopEnded; ++i)
@@ -223,7 +204,6 @@ TEST(KivDesktopWindow, ThreeWindowsDrawTakeInputAndQuitThroughTheRealShell) {
     const int rc = KivGrund_RunApplication();
     loopEnded = true;
     watchdog.join();
-    KivGrund_SetTestHooks(nullptr, nullptr);
 
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());

@@ -1,12 +1,14 @@
-// A desktop on a 400 x 300 view with no GL context (the GL calls are no-ops), reports built at
-// world positions and dispatched through the platform's handler table, and content
-// callbacks that register scripted zones and log their runs.
+// A desktop registered with the shell on a 400 x 300 view with no GL context (the GL calls are
+// no-ops), reports built at world positions and dispatched through the platform's handler table,
+// and content callbacks that register scripted zones and log their runs.
 #pragma once
 
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
 #include "platform/KivInput.h"
+#include "platform/KivShellServices.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivUiShell.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,10 @@ protected:
     void SetUp() override {
         gKivUiLog = {};
         KivGrund_ResetForTests();
+        // The desktop's entries, as main registers them: keys reach it through the shell.
+        KivShellServices services;
+        KivUi_FillShellServices(&services);
+        KivGrund_SetShellServices(services);
         KivGL_Reset();
         KivGL_CreateViewOrientation();
         KivGL_ViewSize = {kViewW, kViewH};
