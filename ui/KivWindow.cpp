@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -162,63 +163,53 @@ void cKiv_Window::KeepOnScreen(int32_t centre) {
     if (movedY && (y_ + h2 > hh + e || y_ - h2 < -hh - e)) y_ = 0;
 }
 
-void cKiv_Window::GrowVertically(float up, float down) {
+void cKiv_Window::GrowAlong(bool vertical, float towardLow, float towardHigh) {
+    // Both axes measure the tolerance by the view's height.
     const float viewH = float(KivGL_ViewSize.height);
     const float e = viewH > 0 ? kGrowTolerancePixels / viewH : kGrowTolerancePixels;
+    // Spans along the axis of growth and across it.
+    auto along = [vertical](const Edges& g) {
+        return vertical ? std::pair{g.bottom, g.top} : std::pair{g.left, g.right};
+    };
+    auto across = [vertical](const Edges& g) {
+        return vertical ? std::pair{g.left, g.right} : std::pair{g.bottom, g.top};
+    };
     const Edges me = EdgesOf(this);
-    bool haveAbove = false, haveBelow = false;
-    float gapAbove = 0, gapBelow = 0;
+    const auto [lo, hi] = along(me);
+    const auto [crossLo, crossHi] = across(me);
+    const float centre = vertical ? y_ : x_;
+    bool haveLow = false, haveHigh = false;
+    float gapLow = 0, gapHigh = 0;
     for (cKiv_Window* o = GetBackMost(); o; o = o->inFront_) {
         if (o == this || o->hidden_ || !o->IsPanelWindow()) continue;
         const Edges other = EdgesOf(o);
-        if (me.left >= other.right - e || other.left + e >= me.right) continue;
-        if (other.bottom >= y_) {
-            const float gap = other.bottom - me.top;
-            gapAbove = haveAbove ? std::min(gapAbove, gap) : gap;
-            haveAbove = true;
+        const auto [oLo, oHi] = along(other);
+        const auto [oCrossLo, oCrossHi] = across(other);
+        if (crossLo >= oCrossHi - e || oCrossLo + e >= crossHi) continue; // only touching
+        if (oHi <= centre) {
+            gapLow = haveLow ? std::min(gapLow, lo - oHi) : lo - oHi;
+            haveLow = true;
         }
-        if (other.top <= y_) {
-            const float gap = me.bottom - other.top;
-            gapBelow = haveBelow ? std::min(gapBelow, gap) : gap;
-            haveBelow = true;
+        if (oLo >= centre) {
+            gapHigh = haveHigh ? std::min(gapHigh, oLo - hi) : oLo - hi;
+            haveHigh = true;
         }
     }
-    const float limit = KivWindow_ScreenHeight() / 2 + (framed_ ? GetFrameMargin() / 4 : 0);
-    const float growUp = Allowed(up, haveAbove, gapAbove, limit - me.top);
-    const float growDown = Allowed(down, haveBelow, gapBelow, me.bottom + limit);
-    h_ += growUp + growDown;
-    y_ += (growUp - growDown) / 2;
+    const float half = (vertical ? KivWindow_ScreenHeight() : KivWindow_ScreenWidth()) / 2;
+    const float limit = half + (framed_ ? GetFrameMargin() / 4 : 0);
+    const float growLow = Allowed(towardLow, haveLow, gapLow, lo + limit);
+    const float growHigh = Allowed(towardHigh, haveHigh, gapHigh, limit - hi);
+    (vertical ? h_ : w_) += growLow + growHigh;
+    (vertical ? y_ : x_) += (growHigh - growLow) / 2;
     fullScreenSized_ = 0;
 }
 
+void cKiv_Window::GrowVertically(float up, float down) {
+    GrowAlong(true, down, up);
+}
+
 void cKiv_Window::GrowHorizontally(float left, float right) {
-    // Both directions measure the tolerance by the view's height.
-    const float viewH = float(KivGL_ViewSize.height);
-    const float e = viewH > 0 ? kGrowTolerancePixels / viewH : kGrowTolerancePixels;
-    const Edges me = EdgesOf(this);
-    bool haveLeft = false, haveRight = false;
-    float gapLeft = 0, gapRight = 0;
-    for (cKiv_Window* o = GetBackMost(); o; o = o->inFront_) {
-        if (o == this || o->hidden_ || !o->IsPanelWindow()) continue;
-        const Edges other = EdgesOf(o);
-        if (me.bottom >= other.top - e || other.bottom + e >= me.top) continue;
-        if (other.right <= x_) {
-            const float gap = me.left - other.right;
-            gapLeft = haveLeft ? std::min(gapLeft, gap) : gap;
-            haveLeft = true;
-        }
-        if (other.left >= x_) {
-            const float gap = other.left - me.right;
-            gapRight = haveRight ? std::min(gapRight, gap) : gap;
-            haveRight = true;
-        }
-    }
-    const float limit = KivWindow_ScreenWidth() / 2 + (framed_ ? GetFrameMargin() / 4 : 0);
-    const float growLeft = Allowed(left, haveLeft, gapLeft, me.left + limit);
-    const float growRight = Allowed(right, haveRight, gapRight, limit - me.right);
-    w_ += growLeft + growRight;
-    x_ += (growRight - growLeft) / 2;
-    fullScreenSized_ = 0;
+    GrowAlong(false, left, right);
 }
 
 void cKiv_Window::Grow(float left, float right, float up, float down) {

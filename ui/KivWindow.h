@@ -188,6 +188,9 @@ public:
 private:
     friend class cKiv_Desktop;
     void RefreshFlags();
+    // Growth toward the low (left, bottom) and high (right, top) ends of one axis, stopped by
+    // the panel windows beside it and by the screen.
+    void GrowAlong(bool vertical, float towardLow, float towardHigh);
 
     int32_t framed_ = 1;
     int32_t serial_;
