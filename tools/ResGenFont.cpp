@@ -24,7 +24,7 @@ constexpr double kBaselinePx = 233 * kPxPerUnit; // baseline below the cell top 
 constexpr double kCapPx = 210 * kPxPerUnit;
 constexpr double kMarginPx = 2;
 constexpr double kMaxInkPx = kCell - 2 * kMarginPx;
-constexpr double kBearingUnits = 20; // added to the ink width for an advance
+constexpr double kBearingUnits = 8; // added to the ink width for an advance
 
 // Vertical offsets the letters stand on the baseline with, in units of 1/256.
 constexpr double kCapitalDy = 0, kXHeightDy = -25 / 256.0, kDescenderDy = -58 / 256.0;
