@@ -237,7 +237,7 @@ void cKiv_TextDisplay::UpdateSize(bool drawing, bool reset) {
     }
 }
 
-uint8_t cKiv_TextDisplay::ReadChar(const char*& p, bool drawing, const char* end) {
+uint8_t cKiv_TextDisplay::ReadMarkup(const char*& p, bool drawing, const char* end) {
     const float spacingBefore = size_.spacing;
     // Bytes left before the end (unbounded without one).
     auto left = [&](std::ptrdiff_t n) { return !end || end - p >= n; };
@@ -342,16 +342,22 @@ char* cKiv_TextDisplay::CopyText(const char* text, char* destination) {
 }
 
 float cKiv_TextDisplay::SumLine(const char*& p, const char* end, int32_t* chars, bool* more) {
-    float w = 0;
+    // Advances and spacings in two sums, so that neither waits for the other.
+    float advances = 0, spacings = 0;
+    int32_t n = 0;
     for (;;) {
         const uint8_t c = ReadChar(p, false, end);
-        w += sizeChangeAdvance_;
-        if (more) *more = c == kLineEnd;
-        if (c == 0 || c == kLineEnd) break;
-        w += Advance(c) + size_.spacing;
-        ++*chars;
+        spacings += sizeChangeAdvance_;
+        if (c == 0 || c == kLineEnd) {
+            if (more) *more = c == kLineEnd;
+            break;
+        }
+        advances += Advance(c);
+        spacings += size_.spacing;
+        ++n;
     }
-    return w;
+    *chars += n;
+    return advances + spacings;
 }
 
 int32_t cKiv_TextDisplay::MeasureLine(const char* text, float* width, bool bytes, const char* end) {

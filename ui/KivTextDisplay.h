@@ -128,7 +128,19 @@ public:
     // The mark-up reader: the next character, p left after it (one past a terminating 0).
     // With `drawing` the colour commands are applied. With an end, no byte at or past it is
     // read: reaching it ends the text (0 is returned and p stays at the end).
-    uint8_t ReadChar(const char*& p, bool drawing, const char* end = nullptr);
+    uint8_t ReadChar(const char*& p, bool drawing, const char* end = nullptr) {
+        // Most bytes are plain characters: no command, no size change.
+        if (!end || p < end) {
+            const uint8_t c = uint8_t(*p);
+            if (c != KivTextMarkup::kLead && c != KivTextMarkup::kSkipped) {
+                ++p;
+                sizeChangeAdvance_ = 0;
+                if (drawing && forceColour_) ApplyColour(palette_[0]);
+                return c;
+            }
+        }
+        return ReadMarkup(p, drawing, end);
+    }
 
     // Measuring (without Prepare unless said).
     int32_t LineLength(const char* text, bool bytes, const char* end = nullptr);
@@ -169,6 +181,8 @@ public:
 
 protected:
     void Reset();
+    // ReadChar from a byte that may open mark-up (or a skipped byte, or the buffer's end).
+    uint8_t ReadMarkup(const char*& p, bool drawing, const char* end);
     // Width of the item ReadChar just returned: its advance times the glyph width.
     float Advance(uint8_t c) { return GlyphAdvance(c) * size_.glyphWidth; }
     // Size update after a mark-up size command.

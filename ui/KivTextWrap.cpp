@@ -68,7 +68,11 @@ void cKiv_TextDisplay::BuildWrapped(const char* text, float bw, int32_t allowedW
         }
         brokeAtSpace = false;
         line.push_back({out.size(), sum, c});
-        out.insert(out.end(), itemStart, p);
+        if (p - itemStart == 1) {
+            out.push_back(char(c));
+        } else {
+            out.insert(out.end(), itemStart, p);
+        }
         sum += sizeChangeAdvance_ + Advance(c) + size_.spacing;
         if (c == ' ') {
             wordLength = 0;
