@@ -5,7 +5,8 @@
 #include "picture/QvlMath.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
-#include "platform/KivTime.h"
+#include "foundation/KivTime.h"
+#include "studio/QvlStudio.h"
 
 namespace wimblecraw {
 
@@ -40,6 +41,7 @@ void Launch() {
     gLaunchTime[0] = gLaunchTime[1] = KivTime_SecondsSinceReference();
     KivGrund_SetActivationCallback(OnActivation);
     KivFil_SelectFolder(kKivFolder_Data);
+    QvlStudio_RegisterServices();
 }
 
 void OnShutdown() {

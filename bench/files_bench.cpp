@@ -3,20 +3,18 @@
 // against a bare readdir of the same folder. Figures are ratios to the baseline of this run.
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include "bench/KivBenchRatio.h"
+#include "host/testing/HostBenchBaselines.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -30,15 +28,6 @@ const std::string& Folder() {
         return std::string(mkdtemp(tmpl.data()));
     }();
     return folder;
-}
-
-void PlainWriteRead(const std::string& path, const char* bytes, char* back) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (uint64_t off = 0; off < kBytes;) off += uint64_t(::write(fd, bytes + off, kBytes - off));
-    ::close(fd);
-    fd = ::open(path.c_str(), O_RDONLY);
-    for (uint64_t off = 0; off < kBytes;) off += uint64_t(::read(fd, back + off, kBytes - off));
-    ::close(fd);
 }
 
 void BM_WriteRead200MB(benchmark::State& state) {
@@ -58,7 +47,7 @@ void BM_WriteRead200MB(benchmark::State& state) {
     };
     auto baseline = [&] {
         return KivBench_Seconds([&] {
-            PlainWriteRead(plainPath, plain.data(), back.data());
+            KivBaseline_WriteRead(plainPath, plain.data(), back.data(), kBytes);
             benchmark::DoNotOptimize(back.data());
         });
     };
@@ -94,10 +83,7 @@ void BM_FolderScan1000(benchmark::State& state) {
     };
     auto baseline = [&] {
         return KivBench_Seconds([&] {
-            DIR* d = ::opendir(f.c_str());
-            int n = 0;
-            while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
-            ::closedir(d);
+            const int n = KivBaseline_CountEntries(f);
             benchmark::DoNotOptimize(n);
         });
     };

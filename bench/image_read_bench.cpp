@@ -2,7 +2,7 @@
 // read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include "bench/KivBenchRatio.h"
 
@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -3,7 +3,7 @@
 #include "bench/KivBenchRatio.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
-#include "platform/host/tests/JpegReference.h"
+#include "host/testing/JpegReference.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "bench/KivBenchRatio.h"
 #include "foundation/KivLjud.h"
 #include "platform/KivGrund.h"
-#include "platform/host/HostAudio.h"
+#include "host/HostAudio.h"
 
 #include <chrono>
 #include <thread>

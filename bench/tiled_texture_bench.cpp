@@ -3,8 +3,8 @@
 // The figure is the ratio of the two, measured in the same run.
 #include "bench/KivBenchRatio.h"
 #include "platform/KivGLTexture.h"
-#include "platform/host/HostGL.h"
-#include "platform/host/HostGLOffscreen.h"
+#include "host/HostGL.h"
+#include "host/HostGLOffscreen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,40 +1,37 @@
 # Build helpers shared by every folder.
 #
-# kiv_library(NAME DIR) makes the static library kiv_NAME from the .cpp files of the
-# calling folder (tests/ excluded). Sources are globbed so that adding a file needs no
-# edit here; CONFIGURE_DEPENDS re-globs on every build.
+# The libraries stand in one tower, each linking only the one below it (and, through it,
+# the rest below):
+#
+#     host <- foundation <- platform <- ui <- picture <- paint <- studio <- app
+#
+# An upward reference therefore fails to link. What a lower layer needs of a higher one is
+# a service table in the lower library, filled in by the higher one at start-up.
 
-set_property(GLOBAL PROPERTY KIV_LIBRARIES "")
-
-function(kiv_library name)
+# kiv_library(NAME BELOW) makes kiv_NAME from the .cpp files of the calling folder
+# (tests/ excluded), linked PUBLIC to kiv_BELOW. Sources are globbed so that adding a file
+# needs no edit here; CONFIGURE_DEPENDS re-globs on every build. A folder with no sources
+# yet is an interface library, so the tower has no gap.
+function(kiv_library name below)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  if(NOT srcs)
-    return()
+  if(srcs)
+    add_library(kiv_${name} STATIC ${srcs})
+    target_include_directories(kiv_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(below)
+      target_link_libraries(kiv_${name} PUBLIC kiv_${below})
+    endif()
+  else()
+    add_library(kiv_${name} INTERFACE)
+    target_include_directories(kiv_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    if(below)
+      target_link_libraries(kiv_${name} INTERFACE kiv_${below})
+    endif()
   endif()
-  add_library(kiv_${name} STATIC ${srcs})
-  target_include_directories(kiv_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY KIV_LIBRARIES kiv_${name})
 endfunction()
 
-# Every library may call every other (the upward calls of the subsystems); static
-# libraries in a cycle are repeated on the link line until all symbols resolve.
-function(kiv_link_cycle)
-  get_property(libs GLOBAL PROPERTY KIV_LIBRARIES)
-  foreach(lib ${libs})
-    foreach(other ${libs})
-      if(NOT lib STREQUAL other)
-        target_link_libraries(${lib} PUBLIC ${other})
-      endif()
-    endforeach()
-    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-  endforeach()
-endfunction()
-
-# All engine libraries, for executables.
+# The whole tower, for the program, the benchmarks and the fuzz targets.
 function(kiv_link_all target)
-  get_property(libs GLOBAL PROPERTY KIV_LIBRARIES)
-  target_link_libraries(${target} PRIVATE ${libs})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE kiv_app)
 endfunction()
 
 # GL back ends, chosen per executable: the program draws through libGL in an SDL window;
@@ -47,8 +44,9 @@ target_link_libraries(kiv_gl_offscreen INTERFACE OSMesa GLU)
 
 # Tests beside a library: DIR/tests/*_test.cpp (label unit), *_tsan_test.cpp (label
 # unit-tsan: run with the unit tests and again under ThreadSanitizer), *_gltest.cpp (label
-# gl, offscreen Mesa context), *_wintest.cpp (label window, needs an X server: Xvfb). Each kind of a folder
-# becomes one test program; every test case is one CTest test.
+# gl, offscreen Mesa context), *_wintest.cpp (label window, needs an X server: Xvfb). Each
+# kind of a folder becomes one test program, linked with that folder's library (and so the
+# ones below it) and the test support of host/testing only; every test case is one CTest test.
 function(kiv_add_tests dir)
   string(REPLACE "/" "_" stem ${dir})
   set(base ${PROJECT_SOURCE_DIR}/${dir}/tests)
@@ -73,7 +71,11 @@ function(kiv_add_tests dir)
     endif()
     set(exe ${stem}_${kind}_tests)
     add_executable(${exe} ${srcs})
-    kiv_link_all(${exe})
+    target_link_libraries(${exe} PRIVATE kiv_${stem} kiv_host_testing)
+    if(stem STREQUAL host OR stem STREQUAL foundation)
+      # The host's own tests see the libraries it wraps; no other folder's do.
+      target_link_libraries(${exe} PRIVATE kiv_host_private)
+    endif()
     if(kind STREQUAL window)
       target_link_libraries(${exe} PRIVATE kiv_gl_window)
     else()

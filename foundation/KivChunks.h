@@ -6,7 +6,7 @@
 // never reads outside the run: the runs come from files on disk.
 #pragma once
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivHandle.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "foundation/KivFil.h"
 
 #include "foundation/KivFolderScan.h"
-#include "platform/host/HostFiles.h"
-#include "platform/host/HostFolders.h"
-#include "platform/host/HostText.h"
+#include "host/HostFiles.h"
+#include "host/HostFolders.h"
+#include "host/HostText.h"
 
 #include <string>
 #include <vector>

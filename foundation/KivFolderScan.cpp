@@ -1,7 +1,7 @@
 #include "foundation/KivFolderScan.h"
 
 #include "foundation/KivFil.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 c_KivFil_FolderScan::~c_KivFil_FolderScan() {
     if (started_) End();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/KivHandle.h"
-#include "platform/host/HostFiles.h"
+#include "host/HostFiles.h"
 
 #include <cstdint>
 #include <string>

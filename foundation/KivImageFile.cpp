@@ -1,10 +1,10 @@
 // Reading and writing image files through the host's image services.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivImage.h"
-#include "platform/KivGrund.h"
-#include "platform/host/HostFiles.h"
-#include "platform/host/HostImage.h"
-#include "platform/host/HostText.h"
+#include "foundation/KivMemoryBudget.h"
+#include "host/HostFiles.h"
+#include "host/HostImage.h"
+#include "host/HostText.h"
 
 #include <cstring>
 #include <new>

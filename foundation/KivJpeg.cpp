@@ -4,7 +4,7 @@
 // Layouts decoded: one component (grey), and three components with Cb and Cr at 1 x 1 and
 // the luma at 1 x 1, 2 x 1, 1 x 2 or 2 x 2. Anything else fails with a zeroed image.
 // Restart markers are not recognised.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivImage.h"
 
 #include <algorithm>

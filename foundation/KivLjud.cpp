@@ -2,8 +2,7 @@
 // the command ring, and handing voices to the mixer.
 #include "foundation/KivLjud.h"
 
-#include "platform/KivGrund.h"
-#include "platform/host/HostAudio.h"
+#include "host/HostAudio.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -63,6 +62,7 @@ namespace {
 
 std::atomic<bool> gRunning{false};
 std::atomic<bool> gSoundOn{false};
+std::atomic<bool> gAppActive{true};
 std::atomic<bool> gStopping{false}; // no more commands once set
 KivHandle gVoiceHandle = nullptr;
 KivLjudVoice* gVoices = nullptr;
@@ -303,7 +303,7 @@ void KivLjud_PlaySound(const KivSoundSample* sample, uint16_t gainLeft, uint16_t
 void KivLjud_PlayVoice(const KivSoundSample* sample, uint16_t gainLeft, uint16_t gainRight,
                        uint32_t pitch, int32_t repeats, uint32_t repeatGainLeft,
                        uint32_t repeatGainRight, uint32_t repeatPitch) {
-    if (!gRunning.load() || !KivGrund_IsAppActive() || !gSoundOn.load()) return;
+    if (!gRunning.load() || !gAppActive.load(std::memory_order_relaxed) || !gSoundOn.load()) return;
     // A voice must have a sample to read and must advance through it, or it never ends.
     if (!sample || !sample->data || sample->length == 0) return;
     const uint64_t step = KivLjud_StepFor(sample->rate, pitch);
@@ -338,6 +338,10 @@ void KivLjud_StopAll() {
     // here would only stall, since the output has just been paused.
     for (int i = 0; i < kKivLjudVoices; ++i)
         gVoices[i].control.fetch_or(kKivLjudStopRequest, std::memory_order_relaxed);
+}
+
+void KivLjud_SetAppActive(bool active) {
+    gAppActive.store(active, std::memory_order_relaxed);
 }
 
 void KivLjud_SetSoundOn(uint8_t on) {

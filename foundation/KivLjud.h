@@ -128,6 +128,9 @@ void KivLjud_PlayVoice(const KivSoundSample* sample, uint16_t gainLeft, uint16_t
 void KivLjud_StopAll();
 // Stores the sound-on flag (off at start) and, while running, resumes or pauses the output.
 void KivLjud_SetSoundOn(uint8_t on);
+// Voices start only while the application is active. The platform shell keeps this in step
+// with its own active flag (true at start).
+void KivLjud_SetAppActive(bool active);
 
 // 32.32 step per output frame for a rate (<< 12) at a pitch (16.16); saturates; 0 = no motion.
 uint64_t KivLjud_StepFor(uint32_t rate, uint32_t pitch);

@@ -1,6 +1,6 @@
 #include "foundation/KivRandom.h"
 
-#include "platform/KivTime.h"
+#include "foundation/KivTime.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/KivSettings.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivHandle.h"
 

@@ -1,8 +1,8 @@
 // Random bytes as an image file, read through KivImage_ReadFile and the host codecs.
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
-#include "platform/host/HostImage.h"
-#include "platform/host/HostText.h"
+#include "host/HostImage.h"
+#include "host/HostText.h"
 
 #include <cstdint>
 #include <cstdio>

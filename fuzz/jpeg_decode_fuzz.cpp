@@ -1,5 +1,5 @@
 // Random file images through the engine's own JPEG decoder.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 

@@ -2,12 +2,12 @@
 // folder. The input is {u32 LE header length, header bytes, map bytes}. A layer the reader
 // makes is then unpacked, merged, thumbnailed and written again, and what it writes must
 // read back.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivFil.h"
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -80,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t headLen = std::min<size_t>(KivBytes_GetLE32(data), size - 4);
     Put("0000000001.LayHead", data + 4, headLen);
     Put("0000000001.LayMap", data + 4 + headLen, size - 4 - headLen);
-    if (c_QvlLayer* l = c_QvlLayer::LoadHeaderFile(1)) {
+    if (std::unique_ptr<c_QvlLayer> owned = c_QvlLayer::LoadHeaderFile(1)) {
+        c_QvlLayer* l = owned.get();
         // Wax and texture layers unpack to their full size as they load; the memory budget
         // allows sizes far past the fuzzer's own limit, so only small ones load here.
         const bool unpacksOnLoad = l->kind == kQvlLayerWax || l->kind == kQvlLayerTexture;
         if (Small(l) || !unpacksOnLoad) l->LoadPixels();
         Exercise(l);
-        delete l;
     }
     KivHandle_FreeAll();
     KivHandle_InitTable();

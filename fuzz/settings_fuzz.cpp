@@ -2,9 +2,9 @@
 // becomes the file: stored as it is (the checks refuse almost all of it), or taken as an
 // unscrambled image that gets a correct checksum and the scramble in one byte order, so the
 // record walk itself meets damaged records.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivSettings.h"
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -115,7 +115,7 @@ void ConvolveRun(const typename Rule::Pixel* line, int32_t n, bool wrap, int32_t
         AddRun<Rule>(a, line + (p - t.half), t.w, t.n);
         out[p * stride] = Rule::Finish(a, !wrap, t.sum);
     }
-    for (int32_t p = std::max(in1, p0); p < p1; ++p) edge(p);
+    for (int32_t q = std::max(in1, p0); q < p1; ++q) edge(q);
 }
 
 // One line: positions start .. start + count - 1, continuing at 0 on a repeating line.

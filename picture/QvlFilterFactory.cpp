@@ -35,32 +35,32 @@ FilterFactory* GetFilterFactory() {
     return gFactory;
 }
 
-cQvl_LayAux_Filter* FilterFactory::Create(QvlFilterType type) {
+std::unique_ptr<cQvl_LayAux_Filter> FilterFactory::Create(QvlFilterType type) {
     switch (type) {
     case kQvlFilterJustBlend:
-        return new cQvl_LayAux_Filter_JustBlend;
+        return std::make_unique<cQvl_LayAux_Filter_JustBlend>();
     case kQvlFilterChannelMix:
-        return new cQvl_LayAux_Filter_ChannelMix;
+        return std::make_unique<cQvl_LayAux_Filter_ChannelMix>();
     case kQvlFilterMixHSV:
-        return new cQvl_LayAux_Filter_MixHSV;
+        return std::make_unique<cQvl_LayAux_Filter_MixHSV>();
     case kQvlFilterColorBalance:
-        return new cQvl_LayAux_Filter_ColorBalance;
+        return std::make_unique<cQvl_LayAux_Filter_ColorBalance>();
     case kQvlFilterPosterize:
-        return new cQvl_LayAux_Filter_Posterize;
+        return std::make_unique<cQvl_LayAux_Filter_Posterize>();
     case kQvlFilterLevelBounce:
-        return new cQvl_LayAux_Filter_LevelBounce;
+        return std::make_unique<cQvl_LayAux_Filter_LevelBounce>();
     case kQvlFilterInvert:
-        return new cQvl_LayAux_Filter_Invert;
+        return std::make_unique<cQvl_LayAux_Filter_Invert>();
     case kQvlFilterHSV:
-        return new cQvl_LayAux_Filter_HSV;
+        return std::make_unique<cQvl_LayAux_Filter_HSV>();
     case kQvlFilterContrastOpenLinear:
-        return new cQvl_LayAux_Filter_Contrast_OpenLinear;
+        return std::make_unique<cQvl_LayAux_Filter_Contrast_OpenLinear>();
     case kQvlFilterContrastOpenLinearRGB:
-        return new cQvl_LayAux_Filter_Contrast_OpenLinearRGB;
+        return std::make_unique<cQvl_LayAux_Filter_Contrast_OpenLinearRGB>();
     case kQvlFilterContrastClosedLinear:
-        return new cQvl_LayAux_Filter_Contrast_ClosedLinear;
+        return std::make_unique<cQvl_LayAux_Filter_Contrast_ClosedLinear>();
     case kQvlFilterContrastClosedLinearRGB:
-        return new cQvl_LayAux_Filter_Contrast_ClosedLinearRGB;
+        return std::make_unique<cQvl_LayAux_Filter_Contrast_ClosedLinearRGB>();
     default:
         return nullptr;
     }

@@ -3,7 +3,7 @@
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
 
 namespace {
@@ -14,8 +14,7 @@ constexpr uint32_t kRecordReserve = 524;
 void c_QvlLayer_Filter::SetFilterType(int32_t type) {
     if (type == filterType) return;
     filterType = type;
-    delete filter;
-    filter = nullptr;
+    filter.reset();
     if (duvaruzodazodi::FilterFactory* factory = duvaruzodazodi::GetFilterFactory())
         filter = factory->Create(type);
     if (filter) filter->owner = this;
@@ -35,8 +34,8 @@ void c_QvlLayer_Filter::MergeInto(c_QvlLayer* target) {
 }
 
 void c_QvlLayer_Filter::ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
-                                        int32_t ownGap, int32_t w, int32_t rows, float opacity) {
-    if (filter) filter->ApplyRows(target, targetGap, own, ownGap, w, rows, opacity);
+                                        int32_t ownGap, int32_t w, int32_t rows, float weight) {
+    if (filter) filter->ApplyRows(target, targetGap, own, ownGap, w, rows, weight);
 }
 
 void c_QvlLayer_Filter::AllocateCoverage() {

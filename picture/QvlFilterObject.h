@@ -9,6 +9,7 @@
 #include "picture/QvlLayer.h"
 
 #include <cstdint>
+#include <memory>
 
 // 0 none; 1 to 12 the filter types (picture/QvlFilterTypes.h).
 using QvlFilterType = int32_t;
@@ -55,7 +56,7 @@ public:
     virtual void GetExtraMargins(int32_t* left, int32_t* right, int32_t* top, int32_t* bottom);
     // A new object of the same type with the same parameters, for a cloned layer: each filter
     // layer owns its object exclusively. The copy has no owner yet.
-    virtual cQvl_LayAux_Filter* Duplicate() const = 0;
+    virtual std::unique_ptr<cQvl_LayAux_Filter> Duplicate() const = 0;
 };
 
 namespace duvaruzodazodi {
@@ -70,7 +71,7 @@ public:
     FilterFactory& operator=(const FilterFactory&) = delete;
 
     // A new object with the default parameters for types 1 to 12; null for any other number.
-    virtual cQvl_LayAux_Filter* Create(QvlFilterType type);
+    virtual std::unique_ptr<cQvl_LayAux_Filter> Create(QvlFilterType type);
 };
 
 // The registered factory, or null.

@@ -2,7 +2,7 @@
 // written to and read from.
 #include "picture/QvlFilterTypes.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
 
 #include <algorithm>

@@ -51,8 +51,8 @@ protected:
 // Gives each class its copy for cloned layers.
 template <class Self> class cQvl_LayAux_FilterOf : public cQvl_LayAux_FilterParams {
 public:
-    cQvl_LayAux_Filter* Duplicate() const override {
-        Self* copy = new Self(static_cast<const Self&>(*this));
+    std::unique_ptr<cQvl_LayAux_Filter> Duplicate() const override {
+        auto copy = std::make_unique<Self>(static_cast<const Self&>(*this));
         copy->owner = nullptr;
         return copy;
     }

@@ -67,14 +67,12 @@ c_QvlLayer_Filter::c_QvlLayer_Filter() {
 }
 
 c_QvlLayer_Filter::c_QvlLayer_Filter(const c_QvlLayer_Filter& src)
-    : cQvl_Layer_Mask(src), filterType(src.filterType),
+    : QvlLayerOf(src), filterType(src.filterType),
       filter(src.filter ? src.filter->Duplicate() : nullptr) {
     if (filter) filter->owner = this;
 }
 
-c_QvlLayer_Filter::~c_QvlLayer_Filter() {
-    delete filter;
-}
+c_QvlLayer_Filter::~c_QvlLayer_Filter() = default;
 
 cQvl_Layer_Selection::cQvl_Layer_Selection() {
     kind = kQvlLayerSelection;
@@ -209,6 +207,27 @@ void c_QvlLayer_MonoComp_NoType::Clear() {
     SetChanged(true);
 }
 
+std::unique_ptr<c_QvlLayer> QvlNewLayerOfKind(int32_t kind) {
+    switch (kind) {
+    case kQvlLayerMono:
+        return std::make_unique<c_QvlLayer_MonoComp_NoType>();
+    case kQvlLayerGfx:
+        return std::make_unique<c_QvlLayer_Gfx>();
+    case kQvlLayerFilter:
+        return std::make_unique<c_QvlLayer_Filter>();
+    case kQvlLayerWax:
+        return std::make_unique<c_QvlLayer_Wax>();
+    case kQvlLayerMask:
+        return std::make_unique<cQvl_Layer_Mask>();
+    case kQvlLayerTexture:
+        return std::make_unique<c_QvlLayer_Texture>();
+    case kQvlLayerSelection:
+        return std::make_unique<cQvl_Layer_Selection>();
+    default:
+        return nullptr;
+    }
+}
+
 // ---- Clone ------------------------------------------------------------------------------
 
 void c_QvlLayer::ResetCloneState() {
@@ -219,39 +238,16 @@ void c_QvlLayer::ResetCloneState() {
     headerChanged = pixelsChanged = 1;
 }
 
-c_QvlLayer* c_QvlLayer::FinishClone(c_QvlLayer* copy) const {
+std::unique_ptr<c_QvlLayer> c_QvlLayer::FinishClone(std::unique_ptr<c_QvlLayer> copy) const {
     copy->ResetCloneState();
     if (pixels) {
         copy->pixels = KivHandle_Duplicate(pixels);
         if (!copy->pixels) {
             copy->pic = nullptr; // a failed copy was never in a stack
-            delete copy;
             return nullptr;
         }
     }
     return copy;
-}
-
-c_QvlLayer* c_QvlLayer_Gfx::Clone() const {
-    return FinishClone(new c_QvlLayer_Gfx(*this));
-}
-c_QvlLayer* c_QvlLayer_MonoComp_NoType::Clone() const {
-    return FinishClone(new c_QvlLayer_MonoComp_NoType(*this));
-}
-c_QvlLayer* cQvl_Layer_Mask::Clone() const {
-    return FinishClone(new cQvl_Layer_Mask(*this));
-}
-c_QvlLayer* c_QvlLayer_Wax::Clone() const {
-    return FinishClone(new c_QvlLayer_Wax(*this));
-}
-c_QvlLayer* c_QvlLayer_Texture::Clone() const {
-    return FinishClone(new c_QvlLayer_Texture(*this));
-}
-c_QvlLayer* c_QvlLayer_Filter::Clone() const {
-    return FinishClone(new c_QvlLayer_Filter(*this));
-}
-c_QvlLayer* cQvl_Layer_Selection::Clone() const {
-    return FinishClone(new cQvl_Layer_Selection(*this));
 }
 
 // ---- Plain operations -------------------------------------------------------------------

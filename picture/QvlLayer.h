@@ -10,6 +10,7 @@
 #include "foundation/KivImage.h"
 
 #include <cstdint>
+#include <memory>
 
 class c_QvlPic;
 class cQvl_LayAux_Filter;
@@ -117,7 +118,9 @@ public:
     // Frees the buffers and leaves the stack; see QvlLayer.cpp for the picture's part.
     virtual ~c_QvlLayer();
 
-    virtual c_QvlLayer* Clone() const = 0;
+    // A copy with its own pixels, no id, no backup and no thumbnail; null when the pixels
+    // cannot be copied.
+    virtual std::unique_ptr<c_QvlLayer> Clone() const = 0;
     virtual void Pack(bool pack) = 0;
     virtual void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
     virtual uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos);
@@ -232,9 +235,9 @@ public:
     void DeleteFiles();
     // The factory: a new unowned, packed layer without pixels, or null for a header that
     // is damaged, of a kind no reader makes, or of a geometry the memory budget refuses.
-    static c_QvlLayer* ParseHeader(const void* records, uint32_t length);
+    static std::unique_ptr<c_QvlLayer> ParseHeader(const void* records, uint32_t length);
     // ParseHeader of the header file of an id in the current folder; the id is the file's.
-    static c_QvlLayer* LoadHeaderFile(uint32_t id);
+    static std::unique_ptr<c_QvlLayer> LoadHeaderFile(uint32_t id);
 
     // Bytes of one pixel in the current format (0 without a format).
     int32_t PixelBytes() const { return components * bytesPerComponent; }
@@ -249,18 +252,33 @@ protected:
     // The part of cloning every class shares: id 0, no backup, no thumbnail, changed.
     void ResetCloneState();
     // Gives a fresh copy the source's pixels; deletes the copy and returns null on failure.
-    c_QvlLayer* FinishClone(c_QvlLayer* copy) const;
+    std::unique_ptr<c_QvlLayer> FinishClone(std::unique_ptr<c_QvlLayer> copy) const;
     // Allocates w x h pixels of `bytesPerPixel` and records the data rect; false when refused.
     bool AllocateBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t bytesPerPixel);
 };
 
+// Gives each class its clone: a copy by the class's own copy constructor, finished by
+// c_QvlLayer::FinishClone. A class names it as its direct base and befriends it.
+template <class Self, class Base> class QvlLayerOf : public Base {
+public:
+    std::unique_ptr<c_QvlLayer> Clone() const override {
+        return this->FinishClone(
+            std::unique_ptr<c_QvlLayer>(new Self(static_cast<const Self&>(*this))));
+    }
+
+protected:
+    QvlLayerOf() = default;
+    QvlLayerOf(const QvlLayerOf&) = default;
+};
+
 // Four floats per pixel; its one field of its own is the alpha lock.
-class c_QvlLayer_Gfx : public c_QvlLayer {
+class c_QvlLayer_Gfx : public QvlLayerOf<c_QvlLayer_Gfx, c_QvlLayer> {
+    friend QvlLayerOf;
+
 public:
     int32_t alphaLock = 0; // painting keeps the alpha the backup holds
 
     c_QvlLayer_Gfx();
-    c_QvlLayer* Clone() const override;
     void Pack(bool pack) override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
@@ -289,10 +307,11 @@ protected:
 };
 
 // One float per pixel: the base of every mono kind.
-class c_QvlLayer_MonoComp_NoType : public c_QvlLayer {
+class c_QvlLayer_MonoComp_NoType : public QvlLayerOf<c_QvlLayer_MonoComp_NoType, c_QvlLayer> {
+    friend QvlLayerOf;
+
 public:
     c_QvlLayer_MonoComp_NoType();
-    c_QvlLayer* Clone() const override;
     void Pack(bool pack) override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
@@ -314,10 +333,11 @@ protected:
     c_QvlLayer_MonoComp_NoType(const c_QvlLayer_MonoComp_NoType&) = default;
 };
 
-class cQvl_Layer_Mask : public c_QvlLayer_MonoComp_NoType {
+class cQvl_Layer_Mask : public QvlLayerOf<cQvl_Layer_Mask, c_QvlLayer_MonoComp_NoType> {
+    friend QvlLayerOf;
+
 public:
     cQvl_Layer_Mask();
-    c_QvlLayer* Clone() const override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
 
 protected:
@@ -325,10 +345,11 @@ protected:
 };
 
 // Protected areas are 1.0. Never cropped: its stored rect and full size always cover it.
-class c_QvlLayer_Wax : public cQvl_Layer_Mask {
+class c_QvlLayer_Wax : public QvlLayerOf<c_QvlLayer_Wax, cQvl_Layer_Mask> {
+    friend QvlLayerOf;
+
 public:
     c_QvlLayer_Wax();
-    c_QvlLayer* Clone() const override;
     void Pack(bool pack) override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own, int32_t ownGap,
@@ -339,10 +360,11 @@ protected:
 };
 
 // Filled with repeated ramps 0, 0.0001, 0.0002 ... about 1.0, then 0 again.
-class c_QvlLayer_Texture : public c_QvlLayer_MonoComp_NoType {
+class c_QvlLayer_Texture : public QvlLayerOf<c_QvlLayer_Texture, c_QvlLayer_MonoComp_NoType> {
+    friend QvlLayerOf;
+
 public:
     c_QvlLayer_Texture();
-    c_QvlLayer* Clone() const override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
 
 protected:
@@ -350,14 +372,15 @@ protected:
 };
 
 // Rewrites the composite below it through its filter object; its pixels are the coverage.
-class c_QvlLayer_Filter : public cQvl_Layer_Mask {
+class c_QvlLayer_Filter : public QvlLayerOf<c_QvlLayer_Filter, cQvl_Layer_Mask> {
+    friend QvlLayerOf;
+
 public:
-    int32_t filterType = 0;               // QvlFilterType, 0 none
-    cQvl_LayAux_Filter* filter = nullptr; // owned exclusively
+    int32_t filterType = 0; // QvlFilterType, 0 none
+    std::unique_ptr<cQvl_LayAux_Filter> filter;
 
     c_QvlLayer_Filter();
     ~c_QvlLayer_Filter() override;
-    c_QvlLayer* Clone() const override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     // Record 0x20004: the type, the filter's parameters and the background. Null when the
     // handle could not grow: the layer's save must then fail.
@@ -381,6 +404,10 @@ protected:
     c_QvlLayer_Filter(const c_QvlLayer_Filter& src);
 };
 
+// A new empty layer of a kind (kQvlLayerMono .. kQvlLayerSelection); null for another
+// number. The one place that maps kinds to classes.
+std::unique_ptr<c_QvlLayer> QvlNewLayerOfKind(int32_t kind);
+
 // Outline codes, by the smallest and largest value around a pixel; the first that holds.
 enum QvlOutlineCode : uint8_t {
     kQvlOutlineNone = 0,
@@ -390,10 +417,11 @@ enum QvlOutlineCode : uint8_t {
 };
 
 // Kept beside the stack; 0 selected, 1 not selected; new pixels select nothing.
-class cQvl_Layer_Selection : public cQvl_Layer_Mask {
+class cQvl_Layer_Selection : public QvlLayerOf<cQvl_Layer_Selection, cQvl_Layer_Mask> {
+    friend QvlLayerOf;
+
 public:
     cQvl_Layer_Selection();
-    c_QvlLayer* Clone() const override;
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     // Writes the outline codes (kQvlOutline*) of a rectangle into target, a layer of the
     // same size with one byte per pixel; the rectangle is clipped to the canvas. Nothing

@@ -60,23 +60,6 @@ const uint8_t* ClassRun(const void* records, uint32_t length, uint32_t* runLengt
     return run;
 }
 
-c_QvlLayer* NewLayerOfKind(int32_t kind) {
-    switch (kind) {
-    case kQvlLayerGfx:
-        return new c_QvlLayer_Gfx;
-    case kQvlLayerFilter:
-        return new c_QvlLayer_Filter;
-    case kQvlLayerWax:
-        return new c_QvlLayer_Wax;
-    case kQvlLayerTexture:
-        return new c_QvlLayer_Texture;
-    case kQvlLayerSelection:
-        return new cQvl_Layer_Selection;
-    default:
-        return nullptr; // kinds 0 and 4 are never read back
-    }
-}
-
 // Whether the stored geometry describes a packed rect inside a full layer this process may
 // hold: 1 <= w <= full width, 0 <= x <= full width - w, likewise for y.
 bool GeometryFits(const int32_t g[6], int32_t components) {
@@ -170,7 +153,7 @@ uint32_t c_QvlLayer::WriteHeader(KivHandle h, uint32_t offset, bool withId) {
     return uint32_t(pos - KivHandle_Ptr<uint8_t>(h));
 }
 
-c_QvlLayer* c_QvlLayer::ParseHeader(const void* records, uint32_t length) {
+std::unique_ptr<c_QvlLayer> c_QvlLayer::ParseHeader(const void* records, uint32_t length) {
     const uint8_t* k = KivChunks_FindPayloadPtr(kTagKind, records, length, 12);
     const uint8_t* r = KivChunks_FindPayloadPtr(kTagRect, records, length, 24);
     if (!k || !r) return nullptr;
@@ -181,7 +164,9 @@ c_QvlLayer* c_QvlLayer::ParseHeader(const void* records, uint32_t length) {
     for (int i = 0; i < 6; ++i) g[i] = int32_t(KivBytes_GetLE32(r + 4 * i));
     if ((bpc != 0 && bpc != 4) || comps != (kind == kQvlLayerGfx ? 4 : 1)) return nullptr;
     if (!GeometryFits(g, comps)) return nullptr;
-    c_QvlLayer* l = NewLayerOfKind(kind);
+    // Kinds 0 and 4 are never stored, so never read back.
+    if (kind == kQvlLayerMono || kind == kQvlLayerMask) return nullptr;
+    std::unique_ptr<c_QvlLayer> l = QvlNewLayerOfKind(kind);
     if (!l) return nullptr;
     l->bytesPerComponent = bpc;
     l->components = comps;
@@ -211,7 +196,7 @@ c_QvlLayer* c_QvlLayer::ParseHeader(const void* records, uint32_t length) {
         if (l->thumbnail) std::memcpy(l->thumbnail->data, t, n);
     }
     if (const uint8_t* nm = KivChunks_FindPayload(kTagName, records, length, &n))
-        ReadName(l, nm, n);
+        ReadName(l.get(), nm, n);
     l->id = id;
     l->SetChanged(false);
     return l;
@@ -219,12 +204,12 @@ c_QvlLayer* c_QvlLayer::ParseHeader(const void* records, uint32_t length) {
 
 // ---- Files ------------------------------------------------------------------------------
 
-c_QvlLayer* c_QvlLayer::LoadHeaderFile(uint32_t id) {
-    char name[32];
-    FileName(id, ".LayHead", name);
-    KivHandle h = KivFil_ReadFile(name);
+std::unique_ptr<c_QvlLayer> c_QvlLayer::LoadHeaderFile(uint32_t id) {
+    char fileName[32];
+    FileName(id, ".LayHead", fileName);
+    KivHandle h = KivFil_ReadFile(fileName);
     if (!h) return nullptr;
-    c_QvlLayer* l = nullptr;
+    std::unique_ptr<c_QvlLayer> l;
     if (KivChunks_ValidateHandle(h) >= 0) l = ParseHeader(h->data, KivHandle_GetSize(h));
     KivHandle_Free(&h);
     if (!l) return nullptr;
@@ -236,9 +221,9 @@ c_QvlLayer* c_QvlLayer::LoadHeaderFile(uint32_t id) {
 void c_QvlLayer::LoadPixels() {
     if (pixels || bytesPerComponent == 0) return;
     pixelsChanged = 0;
-    char name[32];
-    FileName(id, ".LayMap", name);
-    KivHandle h = KivFil_ReadFile(name);
+    char fileName[32];
+    FileName(id, ".LayMap", fileName);
+    KivHandle h = KivFil_ReadFile(fileName);
     // A map that is not exactly the data rect's pixels counts as missing.
     if (!h || KivHandle_GetSize(h) != BufferBytes() || BufferBytes() == 0) {
         KivHandle_Free(&h);
@@ -266,18 +251,18 @@ bool c_QvlLayer::Save(bool unload) {
     KivHandle head = KivHandle_Alloc(1024);
     if (!head) return false;
     if (pixels && !packed) Pack(true);
-    char name[32];
+    char fileName[32];
     // The map goes first: a header never describes a map that was not written.
     bool ok = true;
     if (pixels && pixelsChanged) {
-        FileName(id, ".LayMap", name);
-        ok = KivFil_WriteFile(pixels, name);
+        FileName(id, ".LayMap", fileName);
+        ok = KivFil_WriteFile(pixels, fileName);
     }
     const uint32_t used = ok ? WriteHeader(head, 0, false) : 0;
     ok = used > 0 && KivHandle_Resize(head, used);
     if (ok) {
-        FileName(id, ".LayHead", name);
-        ok = KivFil_WriteFile(head, name);
+        FileName(id, ".LayHead", fileName);
+        ok = KivFil_WriteFile(head, fileName);
     }
     KivHandle_Free(&head);
     if (ok) {
@@ -299,9 +284,9 @@ bool c_QvlLayer::Save(bool unload) {
 
 void c_QvlLayer::DeleteFiles() {
     if (!pic || !pic->EnterFolder(false)) return;
-    char name[32];
-    FileName(id, ".LayHead", name);
-    KivFil_DeleteFile(name);
-    FileName(id, ".LayMap", name);
-    KivFil_DeleteFile(name);
+    char fileName[32];
+    FileName(id, ".LayHead", fileName);
+    KivFil_DeleteFile(fileName);
+    FileName(id, ".LayMap", fileName);
+    KivFil_DeleteFile(fileName);
 }

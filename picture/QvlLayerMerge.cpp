@@ -222,13 +222,13 @@ void c_QvlLayer_MonoComp_NoType::MergeInto(c_QvlLayer* target) {
 }
 
 // Lays orange (1.0, 0.7, 0.0) with weight w = 1 - (1 - v) x opacity over the composite:
-// full orange where the wax is 1 (protected), 1 - opacity where it is 0.
+// full orange where the wax is 1 (protected), 1 - weight where it is 0.
 void c_QvlLayer_Wax::ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
-                                     int32_t ownGap, int32_t w, int32_t rows, float opacity) {
+                                     int32_t ownGap, int32_t w, int32_t rows, float weight) {
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t i = 0; i < w; ++i, ++target) {
             const float v = own ? *own++ : background;
-            const float wt = 1.0f - (1.0f - v) * opacity;
+            const float wt = 1.0f - (1.0f - v) * weight;
             const float a = wt + target->a * (1.0f - wt);
             if (a > 0.0f) {
                 const float k = wt / a;

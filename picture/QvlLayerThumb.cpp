@@ -78,9 +78,9 @@ void c_QvlLayer_Gfx::UploadThumbnail() {
         KivHandle_Free(&thumbnail);
         return;
     }
-    int32_t below = 0;
-    for (const c_QvlLayer* l = this->below; l; l = l->below) ++below;
-    thumbSlot = 1 + below;
+    int32_t layersBelow = 0;
+    for (const c_QvlLayer* l = below; l; l = l->below) ++layersBelow;
+    thumbSlot = 1 + layersBelow;
     if (thumbSlot - 1 >= pic->thumbTextureCount) return;
     pic->CreateThumbnailTextures();
     if (!pic->thumbTextures) return;

@@ -4,7 +4,7 @@
 #include "picture/QvlLayer.h"
 #include "platform/KivGLTexture.h"
 #include "picture/QvlUndo.h"
-#include "studio/QvlStudio.h"
+#include "picture/QvlServices.h"
 #include "ui/KivDesktop.h"
 
 #include <algorithm>
@@ -220,7 +220,8 @@ void c_QvlPic::FreePalettes() {
 }
 
 void QvlRefreshPalettePanels() {
+    const QvlStudioServices& studio = QvlServices_Studio();
     if (!gKiv_Desktop) return;
-    gKiv_Desktop->FlagPanels(1, QvlDrawBoxPalettePanel);
-    gKiv_Desktop->FlagPanels(1, QvlDrawColorStacksPanel);
+    if (studio.QvlDrawBoxPalettePanel) gKiv_Desktop->FlagPanels(1, studio.QvlDrawBoxPalettePanel);
+    if (studio.QvlDrawColorStacksPanel) gKiv_Desktop->FlagPanels(1, studio.QvlDrawColorStacksPanel);
 }

@@ -8,6 +8,7 @@
 #include "foundation/KivHandle.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class c_QvlLayer;
@@ -219,8 +220,8 @@ public:
     uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withBlankRecord) const;
     // A new picture from a run of header records; null when the size record is missing,
     // short or out of range.
-    static c_QvlPic* ParseHeader(const void* records, uint32_t length);
-    static c_QvlPic* ParseHeaderHandle(KivHandle h);
+    static std::unique_ptr<c_QvlPic> ParseHeader(const void* records, uint32_t length);
+    static std::unique_ptr<c_QvlPic> ParseHeaderHandle(KivHandle h);
 };
 
 // Flags the open Box Palette and Color Stacks panels for rebuilding.

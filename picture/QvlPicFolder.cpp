@@ -4,8 +4,8 @@
 
 #include "foundation/KivFil.h"
 #include "foundation/KivStr.h"
-#include "platform/host/HostFiles.h"
-#include "platform/host/HostText.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
 #include "ui/KivFileName.h"
 
 #include <algorithm>

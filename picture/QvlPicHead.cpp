@@ -199,22 +199,22 @@ void ReadPalettes(c_QvlPic* pic, const uint8_t* run, uint32_t n) {
 
 } // namespace
 
-c_QvlPic* c_QvlPic::ParseHeader(const void* records, uint32_t length) {
+std::unique_ptr<c_QvlPic> c_QvlPic::ParseHeader(const void* records, uint32_t length) {
     const uint8_t* run = static_cast<const uint8_t*>(records);
     const uint8_t* size = KivChunks_FindPayloadPtr(kQvlHeadSize, run, length, 8);
     if (!size) return nullptr;
     const int32_t w = int32_t(KivBytes_GetLE32(size));
     const int32_t h = int32_t(KivBytes_GetLE32(size + 4));
     if (w < 1 || h < 1 || w > kQvlPicMaxSide || h > kQvlPicMaxSide) return nullptr;
-    c_QvlPic* pic = new c_QvlPic(w, h);
-    ReadSettings(pic, run, length);
-    ReadPalettes(pic, run, length);
+    auto pic = std::make_unique<c_QvlPic>(w, h);
+    ReadSettings(pic.get(), run, length);
+    ReadPalettes(pic.get(), run, length);
     pic->dirty = 0;
     QvlRefreshPalettePanels();
     return pic;
 }
 
-c_QvlPic* c_QvlPic::ParseHeaderHandle(KivHandle h) {
+std::unique_ptr<c_QvlPic> c_QvlPic::ParseHeaderHandle(KivHandle h) {
     if (!h || !h->data || KivChunks_ValidateHandle(h) != 0) return nullptr;
     return ParseHeader(h->data, KivHandle_GetSize(h));
 }

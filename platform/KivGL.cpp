@@ -1,7 +1,7 @@
 #include "platform/KivGL.h"
 
-#include "platform/host/HostGL.h"
-#include "platform/host/HostGLWindow.h"
+#include "host/HostGL.h"
+#include "host/HostGLWindow.h"
 
 #include <algorithm>
 #include <cmath>

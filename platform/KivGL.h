@@ -3,7 +3,7 @@
 //
 // World units: the plane z = 0 seen from the eye at (0, 0, 2), one unit high, as wide as
 // the view's aspect, y up, origin at the centre. Front faces are clockwise and back faces
-// are culled. Everything runs on the main thread with a current context (platform/host/).
+// are culled. Everything runs on the main thread with a current context (host/).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "platform/KivGLDraw.h"
 
 #include "platform/KivGL.h"
-#include "platform/host/HostGL.h"
+#include "host/HostGL.h"
 
 namespace {
 constexpr KivGL_Vec3 kFacing = {0, 0, 1};

@@ -1,7 +1,7 @@
 #include "platform/KivGLTexture.h"
 
 #include "platform/KivGL.h"
-#include "platform/host/HostGL.h"
+#include "host/HostGL.h"
 
 #include <algorithm>
 #include <cstring>

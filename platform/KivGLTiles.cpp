@@ -1,6 +1,6 @@
 #include "platform/KivGLTiles.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
-#include "platform/host/HostGLWindow.h"
+#include "host/HostGLWindow.h"
 
 namespace {
 cKiv_OurGLView* gView = nullptr;

@@ -1,6 +1,5 @@
 #include "platform/KivGrund.h"
 
-#include "app/WimblecrawApp.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivLjud.h"
@@ -8,9 +7,9 @@
 #include "platform/KivGL.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivInput.h"
+#include "platform/KivShellServices.h"
 #include "platform/KivSysMenu.h"
-#include "platform/host/HostClock.h"
-#include "ui/KivDesktop.h"
+#include "host/HostClock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +21,7 @@ cKiv_Grund gPump;
 cKiv_GrundAppDelegate gAppDelegate;
 cKivCocoa_MainWinDelegate gMainWinDelegate;
 KivHostApp* gHost = nullptr;
+KivShellServices gServices;
 
 // Mac OS X 10.6.8: the current colour paths are taken.
 constexpr uint32_t kSystemVersion = (10u << 16) | (6u << 8) | 8u;
@@ -49,19 +49,7 @@ bool KivGrund_IsAppActive() {
 
 void KivGrund_SetAppActiveFlag(bool active) {
     gAppActive.store(active, std::memory_order_relaxed);
-}
-
-int32_t KivGrund_MemoryBudgetForBytes(uint64_t physicalBytes) {
-    const int64_t mb = int64_t(physicalBytes >> 20);
-    if (mb <= 0) return 2874;
-    const int64_t budget = mb - 70;
-    if (budget < 64) return 64;
-    if (budget > 2944) return 2944;
-    return int32_t(budget);
-}
-
-int32_t KivGrund_GetMemoryBudgetMB() {
-    return KivGrund_MemoryBudgetForBytes(KivHost_PhysicalMemoryBytes());
+    KivLjud_SetAppActive(active);
 }
 
 void KivGrund_SetHost(KivHostApp* host) {
@@ -236,14 +224,18 @@ bool KivGrund_IsZoomed() {
 
 void KivGrund_ResetForTests() {
     gState = KivGrundState{};
+    gServices = KivShellServices{};
     gPump = cKiv_Grund{};
-    gAppActive = true;
+    KivGrund_SetAppActiveFlag(true);
     KivInput_ResetEvents();
     KivInput_ClearMouseHandlers();
     KivGrund_ResetMenuBar();
 }
 
-void KivGrund_SetTestHooks(void (*frame)(), void (*quitRequest)()) {
-    gState.frameHook = frame;
-    gState.quitRequestHook = quitRequest;
+void KivGrund_SetShellServices(const KivShellServices& services) {
+    gServices = services;
+}
+
+const KivShellServices& KivGrund_GetShellServices() {
+    return gServices;
 }

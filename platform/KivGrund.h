@@ -6,6 +6,8 @@
 // frame every 1/120 s and returns when the quit is confirmed and shut down. Main thread only.
 #pragma once
 
+#include "foundation/KivMemoryBudget.h"
+
 #include <cstdint>
 
 class KivHostApp;
@@ -14,10 +16,7 @@ class KivHostApp;
 bool KivGrund_IsAppActive();
 void KivGrund_SetAppActiveFlag(bool active);
 
-// Physical memory in MB minus 70, clamped to 64..2944; 2874 when it cannot be read.
-int32_t KivGrund_GetMemoryBudgetMB();
-// The same rule for a given physical memory size in bytes (0 = unknown).
-int32_t KivGrund_MemoryBudgetForBytes(uint64_t physicalBytes);
+// The memory budget (KivGrund_GetMemoryBudgetMB) is kept in foundation/KivMemoryBudget.h.
 
 // --- Start-up and the application's callbacks
 
@@ -118,6 +117,3 @@ void KivGrund_SetCursorLevel(int32_t level);
 
 // Every piece of shell state back to its process-start value (the host stays).
 void KivGrund_ResetForTests();
-// Replaces the application's frame function and the desktop's quit entry; null restores
-// the real ones.
-void KivGrund_SetTestHooks(void (*frame)(), void (*quitRequest)());

@@ -2,7 +2,7 @@
 // delegate, and the state they share. Internal to platform/ (and its tests).
 #pragma once
 
-#include "platform/host/HostApp.h"
+#include "host/HostApp.h"
 
 #include <cstdint>
 
@@ -79,9 +79,6 @@ struct KivGrundState {
     bool hideInProgress = false;
     int32_t cursorLevel = 1;
     int32_t cursorHides = 0;
-    // Test replacements of upward calls.
-    void (*frameHook)() = nullptr;
-    void (*quitRequestHook)() = nullptr;
 };
 
 KivGrundState& KivGrund_State();

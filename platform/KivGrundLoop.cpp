@@ -1,7 +1,6 @@
 // The event loop: one flat loop that waits for host events until the next tick of the
 // frame timer, then runs one frame. A quit confirmed inside a frame is finished after it.
 
-#include "app/WimblecrawApp.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivLjud.h"
 #include "platform/KivGL.h"
@@ -9,11 +8,10 @@
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivInput.h"
+#include "platform/KivShellServices.h"
 #include "platform/KivSysMenu.h"
-#include "platform/host/HostGLWindow.h"
-#include "platform/host/HostText.h"
-#include "ui/KivCyberFont.h"
-#include "ui/KivDesktop.h"
+#include "host/HostGLWindow.h"
+#include "host/HostText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -171,10 +169,7 @@ void cKiv_Grund::FakeVbl() {
     if (cCocoa_Events* events = KivInput_Events())
         events->MyFakeEvent_PointerHoldStill(Host()->MouseEventPending(), Host()->Now());
     ++s.frames;
-    if (s.frameHook)
-        s.frameHook();
-    else
-        wimblecraw::OnFrame();
+    if (auto frame = KivGrund_GetShellServices().OnFrame) frame();
 }
 
 void KivGrund_FakeVbl() {
@@ -214,7 +209,7 @@ bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
             KivLjud_Stop();
             return false;
         }
-        KivCyberFont_Init();
+        if (auto init = KivGrund_GetShellServices().KivCyberFont_Init) init();
         if (s.launch) s.launch();
         s.launched = true;
         KivGrund_FakeVbl();
@@ -248,11 +243,9 @@ bool cKiv_GrundAppDelegate::ApplicationShouldTerminate() {
         if (!KivGrund_IsAppActive()) Host()->Raise();
     }
     if (!s.quitConfirmed) {
-        // Before the desktop exists nobody can run a quit sequence: confirm at once.
-        if (s.quitRequestHook)
-            s.quitRequestHook();
-        else if (gKiv_Desktop)
-            cKiv_Desktop::OnQuitRequest();
+        // Without a desktop nobody can run a quit sequence: confirm at once.
+        if (auto request = KivGrund_GetShellServices().OnQuitRequest)
+            request();
         else
             KivGrund_QuitNow();
         if (!s.quitConfirmed) return false;

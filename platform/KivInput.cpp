@@ -1,6 +1,6 @@
 #include "platform/KivInput.h"
 
-#include "ui/KivDesktop.h"
+#include "platform/KivShellServices.h"
 
 #include <array>
 #include <memory>
@@ -164,8 +164,8 @@ void KivInput_DispatchMouseReport(KivStructMouseReport* report) {
 void KivInput_PostKey(KivKeyReport* report) {
     if (gKeyObserver)
         gKeyObserver(report);
-    else
-        cKiv_Desktop::OnKeyReport(report);
+    else if (auto entry = KivGrund_GetShellServices().OnKeyReport)
+        entry(report);
 }
 
 void KivInput_SetKeyObserverForTests(void (*observer)(const KivKeyReport* report)) {

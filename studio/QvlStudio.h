@@ -8,3 +8,6 @@ class cKiv_Window;
 // open pages by these functions.
 void QvlDrawBoxPalettePanel(cKiv_Window* window);
 void QvlDrawColorStacksPanel(cKiv_Window* window);
+
+// Registers the studio's entries (the two panel builders) with the picture model.
+void QvlStudio_RegisterServices();

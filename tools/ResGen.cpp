@@ -2,8 +2,8 @@
 // the text font's character map into the source file.
 #include "tools/ResGen.h"
 
-#include "platform/host/HostFiles.h"
-#include "platform/host/HostImage.h"
+#include "host/HostFiles.h"
+#include "host/HostImage.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 // high. Each cell is drawn with its ink centred, or as near as the part's vertical offset
 // dy needs: its baseline sits 233 + 256 dy units below the cell's top, so a glyph drawn
 // with its dy stands on the line whatever the ink's own shape.
-#include "platform/host/HostText.h"
+#include "host/HostText.h"
 #include "tools/ResGenOutline.h"
 
 #include <cmath>

@@ -7,9 +7,12 @@
 #include "app/WimblecrawApp.h"
 #include "foundation/KivAppInfo.h"
 #include "platform/KivGrund.h"
+#include "platform/KivShellServices.h"
+#include "ui/KivUiShell.h"
 #include "platform/KivInput.h"
-#include "platform/KivTime.h"
-#include "platform/host/tests/HostXTest.h"
+#include "foundation/KivTime.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
 #include "platform/tests/KivFrameStats.h"
 
 #include <algorithm>
@@ -35,9 +38,8 @@ namespace {
 class WimblecrawProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/wimblecraw-home-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home_ = tmpl;
+        home_ = KivTest_MakeTempFolder("wimblecraw-home");
+        ASSERT_FALSE(home_.empty());
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -143,7 +145,9 @@ void OnKey(const KivKeyReport* r) {
 TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseButton) {
     UseTemporaryHome();
     wimblecraw::Start();
-    KivGrund_SetTestHooks(CountFrame, nullptr);
+    KivShellServices services{.OnFrame = CountFrame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
     for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
     KivInput_SetKeyObserverForTests(OnKey);
 
@@ -175,7 +179,7 @@ TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseBut
     loopEnded = true;
     driver.join();
     KivInput_SetKeyObserverForTests(nullptr);
-    KivGrund_SetTestHooks(nullptr, nullptr);
+    KivGrund_SetShellServices({});
 
     ASSERT_TRUE(closeSent.load()) << "no window titled Wimblecraw, or no close request";
     EXPECT_FALSE(forced.load()) << "the close button did not end the program";

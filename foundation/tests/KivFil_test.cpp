@@ -1,7 +1,7 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
-#include "foundation/tests/KivTestHome.h"
-#include "platform/host/HostText.h"
+#include "host/testing/KivTestHome.h"
+#include "host/HostText.h"
 
 #include <gtest/gtest.h>
 

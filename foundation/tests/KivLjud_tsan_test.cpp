@@ -3,8 +3,7 @@
 // audio driver at all.
 #include "foundation/KivLjud.h"
 
-#include "platform/KivGrund.h"
-#include "platform/host/HostAudio.h"
+#include "host/HostAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +44,7 @@ class LjudManual : public testing::Test {
 protected:
     void SetUp() override {
         KivHostAudio_UseKind(KivHostAudioKind::Manual);
-        KivGrund_SetAppActiveFlag(true);
+        KivLjud_SetAppActive(true);
         KivLjud_Start();
         ASSERT_TRUE(KivLjud_IsRunning());
         KivLjud_SetSoundOn(1); // the first command opens the output and starts it
@@ -254,11 +253,11 @@ TEST_F(LjudManual, RefusedRequestsStartNoVoice) {
         {"pitch 0", &ok, 0, true},
     };
     for (const Case& c : cases) {
-        KivGrund_SetAppActiveFlag(c.active);
+        KivLjud_SetAppActive(c.active);
         KivLjud_PlaySound(c.sample, 16384, 16384, c.pitch);
         EXPECT_EQ(ActiveVoices(), 0) << c.what;
     }
-    KivGrund_SetAppActiveFlag(true);
+    KivLjud_SetAppActive(true);
     KivLjud_PlaySound(&ok, 16384, 16384, 65536);
     EXPECT_EQ(ActiveVoices(), 1);
 }
@@ -278,7 +277,7 @@ TEST_F(LjudManual, StereoVoiceEndsAtOnce) {
 TEST(Ljud, RequestsWhileStoppedDoNothing) {
     const std::vector<int16_t> flat(100, 1000);
     const KivSoundSample s = Sample16(flat, 44100);
-    KivGrund_SetAppActiveFlag(true);
+    KivLjud_SetAppActive(true);
     KivLjud_SetSoundOn(1);
     KivLjud_PlaySound(&s, 16384, 16384, 65536);
     KivLjud_StopAll();
@@ -292,7 +291,7 @@ TEST(Ljud, RequestsWhileStoppedDoNothing) {
 void StartOverDriver(const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     KivHostAudio_UseKind(KivHostAudioKind::Device);
-    KivGrund_SetAppActiveFlag(true);
+    KivLjud_SetAppActive(true);
     KivLjud_Start();
     ASSERT_TRUE(KivLjud_IsRunning());
     KivLjud_SetSoundOn(1);

@@ -1,9 +1,9 @@
 #include "foundation/KivSettings.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivFil.h"
-#include "foundation/tests/KivTestHome.h"
-#include "platform/host/HostFiles.h"
+#include "host/testing/KivTestHome.h"
+#include "host/HostFiles.h"
 
 #include <gtest/gtest.h>
 

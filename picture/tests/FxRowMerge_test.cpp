@@ -86,7 +86,7 @@ TEST_P(MergeTest, MaskedAndPlain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RowKernels, MergeTest, ::testing::ValuesIn(kMergeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(RowKernels, BlendLayerOver) {
     const struct {

@@ -144,8 +144,8 @@ TEST(RandomKernels, RoughenPicksPartnersByTheDraws) {
         const int n = FxCutWrapRect(r, pieces);
         KivRandom_SetState(kState);
         std::vector<float> want(in.size(), -1.0f);
-        auto place = [](int64_t c, int32_t size, bool wrap) {
-            return wrap ? int32_t(((c % size) + size) % size) : FxRoughenMirror(c, size);
+        auto place = [](int64_t c, int32_t size, bool repeats) {
+            return repeats ? int32_t(((c % size) + size) % size) : FxRoughenMirror(c, size);
         };
         for (int k = 0; k < n; ++k)
             for (int y = pieces[k].y; y < pieces[k].y + pieces[k].height; ++y)

@@ -1,7 +1,7 @@
 // Filter layers in a composite built bottom to top, and stored filter layers read back
 // from their ".LayHead" files.
 #include "foundation/KivFil.h"
-#include "foundation/tests/KivTestHome.h"
+#include "host/testing/KivTestHome.h"
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlFilterTypes.h"
 #include "picture/QvlLayer.h"
@@ -143,7 +143,7 @@ TEST_F(FilterFiles, EveryTypeRoundTripsThroughItsHeaderFile) {
         auto l = FilterLayer(t);
         l->id = 3;
         SetCoverage(*l, {0.25f, 0.5f, 0.75f, 1});
-        if (auto* p = static_cast<cQvl_LayAux_FilterParams*>(l->filter)) {
+        if (auto* p = static_cast<cQvl_LayAux_FilterParams*>(l->filter.get())) {
             const QvlFilterParamLayout* layout = QvlFilter_ParamLayout(t);
             for (int i = 0; i < layout->wholeCount; ++i) p->whole[i] = 31 * i - 40;
             for (int i = 0; i < layout->floatCount; ++i) p->values[i] = 0.1f * float(i) - 1.3f;
@@ -158,8 +158,8 @@ TEST_F(FilterFiles, EveryTypeRoundTripsThroughItsHeaderFile) {
         EXPECT_EQ(back->background, l->background);
         ASSERT_EQ(back->filter != nullptr, t <= 12);
         if (back->filter) {
-            auto* a = static_cast<cQvl_LayAux_FilterParams*>(back->filter);
-            auto* b = static_cast<cQvl_LayAux_FilterParams*>(l->filter);
+            auto* a = static_cast<cQvl_LayAux_FilterParams*>(back->filter.get());
+            auto* b = static_cast<cQvl_LayAux_FilterParams*>(l->filter.get());
             EXPECT_EQ(back->filter->owner, back);
             EXPECT_EQ(std::memcmp(a->whole, b->whole, sizeof a->whole), 0);
             EXPECT_EQ(std::memcmp(a->values, b->values, sizeof a->values), 0);

@@ -5,7 +5,7 @@
 #include "picture/QvlLayer.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
 };
 
 cQvl_LayAux_FilterParams* Params(const c_QvlLayer_Filter& l) {
-    return static_cast<cQvl_LayAux_FilterParams*>(l.filter);
+    return static_cast<cQvl_LayAux_FilterParams*>(l.filter.get());
 }
 
 // ---- Type and factory -----------------------------------------------------------------
@@ -81,9 +81,9 @@ TEST_F(FilterLayerTest, SetFilterTypeReplacesOrKeepsTheObject) {
     ASSERT_NE(l.filter, nullptr);
     EXPECT_EQ(l.filter->owner, &l);
     Params(l)->values[0] = 0.5f;
-    cQvl_LayAux_Filter* before = l.filter;
+    cQvl_LayAux_Filter* before = l.filter.get();
     l.SetFilterType(kQvlFilterPosterize); // the same type keeps object and parameters
-    EXPECT_EQ(l.filter, before);
+    EXPECT_EQ(l.filter.get(), before);
     EXPECT_EQ(Params(l)->values[0], 0.5f);
     l.SetFilterType(kQvlFilterLevelBounce);
     EXPECT_EQ(Params(l)->type, kQvlFilterLevelBounce);

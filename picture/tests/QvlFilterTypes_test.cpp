@@ -2,7 +2,7 @@
 // and with edge parameters (zero divisors, negative, very large, NaN read from a header).
 #include "picture/QvlFilterTypes.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "picture/QvlLayer.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct Px {
 std::unique_ptr<cQvl_LayAux_FilterParams> Make(QvlFilterType type) {
     duvaruzodazodi::FilterFactory factory;
     return std::unique_ptr<cQvl_LayAux_FilterParams>(
-        static_cast<cQvl_LayAux_FilterParams*>(factory.Create(type)));
+        static_cast<cQvl_LayAux_FilterParams*>(factory.Create(type).release()));
 }
 
 // The filtered colour F of one pixel: full weight, no owner (background 0, no blend mode).

@@ -1,8 +1,8 @@
 // Layer header and pixel map files: the byte layout, round trips of every stored kind, the
 // reader's refusals of damaged headers, and saving what changed.
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivFil.h"
-#include "foundation/tests/KivTestHome.h"
+#include "host/testing/KivTestHome.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"

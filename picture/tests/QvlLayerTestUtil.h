@@ -12,30 +12,11 @@
 
 namespace qvltest {
 
-inline c_QvlLayer* MakeLayer(int32_t kind) {
-    switch (kind) {
-    case kQvlLayerMono:
-        return new c_QvlLayer_MonoComp_NoType;
-    case kQvlLayerGfx:
-        return new c_QvlLayer_Gfx;
-    case kQvlLayerFilter:
-        return new c_QvlLayer_Filter;
-    case kQvlLayerWax:
-        return new c_QvlLayer_Wax;
-    case kQvlLayerMask:
-        return new cQvl_Layer_Mask;
-    case kQvlLayerTexture:
-        return new c_QvlLayer_Texture;
-    default:
-        return new cQvl_Layer_Selection;
-    }
-}
-
 // A w x h layer of `kind` with float pixels from fn(x, y) (mono: the value; colour: alpha,
 // with r, g, b derived from the position so that moved rows would show).
 inline std::unique_ptr<c_QvlLayer> MakeFilled(int32_t kind, int32_t w, int32_t h,
                                               const std::function<float(int, int)>& fn) {
-    std::unique_ptr<c_QvlLayer> l(MakeLayer(kind));
+    std::unique_ptr<c_QvlLayer> l = QvlNewLayerOfKind(kind);
     const int32_t comps = kind == kQvlLayerGfx ? 4 : 1;
     l->pixels = KivHandle_AllocZeroed(uint32_t(w * h * comps * 4));
     l->bytesPerComponent = 4;

@@ -1,7 +1,7 @@
 // Layer thumbnails uploaded into the picture's textures, read back from an offscreen context.
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
-#include "platform/host/HostGLTest.h"
+#include "host/HostGLTest.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@ TEST_F(LayerAlloc, EachKindStartsWithItsDefaults) {
                  {kQvlLayerMask, 1, 0, 0.0f},     {kQvlLayerTexture, 1, 1, 0.0f},
                  {kQvlLayerSelection, 1, 0, 1.0f}};
     for (const Case& c : cases) {
-        std::unique_ptr<c_QvlLayer> l(MakeLayer(c.kind));
+        std::unique_ptr<c_QvlLayer> l = QvlNewLayerOfKind(c.kind);
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(l->GetKind(), c.kind);
         EXPECT_EQ(l->components, c.components);
@@ -50,7 +50,7 @@ TEST_F(LayerAlloc, EachKindFillsAsItsKindSays) {
                  {kQvlLayerMask, true, 0.0f}, {kQvlLayerSelection, true, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        std::unique_ptr<c_QvlLayer> l(MakeLayer(c.kind));
+        std::unique_ptr<c_QvlLayer> l = QvlNewLayerOfKind(c.kind);
         l->AllocatePixels(3, 4, 7, 5);
         int32_t x, y, w, h;
         l->GetDataRect(&x, &y, &w, &h);
@@ -93,7 +93,7 @@ TEST_F(LayerAlloc, RefusesEmptyAndOversizedLayersAndKeepsExistingPixels) {
     const int32_t sizes[][2] = {{0, 10}, {10, 0}, {-3, 4}, {70000, 70000}};
     for (auto& s : sizes) {
         for (int32_t kind : {kQvlLayerGfx, kQvlLayerMask, kQvlLayerMono}) {
-            std::unique_ptr<c_QvlLayer> l(MakeLayer(kind));
+            std::unique_ptr<c_QvlLayer> l = QvlNewLayerOfKind(kind);
             l->AllocatePixels(0, 0, s[0], s[1]);
             EXPECT_EQ(l->pixels, nullptr);
             EXPECT_EQ(l->bytesPerComponent, 0);
@@ -240,7 +240,9 @@ struct CountingFilter : cQvl_LayAux_Filter {
     float param;
     explicit CountingFilter(float p) : param(p) { ++live; }
     ~CountingFilter() override { --live; }
-    cQvl_LayAux_Filter* Duplicate() const override { return new CountingFilter(param); }
+    std::unique_ptr<cQvl_LayAux_Filter> Duplicate() const override {
+        return std::make_unique<CountingFilter>(param);
+    }
     void ApplyRows(QvlRgbaPixel*, int32_t, const float*, int32_t, int32_t, int32_t,
                    float) override {}
 };
@@ -249,7 +251,7 @@ TEST_F(LayerClone, FilterCloneOwnsItsOwnFilterObject) {
     {
         auto src = std::make_unique<c_QvlLayer_Filter>();
         src->filterType = 5;
-        src->filter = new CountingFilter(0.25f);
+        src->filter = std::make_unique<CountingFilter>(0.25f);
         src->filter->owner = src.get();
         std::unique_ptr<c_QvlLayer> c(src->Clone());
         auto* fc = static_cast<c_QvlLayer_Filter*>(c.get());
@@ -257,7 +259,7 @@ TEST_F(LayerClone, FilterCloneOwnsItsOwnFilterObject) {
         ASSERT_NE(fc->filter, nullptr);
         EXPECT_NE(fc->filter, src->filter);
         EXPECT_EQ(fc->filter->owner, fc);
-        EXPECT_EQ(static_cast<CountingFilter*>(fc->filter)->param, 0.25f);
+        EXPECT_EQ(static_cast<CountingFilter*>(fc->filter.get())->param, 0.25f);
         EXPECT_EQ(CountingFilter::live, 2);
         src.reset();
         EXPECT_EQ(CountingFilter::live, 1);

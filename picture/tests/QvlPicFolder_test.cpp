@@ -3,7 +3,7 @@
 #include "picture/QvlPortfolio.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
-#include "foundation/tests/KivTestHome.h"
+#include "host/testing/KivTestHome.h"
 
 #include <gtest/gtest.h>
 

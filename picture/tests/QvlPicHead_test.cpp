@@ -2,7 +2,7 @@
 #include "picture/QvlPic.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
-#include "foundation/KivBytes.h"
+#include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
 
 #include <gtest/gtest.h>

@@ -86,7 +86,7 @@ const CutCase kCutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Span, CutTest, ::testing::ValuesIn(kCutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(SpanEngine, SpanPointersIndexEachBuffer) {
     std::vector<QvlRgbaPixel> src(80), dst(80);

@@ -3,7 +3,7 @@
 
 #include "foundation/KivHandle.h"
 #include "platform/KivGL.h"
-#include "platform/host/HostGLTest.h"
+#include "host/HostGLTest.h"
 
 class KivGLViewTest : public KivHostGLTest {
 protected:

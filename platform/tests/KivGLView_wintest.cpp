@@ -3,10 +3,11 @@
 #include "platform/KivGL.h"
 #include "platform/KivGLDraw.h"
 #include "platform/KivGLView.h"
-#include "platform/host/HostGL.h"
-#include "platform/host/HostGLWindow.h"
+#include "host/HostGL.h"
+#include "host/HostGLWindow.h"
 
-#include <SDL.h>
+#include "host/testing/HostTestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,18 +18,15 @@ namespace {
 class KivGLWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_TRUE(KivHost_SetGLWindowAttributes()) << KivHost_GLWindowError();
-        window_ = SDL_CreateWindow("wimblecraw test", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        window_ = KivTestWindow_Create("wimblecraw test", 320, 240, true);
+        ASSERT_NE(window_, nullptr) << KivTestWindow_Error();
         KivGL_Reset();
         KivGL_CreateViewOrientation();
     }
     void TearDown() override {
         delete view_;
         KivGL_Reset();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        KivTestWindow_Destroy(window_);
     }
     SDL_Window* window_ = nullptr;
     cKiv_OurGLView* view_ = nullptr;
@@ -41,13 +39,10 @@ TEST_F(KivGLWindow, ViewHasThePixelFormatAndTracksItsSize) {
     EXPECT_TRUE(KivHost_HasGLContext());
     EXPECT_EQ(KivGL_ViewSize.width, 320);
     EXPECT_EQ(KivGL_ViewSize.height, 240);
-    int depth = 0, doubleBuffer = 0, red = 0;
-    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
-    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
-    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
-    EXPECT_GE(depth, 16);
-    EXPECT_EQ(doubleBuffer, 1);
-    EXPECT_GE(red, 8);
+    const KivTestGLAttributes format = KivTestWindow_GLAttributes();
+    EXPECT_GE(format.depth, 16);
+    EXPECT_EQ(format.doubleBuffer, 1);
+    EXPECT_GE(format.red, 8);
 
     ASSERT_EQ(KivGL_Init(0), 0);
     EXPECT_NEAR(KivGL_ViewPlane.width, 320.0f / 240, 1e-6);
@@ -62,7 +57,7 @@ TEST_F(KivGLWindow, ViewHasThePixelFormatAndTracksItsSize) {
     const int32_t counted = KivGL_GetRedrawCount();
     view_->DrawRect();
     EXPECT_EQ(KivGL_GetRedrawCount(), counted + 1);
-    SDL_SetWindowSize(window_, 400, 300);
+    KivTestWindow_SetSize(window_, 400, 300);
     view_->Reshape();
     EXPECT_EQ(KivGL_ViewSize.width, 400);
     EXPECT_EQ(KivGL_ViewSize.height, 300);

@@ -1,10 +1,12 @@
 // Drawing-state geometry and start-up rules that need no GL context.
 #include "platform/KivGL.h"
 #include "platform/KivGLView.h"
-#include "platform/host/HostGLWindow.h"
+#include "host/HostGLWindow.h"
 
-#include <SDL.h>
+#include "host/testing/HostTestWindow.h"
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <cstdlib>
 
@@ -93,16 +95,12 @@ TEST(KivGLStartup, FailureIsAClearMessageAndANonZeroExit) {
 
 TEST(KivGLStartup, AWindowWithoutOpenGLGivesNoView) {
     // The dummy video driver has no OpenGL at all: the context cannot be made.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 64, 64, 0);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Window* window = KivTestWindow_Create("test", 64, 64, false, "dummy");
+    ASSERT_NE(window, nullptr) << KivTestWindow_Error();
     EXPECT_EQ(cKiv_OurGLView::InitWithFrame(window), nullptr);
     EXPECT_STRNE(KivHost_GLWindowError(), "");
     EXPECT_EQ(KivGL_GetView(), nullptr);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    unsetenv("SDL_VIDEODRIVER");
+    KivTestWindow_Destroy(window);
 }
 
 } // namespace

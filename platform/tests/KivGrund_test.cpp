@@ -1,4 +1,5 @@
 #include "platform/KivGrund.h"
+#include "platform/KivShellServices.h"
 
 #include "foundation/KivHandle.h"
 #include "foundation/KivLjud.h"
@@ -64,7 +65,7 @@ protected:
         KivGrund_SetHost(&host);
         KivGrund_SetWindowScreenFraction(0.71f);
         KivGrund_Start("Test v1.0.0", Launch, Shutdown);
-        KivGrund_SetTestHooks(Frame, nullptr);
+        KivGrund_SetShellServices({.OnFrame = Frame});
         KivGrund_SetActivationCallback(Activation);
     }
     void TearDown() override {
@@ -250,7 +251,7 @@ TEST_F(KivGrundShell, TheActivatingClickReachesNoHandler) {
 }
 
 TEST_F(KivGrundShell, AQuitBeforeTheDesktopExistsIsConfirmedAtOnce) {
-    KivGrund_SetTestHooks(Frame, nullptr);
+    KivGrund_SetShellServices({.OnFrame = Frame});
     host.At(host.now + 0.5, KivScriptedHost::Of(KivHostEvent::CloseRequested));
     EXPECT_EQ(KivGrund_RunApplication(), 0);
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());
@@ -261,7 +262,7 @@ TEST_F(KivGrundShell, AQuitBeforeTheDesktopExistsIsConfirmedAtOnce) {
 }
 
 TEST_F(KivGrundShell, QuitWaitsForTheDesktopAndFinishesAfterTheConfirmingFrame) {
-    KivGrund_SetTestHooks(Frame, QuitRequest);
+    KivGrund_SetShellServices({.OnFrame = Frame, .OnQuitRequest = QuitRequest});
     Launched();
     KivHandle_Alloc(100); // freed by the shutdown, after the callback
     const double t = host.now;

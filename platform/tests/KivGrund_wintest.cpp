@@ -1,9 +1,10 @@
 // The shell on the real SDL host under Xvfb: its window, real X input through xdotool, the
 // frame pump's rate and jitter idle and under input, and the close button's quit handshake.
 #include "platform/KivGrund.h"
+#include "platform/KivShellServices.h"
 #include "platform/KivInput.h"
-#include "platform/KivTime.h"
-#include "platform/host/tests/HostXTest.h"
+#include "foundation/KivTime.h"
+#include "host/testing/HostXTest.h"
 #include "platform/tests/KivFrameStats.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     KivGrund_SetHost(nullptr);
     KivGrund_SetWindowScreenFraction(0.71f);
     KivGrund_Start("Test v1.0.0", Launch, Shutdown);
-    KivGrund_SetTestHooks(Frame, nullptr);
+    KivGrund_SetShellServices({.OnFrame = Frame});
 
     std::atomic<double> idleFrom{0}, idleTo{0}, busyFrom{0}, busyTo{0}, clickAt{0};
     std::atomic<unsigned long> windowId{0};

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/KivGrund.h"
-#include "platform/host/HostApp.h"
-#include "platform/host/HostGLOffscreen.h"
+#include "host/HostApp.h"
+#include "host/HostGLOffscreen.h"
 
 #include <deque>
 #include <string>

@@ -1,8 +1,8 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivImage.h"
-#include "foundation/tests/KivTestHome.h"
-#include "platform/host/HostImage.h"
-#include "platform/host/HostText.h"
+#include "host/testing/KivTestHome.h"
+#include "host/HostImage.h"
+#include "host/HostText.h"
 #include "ui/KivFont.h"
 
 #include <gtest/gtest.h>

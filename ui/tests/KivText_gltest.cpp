@@ -2,11 +2,11 @@
 // wrapped into a box and a row of icons, compared with a golden image. The picture is
 // written to the build folder ("text_screenshot.png"); KIV_UPDATE_GOLDEN=1 makes it the
 // golden one.
-#include "foundation/tests/KivTestHome.h"
+#include "host/testing/KivTestHome.h"
 #include "platform/KivGL.h"
 #include "platform/KivGLDraw.h"
-#include "platform/host/HostImage.h"
-#include "platform/host/HostText.h"
+#include "host/HostImage.h"
+#include "host/HostText.h"
 #include "platform/tests/KivGLViewTest.h"
 #include "ui/KivFont.h"
 

@@ -1,0 +1,173 @@
+// The application host over SDL2: one window with an OpenGL drawable, its events, full
+// screen and the cursor.
+
+#include "host/HostApp.h"
+#include "host/HostClock.h"
+#include "host/HostEvents.h"
+#include "host/HostGLWindow.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <time.h>
+
+namespace {
+
+// The window keeps the engine's 4:3 content shape where the window manager honours it.
+void LockAspect(SDL_Window* window, int32_t minW, int32_t minH) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PAspect | PMinSize;
+    hints->min_aspect.x = hints->max_aspect.x = 4;
+    hints->min_aspect.y = hints->max_aspect.y = 3;
+    hints->min_width = minW;
+    hints->min_height = minH;
+    XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+    XFree(hints);
+}
+
+class SdlApp final : public KivHostApp {
+public:
+    bool Init() override {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+        // One close request per click on the close button, not a second quit event.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            SDL_Log("video: %s", SDL_GetError());
+            return false;
+        }
+        // SDL stamps events in milliseconds since its start: move them onto the clock.
+        mConverter.SetTimeOffset(KivHost_MonotonicSeconds() - SDL_GetTicks64() / 1000.0);
+        return true;
+    }
+
+    bool MainDisplaySize(int32_t* w, int32_t* h) override {
+        SDL_DisplayMode mode;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+        *w = mode.w;
+        *h = mode.h;
+        return true;
+    }
+
+    int32_t MainDisplayBitsPerPixel() override {
+        SDL_DisplayMode mode;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+        return int32_t(SDL_BITSPERPIXEL(mode.format));
+    }
+
+    bool CreateMainWindow(const KivHostRect& r, const char* title, int32_t minW,
+                          int32_t minH) override {
+        if (mWindow) return true;
+        if (!KivHost_SetGLWindowAttributes()) {
+            SDL_Log("window: %s", KivHost_GLWindowError());
+            return false;
+        }
+        mWindow = SDL_CreateWindow(title, r.x, r.y, r.w, r.h,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        if (!mWindow) {
+            SDL_Log("window: %s", SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowMinimumSize(mWindow, minW, minH);
+        LockAspect(mWindow, minW, minH);
+        SDL_RaiseWindow(mWindow);
+        return true;
+    }
+
+    void* NativeWindow() override { return mWindow; }
+
+    void DestroyMainWindow() override {
+        if (!mWindow) return;
+        SDL_DestroyWindow(mWindow);
+        mWindow = nullptr;
+    }
+
+    bool ContentRect(KivHostRect* r) override {
+        if (!mWindow) return false;
+        SDL_GetWindowPosition(mWindow, &r->x, &r->y);
+        SDL_GetWindowSize(mWindow, &r->w, &r->h);
+        return true;
+    }
+
+    void SetContentRect(const KivHostRect& r) override {
+        if (!mWindow) return;
+        SDL_SetWindowSize(mWindow, r.w, r.h);
+        SDL_SetWindowPosition(mWindow, r.x, r.y);
+    }
+
+    bool IsZoomed() override { return Flags() & SDL_WINDOW_MAXIMIZED; }
+    void SetZoomed(bool zoomed) override {
+        if (!mWindow) return;
+        if (zoomed)
+            SDL_MaximizeWindow(mWindow);
+        else
+            SDL_RestoreWindow(mWindow);
+    }
+    void Raise() override {
+        if (mWindow) SDL_RaiseWindow(mWindow);
+    }
+    void Hide() override {
+        if (mWindow) SDL_MinimizeWindow(mWindow);
+    }
+    void Unhide() override {
+        if (mWindow) SDL_RestoreWindow(mWindow);
+    }
+    bool IsHidden() override { return Flags() & SDL_WINDOW_MINIMIZED; }
+
+    bool WaitEvent(double timeout, KivHostEvent* out) override {
+        const double deadline = KivHost_MonotonicSeconds() + std::max(0.0, timeout);
+        SDL_Event e;
+        for (;;) {
+            const double left = deadline - KivHost_MonotonicSeconds();
+            // SDL waits in whole milliseconds; the last fraction is slept precisely.
+            const int ms = left > 0 ? int(left * 1000.0) : 0;
+            const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
+            if (got) {
+                if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) return true;
+                continue;
+            }
+            const double rest = deadline - KivHost_MonotonicSeconds();
+            if (rest <= 0) return false;
+            if (ms == 0) Sleep(rest);
+        }
+    }
+
+    bool MouseEventPending() override {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0;
+    }
+
+    double Now() override { return KivHost_MonotonicSeconds(); }
+
+    void Sleep(double seconds) override {
+        if (!(seconds > 0)) return;
+        timespec ts;
+        ts.tv_sec = time_t(seconds);
+        ts.tv_nsec = long((seconds - double(ts.tv_sec)) * 1e9);
+        nanosleep(&ts, nullptr);
+    }
+
+    bool SetFullscreen(bool on) override {
+        return mWindow &&
+               SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+private:
+    uint32_t Flags() const { return mWindow ? SDL_GetWindowFlags(mWindow) : 0; }
+    SDL_Window* mWindow = nullptr;
+    KivHostEventConverter mConverter;
+};
+
+} // namespace
+
+KivHostApp* KivHost_SdlApp() {
+    static SdlApp app;
+    return &app;
+}

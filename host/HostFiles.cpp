@@ -1,0 +1,179 @@
+#include "host/HostFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Runs read or write until all n bytes moved, in pieces of at most 1 GB (a single call may
+// move fewer bytes than asked); false on an error or an early end of file.
+template <typename Byte, typename Io> bool MoveAll(Io io, int fd, Byte* p, uint64_t n) {
+    while (n > 0) {
+        const ssize_t done = io(fd, p, n > (1u << 30) ? (1u << 30) : size_t(n));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= uint64_t(done);
+    }
+    return true;
+}
+
+// A fresh temporary file beside the target; hidden, so listings skip it. Its name stays
+// within NAME_MAX whatever the target's length.
+int CreateTemporaryBeside(const std::string& folder, const std::string& name, std::string& tmp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", long(getpid()), counter++);
+        tmp = Join(folder, ".~" + name.substr(0, 160) + suffix);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool KivHost_IsFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool KivHost_Exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+bool KivHost_MakeFolders(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return KivHost_IsFolder(path);
+}
+
+std::string KivHost_CanonicalFolder(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::canonical(path, ec);
+    if (ec || !fs::is_directory(p, ec)) return std::string();
+    return p.string();
+}
+
+bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
+                           const std::function<void*(uint64_t)>& destination) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              uint64_t(st.st_size) <= maxBytes;
+    if (ok) {
+        const uint64_t n = uint64_t(st.st_size);
+        auto* p = static_cast<uint8_t*>(destination(n));
+        ok = p && MoveAll(::read, fd, p, n);
+        // A file that grew since fstat is refused too: we read a prefix, not the file.
+        uint8_t extra;
+        ok = ok && ::read(fd, &extra, 1) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length) {
+    const fs::path target(path);
+    const std::string folder = target.parent_path().string();
+    std::string tmp;
+    const int fd =
+        CreateTemporaryBeside(folder.empty() ? "/" : folder, target.filename().string(), tmp);
+    if (fd < 0) return false;
+    bool ok = MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length);
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    SyncFolder(folder); // the rename itself survives a crash only once the folder is synced
+    return true;
+}
+
+bool KivHost_RemoveEntry(const std::string& folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+    const fs::path p = Join(folder, name);
+    std::error_code ec;
+    // symlink_status: a link is looked at as a link, and remove_all never descends through one.
+    if (!fs::exists(fs::symlink_status(p, ec)))
+        return !ec || ec == std::errc::no_such_file_or_directory;
+    fs::remove_all(p, ec);
+    return !ec && !fs::exists(fs::symlink_status(p, ec));
+}
+
+bool KivHost_MoveItem(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+uint64_t KivHost_FreeBytes(const std::string& path) {
+    struct statvfs sv {};
+    if (::statvfs(path.c_str(), &sv) != 0) return 0;
+    return uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
+}
+
+bool KivHost_FileHiddenAtPath(const std::string& path) {
+    const std::string last = fs::path(path).filename().string();
+    return !last.empty() && last[0] == '.';
+}
+
+KivHostFolderLister::~KivHostFolderLister() {
+    Close();
+}
+
+bool KivHostFolderLister::Open(const std::string& folder) {
+    Close();
+    dir_ = ::opendir(folder.c_str());
+    folder_ = folder;
+    return dir_ != nullptr;
+}
+
+bool KivHostFolderLister::Next(KivHostFolderEntry& entry) {
+    if (!dir_) return false;
+    while (const dirent* d = ::readdir(dir_)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = Join(folder_, name);
+        // The entry's type from readdir when it tells it; links and unknown types are
+        // looked up, and followed, so a link to a folder counts as a folder.
+        bool isFolder = d->d_type == DT_DIR;
+        if (d->d_type != DT_DIR && d->d_type != DT_REG) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) continue; // gone, or a link to nothing
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        entry = {name, path, isFolder, name[0] == '.'}; // KivHost_FileHiddenAtPath's rule
+        return true;
+    }
+    return false;
+}
+
+void KivHostFolderLister::Close() {
+    if (dir_) ::closedir(dir_);
+    dir_ = nullptr;
+}

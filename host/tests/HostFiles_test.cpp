@@ -1,0 +1,169 @@
+#include "host/HostFiles.h"
+#include "host/HostFolders.h"
+
+#include "host/testing/KivTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t CountEntries(const std::string& folder) {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(HostFolders, XdgMappingWithDefaults) {
+    KivTestHome home;
+    const std::string& r = home.Root();
+    struct Case {
+        int kind;
+        std::string folder;
+    } cases[] = {
+        {0, r + "/Data"},
+        {1, r + "/Documents"},
+        {2, r + "/Pictures"},
+        {3, r + "/.local/share"},
+        {4, r + "/.local/share"},
+        {5, r + "/.local/share"},
+        {7, r + "/.config"},
+        {6, KivHost_ExecutableFolder()},
+        {8, ""},
+        {-1, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KivHost_StandardFolder(c.kind), c.folder) << c.kind;
+
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    EXPECT_EQ(KivHost_StandardFolder(3), r + "/.local/share");
+    EXPECT_EQ(KivHost_StandardFolder(7), r + "/.config");
+}
+
+TEST(HostFolders, UserFoldersFromEnvironmentThenUserDirsFile) {
+    KivTestHome home;
+    KivTestHome::Put(home.Path(".config/user-dirs.dirs"),
+                     "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
+                     "XDG_PICTURES_DIR=\"/srv/pics/\"\n");
+    EXPECT_EQ(KivHost_StandardFolder(1), home.Path("Docs"));
+    EXPECT_EQ(KivHost_StandardFolder(2), "/srv/pics");
+    setenv("XDG_DOCUMENTS_DIR", "/elsewhere/docs", 1);
+    EXPECT_EQ(KivHost_StandardFolder(1), "/elsewhere/docs");
+}
+
+TEST(HostFolders, DataFolderBesideTheExecutable) {
+    KivTestHome home;
+    unsetenv("KIV_DATA_DIR");
+    const std::string exeDir = KivHost_ExecutableFolder();
+    ASSERT_FALSE(exeDir.empty());
+    const std::string data = exeDir + "/Data";
+    const bool made = !fs::exists(data) && fs::create_directory(data);
+    EXPECT_EQ(KivHost_DataFolder(), data);
+    if (made && fs::remove(data) &&
+        !fs::exists(fs::path(exeDir).parent_path() / "share/wimblecraw/Data")) {
+        // No Data folder anywhere: the program's own folder stands in for it.
+        EXPECT_EQ(KivHost_DataFolder(), exeDir);
+    }
+}
+
+TEST(HostFiles, WriteReplacesWholeFileAndLeavesNoTemporary) {
+    KivTestHome home;
+    const std::string f = home.Path("a.bin");
+    ASSERT_TRUE(KivHost_WriteWholeFile(f, "long old contents", 17));
+    ASSERT_TRUE(KivHost_WriteWholeFile(f, "new", 3));
+    EXPECT_EQ(KivTestHome::Get(f), "new");
+    EXPECT_EQ(CountEntries(home.Root()), 1u);
+    EXPECT_FALSE(KivHost_WriteWholeFile(home.Path("missing/a.bin"), "x", 1));
+}
+
+// The temporary file cannot be written whole (file size limit): the old file stays intact.
+TEST(HostFiles, FailedWriteKeepsOldFile) {
+    KivTestHome home;
+    const std::string f = home.Path("keep.bin");
+    ASSERT_TRUE(KivHost_WriteWholeFile(f, "precious", 8));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(100000, 'x');
+    const bool ok = KivHost_WriteWholeFile(f, big.data(), big.size());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(KivTestHome::Get(f), "precious");
+    EXPECT_EQ(CountEntries(home.Root()), 1u);
+}
+
+TEST(HostFiles, FailedWriteIntoReadOnlyFolderOrOverFolder) {
+    KivTestHome home;
+    const std::string dir = home.Path("ro");
+    fs::create_directory(dir);
+    const std::string f = dir + "/keep.bin";
+    ASSERT_TRUE(KivHost_WriteWholeFile(f, "precious", 8));
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(dir.c_str(), W_OK) == 0) {
+        GTEST_LOG_(INFO)
+            << "running with privileges that ignore folder modes; read-only part skipped";
+    } else {
+        EXPECT_FALSE(KivHost_WriteWholeFile(f, "lost", 4));
+        EXPECT_EQ(KivTestHome::Get(f), "precious");
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    // A folder that is not empty stands where the file would go: rename fails, folder kept.
+    KivTestHome::Put(home.Path("occupied/inner"), "inner");
+    EXPECT_FALSE(KivHost_WriteWholeFile(home.Path("occupied"), "x", 1));
+    EXPECT_EQ(KivTestHome::Get(home.Path("occupied/inner")), "inner");
+    EXPECT_EQ(CountEntries(home.Root()), 2u);
+}
+
+TEST(HostFiles, ReadWholeFileRefusals) {
+    KivTestHome home;
+    KivTestHome::Put(home.Path("ten"), "0123456789");
+    fs::create_directory(home.Path("folder"));
+    std::string got;
+    auto into = [&](uint64_t n) -> void* {
+        got.assign(n, '\0');
+        return got.data();
+    };
+    EXPECT_TRUE(KivHost_ReadWholeFile(home.Path("ten"), 10, into));
+    EXPECT_EQ(got, "0123456789");
+    bool asked = false;
+    auto never = [&](uint64_t) -> void* {
+        asked = true;
+        return nullptr;
+    };
+    EXPECT_FALSE(KivHost_ReadWholeFile(home.Path("ten"), 9, never)); // too long for the caller
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(KivHost_ReadWholeFile(home.Path("folder"), 100, never));
+    EXPECT_FALSE(KivHost_ReadWholeFile(home.Path("none"), 100, never));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(KivHost_ReadWholeFile(home.Path("ten"), 100, never)); // no room given
+}
+
+TEST(HostFiles, RemoveEntryRefusesUnsafeNamesAndNeverFollowsLinks) {
+    KivTestHome home;
+    const std::string dir = home.Path("here");
+    KivTestHome::Put(dir + "/sub/file", "f");
+    KivTestHome::Put(home.Path("outside/keep"), "k");
+    fs::create_directory_symlink(home.Path("outside"), dir + "/link");
+    for (const char* bad : {"", ".", "..", "sub/file", "/", "../outside"})
+        EXPECT_FALSE(KivHost_RemoveEntry(dir, bad)) << bad;
+    EXPECT_TRUE(fs::exists(dir + "/sub/file"));
+
+    EXPECT_TRUE(KivHost_RemoveEntry(dir, "link"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/link")));
+    EXPECT_EQ(KivTestHome::Get(home.Path("outside/keep")), "k");
+
+    EXPECT_TRUE(KivHost_RemoveEntry(dir, "sub")); // a folder goes with its contents
+    EXPECT_FALSE(fs::exists(dir + "/sub"));
+    EXPECT_TRUE(KivHost_RemoveEntry(dir, "never-there"));
+}

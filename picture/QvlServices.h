@@ -1,0 +1,74 @@
+// What the picture model needs of the tiers above it: the tool box and the picture view of
+// the painting tier, and the studio's panel builders and colours. Those tiers link above
+// the picture model, so they register their entries here when they are created; until then
+// every entry keeps a default that lets the picture model run alone (in its own tests, or
+// before the application has built its tool box or view).
+#pragma once
+
+#include <cstdint>
+
+class cKiv_ToolBox;
+class cQvl_PicEditor;
+class cKiv_Window;
+struct QvlSelectionOpPars;
+
+// The tool box (the painting tier).
+struct QvlToolBoxServices {
+    // The one tool box, or null before it exists. Default: null, so none of the others is
+    // called.
+    cKiv_ToolBox* (*GetGlobal)() = nullptr;
+    // Ends the stroke in progress, committing the layer it painted into, and clears the
+    // queued stroke input.
+    void (*EndStroke)(cKiv_ToolBox* toolBox) = nullptr;
+    // 1 while queued mouse events of a stroke remain unprocessed.
+    int32_t (*IsInputPending)(cKiv_ToolBox* toolBox) = nullptr;
+    // Frees the two brush-tip tables (rebuilt on next use).
+    void (*FreeTipTables)(cKiv_ToolBox* toolBox) = nullptr;
+    // Sets a selection operation's shared fields to their start values.
+    void (*InitSelectionOpBasePars)(QvlSelectionOpPars* pars) = nullptr;
+};
+
+// The picture view (the painting tier).
+struct QvlPicViewServices {
+    // The one picture view, or null before it exists. Default: null.
+    cQvl_PicEditor* (*GetGlobal)() = nullptr;
+    // Sets the view's rebuild flag: its next frame re-composites the whole picture.
+    void (*SetRebuild)(cQvl_PicEditor* view) = nullptr;
+    // Unites a picture rectangle with the view's pending dirty rectangle of the picture,
+    // or of the selection outline.
+    void (*InvalidatePicRect)(cQvl_PicEditor* view, int32_t x, int32_t y, int32_t w,
+                              int32_t h) = nullptr;
+    void (*InvalidateOutlineRect)(cQvl_PicEditor* view, int32_t x, int32_t y, int32_t w,
+                                  int32_t h) = nullptr;
+};
+
+// The studio.
+struct QvlStudioServices {
+    // The content builders of the Box Palette and Color Stacks panel pages, by which the
+    // desktop finds those pages. Default: null (no such pages exist).
+    void (*QvlDrawBoxPalettePanel)(cKiv_Window* window) = nullptr;
+    void (*QvlDrawColorStacksPanel)(cKiv_Window* window) = nullptr;
+    // The packed 0xRRGGBB UI colour at an index clamped to 0..249. Default: 0x808080, the
+    // colour every entry of the table starts with.
+    uint32_t (*GetUiColor)(int32_t index) = nullptr;
+};
+
+// Registration by the tiers above; a reset for tests puts every default back.
+void QvlServices_SetToolBox(const QvlToolBoxServices& services);
+void QvlServices_SetPicView(const QvlPicViewServices& services);
+void QvlServices_SetStudio(const QvlStudioServices& services);
+void QvlServices_ResetForTests();
+const QvlStudioServices& QvlServices_Studio();
+
+// The calls the picture model makes; each does nothing (or gives its default) when the
+// entry is not registered or the object does not exist yet.
+void QvlToolBox_EndStroke();
+int32_t QvlToolBox_IsInputPending();
+void QvlToolBox_FreeTipTables();
+// False when no tool box has registered the initialiser.
+bool QvlToolBox_InitSelectionOpBasePars(QvlSelectionOpPars* pars);
+bool QvlPicView_Exists();
+void QvlPicView_SetRebuild();
+void QvlPicView_InvalidatePicRect(int32_t x, int32_t y, int32_t w, int32_t h);
+void QvlPicView_InvalidateOutlineRect(int32_t x, int32_t y, int32_t w, int32_t h);
+uint32_t QvlStudio_GetUiColor(int32_t index);

@@ -1,0 +1,26 @@
+// What the platform shell needs of the layers above it: the application's frame function
+// and the desktop's quit and key entries. The shell sits below both, so it cannot call them
+// by name; main registers them before the event loop runs. An entry left null keeps its
+// default, which lets the shell run alone (in its own tests, or before a desktop exists).
+#pragma once
+
+struct KivKeyReport;
+
+struct KivShellServices {
+    // The application's frame function, once per frame after launching
+    // (wimblecraw::OnFrame). Default: nothing.
+    void (*OnFrame)() = nullptr;
+    // The terminate request while the quit is not confirmed: the desktop starts its quit
+    // sequence and confirms with KivGrund_QuitNow when it has finished
+    // (cKiv_Desktop::OnQuitRequest). Default: confirm at once.
+    void (*OnQuitRequest)() = nullptr;
+    // Every key report (cKiv_Desktop::OnKeyReport). Default: the key is dropped.
+    void (*OnKeyReport)(KivKeyReport* report) = nullptr;
+    // Once per process, at the first launch, before the launch callback
+    // (KivCyberFont_Init). Default: nothing.
+    void (*KivCyberFont_Init)() = nullptr;
+};
+
+// Replaces the registered entries; the shell's state reset for tests clears them.
+void KivGrund_SetShellServices(const KivShellServices& services);
+const KivShellServices& KivGrund_GetShellServices();
