@@ -354,3 +354,70 @@ TEST(TextWrap, AlwaysEndsWithinBoundsWhateverTheBox) {
 }
 
 } // namespace
+
+namespace {
+
+// A focused field as a window would report it, without GL (not front-most: no quad).
+class Field : public cKiv_TextFieldFocus {
+public:
+    const char* text = "abc";
+    int32_t pointer = kNone;
+    float x = 0;
+    int32_t cursor = 0, length = 0;
+    int selectedAll = 0, cleared = 0;
+    const char* EditedText() override { return text; }
+    int32_t CaretPointer(float* px) override {
+        *px = x;
+        return pointer;
+    }
+    int32_t& Cursor() override { return cursor; }
+    int32_t& SelectionLength() override { return length; }
+    void SelectFieldText() override { ++selectedAll; }
+    void ClearSelectAll() override { ++cleared; }
+    bool IsFrontmost() override { return false; }
+    uint32_t HighlightColour() override { return 0xFF0000; }
+};
+
+TEST(TextCaret, PressesAndDragsOfTheFocusedField) {
+    Field field;
+    KivText_SetDrawnField(&field);
+    Recorder r;
+    r.SetAlignment(-1, 0);
+    // Characters start at 0, 1.2 and 2.4; a position's x is its character's left edge less
+    // half the spacing, and the caret bar is 0.12 glyph widths wide, centred there.
+    struct Case {
+        int32_t pointer;
+        float x;
+        int32_t cursorBefore, cursor, length;
+        float caretX, width;
+        int selectedAll, cleared;
+    } cases[] = {
+        {cKiv_TextFieldFocus::kPlaceCursor, 1.5f, 0, 1, 0, 1.1f - 0.06f, 0.12f, 0, 0},
+        {cKiv_TextFieldFocus::kPlaceCursor, 9.0f, 0, 3, 0, 3.5f - 0.06f, 0.12f, 0, 0},
+        {cKiv_TextFieldFocus::kDrag, 3.0f, 1, 1, 2, 1.1f, 2.4f, 0, 1},
+        {cKiv_TextFieldFocus::kDrag, 0.2f, 1, 1, -1, -0.1f, 1.2f, 0, 1},
+        {cKiv_TextFieldFocus::kDrag, 9.0f, 0, 0, 3, -0.1f, 3.6f, 1, 0}, // all of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pointer << " " << c.x);
+        field.pointer = c.pointer, field.x = c.x, field.cursor = c.cursorBefore, field.length = 0;
+        field.selectedAll = field.cleared = 0;
+        r.DrawLine(field.text, 0, 0, 0);
+        EXPECT_EQ(field.cursor, c.cursor);
+        EXPECT_EQ(field.length, c.length);
+        EXPECT_NEAR(r.CaretX(), c.caretX, 1e-5);
+        EXPECT_NEAR(r.SelectionWidth(), c.width, 1e-5);
+        EXPECT_EQ(field.selectedAll, c.selectedAll);
+        EXPECT_EQ(field.cleared, c.cleared);
+    }
+    // Another text is not the field's: nothing moves.
+    field.pointer = cKiv_TextFieldFocus::kPlaceCursor, field.x = 0, field.cursor = 2;
+    const char other[] = "abc";
+    r.DrawLine(other, 0, 0, 0);
+    EXPECT_EQ(field.cursor, 2);
+    // The edited text is never wrapped.
+    EXPECT_EQ(r.DrawInBox(field.text, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 1), 0);
+    KivText_SetDrawnField(nullptr);
+}
+
+} // namespace
