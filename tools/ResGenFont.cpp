@@ -25,6 +25,7 @@ constexpr double kCapPx = 210 * kPxPerUnit;
 constexpr double kMarginPx = 2;
 constexpr double kMaxInkPx = kCell - 2 * kMarginPx;
 constexpr double kBearingUnits = 8; // added to the ink width for an advance
+constexpr double kDotLift = 10 / 256.0;
 
 // Vertical offsets the letters stand on the baseline with, in units of 1/256.
 constexpr double kCapitalDy = 0, kXHeightDy = -25 / 256.0, kDescenderDy = -58 / 256.0;
@@ -291,7 +292,12 @@ std::optional<Entry> TextFont::EntryFor(uint8_t code) const {
     if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) {
         if (code == 'i' || code == 'j') {
             const int stem = code == 'i' ? kDotlessI : kDotlessJ;
-            if (auto e = Composite(code, {{stem, 0, 0}, {kDot, 1, 1}})) return fixed(*e);
+            if (auto e = Composite(code, {{stem, 0, 0}, {kDot, 1, 1}})) {
+                // The dot a little higher than the font has it, so that it stays apart from
+                // the stem when small glyphs are sampled from the large cells.
+                e->parts[1].dy += kDotLift;
+                return fixed(*e);
+            }
         }
         const int cell = LetterCell(char(code));
         return fixed({CellAdvance(cell), {Direct(cell, code == 'l' ? 0.01953125 : 0)}});
