@@ -45,7 +45,7 @@ const std::map<uint8_t, const char*> kFixedAdvances = {
 // One cell of the strip: the code point it is rendered from (with fallbacks), the contours
 // it keeps counted from the bottom (-1: all), its preferred dy and the map code whose
 // fixed advance it must fit.
-struct CellSpec {
+struct CellRecipe {
     std::vector<uint32_t> codePoints;
     int first = 0, last = -1;
     std::optional<double> dy;
@@ -77,8 +77,8 @@ double LetterDy(char c) {
     }
 }
 
-std::vector<CellSpec> Cells() {
-    std::vector<CellSpec> cells;
+std::vector<CellRecipe> Cells() {
+    std::vector<CellRecipe> cells;
     auto add = [&](std::vector<uint32_t> cps, std::optional<double> dy = std::nullopt,
                    uint8_t fits = 0, int first = 0, int last = -1) {
         cells.push_back({std::move(cps), first, last, dy, fits});
@@ -145,16 +145,16 @@ double Round256(double v) {
 
 class TextFont {
 public:
-    explicit TextFont(const FontFace& face) : face_(face), specs_(Cells()) {}
+    explicit TextFont(const FontFace& face) : face_(face), recipes_(Cells()) {}
 
     bool DrawStrip(Grey* strip) {
-        drawn_.resize(specs_.size());
-        for (size_t i = 0; i < specs_.size(); ++i) {
-            if (!DrawCell(int(i) + 1, specs_[i], strip->Row(int(i) * kCell), strip->width)) {
+        drawn_.resize(recipes_.size());
+        for (size_t i = 0; i < recipes_.size(); ++i) {
+            if (!DrawCell(int(i) + 1, recipes_[i], strip->Row(int(i) * kCell), strip->width)) {
                 return false;
             }
         }
-        for (size_t i = 0; i < specs_.size(); ++i)
+        for (size_t i = 0; i < recipes_.size(); ++i)
             byCodePoint_.emplace(drawn_[i].codePoint, int(i) + 1);
         return true;
     }
@@ -162,26 +162,26 @@ public:
     std::string MapSource() const;
 
 private:
-    Shape Select(const CellSpec& spec, uint32_t* codePoint) const {
-        for (uint32_t cp : spec.codePoints) {
+    Shape Select(const CellRecipe& recipe, uint32_t* codePoint) const {
+        for (uint32_t cp : recipe.codePoints) {
             Shape s = face_.Load(cp);
             if (s.Empty()) continue;
             *codePoint = cp;
-            const int last = spec.last < 0 ? s.ContourCount() - 1 : spec.last;
-            return spec.first == 0 && spec.last < 0 ? s : s.Contours(spec.first, last);
+            const int last = recipe.last < 0 ? s.ContourCount() - 1 : recipe.last;
+            return recipe.first == 0 && recipe.last < 0 ? s : s.Contours(recipe.first, last);
         }
         return {};
     }
 
-    bool DrawCell(int n, const CellSpec& spec, uint8_t* cell, int stride) {
+    bool DrawCell(int n, const CellRecipe& recipe, uint8_t* cell, int stride) {
         uint32_t cp = 0;
-        Shape s = Select(spec, &cp);
+        Shape s = Select(recipe, &cp);
         if (s.Empty()) {
             std::fprintf(stderr, "kiv_resgen: the font has no glyph for cell %d\n", n);
             return false;
         }
         Box box = s.Bounds();
-        if (auto fixed = kFixedAdvances.find(spec.fitsCode); fixed != kFixedAdvances.end()) {
+        if (auto fixed = kFixedAdvances.find(recipe.fitsCode); fixed != kFixedAdvances.end()) {
             // Squeezed to fit an advance fixed narrower than its ink.
             const double room = std::atof(fixed->second) * kCell - 1;
             if (box.W() > room) s.Scale(room / box.W(), 1), box = s.Bounds();
@@ -192,10 +192,10 @@ private:
             box = s.Bounds();
         }
         double dy = Round256((kCell / 2.0 + box.Cy() - kBaselinePx) / kCell); // centred
-        if (spec.dy) {
-            const double baseline = kBaselinePx + *spec.dy * kCell;
+        if (recipe.dy) {
+            const double baseline = kBaselinePx + *recipe.dy * kCell;
             if (baseline - box.y1 >= kMarginPx && baseline - box.y0 <= kCell - kMarginPx)
-                dy = *spec.dy;
+                dy = *recipe.dy;
         }
         const double baseline = kBaselinePx + dy * kCell; // rows below the cell top
         s.Move(kCell / 2.0 - box.Cx(), kCell - baseline);
@@ -233,7 +233,7 @@ private:
     std::optional<Entry> EntryFor(uint8_t code) const;
 
     const FontFace& face_;
-    std::vector<CellSpec> specs_;
+    std::vector<CellRecipe> recipes_;
     std::vector<DrawnCell> drawn_;
     std::map<uint32_t, int> byCodePoint_;
 };
@@ -405,7 +405,7 @@ std::string TextFont::MapSource() const {
         << map.str()
         << "    };\n    return map;\n}\n\n"
            "int32_t KivFont_TextCellCount() {\n    return "
-        << specs_.size() << ";\n}\n// clang-format on\n";
+        << recipes_.size() << ";\n}\n// clang-format on\n";
     return out.str();
 }
 
