@@ -5,6 +5,7 @@
 #include "platform/KivGrund.h"
 #include "ui/KivPopupHelp.h"
 #include "ui/KivSoundBank.h"
+#include "ui/KivFont.h"
 #include "ui/KivTextDisplay.h"
 
 #include <cstdio>

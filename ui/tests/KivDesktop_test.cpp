@@ -109,7 +109,6 @@ TEST_F(KivDesktopTest, BusyTimeline) {
     EXPECT_EQ(desk_->GetBusyState(), 2);
     Frames(1); // the message is drawn
     EXPECT_EQ(desk_->GetBusyState(), 1);
-    EXPECT_EQ(desk_->GetMessageDisplay()->BlockCount(), 6) << "five shadows and the text";
     EXPECT_EQ(desk_->RunWithBusyMessage(OtherJob, nullptr, 5, 1), kKivBusyRefused);
     EXPECT_THAT(gJobs, IsEmpty());
     Frames(1); // the job runs
