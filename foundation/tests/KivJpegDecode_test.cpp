@@ -306,8 +306,8 @@ TEST(KivJpegDecode, RefusedFilesFailWithAZeroedImage) {
         {"luma 2 x 4", EncodeJpeg(src, w, h, {2, 4}), true},
         {"restart markers", EncodeJpeg(src, w, h, {2, 2, false, false, 1}), true},
         {"missing quantisation table", patched([&](auto& f) { f[sof + 11] = 7; }), false},
-        {"Adobe RGB", EncodeJpeg(src, w, h, {.hy = 1, .vy = 1, .space = JCS_RGB}), true},
-        {"Adobe RGB, subsampled", EncodeJpeg(src, w, h, {.space = JCS_RGB}), true},
+        {"Adobe RGB", EncodeJpeg(src, w, h, {.hy = 1, .vy = 1, .space = JpegSpace::RGB}), true},
+        {"Adobe RGB, subsampled", EncodeJpeg(src, w, h, {.space = JpegSpace::RGB}), true},
         {"second frame header", patched([&](auto& f) {
              // Repeat the frame header just after itself.
              const size_t len = (f[sof + 2] << 8 | f[sof + 3]) + 2;

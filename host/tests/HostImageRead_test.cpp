@@ -2,6 +2,7 @@
 // orientations, tiles and damage; JPEG warnings and CMYK; OS/2 bitmaps and cursors. Fixtures
 // are made here with libtiff and libjpeg-turbo, or byte by byte.
 #include "host/HostImage.h"
+#include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
 
 #include <tiffio.h>
