@@ -21,33 +21,30 @@ float Ratio(float a, float b) {
     return std::isfinite(r) ? r : 0;
 }
 
-// A ring of quads between an outer and an inner outline, both given clockwise: one quad per
-// edge, outer vertices in one colour and inner vertices in another.
-template <int N>
-void DrawRing(const KivGL_Vec3 (&outer)[N], const KivGL_Vec3 (&inner)[N], uint32_t outerArgb,
-              uint32_t innerArgb) {
-    for (int i = 0; i < N; ++i) {
-        const int j = (i + 1) % N;
+void BindTexture(uint32_t name) {
+    KivGL_BindTexture(&name);
+}
+
+} // namespace
+
+void KivShape_RectCorners(float x, float y, float z, float w, float h, float inset,
+                          KivGL_Vec3 out[4]) {
+    const float l = x - w / 2 + inset, r = x + w / 2 - inset;
+    const float t = y + h / 2 - inset, b = y - h / 2 + inset;
+    out[0] = {l, t, z}, out[1] = {r, t, z}, out[2] = {r, b, z}, out[3] = {l, b, z};
+}
+
+void KivShape_DrawRing(const KivGL_Vec3* outer, const KivGL_Vec3* inner, int32_t n,
+                       uint32_t outerArgb, uint32_t innerArgb) {
+    KivGL_SetSmoothShading(1);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = (i + 1) % n;
         // Row by row: the quad draws its corners 0, 1, 3, 2.
         const KivGL_Vec3 q[4] = {outer[i], outer[j], inner[i], inner[j]};
         const uint32_t c[4] = {outerArgb, outerArgb, innerArgb, innerArgb};
         KivGL_DrawColoredQuad(q, {0, 0, 1}, c);
     }
 }
-
-// The corners of a rectangle, clockwise from the top left.
-struct Rect {
-    float l, t, r, b;
-    void Corners(float z, KivGL_Vec3 (&out)[4]) const {
-        out[0] = {l, t, z}, out[1] = {r, t, z}, out[2] = {r, b, z}, out[3] = {l, b, z};
-    }
-};
-
-void BindTexture(uint32_t name) {
-    KivGL_BindTexture(&name);
-}
-
-} // namespace
 
 std::unique_ptr<cKiv_InterfaceShape> cKiv_InterfaceShape::Clone() const {
     return std::make_unique<cKiv_InterfaceShape>(*this);
@@ -221,20 +218,15 @@ void cKiv_InterfaceShape::DrawLitBoxAt(float x, float y, float z, float width, f
 }
 
 void cKiv_InterfaceShape::DrawBevelBox() {
-    const float b = BevelLength();
-    const Rect outer{s_.x - s_.width / 2, s_.y + s_.height / 2, s_.x + s_.width / 2,
-                     s_.y - s_.height / 2};
-    const Rect inner{outer.l + b, outer.t - b, outer.r - b, outer.b + b};
     const uint32_t fill = WithAlpha(s_.colours[0], FillAlpha(s_.colours[0]));
     const uint32_t edge = WithAlpha(s_.colours[1], EdgeAlpha(s_.colours[1]));
     KivGL_Vec3 o[4], in[4];
-    outer.Corners(s_.z, o);
-    inner.Corners(s_.z, in);
+    KivShape_RectCorners(s_.x, s_.y, s_.z, s_.width, s_.height, 0, o);
+    KivShape_RectCorners(s_.x, s_.y, s_.z, s_.width, s_.height, BevelLength(), in);
     const KivGL_Vec3 q[4] = {in[0], in[1], in[3], in[2]};
     const uint32_t c[4] = {fill, fill, fill, fill};
     KivGL_DrawColoredQuad(q, {0, 0, 1}, c);
-    KivGL_SetSmoothShading(1);
-    DrawRing(o, in, edge, fill);
+    KivShape_DrawRing(o, in, 4, edge, fill);
 }
 
 void cKiv_InterfaceShape::DrawBevelBoxAt(float x, float y, float z, float width, float height,
@@ -258,15 +250,10 @@ void cKiv_InterfaceShape::DrawBevelBoxWithShadow(float offset) {
 }
 
 void cKiv_InterfaceShape::DrawBevelFrame() {
-    const float b = BevelLength();
-    const Rect outer{s_.x - s_.width / 2, s_.y + s_.height / 2, s_.x + s_.width / 2,
-                     s_.y - s_.height / 2};
-    const Rect inner{outer.l + b, outer.t - b, outer.r - b, outer.b + b};
     KivGL_Vec3 o[4], in[4];
-    outer.Corners(s_.z, o);
-    inner.Corners(s_.z, in);
-    KivGL_SetSmoothShading(1);
-    DrawRing(o, in, WithAlpha(s_.colours[1], FillAlpha(s_.colours[1])),
+    KivShape_RectCorners(s_.x, s_.y, s_.z, s_.width, s_.height, 0, o);
+    KivShape_RectCorners(s_.x, s_.y, s_.z, s_.width, s_.height, BevelLength(), in);
+    KivShape_DrawRing(o, in, 4, WithAlpha(s_.colours[1], FillAlpha(s_.colours[1])),
              WithAlpha(s_.colours[0], FillAlpha(s_.colours[0])));
 }
 
@@ -295,8 +282,7 @@ void cKiv_InterfaceShape::DrawBevelTriangle() {
     const KivGL_Vec3 tri[3] = {inner[0], inner[2], inner[1]};
     const uint32_t c[3] = {fill, fill, fill};
     KivGL_DrawColoredTriangle(tri, {0, 0, 1}, c);
-    KivGL_SetSmoothShading(1);
-    DrawRing(outer, inner, edge, fill);
+    KivShape_DrawRing(outer, inner, 3, edge, fill);
 }
 
 void cKiv_InterfaceShape::DrawBevelTriangleAt(float x, float y, float width, float height,

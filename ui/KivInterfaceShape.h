@@ -19,6 +19,7 @@
 #include <span>
 
 struct KivGL_Vec2;
+struct KivGL_Vec3;
 
 // What ResolveFaces finds for one face: the colour, the texture name and the part of the
 // texture the face shows.
@@ -29,6 +30,15 @@ struct KivShapeFace {
 };
 
 using KivTextureTable = std::span<const uint32_t>;
+
+// The corners, clockwise from the top left, of the w x h rectangle centred at (x, y) after an
+// inset on every side.
+void KivShape_RectCorners(float x, float y, float z, float w, float h, float inset,
+                          KivGL_Vec3 out[4]);
+// Quads between two outlines of n corners, both clockwise, smooth shaded from the outer
+// colour to the inner one (0xAARRGGBB); untextured.
+void KivShape_DrawRing(const KivGL_Vec3* outer, const KivGL_Vec3* inner, int32_t n,
+                       uint32_t outerArgb, uint32_t innerArgb);
 
 class cKiv_InterfaceShape {
 public:
