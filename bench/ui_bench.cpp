@@ -51,13 +51,12 @@ void BM_LitBoxes(benchmark::State& state) {
     auto boxes = [&] {
         for (int i = 0; i < kBoxes; ++i) {
             const float x = -0.6f + 0.04f * float(i % 30), y = -0.45f + 0.028f * float(i / 30);
-            shape.DrawLitBoxAt(x, y, 0, 0.035f, 0.024f, 0.01f, 0xffc08040, 0xff808080,
-                               0xff404040, 1);
+            shape.DrawLitBoxAt(x, y, 0, 0.035f, 0.024f, 0.01f, 0xffc08040, 0xff808080, 0xff404040,
+                               1);
         }
     };
     KivBench_RunRatio(
-        state, [&] { return Frame(boxes); }, EmptyFrame, 1, "frame_1000_lit_boxes",
-        "empty_frame");
+        state, [&] { return Frame(boxes); }, EmptyFrame, 1, "frame_1000_lit_boxes", "empty_frame");
 }
 BENCHMARK(BM_LitBoxes)->UseManualTime()->Unit(benchmark::kMillisecond);
 

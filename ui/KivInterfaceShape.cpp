@@ -254,7 +254,7 @@ void cKiv_InterfaceShape::DrawBevelFrame() {
     KivShape_RectCorners(s_.x, s_.y, s_.z, s_.width, s_.height, 0, o);
     KivShape_RectCorners(s_.x, s_.y, s_.z, s_.width, s_.height, BevelLength(), in);
     KivShape_DrawRing(o, in, 4, WithAlpha(s_.colours[1], FillAlpha(s_.colours[1])),
-             WithAlpha(s_.colours[0], FillAlpha(s_.colours[0])));
+                      WithAlpha(s_.colours[0], FillAlpha(s_.colours[0])));
 }
 
 void cKiv_InterfaceShape::DrawBevelFrameAt(float x, float y, float z, float width, float height,
