@@ -2,18 +2,12 @@
 // its tilt and push) in rest, hover and pressed states, drawn by a desktop window's content
 // over a frame of the box primitive's forms, read back from the back buffer and compared
 // with a golden image ("buttons_screenshot.png" in the build folder).
-#include "host/HostGLWindow.h"
-#include "host/testing/HostTestWindow.h"
-#include "platform/KivGL.h"
-#include "platform/KivGLView.h"
 #include "platform/KivInput.h"
 #include "ui/KivButton.h"
 #include "ui/KivDesktop.h"
-#include "ui/KivFont.h"
 #include "ui/KivMouseSurface.h"
-#include "ui/tests/KivUiShot.h"
-
-#include "host/HostText.h"
+#include "ui/tests/KivTextScene.h"
+#include "ui/tests/KivUiShotWindow.h"
 
 #include <cmath>
 #include <memory>
@@ -27,7 +21,7 @@ const std::string kShot = std::string(KIV_BINARY_DIR) + "/buttons_screenshot.png
 constexpr int32_t kHeld = 900; // the invisible zone the pressed buttons are linked to
 
 struct Scene {
-    cKiv_Font font;
+    kivtextscene::Fonts fonts;
     std::unique_ptr<cKiv_SimpleButton_2d> flat;
     std::unique_ptr<cKiv_LiteButton_2d> lite;
     std::unique_ptr<cKiv_SimpleButton_3d> lit;
@@ -78,31 +72,23 @@ void Content(cKiv_Window*) {
 }
 
 TEST(KivButtonWindow, RowsOfEachKindInRestHoverAndPressed) {
-    SDL_Window* window = KivTestWindow_Create("wimblecraw buttons", kW, kH, true);
-    ASSERT_NE(window, nullptr) << KivTestWindow_Error();
-    KivGL_Reset();
-    KivGL_CreateViewOrientation();
-    cKiv_OurGLView* view = cKiv_OurGLView::InitWithFrame(window);
-    ASSERT_NE(view, nullptr) << KivHost_GLWindowError();
-    ASSERT_EQ(KivGL_Init(0), 0);
+    KivUiShotWindow window("wimblecraw buttons", kW, kH);
+    ASSERT_TRUE(window.IsOpen());
     {
         Scene scene;
         gScene = &scene;
-        const std::string saved = KivHost_CurrentFolder();
-        KivHost_SetCurrentFolder(std::string(KIV_SOURCE_DIR) + "/resources/Data");
-        scene.font.SetGlyphs(KivFont_TextCharMap(), kKivFontMapFirst, kKivFontMapCount);
-        ASSERT_TRUE(scene.font.LoadGlyphTextures("font.jpg"));
-        KivHost_SetCurrentFolder(saved);
+        ASSERT_TRUE(scene.fonts.Load());
+        cKiv_Font* font = &scene.fonts.text;
 
-        scene.flat = std::make_unique<cKiv_SimpleButton_2d>(&scene.font);
+        scene.flat = std::make_unique<cKiv_SimpleButton_2d>(font);
         scene.flat->SetSize(0.34f, 0.1f, 0);
         scene.flat->SetColorPair(0x3050a0, 0x90b0ff);
         scene.flat->SetTextColor(0xffffff);
-        scene.lite = std::make_unique<cKiv_LiteButton_2d>(&scene.font);
+        scene.lite = std::make_unique<cKiv_LiteButton_2d>(font);
         scene.lite->SetSize(0.34f, 0.1f, 0);
         scene.lite->SetColorPair(0x206040, 0x40c080);
         scene.lite->SetTextColor(0xffffff);
-        scene.lit = std::make_unique<cKiv_SimpleButton_3d>(&scene.font);
+        scene.lit = std::make_unique<cKiv_SimpleButton_3d>(font);
         scene.lit->SetSize(0.34f, 0.1f, 0.04f);
         scene.lit->SetColorPair(0xc06030, 0x804020);
         scene.lit->SetTextColor(0xffffe0);
@@ -143,13 +129,10 @@ TEST(KivButtonWindow, RowsOfEachKindInRestHoverAndPressed) {
         }
         glReadBuffer(GL_BACK);
         const std::vector<uint8_t> shot = KivUiShot_Read(kW, kH);
-        KivUiShot_Check(shot, kW, kH, kShot, kGolden);
+        KivUiShot_ExpectGolden(shot, kW, kH, kShot, kGolden);
         KivDesktop_ResetForTests();
         gScene = nullptr;
     }
-    delete view;
-    KivGL_Reset();
-    KivTestWindow_Destroy(window);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(KivInterfaceShapeGL, EveryFormSideBySide) {
     EXPECT_TRUE(Near(Pixel(Px(-0.42f), Py(-0.3f)), {0xff, 0xff, 0xff}, 8));
     EXPECT_TRUE(Near(Pixel(Px(-0.42f), Py(-0.3f + 0.075f) + 1), {0x20, 0x30, 0x40}, 12));
 
-    KivUiShot_Check(KivUiShot_Read(kW, kH), kW, kH, kShot, kGolden);
+    KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, kShot, kGolden);
 }
 
 } // namespace
