@@ -103,6 +103,10 @@ bool KivFil_WriteFile(KivHandle h, const char* name) {
     return ok;
 }
 
+int KivFil_RemoveStaleTemporaries() {
+    return KivHost_RemoveStaleTemporaries(KivHost_CurrentFolder(), std::string());
+}
+
 bool KivFil_DeleteFile(const char* name) {
     if (!name) return false;
     return KivHost_RemoveEntry(KivHost_CurrentFolder(), RelativeUtf8(name));

@@ -46,6 +46,10 @@ KivHandle KivFil_ReadHostPath(const std::string& utf8Path);
 // saving checks the result first.
 bool KivFil_WriteFile(KivHandle h, const char* name);
 
+// Removes the temporary files that interrupted writes (a killed process) left in the
+// current folder; returns how many went.
+int KivFil_RemoveStaleTemporaries();
+
 // Removes a file, or a folder with its contents, of the current folder. Refuses "", ".",
 // "..", and names holding '/' (after the leading '/' is dropped); never follows a symbolic
 // link. True when nothing of that name is left (it was removed or never existed).
