@@ -121,6 +121,11 @@ bool KivFil_MoveFile(const char* from, const char* to) {
     return KivHost_MoveItem(Resolve(from), Resolve(to));
 }
 
+bool KivFil_ReplaceFile(const char* from, const char* to) {
+    if (!from || !to) return false;
+    return KivHost_ReplaceFile(Resolve(from), Resolve(to));
+}
+
 uint64_t KivFil_GetFreeSpace() {
     return KivHost_FreeBytes(KivHost_CurrentFolder());
 }

@@ -57,6 +57,8 @@ bool KivFil_DeleteFile(const char* name);
 void KivFil_RemoveItem(const char* name);
 // Moves or renames within the current folder's tree; true when it moved.
 bool KivFil_MoveFile(const char* from, const char* to);
+// Moves a file over another, keeping the old one's permission bits; true when it moved.
+bool KivFil_ReplaceFile(const char* from, const char* to);
 // Free bytes on the volume of the current folder; 0 when unknown.
 uint64_t KivFil_GetFreeSpace();
 // Deletes every file of the current folder, hidden ones included, keeping sub-folders. Acts

@@ -199,6 +199,14 @@ bool KivHost_MoveItem(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::chmod(from.c_str(), st.st_mode & 07777) != 0)
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 uint64_t KivHost_FreeBytes(const std::string& path) {
     struct statvfs sv {};
     if (::statvfs(path.c_str(), &sv) != 0) return 0;

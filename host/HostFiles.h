@@ -39,6 +39,8 @@ int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string&
 bool KivHost_RemoveEntry(const std::string& folder, const std::string& name);
 // Renames or moves a file or folder; true when it moved.
 bool KivHost_MoveItem(const std::string& from, const std::string& to);
+// Moves a file over another, the new one taking the old one's permission bits first.
+bool KivHost_ReplaceFile(const std::string& from, const std::string& to);
 // Free bytes for an unprivileged user on the volume holding the path; 0 when unknown.
 uint64_t KivHost_FreeBytes(const std::string& path);
 

@@ -31,7 +31,7 @@ bool RollForward(const std::vector<std::string>& names) {
     bool all = true;
     for (const std::string& n : names) {
         const std::string from = Staged(n);
-        if (KivFil_MoveFile(from.c_str(), n.c_str())) continue;
+        if (KivFil_ReplaceFile(from.c_str(), n.c_str())) continue;
         // Gone already: moved by an earlier, interrupted roll-forward.
         if (KivHost_Exists(KivHost_ResolvePath(from.c_str()))) all = false;
     }
