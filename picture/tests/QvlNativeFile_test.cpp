@@ -202,7 +202,8 @@ TEST_F(NativeFile, RecordsFollowTheLayout) {
         for (uint32_t off = 0; off < n;) {
             const uint8_t* ch = KivChunks_FindHeader(kQvlFileLayer, run + off, n - off);
             if (!ch) break;
-            const uint8_t* k = KivChunks_FindPayloadPtr(0x20001, ch + 8, KivBytes_GetLE32(ch) - 8, 4);
+            const uint8_t* k =
+                KivChunks_FindPayloadPtr(0x20001, ch + 8, KivBytes_GetLE32(ch) - 8, 4);
             if (containers < 3 && k) kinds[containers] = KivBytes_GetLE32(k);
             ++containers;
             off = uint32_t(ch - run) + KivBytes_GetLE32(ch);

@@ -49,8 +49,8 @@ inline LayerState StateOf(const c_QvlLayer* l) {
     std::unique_ptr<c_QvlLayer> c = l->Clone();
     c->pic = nullptr;
     c->Pack(false);
-    return {c->kind, c->visible, c->blendMode, c->blendOn, c->opacity,
-            c->width, c->height, c->name, Bytes(*c)};
+    return {c->kind,  c->visible, c->blendMode, c->blendOn, c->opacity,
+            c->width, c->height,  c->name,      Bytes(*c)};
 }
 
 struct PicState {
@@ -67,8 +67,9 @@ struct PicState {
 };
 
 inline PicState StateOf(const c_QvlPic* p) {
-    PicState s{p->name, p->width, p->height, p->number, p->uniqueId,
-               {p->paperR, p->paperG, p->paperB}, {}, 0};
+    PicState s{
+        p->name, p->width, p->height, p->number, p->uniqueId, {p->paperR, p->paperG, p->paperB},
+        {},      0};
     uint32_t i = 0;
     for (const c_QvlLayer* l = p->bottomLayer; l; l = l->above, ++i) {
         s.layers.push_back(StateOf(l));
