@@ -3,6 +3,7 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivMemoryBudget.h"
 #include "picture/QvlServices.h"
+#include "ui/KivDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ TEST_F(Portfolio, StartUpWorksOnItsSecondCallAndMakesTheDefaultPicture) {
     EXPECT_EQ(p->number, 1);
     EXPECT_EQ(p->uniqueId, 1);
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+}
+
+TEST_F(Portfolio, StartUpShowsTheLoadingMessageBeforeItWorks) {
+    new cKiv_Desktop(nullptr);
+    portfolio->StartupStep(nullptr);
+    EXPECT_EQ(gKiv_Desktop->GetBusyState(), 2); // requested, drawn on the next frame
+    EXPECT_EQ(portfolio->CountPics(), 0);
+    KivDesktop_ResetForTests();
+    portfolio->StartupStep(nullptr);
+    EXPECT_EQ(portfolio->CountPics(), 1);
 }
 
 TEST_F(Portfolio, ShortStorageWarnsAndStillLoads) {
