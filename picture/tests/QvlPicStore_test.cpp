@@ -10,7 +10,6 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,7 +55,8 @@ struct PicStore : PortfolioTest {
     // A fresh picture object for the same folder, as the next run would see it.
     std::unique_ptr<c_QvlPic> Reread() {
         KivHandle h = nullptr;
-        if (pic->EnterFolder(false)) h = KivFil_ReadFile("Pic.Head");
+        // As the portfolio's folder scan does: an interrupted save is settled first.
+        if (pic->EnterFolder(false) && QvlFileCommit_Recover()) h = KivFil_ReadFile("Pic.Head");
         std::unique_ptr<c_QvlPic> p = c_QvlPic::ParseHeaderHandle(h);
         KivHandle_Free(&h);
         if (!p) return nullptr;
@@ -213,27 +213,49 @@ TEST_F(KilledWriter, LeavesOneWholePicture) {
     b->BuildFolderPath(nullptr);
     const PicState versions[2] = {StateOf(pic), StateOf(b)};
     c_QvlPic* writers[2] = {pic, b};
+    // Kills fall anywhere in the first three saves, however long a save takes in this build.
+    const auto t0 = std::chrono::steady_clock::now();
+    pic->dirty = 1;
+    for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above) l->SetChanged(true);
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const auto oneSave =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    const uint32_t span = uint32_t(std::max<int64_t>(3 * oneSave, 100));
     std::mt19937 rng(12345);
     int seen[2] = {0, 0};
+    // Hundreds of rounds; fewer under the sanitizers, whose forked children start slowly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int rounds = 100;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const int rounds = 100;
+#else
     const int rounds = 300;
+#endif
+#else
+    const int rounds = 300;
+#endif
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     for (int round = 0; round < rounds; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Started: the kill is timed from here, not from the fork.
-            if (write(fds[1], "s", 1) != 1) _exit(1);
-            for (int i = 0;; ++i) {
-                c_QvlPic* w = writers[(i + round) & 1];
+            auto save = [&](c_QvlPic* w) {
                 w->dirty = 1;
                 for (c_QvlLayer* l = w->bottomLayer; l; l = l->above) l->SetChanged(true);
                 w->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep);
-            }
+            };
+            // One save first: a forked child pays for its first touches of memory, which must
+            // not count in the kill's timing. Then the kill is timed from the signal.
+            save(writers[(round + 1) & 1]);
+            if (write(fds[1], "s", 1) != 1) _exit(1);
+            for (int i = 0;; ++i) save(writers[(i + round) & 1]);
         }
         char started = 0;
         ASSERT_EQ(read(fds[0], &started, 1), 1);
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % span));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
