@@ -29,8 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!importer.ReadNative()) return 0;
     std::unique_ptr<c_QvlPic> pic = std::move(importer.pic);
     if (!pic) std::abort();
+    // Full sizes within the memory budget may still be far too large to unpack in a fuzz
+    // run: the round trip is tried on small layers only.
+    uint64_t fullPixels = 0;
     for (auto& l : importer.layers) {
         if (l->pixels && uint64_t(KivHandle_GetSize(l->pixels)) != l->BufferBytes()) std::abort();
+        fullPixels += uint64_t(l->fullWidth) * uint64_t(l->fullHeight);
+    }
+    if (fullPixels > (1u << 20)) return 0;
+    for (auto& l : importer.layers) {
         // Inserting makes each layer current, which unpacks it over its full size.
         pic->InsertLayer(l.release(), kQvlInsertTop);
     }
