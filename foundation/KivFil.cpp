@@ -103,6 +103,10 @@ bool KivFil_WriteFile(KivHandle h, const char* name) {
     return ok;
 }
 
+int KivFil_RemoveStaleTemporaries() {
+    return KivHost_RemoveStaleTemporaries(KivHost_CurrentFolder(), std::string());
+}
+
 bool KivFil_DeleteFile(const char* name) {
     if (!name) return false;
     return KivHost_RemoveEntry(KivHost_CurrentFolder(), RelativeUtf8(name));
@@ -119,6 +123,11 @@ void KivFil_RemoveItem(const char* name) {
 bool KivFil_MoveFile(const char* from, const char* to) {
     if (!from || !to) return false;
     return KivHost_MoveItem(Resolve(from), Resolve(to));
+}
+
+bool KivFil_ReplaceFile(const char* from, const char* to) {
+    if (!from || !to) return false;
+    return KivHost_ReplaceFile(Resolve(from), Resolve(to));
 }
 
 uint64_t KivFil_GetFreeSpace() {

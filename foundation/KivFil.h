@@ -46,6 +46,10 @@ KivHandle KivFil_ReadHostPath(const std::string& utf8Path);
 // saving checks the result first.
 bool KivFil_WriteFile(KivHandle h, const char* name);
 
+// Removes the temporary files that interrupted writes (a killed process) left in the
+// current folder; returns how many went.
+int KivFil_RemoveStaleTemporaries();
+
 // Removes a file, or a folder with its contents, of the current folder. Refuses "", ".",
 // "..", and names holding '/' (after the leading '/' is dropped); never follows a symbolic
 // link. True when nothing of that name is left (it was removed or never existed).
@@ -55,6 +59,8 @@ void KivFil_RemoveItem(const char* name);
 bool KivFil_Exists(const char* name);
 // Moves or renames within the current folder's tree; true when it moved.
 bool KivFil_MoveFile(const char* from, const char* to);
+// Moves a file over another, keeping the old one's permission bits; true when it moved.
+bool KivFil_ReplaceFile(const char* from, const char* to);
 // Free bytes on the volume of the current folder; 0 when unknown.
 uint64_t KivFil_GetFreeSpace();
 // Deletes every file of the current folder, hidden ones included, keeping sub-folders. Acts

@@ -1,6 +1,7 @@
 #include "host/HostFiles.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,6 +44,49 @@ int CreateTemporaryBeside(const std::string& folder, const std::string& name, st
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// A temporary file name of ours: ".~" + target + "." + pid + "." + counter + ".tmp". Gives the
+// pid and the target part; false for any other name.
+bool ParseTemporaryName(const std::string& name, long* pid, std::string* target) {
+    const std::string tail = ".tmp";
+    if (name.size() < 2 + tail.size() || name.compare(0, 2, ".~") != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string rest = name.substr(2, name.size() - 2 - tail.size());
+    long numbers[2] = {0, 0};
+    for (long& n : numbers) {
+        const size_t dot = rest.rfind('.');
+        if (dot == std::string::npos || dot + 1 == rest.size()) return false;
+        const std::string digits = rest.substr(dot + 1);
+        if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        n = std::stol(digits);
+        rest.resize(dot);
+    }
+    *pid = numbers[1];
+    *target = rest;
+    return true;
+}
+
+// A writer that is gone left the file: its process no longer exists. (Our own process never
+// leaves one behind, since a failed write removes its file.)
+bool WriterIsGone(long pid) {
+    if (pid <= 0) return true;
+    if (pid == long(getpid())) return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A write that runs past the file-size limit must fail like a full disk, not kill the
+// process: SIGXFSZ is ignored once, unless the program chose its own handling.
+void IgnoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -97,13 +141,21 @@ bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
 }
 
 bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length) {
+    IgnoreFileSizeSignal();
     const fs::path target(path);
-    const std::string folder = target.parent_path().string();
+    const std::string folder =
+        target.parent_path().string().empty() ? "/" : target.parent_path().string();
+    const std::string name = target.filename().string();
+    KivHost_RemoveStaleTemporaries(folder, name);
     std::string tmp;
-    const int fd =
-        CreateTemporaryBeside(folder.empty() ? "/" : folder, target.filename().string(), tmp);
+    const int fd = CreateTemporaryBeside(folder, name, tmp);
     if (fd < 0) return false;
-    bool ok = MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length);
+    // The file keeps its permission bits across the replacement.
+    struct stat st {};
+    bool ok = true;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length);
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
@@ -113,6 +165,22 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     }
     SyncFolder(folder); // the rename itself survives a crash only once the folder is synced
     return true;
+}
+
+int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string& target) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const std::string cut = target.substr(0, 160);
+    while (const dirent* d = ::readdir(dir)) {
+        long pid = 0;
+        std::string of;
+        if (!ParseTemporaryName(d->d_name, &pid, &of)) continue;
+        if (!target.empty() && of != cut) continue;
+        if (WriterIsGone(pid) && ::unlink(Join(folder, d->d_name).c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool KivHost_RemoveEntry(const std::string& folder, const std::string& name) {
@@ -128,6 +196,14 @@ bool KivHost_RemoveEntry(const std::string& folder, const std::string& name) {
 }
 
 bool KivHost_MoveItem(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::chmod(from.c_str(), st.st_mode & 07777) != 0)
+        return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

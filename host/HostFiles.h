@@ -24,8 +24,14 @@ std::string KivHost_CanonicalFolder(const std::string& path);
 bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
                            const std::function<void*(uint64_t length)>& destination);
 // Writes the bytes as the whole file: a temporary file in the same folder, flushed to disk,
-// then renamed over the target. On any failure the old file stays exactly as it was.
+// then renamed over the target, which keeps its permission bits. On any failure (a full disk,
+// the file-size limit: SIGXFSZ is ignored) the old file stays exactly as it was. Temporaries
+// of the same target that an earlier, killed writer left are removed first.
 bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length);
+// Removes the temporary files of interrupted writes from `folder`: those of one target file
+// name, or of every target when `target` is empty. Only those whose writing process is gone
+// go. Returns how many were removed.
+int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string& target);
 
 // Removes `name` (a file, or a folder with its contents) from `folder`. Refuses "", ".",
 // ".." and names holding '/'; a symbolic link is removed itself, never followed. True when
@@ -33,6 +39,8 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
 bool KivHost_RemoveEntry(const std::string& folder, const std::string& name);
 // Renames or moves a file or folder; true when it moved.
 bool KivHost_MoveItem(const std::string& from, const std::string& to);
+// Moves a file over another, the new one taking the old one's permission bits first.
+bool KivHost_ReplaceFile(const std::string& from, const std::string& to);
 // Free bytes for an unprivileged user on the volume holding the path; 0 when unknown.
 uint64_t KivHost_FreeBytes(const std::string& path);
 

@@ -218,19 +218,26 @@ public:
 
     // Layer files (QvlLayerFile.cpp): "<id as 10 digits>.LayHead" and ".LayMap" in the
     // current folder.
-    // Writes the header records at handle start + offset (with the id record for the native
-    // picture file, without the thumbnail); returns the end offset of what it wrote, or 0
-    // when the handle could not grow or the layer is of a kind that cannot be read back.
+    // Writes the header records at handle start + offset: with the id record when asked
+    // (the native picture file), with the thumbnail record when asked (the layer header
+    // file; by default exactly when there is no id). Returns the end offset of what it wrote,
+    // or 0 when the handle could not grow or the layer is of a kind that cannot be read back.
     uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withId);
+    uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withId, bool withThumbnail);
     // Whether a reader can make this layer again: kinds 1, 2, 3, 5, 6 in float or no format.
     bool IsStorable() const;
     // Reads the pixel map into a layer without pixels; a missing map, or one whose size is
     // not the data rect's, leaves the layer without a pixel format.
     void LoadPixels();
-    // Writes what changed (map first, then header), packing first; with unload the pixels
-    // are freed afterwards. False, with the pixels and the changed bytes kept, when a write
-    // failed or the layer cannot be stored.
+    // Writes what changed (map first, then header), packing first, the two files committed
+    // together (QvlFileCommit.h); with unload the pixels are freed afterwards. False, with the
+    // pixels and the changed bytes kept, when a write failed or the layer cannot be stored.
     bool Save(bool unload);
+    // Save in two halves, for a picture that commits all its files at once: StageSave writes
+    // what changed as staged files of the commit; FinishSave, told whether the commit held,
+    // then clears the changed bytes and frees the pixels (with unload), or keeps everything.
+    bool StageSave(class QvlFileCommit* commit);
+    void FinishSave(bool committed, bool unload);
     // Deletes both files from the picture's folder.
     void DeleteFiles();
     // The factory: a new unowned, packed layer without pixels, or null for a header that

@@ -6,6 +6,9 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
+#include "picture/QvlFileCommit.h"
 #include "picture/QvlPic.h"
 #include "platform/KivGrund.h"
 
@@ -124,6 +127,10 @@ bool c_QvlLayer::IsStorable() const {
 }
 
 uint32_t c_QvlLayer::WriteHeader(KivHandle h, uint32_t offset, bool withId) {
+    return WriteHeader(h, offset, withId, !withId);
+}
+
+uint32_t c_QvlLayer::WriteHeader(KivHandle h, uint32_t offset, bool withId, bool withThumbnail) {
     if (!IsStorable() || !h || !h->data || offset > KivHandle_GetSize(h)) return 0;
     uint8_t* pos = KivHandle_Ptr<uint8_t>(h) + offset;
     // An unpacked layer's full size is its size.
@@ -141,7 +148,7 @@ uint32_t c_QvlLayer::WriteHeader(KivHandle h, uint32_t offset, bool withId) {
     ok = ok && KivChunks_Append(h, &pos, kTagFlags, flags, 4);
     ok = ok && KivChunks_Append(h, &pos, kTagOpacity, op, 8);
     if (!ok || !(pos = WriteExtraChunk(h, pos))) return 0;
-    if (!withId && thumbnail) {
+    if (withThumbnail && thumbnail) {
         const uint32_t n = KivHandle_GetSize(thumbnail);
         if (!KivChunks_Append(h, &pos, kTagThumbnail, thumbnail->data, n)) return 0;
     }
@@ -226,28 +233,21 @@ void c_QvlLayer::LoadPixels() {
     KivHandle h = KivFil_ReadFile(fileName);
     // A map that is not exactly the data rect's pixels counts as missing.
     if (!h || KivHandle_GetSize(h) != BufferBytes() || BufferBytes() == 0) {
+        // A map that is there but could not be read now (memory) leaves the layer unloaded
+        // rather than empty, so that no later save replaces the map with nothing.
+        const bool unreadable = !h && KivHost_Exists(KivHost_ResolvePath(fileName));
         KivHandle_Free(&h);
-        bytesPerComponent = 0;
+        if (!unreadable) bytesPerComponent = 0;
         return;
     }
     pixels = h;
     if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
 }
 
-bool c_QvlLayer::Save(bool unload) {
+bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
     if (pixelsChanged) headerChanged = 1;
-    if (!headerChanged) {
-        if (unload) {
-            KivHandle_Free(&pixels);
-            packed = 1;
-            dataX = storedX;
-            dataY = storedY;
-            width = storedWidth;
-            height = storedHeight;
-        }
-        return true;
-    }
-    if (!IsStorable()) return false;
+    if (!headerChanged) return true;
+    if (!IsStorable() || !commit) return false;
     KivHandle head = KivHandle_Alloc(1024);
     if (!head) return false;
     if (pixels && !packed) Pack(true);
@@ -256,16 +256,32 @@ bool c_QvlLayer::Save(bool unload) {
     bool ok = true;
     if (pixels && pixelsChanged) {
         FileName(id, ".LayMap", fileName);
-        ok = KivFil_WriteFile(pixels, fileName);
+        ok = commit->Stage(pixels, fileName);
     }
     const uint32_t used = ok ? WriteHeader(head, 0, false) : 0;
     ok = used > 0 && KivHandle_Resize(head, used);
     if (ok) {
         FileName(id, ".LayHead", fileName);
-        ok = KivFil_WriteFile(head, fileName);
+        ok = commit->Stage(head, fileName);
     }
     KivHandle_Free(&head);
-    if (ok) {
+    return ok;
+}
+
+void c_QvlLayer::FinishSave(bool committed, bool unload) {
+    if (committed && !headerChanged) {
+        // Nothing was written: the files already hold the layer.
+        if (unload) {
+            KivHandle_Free(&pixels);
+            packed = 1;
+            dataX = storedX;
+            dataY = storedY;
+            width = storedWidth;
+            height = storedHeight;
+        }
+        return;
+    }
+    if (committed) {
         headerChanged = pixelsChanged = 0;
         // An unpacked layer's header holds its data rect and size, and unloading an unchanged
         // layer later goes back to what the files hold.
@@ -279,6 +295,12 @@ bool c_QvlLayer::Save(bool unload) {
     }
     // The current layer is painted on: it must not stay packed in memory, written or not.
     if (pixels && pic && pic->currentLayer == this) Pack(false);
+}
+
+bool c_QvlLayer::Save(bool unload) {
+    QvlFileCommit commit;
+    const bool ok = StageSave(&commit) && commit.Commit();
+    FinishSave(ok, unload);
     return ok;
 }
 

@@ -208,10 +208,18 @@ public:
     // Enters the portfolio folder, then this picture's folder (renaming it first when the
     // name or number changed); false without a portfolio or when a step fails.
     bool EnterFolder(bool create);
-    // The header as "Pic.Head" when dirty (the dirty byte cleared only once it is written),
-    // then every layer and the selection, which write only what changed. With kUnload the
-    // thumbnail names are deleted and the layers give up their pixels. False when a step
-    // failed; what was written before stays.
+    // Loads the picture for work: the savepoint flag from the disk; on the first load of the
+    // run the layer list from "Pic.Head" (each listed id once; a current id naming no layer
+    // makes the top layer current); then every layer's pixels and thumbnail, the
+    // portfolio's OnPicLoaded, and the current layer and the selection unpacked. Stops
+    // quietly at the first step that fails.
+    void Load();
+    // The header as "Pic.Head" when dirty, then (with kWrite) every layer and the selection,
+    // which write only what changed; all of it committed as one set, so that a crash leaves
+    // the old picture or the new one. With kUnload the thumbnail names are deleted and the
+    // layers give up their pixels. False when anything failed: then nothing of this save
+    // replaced an old file, the dirty byte and the layers' changed bytes stay set and no
+    // layer gives up its pixels.
     bool Save(QvlSaveLayers layers, QvlUnload unload);
 
     // ---- Header records (QvlPicHead.cpp) ----
@@ -222,6 +230,11 @@ public:
     // short or out of range.
     static std::unique_ptr<c_QvlPic> ParseHeader(const void* records, uint32_t length);
     static std::unique_ptr<c_QvlPic> ParseHeaderHandle(KivHandle h);
+
+private:
+    // Builds the stack and the selection from "Pic.Head" and the layer header files of the
+    // current folder.
+    void LoadLayerList();
 };
 
 // Flags the open Box Palette and Color Stacks panels for rebuilding.

@@ -1,10 +1,33 @@
-// A picture's folder inside the portfolio folder, and saving the picture into it: the
-// header as "Pic.Head", then each layer's own files.
+// A picture's folder inside the portfolio folder, and moving the picture between memory and
+// it: the header as "Pic.Head", each layer's own two files. A save commits all the files it
+// writes as one set (QvlFileCommit.h), and a load first finishes or drops an interrupted one.
+#include "picture/QvlFileCommit.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 
+#include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+
+#include <set>
+#include <vector>
+
+namespace {
+
+// Record 0x20003's ids up to the 0 terminator or the record's end, each once: a damaged
+// header that names a layer twice must not load two layers saving to the same files.
+std::vector<uint32_t> ListedIds(const uint8_t* p, uint32_t n) {
+    std::vector<uint32_t> ids;
+    std::set<uint32_t> seen;
+    for (uint32_t i = 0; i + 4 <= n; i += 4) {
+        const uint32_t id = KivBytes_GetLE32(p + i);
+        if (id == 0) break;
+        if (seen.insert(id).second) ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
 
 bool c_QvlPic::EnterFolder(bool create) {
     if (!portfolio || !portfolio->EnterPortfolioFolder(create)) return false;
@@ -13,24 +36,89 @@ bool c_QvlPic::EnterFolder(bool create) {
     return KivFil_ChangeDir(path.c_str(), create);
 }
 
+void c_QvlPic::LoadLayerList() {
+    KivHandle h = KivFil_ReadFile("Pic.Head");
+    if (!h || KivChunks_ValidateHandle(h) < 0) {
+        KivHandle_Free(&h);
+        return;
+    }
+    const uint32_t n = KivHandle_GetSize(h);
+    const uint8_t* cur = KivChunks_FindPayloadPtr(kQvlHeadCurrentLayer, h->data, n, 4);
+    const uint32_t currentId = cur ? KivBytes_GetLE32(cur) : 0;
+    uint32_t idsLength = 0;
+    const uint8_t* ids = KivChunks_FindPayload(kQvlHeadLayerIds, h->data, n, &idsLength);
+    for (uint32_t id : ids ? ListedIds(ids, idsLength) : std::vector<uint32_t>()) {
+        std::unique_ptr<c_QvlLayer> l = c_QvlLayer::LoadHeaderFile(id);
+        if (!l) continue;
+        l->pic = this;
+        if (l->kind == kQvlLayerSelection) {
+            if (selectionLayer) continue; // one selection only
+            selectionLayer = static_cast<cQvl_Layer_Selection*>(l.release());
+            continue;
+        }
+        c_QvlLayer* layer = l.release();
+        if (topLayer)
+            layer->LinkAbove(topLayer);
+        else
+            bottomLayer = layer;
+        topLayer = layer;
+        if (id == currentId) currentLayer = layer;
+    }
+    if (!currentLayer) currentLayer = topLayer;
+    KivHandle_Free(&h);
+}
+
+void c_QvlPic::Load() {
+    CreateThumbnailTextures();
+    if (!EnterFolder(true)) return;
+    savepoint = KivFil_ChangeDir("Savepoints", false) ? 1 : 0;
+    if (!EnterFolder(true)) return;
+    // A save that was cut off: finished when it had committed, forgotten when not.
+    QvlFileCommit_Recover();
+    // The layer list is built once per run; later loads only bring the pixels back.
+    if (!bottomLayer) LoadLayerList();
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
+        l->LoadPixels();
+        l->UploadThumbnail();
+    }
+    if (portfolio) portfolio->OnPicLoaded(this);
+    if (currentLayer) currentLayer->Pack(false);
+    if (selectionLayer) {
+        selectionLayer->LoadPixels();
+        selectionLayer->Pack(false);
+    }
+}
+
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     UpdateBlankFlag();
     const bool dropPixels = unload == QvlUnload::kUnload;
     if (dropPixels) DeleteThumbnailTextures();
     if (!EnterFolder(true)) return false;
-    if (dirty) {
+    QvlFileCommit_Recover();
+    QvlFileCommit commit;
+    bool ok = true;
+    const bool header = dirty != 0;
+    if (header) {
         KivHandle h = KivHandle_AllocZeroed(1024);
         if (!h) return false;
         const uint32_t end = WriteHeader(h, 0, true);
-        const bool written = end > 0 && KivHandle_Resize(h, end) && KivFil_WriteFile(h, "Pic.Head");
+        ok = end > 0 && KivHandle_Resize(h, end) && commit.Stage(h, "Pic.Head");
         KivHandle_Free(&h);
-        // Still dirty after a failed write, so that the next save tries again.
-        if (!written) return false;
-        dirty = 0;
     }
-    if (layers == QvlSaveLayers::kSkip) return true;
-    bool all = true;
-    for (c_QvlLayer* l = bottomLayer; l; l = l->above) all = l->Save(dropPixels) && all;
-    if (selectionLayer) all = selectionLayer->Save(dropPixels) && all;
-    return all;
+    const bool withLayers = layers == QvlSaveLayers::kWrite;
+    if (withLayers) {
+        for (c_QvlLayer* l = bottomLayer; ok && l; l = l->above) ok = l->StageSave(&commit);
+        if (ok && selectionLayer) ok = selectionLayer->StageSave(&commit);
+    }
+    // All or nothing: a set that is not whole is never committed.
+    ok = ok && commit.Commit();
+    if (!ok) commit.Abandon();
+    // Still dirty, and every layer still holding its pixels, after a failure, so that
+    // nothing that did not reach the disk is dropped and the next save tries again.
+    if (ok && header) dirty = 0;
+    if (withLayers) {
+        for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->FinishSave(ok, dropPixels);
+        if (selectionLayer) selectionLayer->FinishSave(ok, dropPixels);
+    }
+    return ok;
 }

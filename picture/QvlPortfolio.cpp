@@ -1,8 +1,354 @@
+// The portfolio's list: access, selection, creation and removal of pictures, and the
+// portfolio header "Pfo.Head".
 #include "picture/QvlPortfolio.h"
 
+#include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/HostText.h"
+#include "picture/QvlFilterObject.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlUndo.h"
+#include "platform/KivGrund.h"
+#include "ui/KivWindowInfo.h"
+
+#include <algorithm>
+
+// The colour mark-up "\xA4\xA4" "C" takes the next three bytes as red, green and blue.
+const char kQvlStorageWarning[] =
+    "\xA4\xA4"
+    "C\xFF\x00\x00\xA4\xA4"
+    "WS\xA4\xA4"
+    "HSWarning!\xA4\xA4"
+    "h\xA4\xA4"
+    "w\xA4\xA4"
+    "c\rInsufficient storage space.\rPlease remove some files\r(e.g. videos, pics, music)\r"
+    "before using this app.";
+const uint32_t kQvlStorageWarningLength = sizeof(kQvlStorageWarning) - 1;
+
+const char kQvlSaveFailedMessage[] = "\xA4\xA4"
+                                     "HLThe picture could not be saved.\r"
+                                     "Its changes are kept in memory.\r"
+                                     "Please free some storage space\rand try again.";
+
+namespace {
+
+c_QvlPortfolio* gPortfolio = nullptr;
+
+const char* const kDataFolder = "Portfolio_Data";
+const char* const kHeaderFile = "Pfo.Head";
+
+std::string LastComponent(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+// ---- Construction and the virtual operations ------------------------------------------
+
+c_QvlPortfolio::c_QvlPortfolio() {
+    gPortfolio = this;
+}
+
+c_QvlPortfolio::~c_QvlPortfolio() {
+    DestroyAllForTests();
+    filterFactory.reset();
+    if (gPortfolio == this) gPortfolio = nullptr;
+}
+
+void c_QvlPortfolio::DestroyAllForTests() {
+    c_QvlPic* p = firstPic;
+    firstPic = lastPic = currentPic = nullptr;
+    while (p) {
+        c_QvlPic* next = p->nextPic;
+        delete p;
+        p = next;
+    }
+}
+
+c_QvlPic* c_QvlPortfolio::NewDefaultPic() {
+    int32_t w = 0, h = 0;
+    GetDefaultPicSize(&w, &h);
+    c_QvlPic* pic = NewPic("Noname", w, h, kQvlPicAfterCurrent);
+    if (pic) pic->NewGfxLayer();
+    return pic;
+}
+
+void c_QvlPortfolio::OnPicLoaded(c_QvlPic*) {}
+
+void c_QvlPortfolio::GetDefaultPicSize(int32_t* w, int32_t* h) {
+    KivGrund_GetScreenSize(w, h);
+    if (*w <= 0 || *h <= 0) *w = 1024, *h = 768;
+}
 
 bool c_QvlPortfolio::EnterPortfolioFolder(bool create) {
     return KivFil_SelectFolder(kKivFolder_Documents) &&
            KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Portfolio", create);
+}
+
+bool c_QvlPortfolio::EnterExportFolder(bool create) {
+    return KivFil_SelectFolder(kKivFolder_Documents) &&
+           KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Export", create);
+}
+
+int32_t c_QvlPortfolio::MinFreeStorageMB() {
+    return 1024;
+}
+
+// ---- Access ---------------------------------------------------------------------------
+
+c_QvlPortfolio* c_QvlPortfolio::Get() {
+    return gPortfolio;
+}
+
+c_QvlPic* c_QvlPortfolio::GetCurrentPic() const {
+    return currentPic ? currentPic : firstPic;
+}
+
+int32_t c_QvlPortfolio::CountPics() const {
+    int32_t n = 0;
+    for (const c_QvlPic* p = firstPic; p; p = p->nextPic) ++n;
+    return n;
+}
+
+c_QvlPic* c_QvlPortfolio::FindPic(int32_t uniqueId) const {
+    if (uniqueId == 0) return nullptr;
+    for (c_QvlPic* p = firstPic; p; p = p->nextPic)
+        if (p->uniqueId == uniqueId) return p;
+    return nullptr;
+}
+
+void c_QvlPortfolio::CreateFilterFactory() {
+    if (!filterFactory) filterFactory = std::make_unique<duvaruzodazodi::FilterFactory>();
+}
+
+// ---- Selection ------------------------------------------------------------------------
+
+bool c_QvlPortfolio::SelectPic(c_QvlPic* pic) {
+    if (!pic || pic == currentPic) return true;
+    // Never leave a picture whose pixels did not reach the disk: it stays current, whole.
+    if (currentPic && !currentPic->Save(QvlSaveLayers::kWrite, QvlUnload::kUnload)) {
+        cKiv_Window_Info::Open(kQvlSaveFailedMessage, 0);
+        return false;
+    }
+    if (viewed) lastViewedId = currentPic ? currentPic->uniqueId : 0;
+    pic->Load();
+    currentPic = pic;
+    viewed = 0;
+    return true;
+}
+
+void c_QvlPortfolio::SelectNextPic() {
+    c_QvlPic* cur = GetCurrentPic();
+    if (cur) SelectPic(cur->nextPic ? cur->nextPic : firstPic);
+}
+
+void c_QvlPortfolio::SelectPrevPic() {
+    c_QvlPic* cur = GetCurrentPic();
+    if (cur) SelectPic(cur->prevPic ? cur->prevPic : lastPic);
+}
+
+void c_QvlPortfolio::SelectPicById(int32_t uniqueId) {
+    SelectPic(FindPic(uniqueId));
+}
+
+// ---- Creation and removal -------------------------------------------------------------
+
+void c_QvlPortfolio::LinkPic(c_QvlPic* pic, int32_t position) {
+    c_QvlPic* cur = currentPic ? currentPic : lastPic;
+    switch (position) {
+    case kQvlPicAfterCurrent:
+        pic->prevPic = cur;
+        pic->nextPic = cur->nextPic;
+        if (cur->nextPic) cur->nextPic->prevPic = pic;
+        cur->nextPic = pic;
+        break;
+    case kQvlPicBeforeCurrent:
+        pic->nextPic = cur;
+        pic->prevPic = cur->prevPic;
+        if (cur->prevPic) cur->prevPic->nextPic = pic;
+        cur->prevPic = pic;
+        break;
+    case kQvlPicBeforeFirst:
+        pic->nextPic = firstPic;
+        pic->prevPic = nullptr;
+        firstPic->prevPic = pic;
+        break;
+    default:
+        pic->prevPic = lastPic;
+        pic->nextPic = nullptr;
+        lastPic->nextPic = pic;
+        break;
+    }
+}
+
+void c_QvlPortfolio::RecomputeEnds(c_QvlPic* from) {
+    if (!from) {
+        firstPic = lastPic = nullptr;
+        return;
+    }
+    firstPic = lastPic = from;
+    while (firstPic->prevPic) firstPic = firstPic->prevPic;
+    while (lastPic->nextPic) lastPic = lastPic->nextPic;
+}
+
+bool c_QvlPortfolio::UniqueIdInUse(int32_t id, const c_QvlPic* except) const {
+    for (const c_QvlPic* p = firstPic; p; p = p->nextPic)
+        if (p != except && p->uniqueId == id) return true;
+    return false;
+}
+
+void c_QvlPortfolio::AddPic(c_QvlPic* pic, int32_t position) {
+    if (!pic) return;
+    pic->portfolio = this;
+    delete pic->undo;
+    pic->undo = new c_QvlUndo(pic);
+    pic->prevPic = pic->nextPic = nullptr;
+    if (!firstPic) {
+        firstPic = lastPic = currentPic = pic;
+    } else {
+        LinkPic(pic, position);
+        RecomputeEnds(pic);
+    }
+    const bool numbered = pic->number == 0;
+    if (numbered) {
+        pic->number = ++highestNumber;
+        pic->dirty = 1;
+    }
+    // An id that another picture holds already (an imported native file keeps its own)
+    // would make two pictures one for FindPic, the bookmarks and "Pfo.Head".
+    if (pic->uniqueId == 0 || UniqueIdInUse(pic->uniqueId, pic)) {
+        pic->uniqueId = ++highestUniqueId;
+        pic->dirty = 1;
+    }
+    highestUniqueId = std::max(highestUniqueId, pic->uniqueId);
+    if (numbered && EnterPortfolioFolder(true)) {
+        std::string path;
+        pic->BuildFolderPath(&path);
+        KivFil_ChangeDir(path.c_str(), true);
+    }
+}
+
+void c_QvlPortfolio::InsertNewPic(c_QvlPic* pic, int32_t position) {
+    if (!pic) return;
+    if (!firstPic) {
+        AddPic(pic, position);
+        return;
+    }
+    if (!currentPic) SelectPic(lastPic);
+    AddPic(pic, position);
+    SelectPic(pic);
+    RecomputeEnds(pic);
+}
+
+c_QvlPic* c_QvlPortfolio::NewPic(const char* name, int32_t w, int32_t h, int32_t position) {
+    c_QvlPic* pic = new c_QvlPic(w, h);
+    pic->SetName(name);
+    InsertNewPic(pic, position);
+    return pic;
+}
+
+void c_QvlPortfolio::UnlinkPic(c_QvlPic* pic) {
+    if (!pic) return;
+    if (lastViewedId == pic->uniqueId) lastViewedId = 0;
+    if (sourcePicId == pic->uniqueId) sourcePicId = 0;
+    delete pic->undo;
+    pic->undo = nullptr;
+    c_QvlPic* neighbour = pic->nextPic ? pic->nextPic : pic->prevPic;
+    if (pic->prevPic) pic->prevPic->nextPic = pic->nextPic;
+    if (pic->nextPic) pic->nextPic->prevPic = pic->prevPic;
+    if (firstPic == pic) firstPic = pic->nextPic;
+    if (lastPic == pic) lastPic = pic->prevPic;
+    pic->prevPic = pic->nextPic = nullptr;
+    RecomputeEnds(neighbour);
+    if (currentPic == pic) {
+        currentPic = nullptr;
+        SelectPic(neighbour);
+    }
+}
+
+void c_QvlPortfolio::DestroyPic(c_QvlPic* pic) {
+    if (!pic) pic = currentPic;
+    if (!pic || CountPics() <= 1) return;
+    bool member = false;
+    for (c_QvlPic* p = firstPic; p; p = p->nextPic) member = member || p == pic;
+    if (!member) return;
+    if (pic->undo) {
+        pic->undo->ClearUndoFiles(true);
+        pic->undo->ClearSavepoint(true);
+    }
+    UnlinkPic(pic);
+    // The folder goes only when it is what it must be: a real folder directly inside the
+    // portfolio folder, by the picture's own name. A failed entry, a link leading elsewhere
+    // or a damaged name deletes nothing.
+    const std::string name = LastComponent(pic->GetFolderName());
+    if (!name.empty() && name != "." && name != ".." && EnterPortfolioFolder(false)) {
+        const std::string portfolioFolder = KivHost_CurrentFolder();
+        const std::string expected = portfolioFolder + "/" + KivHost_MacRomanToUtf8(name);
+        if (KivFil_ChangeDir(name.c_str(), false) && KivHost_CurrentFolder() == expected) {
+            KivFil_DeleteAllFilesHere();
+            if (EnterPortfolioFolder(false) && KivHost_CurrentFolder() == portfolioFolder)
+                KivFil_DeleteFile(name.c_str());
+        }
+    }
+    delete pic;
+}
+
+// ---- The portfolio header -------------------------------------------------------------
+
+bool c_QvlPortfolio::SaveCurrentPic(bool unload) {
+    if (!currentPic) return true;
+    return currentPic->Save(QvlSaveLayers::kWrite, unload ? QvlUnload::kUnload : QvlUnload::kKeep);
+}
+
+bool c_QvlPortfolio::SaveHeader(bool unload) {
+    if (!currentPic) return true;
+    const bool picSaved = SaveCurrentPic(unload);
+    if (!EnterPortfolioFolder(true) || !KivFil_ChangeDir(kDataFolder, true)) return false;
+    KivHandle h = KivHandle_AllocZeroed(1024);
+    if (!h) return false;
+    uint8_t* p = KivHandle_Ptr<uint8_t>(h);
+    KivBytes_PutLE32(p, kQvlPfoHeadLength);
+    KivBytes_PutLE32(p + 4, kQvlPfoHeadTag);
+    KivBytes_PutLE32(p + 16, uint32_t(currentPic->uniqueId));
+    KivBytes_PutLE32(p + 20, uint32_t(highestUniqueId));
+    const bool written = KivHandle_Resize(h, kQvlPfoHeadLength) && KivFil_WriteFile(h, kHeaderFile);
+    KivHandle_Free(&h);
+    return picSaved && written;
+}
+
+bool c_QvlPortfolio::ParseHeaderRecord(const void* bytes, uint32_t length, uint32_t* currentId,
+                                       uint32_t* highestId) {
+    if (!bytes || KivChunks_Validate(bytes, length) < 0) return false;
+    const uint8_t* p = KivChunks_FindPayloadPtr(kQvlPfoHeadTag, bytes, length, 16);
+    if (!p) return false;
+    *currentId = KivBytes_GetLE32(p + 8);
+    *highestId = KivBytes_GetLE32(p + 12);
+    return true;
+}
+
+void c_QvlPortfolio::LoadHeader() {
+    if (!EnterPortfolioFolder(true) || !KivFil_ChangeDir(kDataFolder, true)) return;
+    KivFil_RemoveStaleTemporaries();
+    KivHandle h = KivFil_ReadFile(kHeaderFile);
+    uint32_t remembered = 0, highest = 0;
+    const bool valid = h && ParseHeaderRecord(h->data, KivHandle_GetSize(h), &remembered, &highest);
+    KivHandle_Free(&h);
+    if (valid)
+        highestUniqueId =
+            std::max(highestUniqueId, int32_t(std::min<uint32_t>(highest, uint32_t(INT32_MAX))));
+    LoadAllPics();
+    // The scan left its last picture current without loading it; only the remembered one
+    // is selected (the start-up selects the first when none is).
+    currentPic = nullptr;
+    if (valid) {
+        if (c_QvlPic* pic = FindPic(int32_t(remembered))) SelectPic(pic);
+    }
+    SaveHeader(false);
+}
+
+void c_QvlPortfolio::ClearAllUndo() {
+    for (c_QvlPic* p = firstPic; p; p = p->nextPic)
+        if (p->undo) p->undo->ClearUndoFiles(false);
 }

@@ -1,13 +1,147 @@
-// The portfolio: every picture of the user, stored as one folder each. Only what a picture
-// calls is here so far; the list, start-up and storage checks follow (docs/seams.md).
+// The portfolio: the one list of every picture kept on disk, one folder each inside the
+// portfolio folder, with "Portfolio_Data/Pfo.Head" beside them. It owns the pictures and
+// the filter factory, knows the current picture, gives numbers (1..n, the folder suffix) and
+// unique ids (never reused), selects pictures (saving the one left, loading the one
+// entered), runs the start-up step the picture view calls every frame, copies layers
+// between pictures and holds the memory budget of every operation that adds pixels.
+//
+// Main thread only; every call changes the current folder.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+class c_QvlLayer;
 class c_QvlPic;
+class cKiv_Window;
+namespace duvaruzodazodi {
+class FilterFactory;
+}
+
+// Where a new picture goes, relative to the current one; any other value means after the last.
+enum QvlPicPosition : int32_t {
+    kQvlPicAfterCurrent = 0,
+    kQvlPicBeforeCurrent = 1,
+    kQvlPicBeforeFirst = 3,
+    kQvlPicAtEnd = 4,
+};
+
+// The record tag and length of "Pfo.Head".
+constexpr uint32_t kQvlPfoHeadTag = 0x20001;
+constexpr uint32_t kQvlPfoHeadLength = 40;
 
 class c_QvlPortfolio {
 public:
-    virtual ~c_QvlPortfolio() = default;
-    // Selects Documents and enters "DuvaruzOdazodi_Stuff/Portfolio" (made when create is
-    // set); false when it cannot.
+    int8_t startupCounter = -1; // -1 before the first start-up call, 0 after it, 1 when done
+    c_QvlPic* firstPic = nullptr;
+    c_QvlPic* lastPic = nullptr;
+    c_QvlPic* currentPic = nullptr;
+    int32_t sourcePicId = 0; // the picture bookmarked as the source of layer transfers
+    int32_t lastViewedId = 0;
+    uint8_t viewed = 0; // the picture view drew the current picture since it was selected
+    std::unique_ptr<duvaruzodazodi::FilterFactory> filterFactory;
+    int32_t highestNumber = 0;
+    int32_t highestUniqueId = 0; // kept across runs in "Pfo.Head"
+    uint8_t storageOK = 1;
+    uint8_t integerFitZoom = 0; // the fit view modes use whole zoom steps
+
+    // Registers itself as the process-wide portfolio.
+    c_QvlPortfolio();
+    // Deletes the filter factory; the pictures are left to the process end (tests call
+    // DestroyAllForTests).
+    virtual ~c_QvlPortfolio();
+    c_QvlPortfolio(const c_QvlPortfolio&) = delete;
+    c_QvlPortfolio& operator=(const c_QvlPortfolio&) = delete;
+
+    // ---- Virtual operations, in slot order ----
+    // "Noname" of the default size after the current picture, with one colour layer.
+    virtual c_QvlPic* NewDefaultPic();
+    virtual void OnPicLoaded(c_QvlPic* pic);
+    // The main display's size (1024 x 768 when it is not known).
+    virtual void GetDefaultPicSize(int32_t* w, int32_t* h);
+    // Documents, then "DuvaruzOdazodi_Stuff/Portfolio" (made when create is set).
     virtual bool EnterPortfolioFolder(bool create);
+    virtual bool EnterExportFolder(bool create);
+    virtual int32_t MinFreeStorageMB();
+
+    // ---- Access ----
+    static c_QvlPortfolio* Get();
+    // The current picture, else the first, else null.
+    c_QvlPic* GetCurrentPic() const;
+    int32_t CountPics() const;
+    c_QvlPic* FindPic(int32_t uniqueId) const;
+    uint8_t UsesIntegerFitZoom() const { return integerFitZoom; }
+    // Makes the filter factory when there is none; derived constructors call it.
+    void CreateFilterFactory();
+
+    // ---- Selection ----
+    // Saves (and unloads) the current picture, then loads the other one and makes it
+    // current. False when the current picture could not be saved: it then stays current
+    // with all its pixels, and a message tells the user. Null or the current picture: true.
+    bool SelectPic(c_QvlPic* pic);
+    void SelectNextPic();
+    void SelectPrevPic();
+    void SelectPicById(int32_t uniqueId);
+
+    // ---- Creation and removal ----
+    // A new picture named up to the first '.' (20 characters at most), inserted and, when
+    // the list held pictures, selected. Null when it cannot be made.
+    c_QvlPic* NewPic(const char* name, int32_t w, int32_t h, int32_t position);
+    void InsertNewPic(c_QvlPic* pic, int32_t position);
+    // Takes ownership: gives the picture its portfolio, an undo history, a number and a
+    // unique id when it has none (or the id is in use already), and makes its folder.
+    void AddPic(c_QvlPic* pic, int32_t position);
+    // Deletes the picture with its folder (null: the current one). Refused with one
+    // picture or none. The folder is removed only as an entry of the portfolio folder,
+    // after a checked entry of that folder, so nothing outside it can go.
+    void DestroyPic(c_QvlPic* pic);
+    // Takes the picture out of the list (the caller owns it afterwards).
+    void UnlinkPic(c_QvlPic* pic);
+
+    // ---- Storage ----
+    bool SaveCurrentPic(bool unload);
+    // Saves the current picture, then writes "Portfolio_Data/Pfo.Head"; false when either
+    // failed (nothing happens without a current picture).
+    bool SaveHeader(bool unload);
+    void LoadHeader();
+    void LoadAllPics();
+    void ClearAllUndo();
+    void StartupStep(cKiv_Window* window);
+    // The record of "Pfo.Head": false for a damaged one; else the current and highest ids.
+    static bool ParseHeaderRecord(const void* bytes, uint32_t length, uint32_t* currentId,
+                                  uint32_t* highestId);
+
+    // ---- Layers between pictures ----
+    c_QvlLayer* TransferLayer(c_QvlLayer* layer);
+    c_QvlLayer* TransferCurrentLayer(c_QvlPic* pic, int32_t kind);
+    c_QvlLayer* TransferFromPic(int32_t uniqueId, int32_t kind);
+
+    // ---- Memory ----
+    int32_t FitsInMemory(int32_t w, int32_t h, c_QvlLayer* layers, c_QvlPic* pic,
+                         int32_t extraLayers, int32_t extraKind);
+    int64_t PixelsThatFit(c_QvlPic* pic, int32_t extraKind);
+
+    // ---- Caches ----
+    void FreeCaches();
+
+    // Deletes every picture and forgets the singleton when it is this one.
+    void DestroyAllForTests();
+
+private:
+    void LinkPic(c_QvlPic* pic, int32_t position);
+    void RecomputeEnds(c_QvlPic* from);
+    bool UniqueIdInUse(int32_t id, const c_QvlPic* except) const;
+    // LoadAllPics: the steps after the folders were read.
+    void RepairDuplicates();
+    void GiveMissingNumbers();
+    void SaveDirtyPics();
+    void CloseOneGap();
+    void SaveRepaired(c_QvlPic* pic);
 };
+
+// The storage warning of the start-up and the undo check: a text with zero bytes in its colour
+// mark-up, so it has an explicit length and is never copied as a C string.
+extern const char kQvlStorageWarning[];
+extern const uint32_t kQvlStorageWarningLength;
+// The message when leaving a picture could not save it.
+extern const char kQvlSaveFailedMessage[];

@@ -1,0 +1,283 @@
+// Loading and saving a picture in its folder: the edge cases of the load, the full disk, and
+// a writer killed at random moments.
+#include "picture/QvlFileCommit.h"
+#include "picture/tests/QvlPortfolioTestUtil.h"
+
+#include "foundation/KivChunks.h"
+#include "foundation/KivFil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+using namespace qvltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file()) files[e.path().filename().string()] = KivTestHome::Get(e.path());
+    return files;
+}
+
+// Limits the size of files this process writes, for the length of a scope.
+struct FileSizeLimit {
+    rlimit saved{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit l = saved;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+struct PicStore : PortfolioTest {
+    c_QvlPic* pic = nullptr;
+    void SetUp() override {
+        PortfolioTest::SetUp();
+        pic = portfolio->NewPic("Store", 32, 20, 0);
+        Paint(pic->NewGfxLayer(), 1.0f);
+        Paint(pic->NewGfxLayer(), 2.0f);
+    }
+    std::string Folder() const { return PortfolioPath("Store_1"); }
+    // A fresh picture object for the same folder, as the next run would see it.
+    std::unique_ptr<c_QvlPic> Reread() {
+        KivHandle h = nullptr;
+        // As the portfolio's folder scan does: an interrupted save is settled first.
+        if (pic->EnterFolder(false) && QvlFileCommit_Recover()) h = KivFil_ReadFile("Pic.Head");
+        std::unique_ptr<c_QvlPic> p = c_QvlPic::ParseHeaderHandle(h);
+        KivHandle_Free(&h);
+        if (!p) return nullptr;
+        p->portfolio = portfolio.get();
+        p->SetName("Store");
+        p->number = 1;
+        p->Load();
+        return p;
+    }
+};
+
+TEST_F(PicStore, ASecondLoadReadsNoHeaderAndOnlyBringsPixelsBack) {
+    const PicState before = StateOf(pic);
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kUnload));
+    EXPECT_EQ(pic->bottomLayer->pixels, nullptr);
+    fs::remove(Folder() + "/Pic.Head");
+    pic->Load();
+    EXPECT_EQ(StateOf(pic), before);
+    EXPECT_EQ(portfolio->loadedCalls, 1);
+}
+
+TEST_F(PicStore, HeaderEdgeCasesOfTheFirstLoad) {
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const uint32_t top = pic->topLayer->id, bottom = pic->bottomLayer->id;
+    // A header naming the bottom layer twice and a current id that names no layer.
+    KivHandle h = KivHandle_AllocZeroed(1024);
+    uint8_t* pos = KivHandle_Ptr<uint8_t>(h);
+    uint8_t size[8], ids[16];
+    KivBytes_PutLE32(size, 32), KivBytes_PutLE32(size + 4, 20);
+    KivBytes_PutLE32(ids, bottom), KivBytes_PutLE32(ids + 4, bottom);
+    KivBytes_PutLE32(ids + 8, top), KivBytes_PutLE32(ids + 12, 0);
+    ASSERT_TRUE(KivChunks_Append(h, &pos, kQvlHeadSize, size, 8));
+    ASSERT_TRUE(KivChunks_Append(h, &pos, kQvlHeadLayerIds, ids, 16));
+    ASSERT_TRUE(KivChunks_AppendU32(h, &pos, kQvlHeadCurrentLayer, 999));
+    KivHandle_Resize(h, uint32_t(pos - KivHandle_Ptr<uint8_t>(h)));
+    ASSERT_TRUE(pic->EnterFolder(false));
+    ASSERT_TRUE(KivFil_WriteFile(h, "Pic.Head"));
+    KivHandle_Free(&h);
+    std::unique_ptr<c_QvlPic> p = Reread();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->CountLayers(), 2);
+    EXPECT_EQ(p->currentLayer, p->topLayer);
+    EXPECT_EQ(p->topLayer->id, top);
+    // The savepoint flag follows the disk.
+    EXPECT_EQ(p->savepoint, 0);
+    fs::create_directory(Folder() + "/Savepoints");
+    p->Load();
+    EXPECT_EQ(p->savepoint, 1);
+}
+
+TEST_F(PicStore, AFullDiskDuringSaveLosesNoPixelsAndLeavesTheOldFiles) {
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const auto onDisk = FolderFiles(Folder());
+    Paint(pic->bottomLayer, 9.0f);
+    pic->SetName("Store"); // the same folder
+    pic->dirty = 1;
+    const PicState painted = StateOf(pic);
+    {
+        FileSizeLimit limit(2000); // the header fits, a layer map does not
+        EXPECT_FALSE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kUnload));
+    }
+    EXPECT_EQ(FolderFiles(Folder()), onDisk);
+    EXPECT_EQ(StateOf(pic), painted);
+    EXPECT_EQ(pic->bottomLayer->pixelsChanged, 1);
+    EXPECT_EQ(pic->dirty, 1);
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kUnload));
+    EXPECT_EQ(StateOf(Reread().get()), painted);
+}
+
+TEST_F(PicStore, AFullDiskDuringSelectKeepsThePictureCurrentAndSaysSo) {
+    c_QvlPic* other = portfolio->NewPic("Other", 8, 8, 0);
+    other->NewGfxLayer();
+    ASSERT_TRUE(portfolio->SelectPic(pic));
+    Paint(pic->topLayer, 5.0f);
+    const PicState painted = StateOf(pic);
+    const auto onDisk = FolderFiles(Folder());
+    {
+        FileSizeLimit limit(2000);
+        EXPECT_FALSE(portfolio->SelectPic(other));
+    }
+    EXPECT_EQ(portfolio->currentPic, pic);
+    EXPECT_EQ(StateOf(pic), painted);
+    EXPECT_EQ(FolderFiles(Folder()), onDisk);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    EXPECT_EQ(KivWindowInfo_LastTextForTests(), kQvlSaveFailedMessage);
+    ASSERT_TRUE(portfolio->SelectPic(other));
+    EXPECT_EQ(pic->topLayer->pixels, nullptr);
+    EXPECT_EQ(StateOf(Reread().get()), painted);
+}
+
+TEST_F(PicStore, SavesKeepPermissionsAndRecoveryFinishesACommittedSet) {
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    fs::permissions(Folder() + "/Pic.Head", fs::perms(0640));
+    pic->dirty = 1;
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    EXPECT_EQ(fs::status(Folder() + "/Pic.Head").permissions() & fs::perms::all, fs::perms(0640));
+    // A set recorded but not moved into place is finished; staged files no record names go.
+    ASSERT_TRUE(pic->EnterFolder(false));
+    KivHandle a = KivHandle_Alloc(3), b = KivHandle_Alloc(3);
+    std::memcpy(a->data, "new", 3), std::memcpy(b->data, "old", 3);
+    {
+        QvlFileCommit c;
+        ASSERT_TRUE(c.Stage(a, "0000000099.LayMap"));
+        // Killed after the record: emulated by writing the record of the same names.
+        KivHandle rec = KivHandle_AllocZeroed(64);
+        uint8_t* pos = KivHandle_Ptr<uint8_t>(rec);
+        KivChunks_Append(rec, &pos, 0x20010, "0000000099.LayMap\0../x\0", 24);
+        KivHandle_Resize(rec, uint32_t(pos - KivHandle_Ptr<uint8_t>(rec)));
+        KivFil_WriteFile(rec, kQvlCommitRecordName);
+        KivHandle_Free(&rec);
+        c.Stage(b, "0000000098.LayMap");
+        KivFil_MoveFile("0000000098.LayMap.new", "0000000098.LayMap.new.keep");
+        KivFil_MoveFile("0000000098.LayMap.new.keep", "0000000098.LayMap.new");
+        // The object must not abandon what the record names.
+        fs::copy_file(Folder() + "/0000000099.LayMap.new", Folder() + "/keep");
+    }
+    fs::rename(Folder() + "/keep", Folder() + "/0000000099.LayMap.new");
+    KivTestHome::Put(Folder() + "/0000000097.LayHead.new", "stale");
+    KivTestHome::Put(Folder() + "/.~Pic.Head.999999999.1.tmp", "stale");
+    ASSERT_TRUE(QvlFileCommit_Recover());
+    const auto files = FolderFiles(Folder());
+    EXPECT_EQ(files.at("0000000099.LayMap"), "new");
+    EXPECT_EQ(files.count("0000000098.LayMap"), 0u);
+    EXPECT_EQ(files.count("0000000098.LayMap.new"), 0u);
+    EXPECT_EQ(files.count("0000000097.LayHead.new"), 0u);
+    EXPECT_EQ(files.count(".~Pic.Head.999999999.1.tmp"), 0u);
+    EXPECT_EQ(files.count(kQvlCommitRecordName), 0u);
+    KivHandle_Free(&a);
+    KivHandle_Free(&b);
+}
+
+// A kill does not lose the page cache, so a memory file system shows the same states as a
+// disk, and its saves are short enough for hundreds of rounds.
+struct KilledWriter : PicStore {
+    static void SetUpTestSuite() {
+        if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+    }
+};
+
+// Two versions of one picture with layers of different sizes, saved again and again by a
+// child that is killed at a random moment: the folder always loads as one of them, whole.
+TEST_F(KilledWriter, LeavesOneWholePicture) {
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    // Not in the portfolio, so that making it leaves the first picture loaded.
+    auto owned = std::make_unique<c_QvlPic>(48, 12);
+    c_QvlPic* b = owned.get();
+    b->portfolio = portfolio.get();
+    b->uniqueId = pic->uniqueId;
+    Paint(b->NewGfxLayer(), 7.0f);
+    Paint(b->NewGfxLayer(), 8.0f);
+    Paint(b->NewGfxLayer(), 6.0f);
+    b->SetName("Store");
+    b->number = 1;
+    b->BuildFolderPath(nullptr);
+    const PicState versions[2] = {StateOf(pic), StateOf(b)};
+    c_QvlPic* writers[2] = {pic, b};
+    // Kills fall anywhere in the first three saves, however long a save takes in this build.
+    const auto t0 = std::chrono::steady_clock::now();
+    pic->dirty = 1;
+    for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above) l->SetChanged(true);
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const auto oneSave =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    const uint32_t span = uint32_t(std::max<int64_t>(3 * oneSave, 100));
+    std::mt19937 rng(12345);
+    int seen[2] = {0, 0};
+    // Hundreds of rounds; fewer under the sanitizers, whose forked children start slowly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int rounds = 100;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const int rounds = 100;
+#else
+    const int rounds = 300;
+#endif
+#else
+    const int rounds = 300;
+#endif
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto save = [&](c_QvlPic* w) {
+                w->dirty = 1;
+                for (c_QvlLayer* l = w->bottomLayer; l; l = l->above) l->SetChanged(true);
+                w->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep);
+            };
+            // One save first: a forked child pays for its first touches of memory, which must
+            // not count in the kill's timing. Then the kill is timed from the signal.
+            save(writers[(round + 1) & 1]);
+            if (write(fds[1], "s", 1) != 1) _exit(1);
+            for (int i = 0;; ++i) save(writers[(i + round) & 1]);
+        }
+        char started = 0;
+        ASSERT_EQ(read(fds[0], &started, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % span));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::unique_ptr<c_QvlPic> back = Reread();
+        ASSERT_NE(back, nullptr) << "round " << round;
+        PicState s = StateOf(back.get());
+        s.name = versions[0].name; // the name is the folder's
+        s.number = versions[0].number;
+        const int which = s.w == versions[0].w ? 0 : 1;
+        PicState expect = versions[which];
+        expect.name = s.name, expect.number = s.number, expect.uniqueId = s.uniqueId;
+        ASSERT_TRUE(s == expect) << "round " << round << " version " << which;
+        ++seen[which];
+        for (const auto& [name, bytes] : FolderFiles(Folder()))
+            ASSERT_TRUE(name.find(".tmp") == std::string::npos &&
+                        name.find(".new") == std::string::npos && name != kQvlCommitRecordName)
+                << name << " left after round " << round;
+    }
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+}
+
+} // namespace
