@@ -11,7 +11,7 @@ XVFB      := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 CTEST     := ctest --output-on-failure -j $(JOBS) --no-tests=ignore --timeout 300
 
 .PHONY: deps build run test format format-check test-unit test-gl test-window \
-        build-asan test-asan build-tsan test-tsan fuzz bench clean
+        build-asan test-asan build-tsan test-tsan fuzz bench resources clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -68,6 +68,10 @@ test-tsan: build-tsan
 
 fuzz: build-asan
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/run-fuzz.sh build-asan/fuzz
+
+# Writes resources/Data and the text font's character map again with the generator.
+resources: build
+	cmake --build build --target resources
 
 bench: build
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done

@@ -7,6 +7,7 @@
 #include "platform/KivGrund.h"
 #include "foundation/KivTime.h"
 #include "studio/QvlStudio.h"
+#include "ui/KivDesktop.h"
 
 namespace wimblecraw {
 
@@ -40,6 +41,14 @@ void Launch() {
     info->SetKind(2);
     gLaunchTime[0] = gLaunchTime[1] = KivTime_SecondsSinceReference();
     KivGrund_SetActivationCallback(OnActivation);
+    // The desktop, without a text font until the fonts exist; windows open and close at once.
+    auto* desktop = new cKiv_Desktop(nullptr);
+    desktop->SetAnimationTime(0);
+    desktop->SetManageFrame(1);
+    desktop->SetClearEachFrame(1);
+    desktop->SetIdleSleep(1);
+    static const char* const kCursors[] = {"cross1515", "fill0661", "pick0860", nullptr};
+    desktop->LoadCursors(kCursors);
     KivFil_SelectFolder(kKivFolder_Data);
     QvlStudio_RegisterServices();
 }
@@ -52,8 +61,14 @@ void OnShutdown() {
 void OnActivation(int32_t active) {
     if (gActivationRunning) return;
     gActivationRunning = true;
-    // The portfolio's start-up step and the desktop's active flag join here once they exist.
-    KivGrund_SuspendHook(active ? 1 : 0);
+    // The portfolio's start-up step joins here once it exists.
+    if (active) {
+        KivGrund_SuspendHook(1);
+        if (gKiv_Desktop) gKiv_Desktop->SetActive(1);
+    } else {
+        if (gKiv_Desktop) gKiv_Desktop->SetActive(0);
+        KivGrund_SuspendHook(0);
+    }
     gActivationRunning = false;
 }
 
@@ -61,8 +76,9 @@ void OnFrame() {
     const double now = KivTime_Now();
     gFrameDelta = gPreviousFrameTime == 0 ? 0 : now - gPreviousFrameTime;
     gPreviousFrameTime = now;
-    // Inactive: nothing to draw. The studio and the desktop's frame come with the desktop.
-    if (!KivGrund_IsAppActive()) return;
+    // Inactive: nothing to draw. The studio and its layout join here once they exist.
+    if (!gKiv_Desktop || !gKiv_Desktop->IsActive()) return;
+    gKiv_Desktop->Frame(gFrameDelta);
 }
 
 double FrameDelta() {

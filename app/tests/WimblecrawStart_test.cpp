@@ -3,7 +3,10 @@
 #include "foundation/KivAppInfo.h"
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
+#include "platform/KivShellServices.h"
 #include "platform/tests/KivScriptedHost.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivUiShell.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,11 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     KivScriptedHost host;
     KivGrund_ResetForTests();
     KivGrund_SetHost(&host);
+    // What main registers before the start.
+    KivShellServices services;
+    services.OnFrame = wimblecraw::OnFrame;
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
     wimblecraw::Start();
     ASSERT_NE(wimblecraw::GetApp(), nullptr);
     EXPECT_NE(kivlane::app::Application::Instance(), nullptr);
@@ -33,9 +41,15 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     EXPECT_GT(wimblecraw::gLaunchTime[0], 0u);
     EXPECT_EQ(KivGrund_FrameCount(), 1u); // the frame after the launch
 
-    KivGrund_Terminate(); // no desktop yet: confirmed at once
+    ASSERT_NE(gKiv_Desktop, nullptr);
+    KivGrund_Terminate(); // the desktop begins its quit sequence
+    EXPECT_FALSE(KivGrund_HasShutDown());
+    KivGrund_FakeVbl(); // no window closes on quit: confirmed in the next frame
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    KivGrund_Terminate();
     EXPECT_TRUE(KivGrund_HasShutDown());
     EXPECT_EQ(gKiv_AppInfo, nullptr);
+    KivDesktop_ResetForTests();
     KivGrund_ResetForTests();
     KivGrund_SetHost(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "platform/tests/KivFrameStats.h"
+#include "ui/KivDesktop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -126,13 +127,20 @@ std::vector<KivStructMouseReport> gMouse;
 std::vector<std::pair<uint16_t, uint8_t>> gKeys;
 bool gLaunchedIdentity = false;
 
+void OnMouse(KivStructMouseReport* r);
+
+// The launch registered the desktop's mouse handler; the test's, which passes every report
+// on to the desktop, goes in over it before the first frame.
 void CountFrame() {
+    if (gFrames.empty())
+        for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
     gFrames.push_back(KivTime_Now());
     gLaunchedIdentity = gLaunchedIdentity || gKiv_AppInfo != nullptr;
     wimblecraw::OnFrame();
 }
 void OnMouse(KivStructMouseReport* r) {
     gMouse.push_back(*r);
+    cKiv_Desktop::OnMouseReport(r);
 }
 void OnKey(const KivKeyReport* r) {
     gKeys.push_back({r->keyCode, r->character});
@@ -141,14 +149,13 @@ void OnKey(const KivKeyReport* r) {
 } // namespace
 
 // What main does, with a frame counter wrapped round the program's frame function and a
-// mouse handler registered before the loop starts.
+// mouse handler that watches the reports on their way to the desktop.
 TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseButton) {
     UseTemporaryHome();
     wimblecraw::Start();
     KivShellServices services{.OnFrame = CountFrame};
     KivUi_FillShellServices(&services);
     KivGrund_SetShellServices(services);
-    for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
     KivInput_SetKeyObserverForTests(OnKey);
 
     std::atomic<double> idleFrom{0}, idleTo{0};
