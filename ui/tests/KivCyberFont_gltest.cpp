@@ -54,8 +54,8 @@ TEST_F(KivCyberFontGL, EveryGlyphFlat) {
     KivGL_EnableLighting(0);
     SetLayers(0xF0F0F0, 0, 0);
     DrawSheet(0.06f, 0);
-    KivUiShot_Check(KivUiShot_Read(kW, kH), kW, kH, kShots + "cyber_font_flat.png",
-                    kFixtures + "cyber_font_flat_golden.png");
+    KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, kShots + "cyber_font_flat.png",
+                           kFixtures + "cyber_font_flat_golden.png");
 }
 
 TEST_F(KivCyberFontGL, EveryGlyphWithDepthUnderLight) {
@@ -66,8 +66,8 @@ TEST_F(KivCyberFontGL, EveryGlyphWithDepthUnderLight) {
     KivGL_RotateAboutAxis(10, 1);
     DrawSheet(0.06f, 0.02f);
     KivGL_PopMatrix();
-    KivUiShot_Check(KivUiShot_Read(kW, kH), kW, kH, kShots + "cyber_font_depth.png",
-                    kFixtures + "cyber_font_depth_golden.png");
+    KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, kShots + "cyber_font_depth.png",
+                           kFixtures + "cyber_font_depth_golden.png");
 }
 
 // With culling on, the wrong winding loses a surface: each view must show its own colour.

@@ -1,16 +1,15 @@
 // The text scene in a real window under Xvfb, read back from the back buffer and compared
 // with the same golden image as offscreen ("text_window_screenshot.png" in the build folder).
 #include "ui/tests/KivTextScene.h"
-#include "ui/tests/KivUiWindowTest.h"
+#include "ui/tests/KivUiShotWindow.h"
 
 namespace {
 
 using namespace kivtextscene;
 
 TEST(KivTextWindow, ScreenshotMatchesTheGoldenImage) {
-    KivUiTestWindow window;
-    const std::string error = window.Open("wimblecraw text", kWidth, kHeight);
-    ASSERT_TRUE(error.empty()) << error;
+    KivUiShotWindow window("wimblecraw text", kWidth, kHeight);
+    ASSERT_TRUE(window.IsOpen());
     Fonts fonts;
     ASSERT_TRUE(fonts.Load());
     DrawScene(fonts.text, fonts.icons);

@@ -1,10 +1,11 @@
-// Screenshots of gl tests: the frame read back, written as a PNG into the build folder, and
-// compared with a golden PNG of the test's fixtures (KIV_UPDATE_GOLDEN=1 rewrites it).
+// Screenshots of the UI tests: the frame read back, written as a PNG into the build folder,
+// and compared with a golden PNG at a small tolerance (rasterisers may round a few edge
+// pixels differently); KIV_UPDATE_GOLDEN=1 makes the shot the golden image.
 #pragma once
 
-#include "host/HostFiles.h"
 #include "host/HostGL.h"
 #include "host/HostImage.h"
+#include "host/testing/KivTestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -29,38 +30,35 @@ inline std::vector<uint8_t> KivUiShot_Read(int32_t width, int32_t height) {
     return argb;
 }
 
-// Writes the frame to `shot` and compares it with `golden`: at most `maxOff` of the pixels
-// may differ by more than `tolerance` in a channel.
-inline void KivUiShot_Check(const std::vector<uint8_t>& argb, int32_t width, int32_t height,
-                            const std::string& shot, const std::string& golden, int tolerance = 8,
-                            double maxOff = 0.002) {
-    ASSERT_TRUE(KivHost_WriteImage(shot, kKivHostImagePng, width, height, argb.data(), false, 1));
+// Writes the shot to `shotPath`, then compares it with the golden image: the mean channel
+// difference stays under 0.5 and fewer than 1 in 500 channels differ by more than 24.
+inline void KivUiShot_ExpectGolden(const std::vector<uint8_t>& shot, int32_t width, int32_t height,
+                                   const std::string& shotPath, const std::string& goldenPath) {
+    ASSERT_TRUE(
+        KivHost_WriteImage(shotPath, kKivHostImagePng, width, height, shot.data(), false, 1));
     if (const char* update = std::getenv("KIV_UPDATE_GOLDEN"); update && *update == '1') {
         ASSERT_TRUE(
-            KivHost_WriteImage(golden, kKivHostImagePng, width, height, argb.data(), false, 1));
-        return;
+            KivHost_WriteImage(goldenPath, kKivHostImagePng, width, height, shot.data(), false, 1));
     }
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(KivHost_ReadWholeFile(golden, 1u << 26, [&](uint64_t n) {
-        file.resize(size_t(n));
-        return static_cast<void*>(file.data());
-    })) << golden;
-    int32_t gw = 0, gh = 0;
-    ASSERT_TRUE(KivHost_ProbeImage(file.data(), file.size(), &gw, &gh));
-    ASSERT_EQ(gw, width);
-    ASSERT_EQ(gh, height);
-    std::vector<float> rgba(size_t(width) * height * 4, 0.0f);
-    ASSERT_TRUE(KivHost_DecodeImage(file.data(), file.size(), width, height, rgba.data()));
-    size_t off = 0;
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
+    const std::string golden = KivTestHome::Get(goldenPath);
+    ASSERT_FALSE(golden.empty()) << goldenPath;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(golden.data());
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(KivHost_ProbeImage(bytes, golden.size(), &w, &h));
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    std::vector<float> expected(size_t(w) * h * 4, 0.0f);
+    ASSERT_TRUE(KivHost_DecodeImage(bytes, golden.size(), w, h, expected.data()));
+    int64_t far = 0;
+    double sum = 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
         for (int c = 0; c < 3; ++c) {
-            const int want = int(std::lround(rgba[i * 4 + c] * 255));
-            if (std::abs(int(argb[i * 4 + 1 + c]) - want) > tolerance) {
-                ++off;
-                break;
-            }
+            const int d =
+                std::abs(shot[4 * i + 1 + c] - int(std::lround(expected[4 * i + c] * 255)));
+            sum += d;
+            far += d > 24;
         }
     }
-    EXPECT_LE(double(off), maxOff * width * height)
-        << off << " pixels differ from " << golden << "; see " << shot;
+    EXPECT_LT(sum / (double(w) * h * 3), 0.5) << "see " << shotPath;
+    EXPECT_LT(far, int64_t(w) * h * 3 / 500) << "see " << shotPath;
 }
