@@ -219,7 +219,8 @@ void cKiv_SimpleButton::RequestHelp() {
         while (i < 3 && lines[i]) ++i;
         lines[i < 3 ? i : 0] = d_.help;
     }
-    gKiv_PopupHelp->Request(planeX_, planeY_, d_.width, d_.height, d_.depth, lines, d_.id);
+    gKiv_PopupHelp->Request(planeX_, planeY_, 0, d_.width, d_.height, d_.depth, lines[0], lines[1],
+                            lines[2], d_.id);
 }
 
 // --- Placement

@@ -1,77 +1,52 @@
-// The vector font drawn by GL: every glyph flat and extruded under the view's lights, against
-// golden images, and the winding: with back faces culled a glyph shows its front from the
-// front, its back from behind and its top side from above.
-#include "platform/KivGL.h"
+// The vector font drawn by GL offscreen: every glyph flat and extruded under the view's
+// lights, and a popup help over a button, against golden images (written to the build
+// folder as cyber_*.png; KIV_UPDATE_GOLDEN=1 makes them the golden ones); and the winding:
+// with back faces culled a glyph shows its front from the front, its back from behind and
+// its top side from above.
 #include "platform/tests/KivGLViewTest.h"
-#include "ui/KivCyberFont.h"
-#include "ui/tests/KivUiShot.h"
-
-#include <string>
+#include "ui/tests/KivCyberScene.h"
 
 namespace {
 
-const std::string kFixtures = std::string(KIV_TEST_SOURCE_DIR) + "/fixtures/";
-const std::string kShots = std::string(KIV_BINARY_DIR) + "/";
+using namespace kivcyberscene;
 
-constexpr int32_t kW = 1024, kH = 768;
+const std::string kShots = std::string(KIV_BINARY_DIR) + "/";
 
 class KivCyberFontGL : public KivGLViewTest {
 protected:
     void SetUp() override {
         KivGLViewTest::SetUp();
         KivCyberFont_Reset();
-        KivCyberFont_Init();
-        MakeView(kW, kH);
+        MakeView(kWidth, kHeight);
     }
     void TearDown() override {
         KivCyberFont_Reset();
         KivGLViewTest::TearDown();
     }
-    static void SetLayers(uint32_t front, uint32_t sides, uint32_t back) {
-        const KivCyberLayer layers[3] = {
-            {front, 0, 0, 0, 1, 1}, {sides, 0, 0, 0, 1, 1}, {back, 0, 0, 0, 1, 1}};
-        KivCyberFont_SetLayers(layers);
-    }
-    static void Clear() {
-        glClearColor(0.08f, 0.1f, 0.14f, 1);
-        KivGL_ClearColorAndDepth();
-    }
-    // Every glyph, 16 to a row, the glyph box h high and 0.625 h wide.
-    static void DrawSheet(float h, float depth) {
-        KivCyberFont_SetScale(0.625f * h, h, depth);
-        int n = 0;
-        for (int c = kKivCyberFirstCode; c < 256; ++c) {
-            if (!KivCyberFont_Glyph(uint8_t(c))) continue;
-            const float x = -0.6f + 0.08f * float(n % 16), y = 0.43f - 0.095f * float(n / 16);
-            KivCyberFont_DrawGlyph(uint8_t(c), x, y, 0);
-            ++n;
-        }
+    static void Check(const char* name) {
+        KivUiShot_ExpectGolden(KivUiShot_Read(kWidth, kHeight), kWidth, kHeight,
+                               kShots + name + ".png", kFixtures + name + "_golden.png");
     }
 };
 
 TEST_F(KivCyberFontGL, EveryGlyphFlat) {
-    Clear();
-    KivGL_EnableLighting(0);
-    SetLayers(0xF0F0F0, 0, 0);
-    DrawSheet(0.06f, 0);
-    KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, kShots + "cyber_font_flat.png",
-                           kFixtures + "cyber_font_flat_golden.png");
+    DrawFlatSheet();
+    Check("cyber_font_flat");
 }
 
 TEST_F(KivCyberFontGL, EveryGlyphWithDepthUnderLight) {
-    Clear();
-    SetLayers(0xFFD040, 0x4080FF, 0xFF4040);
-    KivGL_PushMatrix();
-    KivGL_RotateAboutAxis(-12, 0);
-    KivGL_RotateAboutAxis(10, 1);
-    DrawSheet(0.06f, 0.02f);
-    KivGL_PopMatrix();
-    KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, kShots + "cyber_font_depth.png",
-                           kFixtures + "cyber_font_depth_golden.png");
+    DrawDepthSheet();
+    Check("cyber_font_depth");
+}
+
+TEST_F(KivCyberFontGL, PopupHelpOverAButton) {
+    DrawHelpOverButton();
+    Check("cyber_popup_help");
 }
 
 // With culling on, the wrong winding loses a surface: each view must show its own colour.
 TEST_F(KivCyberFontGL, EachSurfaceFacesOutward) {
+    KivCyberFont_Init();
     const struct {
         const char* view;
         float degrees;
@@ -92,7 +67,7 @@ TEST_F(KivCyberFontGL, EachSurfaceFacesOutward) {
         KivCyberFont_SetScale(0.5f, 0.5f, 0.3f);
         KivCyberFont_DrawGlyph('-', 0, 0, 0);
         KivGL_PopMatrix();
-        EXPECT_EQ(Pixel(kW / 2, kH / 2), c.expected);
+        EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), c.expected);
     }
 }
 
