@@ -2,7 +2,7 @@
 // placement and zone registration. The kinds' bodies are in KivButtonDraw.cpp.
 #include "ui/KivButton.h"
 
-#include "ui/KivCyberFont.h"
+#include "ui/KivTextDisplayCyber.h"
 #include "ui/KivFont.h"
 #include "ui/KivMouseSurface.h"
 #include "ui/KivPopupHelp.h"
@@ -219,7 +219,8 @@ void cKiv_SimpleButton::RequestHelp() {
         while (i < 3 && lines[i]) ++i;
         lines[i < 3 ? i : 0] = d_.help;
     }
-    gKiv_PopupHelp->Request(planeX_, planeY_, d_.width, d_.height, d_.depth, lines, d_.id);
+    gKiv_PopupHelp->Request(planeX_, planeY_, 0, d_.width, d_.height, d_.depth, lines[0], lines[1],
+                            lines[2], d_.id);
 }
 
 // --- Placement
