@@ -19,6 +19,12 @@ float Trunc(float v) {
     return std::trunc(v);
 }
 
+// trunc(v + add) without the float rounding that turns 3000.9999 into 3001 on large
+// coordinates.
+float TruncPlus(float v, double add) {
+    return float(std::trunc(double(v) + add));
+}
+
 // The state one event may change, so that a call that fills the list ends between events.
 struct Segment {
     int32_t out, counter, majorAxis;
@@ -129,7 +135,7 @@ QvlStrokePoint* cKiv_ToolBox::SmoothStrokePoints(int32_t smooth, int32_t subPixe
         const bool curved = e.kind == kQvlInputDrag && smoothedOver && d2 > kCurveSquared;
         if (curved) {
             length = std::sqrt(d2);
-            parts = int32_t(Trunc((length - 0.0001f) / kCurvePart)) + 1;
+            parts = int32_t(std::trunc((double(length) - 0.0001) / kCurvePart)) + 1;
             bendX = 0.5f * (length / prevSegLength) * prevSegX + 0.5f * dX;
             bendY = 0.5f * (length / prevSegLength) * prevSegY + 0.5f * dY;
         }
@@ -151,13 +157,13 @@ QvlStrokePoint* cKiv_ToolBox::SmoothStrokePoints(int32_t smooth, int32_t subPixe
             if (subPixel) {
                 diffX = tx - ax, diffY = ty - ay;
                 majorX = std::fabs(diffX) > std::fabs(diffY);
-                const float snapX = Trunc(ax + (prevStepX < 0 ? 0.9999f : 0.0f));
-                const float snapY = Trunc(ay + (prevStepY < 0 ? 0.9999f : 0.0f));
+                const float snapX = TruncPlus(ax, prevStepX < 0 ? 0.9999 : 0.0);
+                const float snapY = TruncPlus(ay, prevStepY < 0 ? 0.9999 : 0.0);
                 startX = majorX || prevMajorAxis == 2 ? snapX : ax;
                 startY = !majorX || prevMajorAxis == 1 ? snapY : ay;
                 diffX = tx - startX, diffY = ty - startY;
                 const float major = majorX ? diffX : diffY;
-                count = int32_t(Trunc(std::fabs(major) + 0.9999f));
+                count = int32_t(TruncPlus(std::fabs(major), 0.9999));
                 stepMajor = major < 0 ? -1.0f : 1.0f;
                 prevMajorAxis = majorX ? 1 : 2;
                 lead = press || (!release && count == 0);
@@ -286,9 +292,9 @@ KivHandle BuildLinePoints(float x0, float y0, float x1, float y1, int32_t subPix
         put(u0, v0);
         const float dir = u1 >= u0 ? 1.0f : -1.0f;
         const float slope = length > 0 ? (v1 - v0) / (u1 - u0) : 0.0f;
-        const float first = dir > 0 ? Trunc(u0) + 1 : Trunc(u0 - 0.0001f);
+        const float first = dir > 0 ? Trunc(u0) + 1 : TruncPlus(u0, -0.0001);
         const float r = std::fabs(first - u0);
-        const int32_t n = int32_t(Trunc(length - r + 0.9999f));
+        const int32_t n = int32_t(TruncPlus(length - r, 0.9999));
         for (int32_t i = 0; i < n; ++i) {
             const float u = first + dir * float(i);
             put(u, v0 + (u - u0) * slope);
