@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int32_t kWindow = 15;
-constexpr float kFarSquared = 80.0f;   // window points further away break the chain
-constexpr float kJitter = 2.5f;        // smaller moves keep the reference point
+constexpr float kFarSquared = 80.0f;    // window points further away break the chain
+constexpr float kJitter = 2.5f;         // smaller moves keep the reference point
 constexpr float kMinStepSquared = 2.4f; // shorter segments wait for more movement
 constexpr float kCurveSquared = 25.0f;  // longer smoothed segments are curved
 constexpr float kCurvePart = 5.0f;
@@ -128,8 +128,8 @@ QvlStrokePoint* cKiv_ToolBox::SmoothStrokePoints(int32_t smooth, int32_t subPixe
         if (!pointPerEvent && !release && d2 < kMinStepSquared && !(press && pointCounter == 1))
             continue;
 
-        const Segment before = {out, pointCounter, prevMajorAxis, prevStepX, prevStepY,
-                                prevTimePerPixel};
+        const Segment before = {out,       pointCounter, prevMajorAxis,
+                                prevStepX, prevStepY,    prevTimePerPixel};
         int32_t parts = 1;
         float length = 1.0f, bendX = 0, bendY = 0;
         const bool curved = e.kind == kQvlInputDrag && smoothedOver && d2 > kCurveSquared;
@@ -224,8 +224,8 @@ QvlStrokePoint* cKiv_ToolBox::SmoothStrokePoints(int32_t smooth, int32_t subPixe
                 full = true;
             } else {
                 pts = KivHandle_Ptr<QvlStrokePoint>(strokePoints);
-                pts[out++] = {sx, sy, 1.0f, madeAny ? lastTime : partTime, pointCounter++, e.mods,
-                              1};
+                pts[out++] = {sx,     sy, 1.0f, madeAny ? lastTime : partTime, pointCounter++,
+                              e.mods, 1};
             }
         }
         if (full) {
@@ -269,7 +269,12 @@ QvlStrokePoint* cKiv_ToolBox::CollectStrokePoints() {
             lastPress[0] = e.x, lastPress[1] = e.y, lastPress[2] = 1.0f;
         }
         if (e.kind == kQvlInputPress || e.kind == kQvlInputRelease || i == eventCount - 1)
-            pts[out++] = {e.x, e.y, 1.0f, 1.0f, pointCounter++, e.mods,
+            pts[out++] = {e.x,
+                          e.y,
+                          1.0f,
+                          1.0f,
+                          pointCounter++,
+                          e.mods,
                           uint8_t(e.kind == kQvlInputRelease ? 1 : 0)};
     }
     readIndex = eventCount;

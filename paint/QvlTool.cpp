@@ -11,7 +11,7 @@ const QvlToolKind kQvlToolKindFreehand = {&kQvlToolKindTool, kQvlKindFreehand};
 const QvlToolKind kQvlToolKindFreehandTip = {&kQvlToolKindFreehand, kQvlKindFreehandTip};
 const QvlToolKind kQvlToolKindBoxedShape = {&kQvlToolKindTool, kQvlKindBoxedShape};
 const QvlToolKind kQvlToolKindSelectionBoxedShape = {&kQvlToolKindTool,
-                                                      kQvlKindSelectionBoxedShape};
+                                                     kQvlKindSelectionBoxedShape};
 const QvlToolKind kQvlToolKindFillBase = {&kQvlToolKindTool, kQvlKindFillBase};
 const QvlToolKind kQvlToolKindFill = {&kQvlToolKindFillBase, kQvlKindFill};
 const QvlToolKind kQvlToolKindSelectionFill = {&kQvlToolKindFillBase, kQvlKindSelectionFill};

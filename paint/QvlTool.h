@@ -27,8 +27,8 @@ struct QvlInputEvent {
 // One point of a stroke; a negative time ends a list.
 struct QvlStrokePoint {
     float x, y;
-    float weight; // always 1.0
-    float time;   // seconds the pointer spent on this point
+    float weight;   // always 1.0
+    float time;     // seconds the pointer spent on this point
     int32_t number; // 1 for a stroke's first point, counting up through the stroke
     uint8_t mods;
     uint8_t last; // 1 on the point made from the release
@@ -57,8 +57,8 @@ struct QvlStrokeContext {
     c_QvlLayer* layer = nullptr; // the current layer
     float* backup = nullptr;     // the layer's pixels before the stroke
     float* pixels = nullptr;
-    float* workMap = nullptr;     // the highest coverage the stroke put on each pixel
-    const float* mask = nullptr;  // 0 = fully selected; null = no mask
+    float* workMap = nullptr;    // the highest coverage the stroke put on each pixel
+    const float* mask = nullptr; // 0 = fully selected; null = no mask
     int32_t width = 0, height = 0;
     uint8_t wrapX = 0, wrapY = 0;
     float size = 1, hardness = 0, profile = 0, strength = 0, flow = 0, tolerance = 0;
@@ -102,8 +102,8 @@ struct QvlToolKind {
 };
 
 extern const QvlToolKind kQvlToolKindTool, kQvlToolKindFreehand, kQvlToolKindFreehandTip,
-    kQvlToolKindBoxedShape, kQvlToolKindSelectionBoxedShape, kQvlToolKindFillBase,
-    kQvlToolKindFill, kQvlToolKindSelectionFill;
+    kQvlToolKindBoxedShape, kQvlToolKindSelectionBoxedShape, kQvlToolKindFillBase, kQvlToolKindFill,
+    kQvlToolKindSelectionFill;
 
 // Tool numbers, unique in a tool list.
 using QvlToolId = int32_t;
@@ -123,7 +123,7 @@ public:
     int32_t blendMode = -1000; // below 0: the stroke's blend mode
     uint8_t usesHighlight = 0, usesPaint = 1, usesInnerEdge = 0, usesOuterEdge = 0;
     uint8_t usesFlow = 0, usesTolerance = 0, usesStrength = 1, usesSize = 1, usesSoftness = 1;
-    uint8_t usesDrawMode = 1;      // 0: the dispatcher forces Standard
+    uint8_t usesDrawMode = 1; // 0: the dispatcher forces Standard
     uint8_t usesSelectionMode = 0;
     uint8_t continuesFreehand = 1; // the freehand road runs after the anchor road
     uint8_t interpolated = 1;      // a plain freehand tool gets smoothed points

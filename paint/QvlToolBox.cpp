@@ -176,8 +176,8 @@ void cKiv_ToolBox::ChooseTool(QvlToolId id, int32_t button) {
 
 void cKiv_ToolBox::ClearSplitSettings() {
     secondaryToolSwitch = 0;
-    for (QvlButtonSetting* s : {&size, &softness, &profile, &strength, &flow, &tolerance,
-                                &drawMode, &selectionMode, &blendMode})
+    for (QvlButtonSetting* s : {&size, &softness, &profile, &strength, &flow, &tolerance, &drawMode,
+                                &selectionMode, &blendMode})
         s->split = 0;
     for (QvlColorPair* c : {&highlight, &paint, &innerEdge, &outerEdge}) c->split = 0;
 }

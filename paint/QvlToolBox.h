@@ -116,8 +116,8 @@ public:
     KivHandle pickUpBuffer = nullptr;
     int32_t pickUpWidth = 0, pickUpHeight = 0;
 
-    int32_t buttonInUse = 1; // 1 left, 2 right: of the current press
-    KivHandle toolList = nullptr; // cQvl_Tool* entries ended by null
+    int32_t buttonInUse = 1;        // 1 left, 2 right: of the current press
+    KivHandle toolList = nullptr;   // cQvl_Tool* entries ended by null
     KivHandle anchorList = nullptr; // kQvlAnchorCapacity + 1 QvlAnchorPoint
 
     // Sets every default, becomes the global tool box and allocates the three lists.

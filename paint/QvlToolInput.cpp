@@ -51,8 +51,8 @@ void cKiv_ToolBox::OnPictureMouse(cKiv_Window* window, KivMouseZone*) {
     if (!gViewHooks.MouseToPicF || !gViewHooks.MouseToPicF(window, &x, &y)) return;
     const KivStructMouseReport& press = window->GetMouseSurface()->GetPressReport();
     const KivStructMouseReport& now = window->GetMouseSurface()->GetCurrentReport();
-    box->OnPictureInput(press.button == 2 ? 2 : 1, uint8_t(press.mods & 7), now.time,
-                        now.happening, x, y);
+    box->OnPictureInput(press.button == 2 ? 2 : 1, uint8_t(press.mods & 7), now.time, now.happening,
+                        x, y);
 }
 
 void cKiv_ToolBox::OnPictureInput(int32_t button, uint8_t mods, double time, int32_t happening,

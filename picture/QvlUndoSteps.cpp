@@ -12,8 +12,8 @@ constexpr int32_t kUndoCapacity = 26;
 
 void c_QvlUndo::AddStep(int32_t kind, int32_t onSelection) {
     if (!pic) return;
-    c_QvlLayer* layer = onSelection ? static_cast<c_QvlLayer*>(pic->selectionLayer)
-                                    : pic->GetCurrentLayer();
+    c_QvlLayer* layer =
+        onSelection ? static_cast<c_QvlLayer*>(pic->selectionLayer) : pic->GetCurrentLayer();
     if (!layer || (kind == 1 && !layer->dirtyRect.set)) return;
     QvlToolBox_EndStroke();
     redoCount = 0;

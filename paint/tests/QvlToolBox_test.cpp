@@ -28,9 +28,9 @@ TEST_F(ToolBoxTest, RightButtonToolByComplementAndSplit) {
         bool addPan;
         QvlToolId want;
     } cases[] = {
-        {1, false, 2},  // complement on: the primary tool's complement
-        {0, false, 1},  // complement off, no tool 53: the first tool
-        {0, true, 53},  // complement off: "Pan Pic In Viewer"
+        {1, false, 2}, // complement on: the primary tool's complement
+        {0, false, 1}, // complement off, no tool 53: the first tool
+        {0, true, 53}, // complement off: "Pan Pic In Viewer"
     };
     for (const Case& c : cases) {
         if (c.addPan) box->AddTool(new RecordingTip(53, 1));
