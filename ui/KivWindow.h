@@ -160,6 +160,18 @@ public:
     void SetCloseAfterUse(int32_t on) { closeAfterUse_ = on; }
     int32_t GetCloseAfterUse() const { return closeAfterUse_; }
     int32_t GetWasFrontmost() const { return wasFrontmost_; }
+    // The layout builder's notes: sized to its rows once; a drag by the frame under way, and
+    // whether it moved the window.
+    void SetFitted(int32_t on) { fitted_ = on; }
+    int32_t IsFitted() const { return fitted_; }
+    void SetFrameDrag(int32_t dragging, int32_t moved) {
+        frameDragging_ = dragging, moved_ = moved;
+    }
+    int32_t IsFrameDragging() const { return frameDragging_; }
+    int32_t WasMoved() const { return moved_; }
+    // A dialog closed by a cancelling control (its deletion then restores what it edited).
+    void SetCancelled(int32_t on) { cancelled_ = on; }
+    int32_t IsCancelled() const { return cancelled_; }
     void ClearWasFrontmost() { wasFrontmost_ = 0; }
 
     // --- State
@@ -261,6 +273,7 @@ private:
     int32_t edgeX_ = 0, edgeY_ = 0;
     int32_t layer_ = kKivLayerPlain;
     int32_t closeAfterUse_ = 1;
+    int32_t fitted_ = 0, frameDragging_ = 0, moved_ = 0, cancelled_ = 0;
     cKiv_WindowFields fields_{this};
 };
 
