@@ -18,6 +18,21 @@ class cKiv_TextDisplay;
 class cKiv_Window;
 class cKiv_MouseSurface;
 
+struct KivWindowField;
+
+// Slider arithmetic. The value at a pointer x on a track of length `track` centred at
+// `centre` (the squared flag maps the position t to t squared); the fraction of the track
+// drawn filled for a value, always within 0..1 (a range of 0 or a value below the minimum
+// gives no NaN); the empty part's length as a fraction.
+double KivSlider_ValueAt(float pointerX, float centre, float track, int32_t squared, double min,
+                         double max);
+double KivSlider_Fraction(double value, int32_t squared, double min, double max);
+double KivSlider_EmptyPart(double fraction);
+// A bound field's value as a double, and a double stored by the field's type (ints rounded
+// half away from zero).
+double KivField_ReadValue(const KivWindowField& field);
+void KivField_StoreValue(KivWindowField& field, double value);
+
 // The builder's plain state, copied as a whole by its copy constructor.
 struct KivGadgetMetrics {
     // Metrics (world units).
