@@ -8,6 +8,7 @@
 // styled builders; dialogs a normal and a compact one. Main thread only.
 #pragma once
 
+#include "ui/KivButton.h"
 #include "ui/KivMouseZone.h"
 
 #include <cstdint>
@@ -49,8 +50,6 @@ struct KivGadgetMetrics {
     float valueBoxLabelScale_ = 0.6f;
     float bevelFactor_ = 0.5f;
     float contentOffsetY_ = 0;
-    const uint32_t* textures_ = nullptr;
-    const uint32_t* textures2_ = nullptr;
     int32_t smallButtonTexture_ = 0, buttonSideTexture_ = 0, buttonFrontTexture_ = 0;
     int32_t frameTexture_ = 0;
     int32_t hasTitle_ = 1, hasBottom_ = 1;
@@ -92,6 +91,7 @@ struct KivGadgetMetrics {
     float elementHeightFactor_ = 1.0f;
     float frameMargin_ = 0.0075f;
     float frameBorder_ = 0.015f;
+    float tileSize_ = 0.2f; // the frame shape's texture tile
 };
 
 class cKiv_InterfaceGadget : protected KivGadgetMetrics {
@@ -171,6 +171,140 @@ public:
     // The piece last taken on a side (the free span for 0), where span elements are drawn.
     void SpanPiece(int32_t side, float* x, float* w) const;
 
+    // --- Elements (KivGadgetElements.cpp). Id 0 takes the next automatic id. "Span" elements
+    // sit in the piece last taken on their side (KivGadgetRows.cpp), "cell" elements at
+    // CellXY(column, row) with the element width and move the row cursor past their rows.
+
+    void AddButton(int32_t id, int32_t side, const char* label, const char* help,
+                   KivZoneCallback callback, intptr_t intArg = 0, void* ptrArg = nullptr,
+                   int32_t ownColours = 0, uint32_t body = 0, uint32_t labelColour = 0);
+    void AddPlainButton(int32_t id, int32_t side, const char* label, const char* help,
+                        KivZoneCallback callback, intptr_t intArg = 0);
+    void AddButtonRows(int32_t id, int32_t side, int32_t rows, const char* label,
+                       const char* help, KivZoneCallback callback, intptr_t intArg = 0,
+                       int32_t ownColours = 0, uint32_t body = 0, uint32_t labelColour = 0,
+                       void* ptrArg = nullptr);
+    void AddTextButton(int32_t id, int32_t side, int32_t rows, const char* label,
+                       const char* help, KivZoneCallback callback, intptr_t intArg,
+                       uint32_t body, uint32_t border, uint32_t labelColour);
+    void AddTextButton3d(int32_t id, int32_t side, int32_t rows, const char* label,
+                         const char* help, KivZoneCallback callback, intptr_t object,
+                         void* ptrArg, uint32_t body, uint32_t labelColour);
+    // Zones only; each returns the zone's state 0, 1 or 2.
+    int32_t AddClickZone(int32_t id, int32_t side, int32_t rows, const char* help,
+                         KivZoneCallback callback, intptr_t intArg = 0, void* ptrArg = nullptr);
+    // The record's first field is the help text.
+    int32_t AddClickZoneFromRecord(int32_t id, int32_t side, const char* const* record,
+                                   KivZoneCallback callback, intptr_t intArg = 0);
+    int32_t AddWindowClickZone(KivZoneCallback callback, intptr_t intArg, const char* help,
+                               int32_t id);
+
+    // The window's value field `id` in a value box, with an optional caption row above.
+    void AddValueField(int32_t column, float row, int32_t id, const char* caption,
+                       const char* help, int32_t showHelp);
+    void AddValueFieldInt(int32_t column, int32_t row, int32_t id, const char* caption,
+                          const char* help, int32_t showHelp) {
+        AddValueField(column, float(row), id, caption, help, showHelp);
+    }
+    void AddValueFieldAt(int32_t column, float row, int32_t id, const char* caption,
+                         const char* help, int32_t showHelp);
+    void AddValueFieldAtInt(int32_t column, int32_t row, int32_t id, const char* caption,
+                            const char* help, int32_t showHelp) {
+        AddValueFieldAt(column, float(row), id, caption, help, showHelp);
+    }
+    void AddValueFieldNext(int32_t id, int32_t showHelp);
+    // A label and a compact box sized to the field's digits in one row; the zone's state.
+    int32_t AddNumberField(int32_t column, float row, int32_t id, const char* label,
+                           const char* help, int32_t zoneId);
+    int32_t AddNumberFieldInt(int32_t column, int32_t row, int32_t id, const char* label,
+                              const char* help, int32_t zoneId) {
+        return AddNumberField(column, float(row), id, label, help, zoneId);
+    }
+
+    // Toggles, options and check boxes bind an int the caller owns; its address travels in
+    // the zones' pointer argument.
+    void AddToggle(int32_t column, float row, int32_t id, int32_t* value,
+                   KivZoneCallback callback, const char* label, const char* help,
+                   const char* caption, const char* captionHelp);
+    void AddToggleDefault(int32_t column, float row, int32_t id, int32_t* value,
+                          const char* label, const char* help, const char* caption,
+                          const char* captionHelp) {
+        AddToggle(column, row, id, value, ToggleDefaultCallback, label, help, caption,
+                  captionHelp);
+    }
+    void AddRadioOption(int32_t column, float row, int32_t id, int32_t* value, int32_t option,
+                        KivZoneCallback callback, const char* label, const char* help,
+                        const char* caption, const char* captionHelp);
+    void AddRadioOptionDefault(int32_t column, float row, int32_t id, int32_t* value,
+                               int32_t option, const char* label, const char* help,
+                               const char* caption, const char* captionHelp) {
+        AddRadioOption(column, row, id, value, option, RadioDefaultCallback, label, help,
+                       caption, captionHelp);
+    }
+    void AddRadioOptionDefaultInt(int32_t column, int32_t row, int32_t id, int32_t* value,
+                                  int32_t option, const char* label, const char* help,
+                                  const char* caption, const char* captionHelp) {
+        AddRadioOptionDefault(column, float(row), id, value, option, label, help, caption,
+                              captionHelp);
+    }
+    void AddRadioOptionNext(int32_t option, const char* label, const char* help);
+    void AddCheckBox(int32_t side, int32_t id, int32_t* value, const char* offMark,
+                     const char* onMark, KivZoneCallback callback, const char* help,
+                     void* object, int32_t linkedId);
+    void AddCheckBoxWithText(int32_t side, int32_t* value, const char* text, const char* help,
+                             KivZoneCallback callback);
+
+    // Sliders edit the value field with their id, or the one drawn before them.
+    void AddSlider(int32_t id, double min, double max, int32_t squared, const char* label,
+                   const char* help, uint32_t filled1, uint32_t filled2, uint32_t labelColour,
+                   uint32_t empty1, uint32_t empty2, const char* caption = nullptr,
+                   const char* captionHelp = nullptr, int32_t hideValue = 0);
+    void AddSliderInSpan(int32_t id, int32_t side, double min, double max, int32_t squared,
+                         const char* label, const char* help, uint32_t filled1,
+                         uint32_t filled2, uint32_t labelColour, uint32_t empty1,
+                         uint32_t empty2);
+    void AddSliderDefaultColours(int32_t id, double min, double max, int32_t squared,
+                                 const char* help);
+
+    // Buttons of the bottom bar; they apply a pending key activation (the title click).
+    void AddBottomButton(int32_t column, int32_t mode, const char* label, const char* help,
+                         int32_t id, KivZoneCallback callback, intptr_t intArg = 0,
+                         void* ptrArg = nullptr);
+    void AddOkButton(const char* label = nullptr, const char* help = nullptr,
+                     KivZoneCallback callback = nullptr, intptr_t intArg = 0,
+                     void* ptrArg = nullptr);
+    void AddDefaultOkButton() { AddOkButton(); }
+    void AddCloseButton();
+    void AddThirdButton(const char* label, const char* help, KivZoneCallback callback,
+                        intptr_t intArg = 0, void* ptrArg = nullptr);
+    void AddOkCancelButtonsEx(const char* okLabel, const char* okHelp, KivZoneCallback okCallback,
+                              intptr_t intArg, void* ptrArg, const char* cancelLabel,
+                              const char* cancelHelp);
+    // The pair with the Cancel defaults; the callers of the effects pass a Cancel label
+    // where others pass the OK help, so both forms are here.
+    void AddOkCancelButtons(const char* okLabel = nullptr, const char* okHelp = nullptr,
+                            KivZoneCallback okCallback = nullptr, intptr_t intArg = 0,
+                            void* ptrArg = nullptr) {
+        AddOkCancelButtonsEx(okLabel, okHelp, okCallback, intArg, ptrArg, nullptr, nullptr);
+    }
+    void AddOkCancelButtonsLabelled(const char* okLabel, const char* cancelLabel,
+                                    KivZoneCallback okCallback, intptr_t intArg, void* ptrArg) {
+        AddOkCancelButtonsEx(okLabel, nullptr, okCallback, intArg, ptrArg, cancelLabel, nullptr);
+    }
+
+    // Text over n rows of the span, wrapped into it.
+    void DrawTextBlock(int32_t side, int32_t rows, int32_t hAlign, int32_t vAlign,
+                       const char* text, int32_t ownColour, uint32_t colour, int32_t bodyStyle,
+                       int32_t sizeFlag, float factor);
+    void DrawBodyTextRow(int32_t side, int32_t hAlign, int32_t vAlign, const char* text);
+    void DrawSecondTextRow(int32_t side, int32_t hAlign, int32_t vAlign, const char* text);
+    void DrawCentredText(const char* text, int32_t slot, int32_t mode) {
+        DrawCentredTextColoured(text, slot, mode, bodyTextColour_);
+    }
+    void DrawCentredTextColoured(const char* text, int32_t slot, int32_t mode, uint32_t colour);
+    // Body text at column `column` of `columns` equal ones, in the current row.
+    void DrawTextInColumn(const char* text, int32_t column, int32_t columns);
+
     // --- Style setters
 
     void SetBevelFactor(float f);
@@ -208,7 +342,7 @@ public:
     void SetSmallButtonStyle(int32_t t);
     void SetFrameTexture(int32_t t) { frameTexture_ = t; }
     int32_t GetFrameTexture() const { return frameTexture_; }
-    void SetTextureTables(const uint32_t* a, const uint32_t* b);
+    void SetTextureTables(KivTextureTable a, KivTextureTable b);
     cKiv_Font* SetFont(cKiv_Font* font);
     void SetHelpLines(const char* a, const char* b, const char* c);
     void ClearButtonStates();
@@ -243,6 +377,26 @@ protected:
     // Gives the prototypes the row height, element width and bevel.
     void ResizePrototypes();
     float Bevel() const;
+    struct SliderColours {
+        uint32_t filled1, filled2, label, empty1, empty2;
+    };
+    float RowsHeight(int32_t rows) const;
+    // A cell's centre row line; the row cursor past `row` and the span reset.
+    void Cell(int32_t column, float row, float* x, float* y) const;
+    void Advance(float row);
+    void DrawCaption(float x, float* y, const char* caption, const char* help, int32_t id,
+                     float width);
+    bool DrawValueBox(int32_t column, float row, int32_t id, const char* caption,
+                      const char* help, int32_t showHelp);
+    void DrawSpanButton(cKiv_SimpleButton& b, int32_t id, int32_t side, int32_t rows,
+                        const char* label, const char* help, KivZoneCallback callback,
+                        intptr_t intArg, void* ptrArg, uint32_t body, uint32_t labelColour);
+    void FitLabel(cKiv_SimpleButton& b, const char* label, int32_t rows, float h);
+    void DrawSlider(int32_t id, float x, float y, float a, double min, double max,
+                    int32_t squared, const char* label, const char* help,
+                    const SliderColours& colours, int32_t hideValue);
+    void DrawTrackPart(float centre, float y, float z, float w, float h, uint32_t mid,
+                       uint32_t edge);
     // The prototypes (buttons and the frame shape): built, cloned, recoloured.
     void BuildPrototypes();
     void ClonePrototypes(const cKiv_InterfaceGadget& other);
@@ -253,8 +407,16 @@ protected:
     void SetCaptionLabelColour(uint32_t c);
     void ApplyValueBoxColours();
     void ApplyCaptionColours();
+    void ForEachButton(void (*f)(cKiv_SimpleButton&, void*), void* data);
 
     cKiv_Font* font_;
     // Text displays: the window title, the body style and the second style.
     std::unique_ptr<cKiv_TextDisplay> titleText_, bodyText_, secondText_;
+    // Prototypes every element positions, resizes, recolours and draws.
+    std::unique_ptr<cKiv_SimpleButton> zoneButton_;
+    std::unique_ptr<cKiv_LiteButton_2d> flatButton_;
+    std::unique_ptr<cKiv_SimpleButton_3d> baseButton_, button_, valueBox_, slider_, indicator_,
+        caption_, squareButton_, bottomButton_;
+    std::unique_ptr<cKiv_InterfaceShape> frameShape_;
+    int32_t holdActivation_ = 0;
 };
