@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 15
 XVFB      := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 CTEST     := ctest --output-on-failure -j $(JOBS) --no-tests=ignore --timeout 300
 
-.PHONY: deps build run test format format-check test-unit test-gl test-window \
+.PHONY: deps build run test format format-check check-layers test-unit test-gl test-window \
         build-asan test-asan build-tsan test-tsan fuzz bench resources clean
 
 deps:
@@ -28,7 +28,7 @@ run: build
 	  echo "The program is not built yet: the application tier does not exist so far."; \
 	fi
 
-test: deps format-check test-unit test-gl test-window test-asan test-tsan fuzz
+test: deps format-check check-layers test-unit test-gl test-window test-asan test-tsan fuzz
 	@echo "all test steps passed"
 
 format:
@@ -36,6 +36,10 @@ format:
 
 format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
+
+# Include rules the linker cannot check (scripts/check-layers.sh).
+check-layers:
+	./scripts/check-layers.sh
 
 test-unit: build
 	$(CTEST) --test-dir build -L unit

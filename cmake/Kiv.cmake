@@ -72,7 +72,7 @@ function(kiv_add_tests dir)
     set(exe ${stem}_${kind}_tests)
     add_executable(${exe} ${srcs})
     target_link_libraries(${exe} PRIVATE kiv_${stem} kiv_host_testing)
-    if(stem STREQUAL host OR stem STREQUAL foundation)
+    if(stem STREQUAL host)
       # The host's own tests see the libraries it wraps; no other folder's do.
       target_link_libraries(${exe} PRIVATE kiv_host_private)
     endif()

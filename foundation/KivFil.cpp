@@ -108,6 +108,10 @@ bool KivFil_DeleteFile(const char* name) {
     return KivHost_RemoveEntry(KivHost_CurrentFolder(), RelativeUtf8(name));
 }
 
+bool KivFil_Exists(const char* name) {
+    return name && KivHost_Exists(KivHost_ResolvePath(name));
+}
+
 void KivFil_RemoveItem(const char* name) {
     KivFil_DeleteFile(name);
 }

@@ -51,6 +51,8 @@ bool KivFil_WriteFile(KivHandle h, const char* name);
 // link. True when nothing of that name is left (it was removed or never existed).
 bool KivFil_DeleteFile(const char* name);
 void KivFil_RemoveItem(const char* name);
+// Whether anything of that name is in the current folder's tree.
+bool KivFil_Exists(const char* name);
 // Moves or renames within the current folder's tree; true when it moved.
 bool KivFil_MoveFile(const char* from, const char* to);
 // Free bytes on the volume of the current folder; 0 when unknown.

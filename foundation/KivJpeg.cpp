@@ -1,9 +1,11 @@
 // The engine's own baseline JPEG decoder for its texture and glyph files: one interleaved
 // scan, Huffman coding, a direct fixed-point inverse DCT and JFIF YCbCr to 0x00RRGGBB.
 //
-// Layouts decoded: one component (grey), and three components with Cb and Cr at 1 x 1 and
-// the luma at 1 x 1, 2 x 1, 1 x 2 or 2 x 2. Anything else fails with a zeroed image.
-// Restart markers are not recognised.
+// Layouts decoded: one component (grey), and three YCbCr components with Cb and Cr at 1 x 1
+// and the luma at 1 x 1, 2 x 1, 1 x 2 or 2 x 2. Anything else (RGB files among them) fails
+// with a zeroed image. Restart markers are not recognised. It is made for the program's own
+// texture files: chroma is upsampled by plain averaging, so on hard colour edges it differs
+// from libjpeg-turbo's smoother upsampling by tens of levels.
 #include "host/KivBytes.h"
 #include "foundation/KivImage.h"
 
@@ -60,6 +62,8 @@ struct Decoder {
     int width, height, ncomp;
     bool haveFrame;
     bool restarts; // a non-zero restart interval was defined: refused at the scan
+    bool jfif;     // a JFIF segment was seen: three components are YCbCr
+    int adobe;     // the Adobe segment's colour transform, -1 when there is none
     Component comp[3];
     BitReader br;
 };
@@ -504,6 +508,20 @@ void ConvertColour(const Decoder& d, const Planes& pl, uint32_t* out) {
     }
 }
 
+// Colour segments: JFIF (APP0) and Adobe (APP14), whose transform 0 means RGB.
+void NoteSegment(Decoder& d, uint8_t marker, const uint8_t* p, const uint8_t* end) {
+    if (marker == 0xE0 && end - p >= 5 && std::memcmp(p, "JFIF\0", 5) == 0) d.jfif = true;
+    if (marker == 0xEE && end - p >= 12 && std::memcmp(p, "Adobe", 5) == 0) d.adobe = p[11];
+}
+
+// Three components hold RGB rather than YCbCr, by the rules libjpeg-turbo follows: JFIF means
+// YCbCr; otherwise the Adobe transform decides, or without one the component ids 'R' 'G' 'B'.
+bool HoldsRgb(const Decoder& d) {
+    if (d.ncomp != 3 || d.jfif) return false;
+    if (d.adobe >= 0) return d.adobe == 0;
+    return d.comp[0].id == 'R' && d.comp[1].id == 'G' && d.comp[2].id == 'B';
+}
+
 // Scan header checks and the sampling layouts decoded.
 bool ReadScanHeader(Decoder& d, const uint8_t* p, const uint8_t* end) {
     if (end - p < 1) return false;
@@ -527,6 +545,7 @@ bool ReadScanHeader(Decoder& d, const uint8_t* p, const uint8_t* end) {
     for (int k = 0; k < d.ncomp; ++k)
         if (!d.comp[k].dc || !d.comp[k].ac) return false;
     if (n == 1) return true;
+    if (HoldsRgb(d)) return false; // only YCbCr is converted
     const Component* c = d.comp;
     if (c[1].h * c[1].v != 1 || c[2].h * c[2].v != 1) return false;
     return c[0].h <= 2 && c[0].v <= 2;
@@ -578,6 +597,7 @@ bool Decode(Decoder& d, KivImage* image, const uint8_t* data, const uint8_t* end
     if (end - data < 2 || data[0] != 0xFF || data[1] != 0xD8) return false;
     const uint8_t *body, *segEnd;
     if (!SegmentBounds(data + 2, end, &body, &segEnd)) return false; // the APP0 after SOI
+    NoteSegment(d, data[3], body, segEnd);
     const uint8_t* p = segEnd;
     while (end - p >= 2) {
         if (p[0] != 0xFF || p[1] == 0x00 || p[1] == 0xFF) {
@@ -602,6 +622,8 @@ bool Decode(Decoder& d, KivImage* image, const uint8_t* data, const uint8_t* end
             d.restarts = segEnd - body >= 2 && KivBytes_GetBE16(body) != 0;
         else if (m == 0xDA)
             return DecodeFromScan(d, image, body, segEnd, end);
+        else
+            NoteSegment(d, m, body, segEnd);
         if (!ok) return false;
         p = segEnd;
     }
@@ -621,6 +643,7 @@ bool KivImage_DecodeJpeg(KivImage* image) {
     static_assert(std::is_trivially_copyable_v<Decoder>);
     Decoder d;
     std::memset(&d, 0, sizeof d);
+    d.adobe = -1;
     const bool ok = Decode(d, image, data, data + size);
     // Never hand back uninitialised pixels.
     if (!ok && image->pixels)

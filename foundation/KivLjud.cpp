@@ -340,6 +340,21 @@ void KivLjud_StopAll() {
         gVoices[i].control.fetch_or(kKivLjudStopRequest, std::memory_order_relaxed);
 }
 
+void KivLjud_StopVoicesOf(const void* data) {
+    if (!gRunning.load() || !data) return;
+    bool any = false;
+    for (int i = 0; i < kKivLjudVoices; ++i) {
+        KivLjudVoice& v = gVoices[i];
+        if (v.active.load(std::memory_order_acquire) && v.data == data) {
+            v.control.fetch_or(kKivLjudStopRequest, std::memory_order_relaxed);
+            any = true;
+        }
+    }
+    // A fill holds the player mutex around its whole mix, and every fill that starts after
+    // this lock sees the stop requests, so none reads the data after this returns.
+    if (any) std::lock_guard<std::mutex> wait(gPlayer->playerMutex);
+}
+
 void KivLjud_SetAppActive(bool active) {
     gAppActive.store(active, std::memory_order_relaxed);
 }

@@ -126,6 +126,9 @@ void KivLjud_PlayVoice(const KivSoundSample* sample, uint16_t gainLeft, uint16_t
 // Pauses the output and asks every voice to stop; returns at once. The next buffer fill
 // silences them, and a new voice may start right away.
 void KivLjud_StopAll();
+// Stops every voice that plays `data` and returns once no buffer fill can read it any more,
+// so that its owner may free it. Other voices play on.
+void KivLjud_StopVoicesOf(const void* data);
 // Stores the sound-on flag (off at start) and, while running, resumes or pauses the output.
 void KivLjud_SetSoundOn(uint8_t on);
 // Voices start only while the application is active. The platform shell keeps this in step

@@ -1,8 +1,8 @@
 // BMP and ICO, our own small codec (no Debian library reads both well).
-// BMP: core and info headers up to V5, 1/4/8-bit palettes, 16/24/32-bit, BI_RGB and
+// BMP: core, OS/2 2.x and info headers up to V5, 1/4/8-bit palettes, 16/24/32-bit, BI_RGB and
 // BITFIELDS, bottom-up and top-down; RLE and embedded JPEG/PNG are refused. Written as
 // 24-bit BI_RGB, or 32-bit BITFIELDS with an alpha mask (V4 header).
-// ICO: the first directory entry, an embedded PNG or a DIB with its AND mask.
+// ICO and CUR: the first directory entry, an embedded PNG or a DIB with its AND mask.
 #include "host/HostImageCodecs.h"
 
 #include "host/KivBytes.h"
@@ -38,15 +38,17 @@ bool ParseDib(const uint8_t* p, size_t n, Dib* d) {
         d->bpp = KivBytes_GetLE16(p + 10);
         d->paletteEntry = 3;
     } else {
-        if (hs < 40 || hs > n) return false;
+        // Info headers from 40 bytes up, and the OS/2 2.x headers of 16 to 64 bytes, whose
+        // first fields are the same and whose missing ones count as 0.
+        if (hs < 16 || hs > n) return false;
         d->width = int32_t(KivBytes_GetLE32(p + 4));
         const int32_t h = int32_t(KivBytes_GetLE32(p + 8));
         if (h == INT32_MIN) return false;
         d->topDown = h < 0;
         d->height = h < 0 ? -h : h;
         d->bpp = KivBytes_GetLE16(p + 14);
-        d->compression = KivBytes_GetLE32(p + 16);
-        d->paletteCount = KivBytes_GetLE32(p + 32);
+        if (hs >= 20) d->compression = KivBytes_GetLE32(p + 16);
+        if (hs >= 36) d->paletteCount = KivBytes_GetLE32(p + 32);
     }
     size_t off = hs;
     if (d->compression == kBiBitfields || d->compression == kBiAlphaBitfields) {
@@ -145,8 +147,12 @@ bool FirstIcoEntry(const uint8_t* data, size_t size, IcoEntry* e) {
         return false;
     const uint16_t type = KivBytes_GetLE16(data + 2);
     if (type != 1 && type != 2) return false;
-    const uint64_t bytes = KivBytes_GetLE32(data + 6 + 8), offset = KivBytes_GetLE32(data + 6 + 12);
-    if (offset > size || bytes > size - offset || bytes < 12) return false;
+    const uint64_t offset = KivBytes_GetLE32(data + 6 + 12);
+    if (offset > size) return false;
+    // Some writers (of cursors, mostly) count the directory into the entry's size, so it
+    // reaches past the end of the file: the entry is what the file holds from its offset.
+    const uint64_t bytes = std::min<uint64_t>(KivBytes_GetLE32(data + 6 + 8), size - offset);
+    if (bytes < 12) return false;
     e->data = data + offset;
     e->size = size_t(bytes);
     e->png = e->size >= 8 && std::memcmp(e->data, "\x89PNG\r\n\x1A\n", 8) == 0;

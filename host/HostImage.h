@@ -1,5 +1,5 @@
 // The system image services on Linux: reading the first image of a JPEG, PNG, TIFF, GIF,
-// BMP or ICO file into straight (not premultiplied), sRGB-encoded float RGBA, and writing
+// BMP, ICO or CUR file into straight (not premultiplied), sRGB-encoded float RGBA, and writing
 // 8-bit pixels as JPEG, PNG, TIFF or BMP. Embedded colour profiles and gamma chunks are not
 // applied: values come back as stored, which is sRGB for nearly every file.
 #pragma once
@@ -18,9 +18,11 @@ enum KivHostImageType : int32_t {
 
 // Reads only the header of an encoded image (format sniffed from its first bytes).
 bool KivHost_ProbeImage(const uint8_t* data, size_t size, int32_t* width, int32_t* height);
-// Decodes the first image into width x height x 4 floats R, G, B, A in 0..1 (straight
-// alpha, 8-bit alpha / 255); width and height must be what the probe gave. rgba must be
-// zeroed by the caller. A damaged or truncated image returns false.
+// Decodes the first image into width x height x 4 floats R, G, B, A (straight alpha in 0..1;
+// colours in 0..1 except from floating-point TIFFs, which keep their values); width and
+// height must be what the probe gave. rgba must be zeroed by the caller. A damaged or
+// truncated image returns false, except a JPEG whose data runs out after at least one whole
+// row: it keeps the rows decoded, as viewers show it.
 bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_t height,
                          float* rgba);
 

@@ -1,11 +1,15 @@
 // JPEG through libjpeg-turbo: grey, YCbCr and (Adobe, inverted) CMYK files; alpha 1.0.
-// A truncated or corrupt stream is a failure: libjpeg-turbo's warnings count as errors.
+// libjpeg-turbo's warnings sort into three: harmless ones (bytes between segments, a missing
+// end marker) are ignored; data running out leaves the rows decoded so far, which is a read
+// when at least one row was complete; corrupt entropy data is a failure, as are errors.
 #include "host/HostImageCodecs.h"
 
 #include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include <csetjmp>
 #include <new>
@@ -17,15 +21,41 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    bool inImage;     // the header has been read
+    int64_t fullRows; // rows complete when the data ran out, -1 while it has not
 };
 
 void OnError(j_common_ptr c) {
     std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1);
 }
 
-// Warnings (a premature end of data, corrupt data) end the decode too.
+void DataRanOut(j_common_ptr c) {
+    ErrorManager* e = reinterpret_cast<ErrorManager*>(c->err);
+    if (!e->inImage || !c->is_decompressor) OnError(c);
+    if (e->fullRows < 0) e->fullRows = reinterpret_cast<j_decompress_ptr>(c)->output_scanline;
+}
+
 void OnMessage(j_common_ptr c, int level) {
-    if (level < 0) OnError(c);
+    if (level >= 0) return; // trace messages
+    switch (c->err->msg_code) {
+    case JWRN_JPEG_EOF: // the end marker is missing; the scan may still be whole
+        if (!reinterpret_cast<ErrorManager*>(c->err)->inImage) OnError(c);
+        break;
+    case JWRN_HIT_MARKER: // the scan's data ended early: what follows is padding
+        DataRanOut(c);
+        break;
+    case JWRN_MUST_RESYNC: // a restart marker missing at the end of the data, or damage
+        if (c->err->msg_parm.i[0] != 0xD9) OnError(c);
+        DataRanOut(c);
+        break;
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+        OnError(c);
+        break;
+    default: // extraneous bytes, unknown JFIF or Adobe versions, a bad ICC segment
+        break;
+    }
 }
 
 void OnOutput(j_common_ptr) {}
@@ -41,6 +71,7 @@ struct Reader {
         err.mgr.error_exit = OnError;
         err.mgr.emit_message = OnMessage;
         err.mgr.output_message = OnOutput;
+        err.fullRows = -1;
         jpeg_create_decompress(&d);
     }
     ~Reader() { jpeg_destroy_decompress(&d); }
@@ -51,6 +82,7 @@ bool ReadHeader(Reader& r, int32_t* w, int32_t* h) {
     jpeg_mem_src(&r.d, r.data, (unsigned long)r.size); // an empty source is an error too
     if (jpeg_read_header(&r.d, TRUE) != JPEG_HEADER_OK) return false;
     if (r.d.image_width == 0 || r.d.image_height == 0) return false;
+    r.err.inImage = true;
     *w = int32_t(r.d.image_width);
     *h = int32_t(r.d.image_height);
     return true;
@@ -73,10 +105,9 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
         float* o = out.Row(y);
         const uint8_t* s = r.row.data();
         for (int32_t x = 0; x < out.width; ++x, s += channels, o += 4) {
-            if (cmyk) { // Adobe files store inverted CMYK: R = C' K' / 255
-                o[0] = s[0] * s[3] * (kByteScale * kByteScale);
-                o[1] = s[1] * s[3] * (kByteScale * kByteScale);
-                o[2] = s[2] * s[3] * (kByteScale * kByteScale);
+            if (cmyk) { // Adobe files store inverted CMYK: R = C' K' / 255, no ink 1.0
+                const int k = s[3];
+                for (int c = 0; c < 3; ++c) o[c] = float(s[c] * k) / 65025.0f;
             } else {
                 o[0] = s[0] * kByteScale;
                 o[1] = s[1] * kByteScale;
@@ -86,7 +117,7 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
         }
     }
     jpeg_finish_decompress(&r.d);
-    return true;
+    return r.err.fullRows != 0;
 }
 
 struct Writer {

@@ -1,12 +1,17 @@
-// TIFF through libtiff, from memory. Contiguous strip images of 8- or 16-bit RGB or grey,
-// with or without an alpha sample, are read sample by sample (straight alpha, 16 bits kept);
-// every other layout goes through libtiff's RGBA reader, whose premultiplied result is
-// turned back to straight colours. Written as 8-bit RGB or RGBA (unassociated alpha), LZW.
+// TIFF through libtiff, from memory. RGB and grey pictures (with or without alpha, strips or
+// tiles, contiguous or separate planes) are read sample by sample: integers of 1 to 32 bits
+// keep their precision, signed ones read as offset binary, 16-, 32- and 64-bit floats keep
+// their values. Palette, YCbCr, CMYK and LogLuv pictures go through libtiff's 8-bit RGBA
+// reader, whose premultiplied result is turned back to straight colours; other sample formats
+// are refused. The Orientation tag is applied on both paths, and a damaged strip or tile
+// fails the read. Written as 8-bit RGB or RGBA (unassociated alpha), LZW.
 #include "host/HostImageCodecs.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -47,6 +52,15 @@ int NoClose(thandle_t) {
 
 toff_t Size(thandle_t h) {
     return static_cast<Source*>(h)->size;
+}
+
+// The whole file is in memory already, so libtiff reads it "mapped". (Besides saving copies,
+// this keeps libtiff's RGBA reader on uncompressed tiles, whose buffered path refuses them.)
+int Map(thandle_t h, tdata_t* base, toff_t* size) {
+    Source* s = static_cast<Source*>(h);
+    *base = const_cast<uint8_t*>(s->data); // opened read-only: libtiff never writes it
+    *size = s->size;
+    return 1;
 }
 
 int NoMap(thandle_t, tdata_t*, toff_t*) {
@@ -116,7 +130,7 @@ struct Tiff {
     Tiff(const uint8_t* data, size_t size) : src{data, toff_t(size), 0} {
         TIFFOpenOptions* opts = Options();
         if (!opts) return;
-        tif = TIFFClientOpenExt("memory", "rm", &src, Read, NoWrite, Seek, NoClose, Size, NoMap,
+        tif = TIFFClientOpenExt("memory", "r", &src, Read, NoWrite, Seek, NoClose, Size, Map,
                                 NoUnmap, opts);
         TIFFOpenOptionsFree(opts);
     }
@@ -125,20 +139,76 @@ struct Tiff {
     }
 };
 
-bool ImageSize(TIFF* tif, int32_t* w, int32_t* h) {
-    uint32_t tw = 0, th = 0;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th))
+uint16_t Orientation(TIFF* tif) {
+    uint16_t o = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &o);
+    return o >= ORIENTATION_TOPLEFT && o <= ORIENTATION_LEFTBOT ? o : ORIENTATION_TOPLEFT;
+}
+
+// The size of the picture as it lies in the file.
+bool StoredSize(TIFF* tif, uint32_t* w, uint32_t* h) {
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, h))
         return false;
-    if (tw == 0 || th == 0 || tw > 0x7FFFFFFF || th > 0x7FFFFFFF) return false;
-    *w = int32_t(tw);
-    *h = int32_t(th);
+    return *w > 0 && *h > 0 && *w <= 0x7FFFFFFF && *h <= 0x7FFFFFFF;
+}
+
+// The size as shown: orientations 5 to 8 store the picture's columns as rows.
+bool ImageSize(TIFF* tif, int32_t* w, int32_t* h) {
+    uint32_t sw = 0, sh = 0;
+    if (!StoredSize(tif, &sw, &sh)) return false;
+    const bool swap = Orientation(tif) >= ORIENTATION_LEFTTOP;
+    *w = int32_t(swap ? sh : sw);
+    *h = int32_t(swap ? sw : sh);
     return true;
 }
 
+// Where the stored pixels go in the picture as shown, on every path alike.
+struct Placer {
+    const FloatImage& out;
+    uint16_t orientation;
+    uint32_t sw, sh; // stored size
+    float* At(uint32_t x, uint32_t y) const {
+        uint32_t dx = x, dy = y;
+        switch (orientation) {
+        case ORIENTATION_TOPRIGHT:
+            dx = sw - 1 - x;
+            break;
+        case ORIENTATION_BOTRIGHT:
+            dx = sw - 1 - x, dy = sh - 1 - y;
+            break;
+        case ORIENTATION_BOTLEFT:
+            dy = sh - 1 - y;
+            break;
+        case ORIENTATION_LEFTTOP:
+            dx = y, dy = x;
+            break;
+        case ORIENTATION_RIGHTTOP:
+            dx = sh - 1 - y, dy = x;
+            break;
+        case ORIENTATION_RIGHTBOT:
+            dx = sh - 1 - y, dy = sw - 1 - x;
+            break;
+        case ORIENTATION_LEFTBOT:
+            dx = y, dy = sw - 1 - x;
+            break;
+        default:
+            break;
+        }
+        return out.Row(int32_t(dy)) + size_t(dx) * 4;
+    }
+    // Stored row y as a start and a step (in floats) through the output.
+    float* RowStart(uint32_t y, ptrdiff_t* step) const {
+        float* p = At(0, y);
+        *step = sw > 1 ? At(1, y) - p : 4;
+        return p;
+    }
+};
+
 struct Layout {
-    uint16_t bits, samples, photometric, planar;
-    int alpha;  // index of the alpha sample, or -1
-    bool assoc; // the alpha is associated (colours premultiplied)
+    uint16_t bits, samples, photometric, planar, format, orientation;
+    int colours; // 3 RGB, 1 grey, 0 for what only libtiff's RGBA reader reads
+    int alpha;   // index of the alpha sample, or -1
+    bool assoc;  // the alpha is associated (colours premultiplied)
 };
 
 bool ReadLayout(TIFF* tif, Layout* l) {
@@ -147,76 +217,231 @@ bool ReadLayout(TIFF* tif, Layout* l) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l->bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l->samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l->planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l->format);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l->photometric)) return false;
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &nExtra, &extra);
-    const int colours = l->photometric == PHOTOMETRIC_RGB ? 3 : 1;
-    const bool alpha = nExtra > 0 && l->samples > colours &&
+    l->orientation = Orientation(tif);
+    const bool grey =
+        l->photometric == PHOTOMETRIC_MINISBLACK || l->photometric == PHOTOMETRIC_MINISWHITE;
+    l->colours = l->photometric == PHOTOMETRIC_RGB ? 3 : grey ? 1 : 0;
+    const bool alpha = l->colours && nExtra > 0 && l->samples > l->colours &&
                        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-    l->alpha = alpha ? colours : -1;
+    l->alpha = alpha ? l->colours : -1;
     l->assoc = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     return true;
 }
 
-// The direct path: strips, contiguous samples, 8 or 16 bits, RGB or grey (+ alpha).
+// Sample formats read directly: integers of 1 to 32 bits, 16-, 32- and 64-bit floats.
+bool DirectSamples(const Layout& l) {
+    switch (l.format) {
+    case SAMPLEFORMAT_UINT:
+        return l.bits >= 1 && l.bits <= 32;
+    case SAMPLEFORMAT_INT:
+        return l.bits >= 2 && l.bits <= 32;
+    case SAMPLEFORMAT_IEEEFP:
+        return l.bits == 16 || l.bits == 32 || l.bits == 64;
+    default:
+        return false;
+    }
+}
+
+// The direct path: RGB or grey (+ alpha, + ignored extra samples), strips or tiles,
+// contiguous or separate planes.
 bool Direct(const Layout& l) {
-    const bool grey =
-        l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
-    const int colours = l.photometric == PHOTOMETRIC_RGB ? 3 : grey ? 1 : 0;
-    return colours && (l.bits == 8 || l.bits == 16) && l.planar == PLANARCONFIG_CONTIG &&
-           (l.samples == colours || (l.samples == colours + 1 && l.alpha >= 0));
+    return l.colours && l.samples >= l.colours && l.samples <= 16 && DirectSamples(l) &&
+           (l.planar == PLANARCONFIG_CONTIG || l.planar == PLANARCONFIG_SEPARATE);
 }
 
-void Unpremultiply(float* o) {
-    const float unmul = o[3] > 0 ? 1.0f / o[3] : 0.0f;
-    for (int c = 0; c < 3; ++c) o[c] = std::min(1.0f, o[c] * unmul);
+float HalfToFloat(uint16_t h) {
+    const int exp = (h >> 10) & 31;
+    const int man = h & 0x3FF;
+    const float v = exp == 0    ? std::ldexp(float(man), -24)
+                    : exp == 31 ? (man ? NAN : INFINITY)
+                                : std::ldexp(float(man | 0x400), exp - 25);
+    return h & 0x8000 ? -v : v;
 }
 
-bool ReadDirect(TIFF* tif, const Layout& l, const FloatImage& out) {
-    if (TIFFIsTiled(tif)) return false;
-    const tmsize_t lineBytes = TIFFScanlineSize(tif);
-    const size_t want = size_t(out.width) * l.samples * (l.bits / 8);
-    if (lineBytes <= 0 || size_t(lineBytes) < want) return false;
-    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
-    const bool grey = l.photometric != PHOTOMETRIC_RGB;
-    const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
-    const bool wide = l.bits == 16;
-    for (int32_t y = 0; y < out.height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), uint32_t(y), 0) < 0) return false;
-        float* o = out.Row(y);
-        for (int32_t x = 0; x < out.width; ++x, o += 4) {
-            auto sample = [&](int i) {
-                const size_t k = size_t(x) * l.samples + i;
-                if (!wide) return line[k] * kByteScale;
-                uint16_t v;
-                std::memcpy(&v, &line[k * 2], 2); // libtiff gives host-order words
-                return v * kWordScale;
-            };
-            for (int c = 0; c < 3; ++c) {
-                float v = sample(grey ? 0 : c);
-                o[c] = invert ? 1.0f - v : v;
+// One sample as a float: unsigned integers over their full range, signed ones as offset
+// binary (the most negative value 0, zero half way up, as ImageMagick maps 16-bit signed
+// samples), floating-point ones as they are. libtiff hands 16-, 24-, 32- and 64-bit samples
+// over in host order and leaves the other sizes packed most significant bit first.
+struct SampleReader {
+    int bits;
+    uint16_t format;
+    double scale; // 1 / (2^bits - 1) for integers
+
+    uint32_t Integer(const uint8_t* row, uint64_t i) const {
+        switch (bits) {
+        case 8:
+            return row[i];
+        case 16: {
+            uint16_t v;
+            std::memcpy(&v, row + i * 2, 2);
+            return v;
+        }
+        case 24: {
+            const uint8_t* p = row + i * 3;
+            return std::endian::native == std::endian::little
+                       ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                       : uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+        }
+        case 32: {
+            uint32_t v;
+            std::memcpy(&v, row + i * 4, 4);
+            return v;
+        }
+        default: {
+            const uint64_t bit = i * uint64_t(bits);
+            const uint8_t* p = row + bit / 8;
+            const int used = int(bit % 8) + bits, bytes = (used + 7) / 8;
+            uint64_t acc = 0;
+            for (int k = 0; k < bytes; ++k) acc = acc << 8 | p[k];
+            return uint32_t(acc >> (bytes * 8 - used)) & uint32_t((uint64_t(1) << bits) - 1);
+        }
+        }
+    }
+
+    float operator()(const uint8_t* row, uint64_t i) const {
+        if (format == SAMPLEFORMAT_IEEEFP) {
+            if (bits == 16) {
+                uint16_t h;
+                std::memcpy(&h, row + i * 2, 2);
+                return HalfToFloat(h);
             }
-            o[3] = l.alpha >= 0 ? sample(l.alpha) : 1.0f;
-            if (l.assoc) Unpremultiply(o);
+            if (bits == 32) {
+                float f;
+                std::memcpy(&f, row + i * 4, 4);
+                return f;
+            }
+            double d;
+            std::memcpy(&d, row + i * 8, 8);
+            return float(d);
+        }
+        uint32_t v = Integer(row, i);
+        if (format == SAMPLEFORMAT_INT) v ^= 1u << (bits - 1);
+        return float(v * scale);
+    }
+};
+
+// Hands every stored row, top to bottom, to row(y, planes) with one pointer per plane. The
+// picture is read a band at a time: one strip, or one row of tiles across the width.
+template <typename F>
+bool ForEachStoredRow(TIFF* tif, const Layout& l, uint32_t sw, uint32_t sh, F row) {
+    const int planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    const uint64_t pixelBits = uint64_t(l.bits) * (planes == 1 ? l.samples : 1);
+    const uint64_t rowBytes = (uint64_t(sw) * pixelBits + 7) / 8;
+    if (TIFFScanlineSize64(tif) != rowBytes) return false;
+    const bool tiled = TIFFIsTiled(tif);
+    uint32_t tw = 0, band = 0;
+    if (tiled) {
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw) ||
+            !TIFFGetField(tif, TIFFTAG_TILELENGTH, &band))
+            return false;
+        if (tw == 0 || band == 0 || uint64_t(tw) * pixelBits % 8 != 0) return false;
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    const uint32_t tileRows = band;
+    band = std::clamp<uint32_t>(band, 1, sh);
+    constexpr uint64_t kMaxBuffer = uint64_t(1) << 31;
+    if (rowBytes * band > kMaxBuffer || uint64_t(tw) * pixelBits / 8 * tileRows > kMaxBuffer)
+        return false;
+    std::vector<std::vector<uint8_t>> bufs(size_t(planes),
+                                           std::vector<uint8_t>(size_t(rowBytes * band)));
+    const uint64_t tileRow = uint64_t(tw) * pixelBits / 8;
+    std::vector<uint8_t> tile(tiled ? size_t(tileRow * tileRows) : 0);
+    if (tiled && TIFFTileSize64(tif) != tile.size()) return false;
+    std::vector<const uint8_t*> at(static_cast<size_t>(planes));
+    for (uint32_t y0 = 0; y0 < sh; y0 += band) {
+        const uint32_t rows = std::min(band, sh - y0);
+        for (int p = 0; p < planes; ++p) {
+            uint8_t* buf = bufs[size_t(p)].data();
+            if (!tiled) {
+                const tmsize_t want = tmsize_t(rowBytes * rows);
+                const uint32_t strip = TIFFComputeStrip(tif, y0, uint16_t(p));
+                if (TIFFReadEncodedStrip(tif, strip, buf, want) < want) return false;
+                continue;
+            }
+            for (uint32_t x0 = 0; x0 < sw; x0 += tw) {
+                const uint32_t t = TIFFComputeTile(tif, x0, y0, 0, uint16_t(p));
+                const tmsize_t want = tmsize_t(tile.size());
+                if (TIFFReadEncodedTile(tif, t, tile.data(), want) < want) return false;
+                const uint64_t offset = uint64_t(x0) * pixelBits / 8;
+                const size_t n = size_t(std::min(tileRow, rowBytes - offset));
+                for (uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(buf + r * rowBytes + offset, &tile[r * tileRow], n);
+            }
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (int p = 0; p < planes; ++p) at[size_t(p)] = bufs[size_t(p)].data() + r * rowBytes;
+            row(y0 + r, at.data());
         }
     }
     return true;
 }
 
-bool ReadThroughRgba(TIFF* tif, const FloatImage& out) {
-    std::vector<uint32_t> raster(size_t(out.width) * out.height);
-    if (!TIFFReadRGBAImageOriented(tif, uint32_t(out.width), uint32_t(out.height), raster.data(),
-                                   ORIENTATION_TOPLEFT, 0))
-        return false;
-    for (int32_t y = 0; y < out.height; ++y) {
-        float* o = out.Row(y);
-        const uint32_t* s = raster.data() + size_t(y) * out.width;
-        for (int32_t x = 0; x < out.width; ++x, o += 4) {
+// Straight alpha in 0..1 and finite colours. Integer colours stay within 0..1; float ones
+// keep their range.
+void Finish(float* o, bool assoc, bool floats) {
+    for (int c = 0; c < 4; ++c)
+        if (!std::isfinite(o[c])) o[c] = 0.0f;
+    o[3] = std::clamp(o[3], 0.0f, 1.0f);
+    if (!assoc) return;
+    const float unmul = o[3] > 0 ? 1.0f / o[3] : 0.0f;
+    for (int c = 0; c < 3; ++c) o[c] = floats ? o[c] * unmul : std::min(1.0f, o[c] * unmul);
+}
+
+bool ReadDirect(TIFF* tif, const Layout& l, const Placer& place) {
+    const bool separate = l.planar == PLANARCONFIG_SEPARATE;
+    const bool floats = l.format == SAMPLEFORMAT_IEEEFP;
+    const SampleReader sample{l.bits, l.format,
+                              floats ? 1.0 : 1.0 / double((uint64_t(1) << l.bits) - 1)};
+    const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    const int colours = l.colours;
+    return ForEachStoredRow(tif, l, place.sw, place.sh, [&](uint32_t y, const uint8_t* const* at) {
+        auto get = [&](uint32_t x, int s) {
+            return separate ? sample(at[s], x) : sample(at[0], uint64_t(x) * l.samples + s);
+        };
+        ptrdiff_t step = 4;
+        float* o = place.RowStart(y, &step);
+        for (uint32_t x = 0; x < place.sw; ++x, o += step) {
+            for (int c = 0; c < 3; ++c) {
+                const float v = get(x, colours == 3 ? c : 0);
+                o[c] = invert ? 1.0f - v : v;
+            }
+            o[3] = l.alpha >= 0 ? get(x, l.alpha) : 1.0f;
+            Finish(o, l.assoc, floats);
+        }
+    });
+}
+
+// Everything else (palettes, YCbCr, CMYK, LogLuv...) through libtiff's 8-bit RGBA reader, in
+// stored order, stopping at the first damaged strip or tile.
+bool ReadThroughRgba(TIFF* tif, const Layout& l, const Placer& place) {
+    const bool logLuv = l.photometric == PHOTOMETRIC_LOGLUV || l.photometric == PHOTOMETRIC_LOGL;
+    if (l.format != SAMPLEFORMAT_UINT && !logLuv) return false; // it would read them as unsigned
+    char message[1024];
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) return false;
+    struct End {
+        TIFFRGBAImage* img;
+        ~End() { TIFFRGBAImageEnd(img); }
+    } end{&img};
+    img.req_orientation = img.orientation; // no flips: the placer orients
+    if (img.width != place.sw || img.height != place.sh) return false;
+    std::vector<uint32_t> raster(size_t(place.sw) * place.sh);
+    if (!TIFFRGBAImageGet(&img, raster.data(), img.width, img.height)) return false;
+    for (uint32_t y = 0; y < place.sh; ++y) {
+        ptrdiff_t step = 4;
+        float* o = place.RowStart(y, &step);
+        const uint32_t* s = raster.data() + size_t(y) * place.sw;
+        for (uint32_t x = 0; x < place.sw; ++x, o += step) {
             const uint32_t p = s[x];
             o[0] = TIFFGetR(p) * kByteScale;
             o[1] = TIFFGetG(p) * kByteScale;
             o[2] = TIFFGetB(p) * kByteScale;
             o[3] = TIFFGetA(p) * kByteScale;
-            Unpremultiply(o);
+            Finish(o, true, false); // the reader premultiplies
         }
     }
     return true;
@@ -233,11 +458,12 @@ bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
     try {
         Tiff t(data, size);
         int32_t w = 0, h = 0;
+        uint32_t sw = 0, sh = 0;
         Layout l{};
         if (!t.tif || !ImageSize(t.tif, &w, &h) || w != out.width || h != out.height) return false;
-        if (!ReadLayout(t.tif, &l)) return false;
-        if (Direct(l) && !TIFFIsTiled(t.tif)) return ReadDirect(t.tif, l, out);
-        return ReadThroughRgba(t.tif, out);
+        if (!StoredSize(t.tif, &sw, &sh) || !ReadLayout(t.tif, &l)) return false;
+        const Placer place{out, l.orientation, sw, sh};
+        return Direct(l) ? ReadDirect(t.tif, l, place) : ReadThroughRgba(t.tif, l, place);
     } catch (const std::bad_alloc&) {
         return false;
     }

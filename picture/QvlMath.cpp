@@ -141,11 +141,13 @@ void MakePowerTable(float exponent, int n, float* table) {
     FillTable(n, table, [p](double v) { return std::pow(v, p); });
 }
 
-// NaN takes the curve branch in both: the comparisons are false for it.
+// The thresholds are compared in the argument's precision: the float nearest 0.0031308 lies
+// just above the double constant and must still take the linear branch. NaN takes the curve
+// branch in both: the comparisons are false for it.
 float SrgbToLinear(float v) {
-    return float(SrgbToLinearD(v));
+    return v <= 0.04045f ? float(double(v) / 12.92) : float(SrgbToLinearD(v));
 }
 
 float LinearToSrgb(float v) {
-    return float(LinearToSrgbD(v));
+    return v <= 0.0031308f ? float(12.92 * double(v)) : float(LinearToSrgbD(v));
 }

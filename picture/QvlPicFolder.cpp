@@ -4,9 +4,7 @@
 
 #include "foundation/KivFil.h"
 #include "foundation/KivStr.h"
-#include "host/HostFiles.h"
-#include "host/HostText.h"
-#include "ui/KivFileName.h"
+#include "foundation/KivFileName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,8 +65,7 @@ bool c_QvlPic::BuildFolderPath(std::string* out) {
         const bool plainName = !from.empty() && from != "." && from != "..";
         // A folder that is there but would not move keeps its name, or the picture would
         // leave its files behind in it.
-        if (plainName && !KivFil_MoveFile(from.c_str(), to.c_str()) &&
-            KivHost_Exists(KivHost_ResolvePath(from.c_str())))
+        if (plainName && !KivFil_MoveFile(from.c_str(), to.c_str()) && KivFil_Exists(from.c_str()))
             adopt = false;
     } else if (!old.empty()) {
         adopt = false; // the same folder: nothing changes

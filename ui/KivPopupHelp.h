@@ -1,11 +1,12 @@
 // The popup help: the desktop's delayed tooltip, drawn after every window.
 //
-// Only what the desktop, the windows and the zones ask of it exists so far: its per-frame
-// clearing, its hold and force flags and the shown id. Requests, timing and drawing come
-// with the popup help itself (docs/seams.md).
+// Only what the desktop, the windows, the zones and the buttons ask of it exists so far: its
+// per-frame clearing, its hold and force flags, the shown id and the request of the frame.
+// Timing and drawing come with the popup help itself (docs/seams.md).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class cKiv_Font;
 class cKiv_Window;
@@ -25,6 +26,12 @@ public:
     void WindowUpkeep(cKiv_Window* window);
     // Once per frame after the windows.
     void Frame(double dt);
+    // A hovered element asks for its help: its plane position, size and depth, three lines
+    // (null ones empty, copied here) and its zone id. Kept until the next frame starts.
+    void Request(float x, float y, float w, float h, float depth, const char* const lines[3],
+                 int32_t id);
+    int32_t GetRequestedId() const { return requestedId_; }
+    const std::string& GetRequestedLine(int32_t i) const { return requestedLines_[i % 3]; }
     // A press restarts the hover count (unless held).
     void ResetTimer();
     // The help mode set by the help zone for the event being dispatched.
@@ -42,6 +49,9 @@ private:
     uint8_t requestPending_ = 0;
     int32_t shownId_ = 0;
     double timer_ = 0;
+    int32_t requestedId_ = 0;
+    std::string requestedLines_[3];
+    float requestedRect_[5] = {}; // x, y, w, h, depth
 };
 
 // The desktop's popup help (null before the desktop exists).

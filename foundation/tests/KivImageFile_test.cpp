@@ -4,12 +4,8 @@
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 #include "host/HostText.h"
+#include "host/testing/HostCodecFixtures.h"
 #include "host/testing/JpegReference.h"
-
-#include <gif_lib.h>
-#include <png.h>
-#include <tiffio.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -77,60 +73,6 @@ protected:
     KivImage image_;
 };
 
-// A 16-bit RGBA PNG straight through libpng.
-std::vector<uint8_t> Png16(int w, int h, const std::vector<uint16_t>& samples) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep d, png_size_t n) {
-            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            v->insert(v->end(), d, d + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(w) * 8);
-    for (int y = 0; y < h; ++y) {
-        for (int i = 0; i < w * 4; ++i) {
-            const uint16_t s = samples[size_t(y) * w * 4 + i];
-            row[size_t(i) * 2] = uint8_t(s >> 8);
-            row[size_t(i) * 2 + 1] = uint8_t(s);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-// A 4 x 3 GIF through giflib: palette red, green, blue, white; index 3 transparent.
-void WriteGif(const std::string& path, const std::vector<uint8_t>& indices) {
-    int err = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &err);
-    ASSERT_NE(gif, nullptr);
-    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifSetGifVersion(gif, true);
-    ASSERT_EQ(EGifPutScreenDesc(gif, 4, 3, 2, 0, map), GIF_OK);
-    GraphicsControlBlock gcb{};
-    gcb.TransparentColor = 3;
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-    GifByteType ext[4];
-    const size_t n = EGifGCBToExtension(&gcb, ext);
-    ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext), GIF_OK);
-    ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr), GIF_OK);
-    std::vector<GifPixelType> line(4);
-    for (int y = 0; y < 3; ++y) {
-        std::memcpy(line.data(), &indices[size_t(y) * 4], 4);
-        ASSERT_EQ(EGifPutLine(gif, line.data(), 4), GIF_OK);
-    }
-    EGifCloseFile(gif, &err);
-    GifFreeMapObject(map);
-}
-
 void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
@@ -191,12 +133,7 @@ TEST_F(KivImageFile, LosslessTypesRoundTripStraightColours) {
             EXPECT_EQ(KivBytes_GetLE16(&file[28]), c.alpha ? 32 : 24);
         }
         if (c.type == 6) {
-            TIFF* tif = TIFFOpen((dir_ / c.name).c_str(), "r");
-            ASSERT_NE(tif, nullptr);
-            uint16_t compression = 0;
-            TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
-            EXPECT_EQ(compression, COMPRESSION_LZW);
-            TIFFClose(tif);
+            EXPECT_EQ(KivFixture_TiffCompression((dir_ / c.name).string()), kKivFixtureTiffLzw);
         }
 
         ASSERT_TRUE(KivImage_ReadFile(&image_, c.name));
@@ -223,7 +160,7 @@ TEST_F(KivImageFile, LosslessTypesRoundTripStraightColours) {
 
 TEST_F(KivImageFile, SixteenBitPngKeepsItsPrecision) {
     const std::vector<uint16_t> s = {0x1234, 0xFFFF, 0x0001, 0x8000, 0, 0x7FFF, 0xFFFE, 0x0101};
-    Save("deep.png", Png16(2, 1, s));
+    Save("deep.png", KivFixture_Png16(2, 1, s));
     ASSERT_TRUE(KivImage_ReadFile(&image_, "deep.png"));
     ASSERT_EQ(image_.width, 2);
     // Colours keep all 16 bits; alpha comes in 8-bit steps (0x8000 is 128, 0x0101 is 1).
@@ -241,18 +178,8 @@ TEST_F(KivImageFile, JpegsReadOpaqueAndWriteWithQualityOverTen) {
     std::vector<uint8_t> rgb(size_t(w) * h * 3, 90);
     const std::vector<uint8_t> written = Load("c.jpg");
     const std::vector<uint8_t> at70 = EncodeJpeg(rgb, w, h, {2, 2, false, false, 0, 70});
-    auto lumaTable = [](const std::vector<uint8_t>& f) {
-        jpeg_decompress_struct d;
-        jpeg_error_mgr err;
-        d.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&d);
-        jpeg_mem_src(&d, f.data(), f.size());
-        jpeg_read_header(&d, TRUE);
-        std::vector<int> q(d.quant_tbl_ptrs[0]->quantval, d.quant_tbl_ptrs[0]->quantval + 64);
-        jpeg_destroy_decompress(&d);
-        return q;
-    };
-    EXPECT_EQ(lumaTable(written), lumaTable(at70));
+    EXPECT_FALSE(JpegLumaTable(written).empty());
+    EXPECT_EQ(JpegLumaTable(written), JpegLumaTable(at70));
     ASSERT_TRUE(KivImage_ReadFile(&image_, "c.jpg"));
     ASSERT_EQ(image_.width, w);
     for (int i = 0; i < w * h; ++i) ASSERT_EQ(Px(i % w, i / w)[3], 1.0f);
@@ -272,7 +199,7 @@ TEST_F(KivImageFile, JpegsReadOpaqueAndWriteWithQualityOverTen) {
 
 TEST_F(KivImageFile, GifTransparentIndexGivesAlphaZero) {
     const std::vector<uint8_t> idx = {0, 1, 2, 3, 3, 2, 1, 0, 1, 3, 0, 2};
-    WriteGif((dir_ / "t.gif").string(), idx);
+    ASSERT_TRUE(KivFixture_WriteGif((dir_ / "t.gif").string(), idx));
     ASSERT_TRUE(KivImage_ReadFile(&image_, "t.gif"));
     ASSERT_EQ(image_.width, 4);
     ASSERT_EQ(image_.height, 3);
@@ -354,7 +281,7 @@ TEST_F(KivImageFile, BadFilesFailAndLeaveTheRecordAlone) {
         KivImage out = Argb(40, 30, words);
         ASSERT_TRUE(KivImage_WriteFile(&out, names[i], types[i], 9, 0));
     }
-    WriteGif((dir_ / "v.gif").string(), std::vector<uint8_t>(12, 1));
+    ASSERT_TRUE(KivFixture_WriteGif((dir_ / "v.gif").string(), std::vector<uint8_t>(12, 1)));
     std::vector<std::pair<std::string, std::vector<uint8_t>>> bad = {
         {"empty", {}},
         {"garbage", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}},
@@ -368,7 +295,7 @@ TEST_F(KivImageFile, BadFilesFailAndLeaveTheRecordAlone) {
     std::vector<uint8_t> hugePng = Load("v.png");
     KivBytes_PutBE32(&hugePng[16], 65536); // 65536 x 65536, with a valid header checksum
     KivBytes_PutBE32(&hugePng[20], 65536);
-    KivBytes_PutBE32(&hugePng[29], uint32_t(crc32(0, &hugePng[12], 17)));
+    KivBytes_PutBE32(&hugePng[29], KivFixture_Crc32(&hugePng[12], 17));
     bad.push_back({"huge png", hugePng});
     std::vector<uint8_t> hugeBmp = Load("v.bmp");
     hugeBmp[18 + 2] = hugeBmp[22 + 2] = 0x7F;

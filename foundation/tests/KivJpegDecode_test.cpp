@@ -27,6 +27,32 @@ std::vector<uint8_t> TestPicture(int w, int h) {
     return rgb;
 }
 
+// Photograph-like content: a lit gradient with fine grain, and saturated objects with hard
+// edges against it and against each other, where chroma changes within a pixel.
+std::vector<uint8_t> TestPhoto(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525 + 1013904223;
+            const int grain = int(seed >> 28) - 8;
+            int r = 90 + x * 80 / w + grain, g = 110 + y * 60 / h + grain, b = 150 - x * 40 / w;
+            const int cx = x * 8 / w, cy = y * 6 / h;
+            if ((cx + cy) % 3 == 0 && x % std::max(1, w / 8) > 2) { // blocks of pure colour
+                const int kind = (cx * 7 + cy * 3) % 5;
+                const int colours[5][3] = {
+                    {230, 20, 30}, {20, 40, 220}, {30, 200, 40}, {240, 230, 20}, {200, 20, 210}};
+                r = colours[kind][0], g = colours[kind][1], b = colours[kind][2];
+            }
+            if (std::abs(x - w / 2) + std::abs(y - h / 3) < h / 5) r = 250, g = 120, b = 10;
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(std::clamp(r, 0, 255));
+            p[1] = uint8_t(std::clamp(g, 0, 255));
+            p[2] = uint8_t(std::clamp(b, 0, 255));
+        }
+    return rgb;
+}
+
 struct Decoded {
     bool ok;
     KivImage image;
@@ -51,48 +77,114 @@ struct Decoded {
     }
 };
 
+struct Difference {
+    double mean;
+    int worst;
+    int worstAwayFromEdges; // where the source has no colour edge within 3 pixels
+};
+
+// Pixels within 3 of a step of more than 40 levels between neighbours in the source.
+std::vector<bool> NearEdges(const std::vector<uint8_t>& rgb, int w, int h) {
+    std::vector<bool> edge(size_t(w) * h, false), near(size_t(w) * h, false);
+    auto at = [&](int x, int y, int c) { return int(rgb[(size_t(y) * w + x) * 3 + c]); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                if (x + 1 < w && std::abs(at(x, y, c) - at(x + 1, y, c)) > 40)
+                    edge[size_t(y) * w + x] = true;
+                if (y + 1 < h && std::abs(at(x, y, c) - at(x, y + 1, c)) > 40)
+                    edge[size_t(y) * w + x] = true;
+            }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h && edge[size_t(sy) * w + sx])
+                        near[size_t(y) * w + x] = true;
+                }
+    return near;
+}
+
+// Our decode against libjpeg-turbo's, level by level over R, G and B.
+Difference CompareWithLibjpegTurbo(const std::vector<uint8_t>& src,
+                                   const std::vector<uint8_t>& file, int w, int h) {
+    const std::vector<bool> near = NearEdges(src, w, h);
+    int rw = 0, rh = 0;
+    const std::vector<uint8_t> ref = DecodeJpegReference(file, &rw, &rh);
+    Decoded d(file);
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.image.width, w);
+    EXPECT_EQ(d.image.height, h);
+    EXPECT_EQ(d.image.format, kKivImageXRGB);
+    if (!d.ok || d.image.width != w || d.image.height != h) return {1e9, 1 << 30, 1 << 30};
+    EXPECT_EQ(KivHandle_GetSize(d.image.pixels), uint32_t(w * h * 4));
+    double sum = 0;
+    int worst = 0, away = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t px = d.At(x, y);
+            EXPECT_EQ(px >> 24, 0u);
+            for (int ch = 0; ch < 3; ++ch) {
+                const int ours = int(px >> (16 - 8 * ch)) & 255;
+                const int diff = std::abs(ours - ref[(size_t(y) * w + x) * 3 + ch]);
+                sum += diff;
+                worst = std::max(worst, diff);
+                if (!near[size_t(y) * w + x]) away = std::max(away, diff);
+            }
+        }
+    return {sum / (w * h * 3), worst, away};
+}
+
+struct LayoutCase {
+    int w, h;
+    JpegLayout layout;
+};
+
+const LayoutCase kLayouts[] = {
+    {64, 48, {2, 2}},          {37, 21, {2, 2}},       {1, 1, {2, 2}},
+    {50, 33, {2, 1}},          {128, 16, {2, 1}},      {123, 77, {1, 2}},
+    {40, 24, {1, 1}},          {29, 13, {1, 1, true}}, {96, 80, {2, 2, false, false, 0, 60}},
+    {40, 24, {.adobe = true}}, // YCbCr under an Adobe segment (transform 1), no JFIF
+};
+
+testing::Message Describe(const LayoutCase& c) {
+    return testing::Message() << c.w << "x" << c.h << " luma " << c.layout.hy << "x" << c.layout.vy
+                              << (c.layout.grey ? " grey" : "");
+}
+
 } // namespace
 
-TEST(KivJpegDecode, MatchesLibjpegTurbo) {
-    struct Case {
-        int w, h;
-        JpegLayout layout;
-    } cases[] = {
-        {64, 48, {2, 2}}, {37, 21, {2, 2}},       {1, 1, {2, 2}},
-        {50, 33, {2, 1}}, {128, 16, {2, 1}},      {123, 77, {1, 2}},
-        {40, 24, {1, 1}}, {29, 13, {1, 1, true}}, {96, 80, {2, 2, false, false, 0, 60}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " luma " << c.layout.hy << "x"
-                                        << c.layout.vy << (c.layout.grey ? " grey" : ""));
-        const std::vector<uint8_t> src = TestPicture(c.w, c.h);
-        const std::vector<uint8_t> file = EncodeJpeg(src, c.w, c.h, c.layout);
-        int rw = 0, rh = 0;
-        const std::vector<uint8_t> ref = DecodeJpegReference(file, &rw, &rh);
-        Decoded d(file);
-        ASSERT_TRUE(d.ok);
-        ASSERT_EQ(d.image.width, c.w);
-        ASSERT_EQ(d.image.height, c.h);
-        EXPECT_EQ(d.image.format, kKivImageXRGB);
-        ASSERT_EQ(KivHandle_GetSize(d.image.pixels), uint32_t(c.w * c.h * 4));
-        double sum = 0;
-        int worst = 0;
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                const uint32_t px = d.At(x, y);
-                ASSERT_EQ(px >> 24, 0u);
-                for (int ch = 0; ch < 3; ++ch) {
-                    const int ours = int(px >> (16 - 8 * ch)) & 255;
-                    const int diff = std::abs(ours - ref[(size_t(y) * c.w + x) * 3 + ch]);
-                    sum += diff;
-                    worst = std::max(worst, diff);
-                }
+// Against libjpeg-turbo. On smooth content the fixed-point steps truncate where libjpeg-turbo
+// rounds (about one level low on average) and the two chroma upsamplers differ a little at
+// gentle edges. On photograph-like content with hard colour edges the decoder averages
+// neighbouring chroma samples where libjpeg-turbo interpolates them, so in a subsampled file
+// pixels beside an edge between saturated colours differ by tens of levels, up to about 100,
+// while the mean stays small; unsubsampled and grey files agree as closely as smooth ones.
+// (The engine's own textures are smooth; photographs are read through the host's codec.)
+TEST(KivJpegDecode, AgreesWithLibjpegTurboAsFarAsItsUpsamplingAllows) {
+    struct Content {
+        const char* name;
+        std::vector<uint8_t> (*make)(int w, int h);
+        bool hardEdges;
+    } contents[] = {{"smooth", TestPicture, false}, {"photograph-like", TestPhoto, true}};
+    for (const Content& content : contents)
+        for (const LayoutCase& c : kLayouts) {
+            SCOPED_TRACE(Describe(c) << " " << content.name);
+            const std::vector<uint8_t> src = content.make(c.w, c.h);
+            const Difference diff =
+                CompareWithLibjpegTurbo(src, EncodeJpeg(src, c.w, c.h, c.layout), c.w, c.h);
+            if (!content.hardEdges || c.layout.grey || c.layout.hy * c.layout.vy == 1) {
+                EXPECT_LE(diff.mean, 2.0);
+                EXPECT_LE(diff.worst, 12);
+            } else {
+                EXPECT_LE(diff.mean, 8.0);
+                EXPECT_LE(diff.worst, 100);
+                // Away from the edges only the blocks' ringing at low qualities differs more
+                // than on smooth content.
+                EXPECT_LE(diff.worstAwayFromEdges, 32);
             }
-        // The fixed-point steps truncate where libjpeg-turbo rounds (about one level low on
-        // average), and the two chroma upsamplers differ at edges.
-        EXPECT_LE(sum / (c.w * c.h * 3), 2.0);
-        EXPECT_LE(worst, 12);
-    }
+        }
 }
 
 TEST(KivJpegDecode, FlatGreyAndDcOnlyBlocksAreFlat) {
@@ -214,6 +306,8 @@ TEST(KivJpegDecode, RefusedFilesFailWithAZeroedImage) {
         {"luma 2 x 4", EncodeJpeg(src, w, h, {2, 4}), true},
         {"restart markers", EncodeJpeg(src, w, h, {2, 2, false, false, 1}), true},
         {"missing quantisation table", patched([&](auto& f) { f[sof + 11] = 7; }), false},
+        {"Adobe RGB", EncodeJpeg(src, w, h, {.hy = 1, .vy = 1, .space = JpegSpace::RGB}), true},
+        {"Adobe RGB, subsampled", EncodeJpeg(src, w, h, {.space = JpegSpace::RGB}), true},
         {"second frame header", patched([&](auto& f) {
              // Repeat the frame header just after itself.
              const size_t len = (f[sof + 2] << 8 | f[sof + 3]) + 2;

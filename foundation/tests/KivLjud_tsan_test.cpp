@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -185,6 +186,29 @@ TEST_F(LjudManual, StopAllSilencesWithinOneBufferAndANewVoiceStartsAtOnce) {
     }
     EXPECT_EQ(ActiveVoices(), 1);
     EXPECT_EQ(KivLjud_GetVoices()[3].data, fresh.data());
+}
+
+// Stopping the voices of one sample (its owner is about to free it) silences only them, also
+// while another thread keeps filling buffers; the other sample plays on.
+TEST_F(LjudManual, StopVoicesOfOneSampleLeavesTheOthers) {
+    const std::vector<int16_t> gone(64, 2000), kept(64, 5000);
+    const KivSoundSample a = Sample16(gone, 44100), b = Sample16(kept, 44100);
+    PlayEndless(a);
+    PlayEndless(a);
+    PlayEndless(b);
+    EXPECT_EQ(Hear(1)[0], (2 * 2000.0f + 5000.0f) / 32768.0f);
+    std::atomic<bool> pulling{true};
+    std::thread puller([&] {
+        Buffer fill(kKivLjudSamples);
+        while (pulling.load()) KivHostAudio_ManualPull(fill.data());
+    });
+    KivLjud_StopVoicesOf(gone.data());
+    pulling = false;
+    puller.join();
+    for (float v : Hear(1)) ASSERT_EQ(v, 5000.0f / 32768.0f);
+    EXPECT_EQ(ActiveVoices(), 1);
+    KivLjud_StopVoicesOf(nullptr); // nothing plays null: nothing changes
+    EXPECT_EQ(ActiveVoices(), 1);
 }
 
 // With 64 voices busy a further request changes none of them and is dropped; once the mixer

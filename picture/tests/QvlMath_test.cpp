@@ -129,3 +129,14 @@ TEST(QvlMath, SrgbCurvesAndTheirThresholds) {
     EXPECT_TRUE(std::isnan(SrgbToLinear(NAN)));
     EXPECT_TRUE(std::isnan(LinearToSrgb(NAN)));
 }
+
+// Both thresholds, as floats, take the linear branch exactly; the next float up takes the
+// curve. (The float nearest 0.0031308 lies above the double constant.)
+TEST(QvlMath, ThresholdsAsFloatsTakeTheLinearBranch) {
+    EXPECT_EQ(LinearToSrgb(0.0031308f), float(12.92 * double(0.0031308f)));
+    EXPECT_EQ(SrgbToLinear(0.04045f), float(double(0.04045f) / 12.92));
+    const float above = std::nextafter(0.0031308f, 1.0f);
+    EXPECT_EQ(LinearToSrgb(above), float(1.055 * std::pow(double(above), 1 / 2.4) - 0.055));
+    const float aboveS = std::nextafter(0.04045f, 1.0f);
+    EXPECT_EQ(SrgbToLinear(aboveS), float(std::pow((double(aboveS) + 0.055) / 1.055, 2.4)));
+}

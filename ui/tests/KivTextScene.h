@@ -10,6 +10,7 @@
 #include "platform/KivGL.h"
 #include "platform/KivGLDraw.h"
 #include "ui/KivFont.h"
+#include "ui/tests/KivUiShot.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,7 @@ struct Fonts {
 
 // The frame as bytes A, R, G, B from the top row down.
 inline std::vector<uint8_t> ReadFrame() {
-    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4), argb(rgba.size());
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const uint8_t* s = &rgba[(size_t(kHeight - 1 - y) * kWidth + x) * 4];
-            uint8_t* d = &argb[(size_t(y) * kWidth + x) * 4];
-            d[0] = 255, d[1] = s[0], d[2] = s[1], d[3] = s[2];
-        }
-    }
-    return argb;
+    return KivUiShot_Read(kWidth, kHeight);
 }
 
 inline void DrawScene(cKiv_Font& text, cKiv_Font& icons) {
@@ -115,37 +105,9 @@ inline void DrawScene(cKiv_Font& text, cKiv_Font& icons) {
     side.DrawChar('Q', 0.3f, -0.25f, 0);
 }
 
-// Writes the frame to `shot` (and over the golden image with KIV_UPDATE_GOLDEN=1), then
-// compares it with the golden image at a small tolerance: rasterisers may round a few edge
-// pixels differently.
+// Writes the frame to `shotPath` and compares it with the golden image.
 inline void ExpectGolden(const std::vector<uint8_t>& shot, const std::string& shotPath) {
-    ASSERT_TRUE(
-        KivHost_WriteImage(shotPath, kKivHostImagePng, kWidth, kHeight, shot.data(), false, 1));
-    if (const char* update = std::getenv("KIV_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(
-            KivHost_WriteImage(kGolden, kKivHostImagePng, kWidth, kHeight, shot.data(), false, 1));
-    }
-    const std::string golden = KivTestHome::Get(kGolden);
-    ASSERT_FALSE(golden.empty()) << kGolden;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(golden.data());
-    int32_t w = 0, h = 0;
-    ASSERT_TRUE(KivHost_ProbeImage(bytes, golden.size(), &w, &h));
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    std::vector<float> expected(size_t(w) * h * 4, 0.0f);
-    ASSERT_TRUE(KivHost_DecodeImage(bytes, golden.size(), w, h, expected.data()));
-    int64_t far = 0;
-    double sum = 0;
-    for (size_t i = 0; i < size_t(w) * h; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            const int d =
-                std::abs(shot[4 * i + 1 + c] - int(std::lround(expected[4 * i + c] * 255)));
-            sum += d;
-            far += d > 24;
-        }
-    }
-    EXPECT_LT(sum / (double(w) * h * 3), 0.5);
-    EXPECT_LT(far, int64_t(w) * h * 3 / 500);
+    KivUiShot_ExpectGolden(shot, kWidth, kHeight, shotPath, kGolden);
 }
 
 } // namespace kivtextscene

@@ -1,4 +1,4 @@
-#include "ui/KivFileName.h"
+#include "foundation/KivFileName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,76 @@
+#include "host/testing/HostCodecFixtures.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <cstring>
+
+// A 16-bit RGBA PNG straight through libpng.
+std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep d, png_size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(w) * 8);
+    for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < w * 4; ++i) {
+            const uint16_t s = samples[size_t(y) * w * 4 + i];
+            row[size_t(i) * 2] = uint8_t(s >> 8);
+            row[size_t(i) * 2 + 1] = uint8_t(s);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A 4 x 3 GIF through giflib: palette red, green, blue, white; index 3 transparent.
+bool KivFixture_WriteGif(const std::string& path, const std::vector<uint8_t>& indices) {
+    int err = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &err);
+    if (!gif) return false;
+    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, 4, 3, 2, 0, map) == GIF_OK;
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = 3;
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    GifByteType ext[4];
+    const size_t n = EGifGCBToExtension(&gcb, ext);
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext) == GIF_OK;
+    ok = ok && EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(4);
+    for (int y = 0; y < 3 && ok && indices.size() >= 12; ++y) {
+        std::memcpy(line.data(), &indices[size_t(y) * 4], 4);
+        ok = EGifPutLine(gif, line.data(), 4) == GIF_OK;
+    }
+    ok = EGifCloseFile(gif, &err) == GIF_OK && ok;
+    GifFreeMapObject(map);
+    return ok;
+}
+
+int KivFixture_TiffCompression(const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return -1;
+    uint16_t compression = 0;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFClose(tif);
+    return compression;
+}
+
+uint32_t KivFixture_Crc32(const uint8_t* bytes, size_t n) {
+    return uint32_t(crc32(0, bytes, uInt(n)));
+}

@@ -1,0 +1,19 @@
+// Image fixtures made with the reference codecs (libpng, giflib, libtiff, zlib), for tests of
+// the layers above the host, which never see those libraries themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A 16-bit RGBA PNG of w x h pixels from w x h x 4 samples, straight through libpng.
+std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples);
+// A 4 x 3 GIF at `path` through giflib from 12 palette indices: red, green, blue, white;
+// index 3 transparent. False when it could not be written.
+bool KivFixture_WriteGif(const std::string& path, const std::vector<uint8_t>& indices);
+// The compression tag of a TIFF file (5 is LZW); -1 when it does not open.
+int KivFixture_TiffCompression(const std::string& path);
+constexpr int kKivFixtureTiffLzw = 5;
+// zlib's CRC-32 of a byte run, as PNG chunks carry it.
+uint32_t KivFixture_Crc32(const uint8_t* bytes, size_t n);

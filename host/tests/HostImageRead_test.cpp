@@ -1,0 +1,500 @@
+// Reading the image kinds real files come in, through the host codecs: TIFF sample formats,
+// orientations, tiles and damage; JPEG warnings and CMYK; OS/2 bitmaps and cursors. Fixtures
+// are made here with libtiff and libjpeg-turbo, or byte by byte.
+#include "host/HostImage.h"
+#include "host/testing/JpegMemoryWriter.h"
+#include "host/testing/JpegReference.h"
+
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    int32_t w = 0, h = 0;
+    std::vector<float> px;
+    const float* At(int x, int y) const { return &px[(size_t(y) * w + x) * 4]; }
+};
+
+Decoded Read(const std::vector<uint8_t>& file) {
+    Decoded d;
+    if (!KivHost_ProbeImage(file.data(), file.size(), &d.w, &d.h)) return d;
+    d.px.assign(size_t(d.w) * d.h * 4, 0.0f);
+    d.ok = KivHost_DecodeImage(file.data(), file.size(), d.w, d.h, d.px.data());
+    return d;
+}
+
+template <typename T> std::vector<uint8_t> Bytes(std::initializer_list<T> values) {
+    std::vector<uint8_t> b(values.size() * sizeof(T));
+    std::memcpy(b.data(), values.begin(), b.size());
+    return b;
+}
+
+// ---- TIFF fixtures ----
+
+struct TiffSpec {
+    uint32_t w = 4, h = 1;
+    uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
+    uint16_t compression = COMPRESSION_NONE, orientation = 0; // 0: no tag
+    int extra = -1;       // EXTRASAMPLE_* of the last sample, -1 none
+    uint32_t tile = 0;    // tile width and length, 0 for strips
+    uint32_t strip = 0;   // rows per strip, 0 libtiff's default
+    bool palette = false; // colour map entry i = i * 257 in all three channels
+};
+
+// data: the stored rows (samples in host order, smaller ones packed), plane after plane for
+// separate planes. Tiles are cut from it (whole bytes per pixel only).
+std::vector<uint8_t> MakeTiff(const TiffSpec& s, const std::vector<uint8_t>& data) {
+    const std::string path = testing::TempDir() + "fixture-" + std::to_string(getpid()) + ".tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, s.w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, s.h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, s.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, s.samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, s.palette ? PHOTOMETRIC_PALETTE : s.photometric);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, s.format);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, s.planar);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, s.compression);
+    if (s.orientation) TIFFSetField(t, TIFFTAG_ORIENTATION, s.orientation);
+    if (s.extra >= 0) {
+        const uint16_t kind = uint16_t(s.extra);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    std::vector<uint16_t> map(s.palette ? size_t(1) << s.bits : 0);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = uint16_t(i * 257);
+    if (s.palette) TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    const int planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
+    const size_t pixelBits = size_t(s.bits) * (planes == 1 ? s.samples : 1);
+    const size_t rowBytes = (s.w * pixelBits + 7) / 8;
+    if (s.tile) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, s.tile);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, s.tile);
+        const size_t px = pixelBits / 8;
+        std::vector<uint8_t> tile(size_t(s.tile) * s.tile * px, 0);
+        for (int p = 0; p < planes; ++p)
+            for (uint32_t y0 = 0; y0 < s.h; y0 += s.tile)
+                for (uint32_t x0 = 0; x0 < s.w; x0 += s.tile) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    for (uint32_t y = y0; y < std::min(s.h, y0 + s.tile); ++y)
+                        for (uint32_t x = x0; x < std::min(s.w, x0 + s.tile); ++x)
+                            std::memcpy(&tile[((y - y0) * s.tile + (x - x0)) * px],
+                                        &data[(p * s.h + y) * rowBytes + x * px], px);
+                    EXPECT_GE(TIFFWriteTile(t, tile.data(), x0, y0, 0, uint16_t(p)), 0);
+                }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, s.strip ? s.strip : TIFFDefaultStripSize(t, 0));
+        for (int p = 0; p < planes; ++p)
+            for (uint32_t y = 0; y < s.h; ++y) {
+                std::vector<uint8_t> row(&data[(p * s.h + y) * rowBytes],
+                                         &data[(p * s.h + y) * rowBytes] + rowBytes);
+                EXPECT_GE(TIFFWriteScanline(t, row.data(), y, uint16_t(p)), 0);
+            }
+    }
+    TIFFClose(t);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    std::remove(path.c_str());
+    return file;
+}
+
+// The file's strips as (offset, length) pairs.
+std::vector<std::pair<uint64_t, uint64_t>> Strips(const std::vector<uint8_t>& file) {
+    const std::string path = testing::TempDir() + "strips-" + std::to_string(getpid()) + ".tif";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    std::vector<std::pair<uint64_t, uint64_t>> strips;
+    uint64_t *offsets = nullptr, *counts = nullptr;
+    if (t && TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) &&
+        TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts))
+        for (uint32_t i = 0; i < TIFFNumberOfStrips(t); ++i)
+            strips.push_back({offsets[i], counts[i]});
+    if (t) TIFFClose(t);
+    std::remove(path.c_str());
+    return strips;
+}
+
+// A picture as letters, rows split by '|': "abc|def" is 3 x 2, 'a' being grey 10, 'b' 20...
+std::vector<uint8_t> Letters(const std::string& rows) {
+    std::vector<uint8_t> v;
+    for (char c : rows)
+        if (c != '|') v.push_back(uint8_t((c - 'a' + 1) * 10));
+    return v;
+}
+
+std::string AsLetters(const Decoded& d) {
+    std::string s;
+    for (int y = 0; y < d.h; ++y) {
+        if (y) s += '|';
+        for (int x = 0; x < d.w; ++x)
+            s += char('a' + int(std::lround(d.At(x, y)[0] * 255)) / 10 - 1);
+    }
+    return s;
+}
+
+// ---- JPEG fixtures ----
+
+std::vector<uint8_t> Gradient(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int i = 0; i < w * h; ++i) {
+        rgb[size_t(i) * 3] = uint8_t(i % w * 255 / std::max(1, w - 1));
+        rgb[size_t(i) * 3 + 1] = uint8_t(i / w * 255 / std::max(1, h - 1));
+        rgb[size_t(i) * 3 + 2] = uint8_t((i % w + i / w) * 3);
+    }
+    return rgb;
+}
+
+// Offset of the first byte after the scan header.
+size_t ScanStart(const std::vector<uint8_t>& f) {
+    for (size_t i = 2; i + 3 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == 0xDA) return i + 2 + (f[i + 2] << 8 | f[i + 3]);
+    return 0;
+}
+
+// Four-component files as libjpeg-turbo writes them (Adobe segment; CMYK or YCCK inside).
+std::vector<uint8_t> EncodeCmyk(const std::vector<uint8_t>& cmyk, int w, int h, J_COLOR_SPACE as) {
+    JpegMemoryWriter writer(w, h, 4, JCS_CMYK);
+    jpeg_set_colorspace(&writer.c, as);
+    jpeg_set_quality(&writer.c, 100, TRUE);
+    return writer.WriteRows(cmyk);
+}
+
+// ---- BMP fixtures ----
+
+void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+void PutLE16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8));
+}
+
+// A 2 x 2, 24-bit bottom-up DIB with the given header size (12 core, 16 to 64 OS/2 2.x, 40
+// info): bottom row red, green; top row blue, white. With `icon`, the height counts the AND
+// mask that follows (all opaque).
+std::vector<uint8_t> Dib24(uint32_t headerSize, bool icon) {
+    std::vector<uint8_t> d;
+    PutLE32(d, headerSize);
+    if (headerSize == 12) {
+        PutLE16(d, 2), PutLE16(d, icon ? 4 : 2), PutLE16(d, 1), PutLE16(d, 24);
+    } else {
+        PutLE32(d, 2), PutLE32(d, icon ? 4 : 2), PutLE16(d, 1), PutLE16(d, 24);
+        d.resize(headerSize, 0);
+    }
+    const uint8_t rows[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    d.insert(d.end(), rows, rows + 16);
+    if (icon) d.insert(d.end(), 8, 0);
+    return d;
+}
+
+std::vector<uint8_t> Bmp(const std::vector<uint8_t>& dib, uint32_t headerSize) {
+    std::vector<uint8_t> f = {'B', 'M'};
+    PutLE32(f, uint32_t(14 + dib.size())), PutLE32(f, 0), PutLE32(f, 14 + headerSize);
+    f.insert(f.end(), dib.begin(), dib.end());
+    return f;
+}
+
+void ExpectRedGreenBlueWhite(const Decoded& d) {
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.w, 2);
+    ASSERT_EQ(d.h, 2);
+    const float want[4][3] = {{0, 0, 1}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}}; // top row first
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(d.At(i % 2, i / 2)[c], want[i][c]) << i << "," << c;
+}
+
+} // namespace
+
+// Signed and floating-point samples and the integer depths beside 8 and 16: their values,
+// never unsigned bytes taken for them; what is not read is refused.
+TEST(HostImageRead, TiffSampleFormatsAndDepths) {
+    const double m32 = 4294967295.0;
+    struct Case {
+        const char* name;
+        uint16_t format, bits;
+        std::vector<uint8_t> data; // four grey samples
+        std::vector<double> want;  // empty: refused
+    } cases[] = {
+        {"signed 8",
+         SAMPLEFORMAT_INT,
+         8,
+         Bytes<int8_t>({-128, -1, 0, 127}),
+         {0, 127 / 255.0, 128 / 255.0, 1}},
+        {"signed 16",
+         SAMPLEFORMAT_INT,
+         16,
+         Bytes<int16_t>({-32768, -1, 0, 32767}),
+         {0, 32767 / 65535.0, 32768 / 65535.0, 1}},
+        {"signed 32",
+         SAMPLEFORMAT_INT,
+         32,
+         Bytes<int32_t>({INT32_MIN, -1, 0, INT32_MAX}),
+         {0, 2147483647 / m32, 2147483648 / m32, 1}},
+        {"half float",
+         SAMPLEFORMAT_IEEEFP,
+         16,
+         Bytes<uint16_t>({0x3C00, 0x3800, 0xC000, 0x0001}),
+         {1, 0.5, -2, std::ldexp(1.0, -24)}},
+        {"float",
+         SAMPLEFORMAT_IEEEFP,
+         32,
+         Bytes<float>({-0.5f, 0.25f, 1.0f, 3.5f}),
+         {-0.5, 0.25, 1, 3.5}},
+        {"double",
+         SAMPLEFORMAT_IEEEFP,
+         64,
+         Bytes<double>({0.125, 2.0, -1.0, 0.75}),
+         {0.125, 2, -1, 0.75}},
+        {"unsigned 2", SAMPLEFORMAT_UINT, 2, {0x1B}, {0, 1 / 3.0, 2 / 3.0, 1}},
+        {"unsigned 12",
+         SAMPLEFORMAT_UINT,
+         12,
+         {0x00, 0x0F, 0xFF, 0x80, 0x00, 0x01},
+         {0, 1, 2048 / 4095.0, 1 / 4095.0}},
+        {"unsigned 24",
+         SAMPLEFORMAT_UINT,
+         24,
+         {0, 0, 0, 255, 255, 255, 0, 0, 128, 1, 0, 0},
+         {0, 1, 8388608 / 16777215.0, 1 / 16777215.0}},
+        {"unsigned 32",
+         SAMPLEFORMAT_UINT,
+         32,
+         Bytes<uint32_t>({0, 0xFFFFFFFF, 0x80000000, 1}),
+         {0, 1, 2147483648 / m32, 1 / m32}},
+        {"24-bit float", SAMPLEFORMAT_IEEEFP, 24, std::vector<uint8_t>(12, 0x3F), {}},
+        {"complex integers", SAMPLEFORMAT_COMPLEXINT, 16, std::vector<uint8_t>(8, 1), {}},
+        {"untyped", SAMPLEFORMAT_VOID, 8, {1, 2, 3, 4}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffSpec s;
+        s.format = c.format, s.bits = c.bits;
+        const Decoded d = Read(MakeTiff(s, c.data));
+        EXPECT_EQ(d.ok, !c.want.empty());
+        if (!d.ok) continue;
+        for (int x = 0; x < int(c.want.size()); ++x) {
+            const float* p = d.At(x, 0);
+            EXPECT_EQ(p[0], float(c.want[size_t(x)])) << x;
+            EXPECT_EQ(p[1], p[0]);
+            EXPECT_EQ(p[2], p[0]);
+            EXPECT_EQ(p[3], 1.0f);
+        }
+    }
+    // Float RGBA: colours keep their range, alpha is held to 0..1.
+    TiffSpec s;
+    s.w = 1, s.samples = 4, s.photometric = PHOTOMETRIC_RGB, s.format = SAMPLEFORMAT_IEEEFP;
+    s.bits = 32, s.extra = EXTRASAMPLE_UNASSALPHA;
+    const Decoded d = Read(MakeTiff(s, Bytes<float>({2.0f, -0.25f, 0.5f, 1.5f})));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.At(0, 0)[0], 2.0f);
+    EXPECT_EQ(d.At(0, 0)[1], -0.25f);
+    EXPECT_EQ(d.At(0, 0)[2], 0.5f);
+    EXPECT_EQ(d.At(0, 0)[3], 1.0f);
+}
+
+// The same stored picture comes out the same way up whether the samples are read directly or
+// through the palette reader, for all eight orientations.
+TEST(HostImageRead, TiffOrientationOnEveryPath) {
+    const char* shown[] = {"abc|def",  "cba|fed",  "fed|cba",  "def|abc",
+                           "ad|be|cf", "da|eb|fc", "fc|eb|da", "cf|be|ad"};
+    for (bool palette : {false, true})
+        for (uint16_t o = 1; o <= 8; ++o) {
+            SCOPED_TRACE(testing::Message()
+                         << (palette ? "palette" : "grey") << " orientation " << o);
+            TiffSpec s;
+            s.w = 3, s.h = 2, s.orientation = o, s.palette = palette;
+            const Decoded d = Read(MakeTiff(s, Letters("abc|def")));
+            ASSERT_TRUE(d.ok);
+            EXPECT_EQ(AsLetters(d), shown[o - 1]);
+        }
+}
+
+// A strip that does not decode fails the read on both paths.
+TEST(HostImageRead, TiffDamagedStripFails) {
+    for (bool palette : {false, true}) {
+        SCOPED_TRACE(palette ? "palette" : "grey");
+        TiffSpec s;
+        s.w = 16, s.h = 8, s.strip = 1, s.compression = COMPRESSION_LZW, s.palette = palette;
+        std::vector<uint8_t> pixels(16 * 8);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+        std::vector<uint8_t> file = MakeTiff(s, pixels);
+        ASSERT_TRUE(Read(file).ok);
+        const auto strips = Strips(file);
+        ASSERT_EQ(strips.size(), 8u);
+        // LZW codes of all ones name table entries that do not exist yet.
+        std::fill_n(file.begin() + strips[3].first, strips[3].second, 0xFF);
+        EXPECT_FALSE(Read(file).ok);
+    }
+}
+
+// Tiles, uncompressed or not, on both paths, with partial tiles at the right and bottom.
+TEST(HostImageRead, TiledTiffs) {
+    const uint32_t w = 20, h = 19;
+    std::vector<uint8_t> grey(w * h);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 13 % 251);
+    for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW})
+        for (bool palette : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "compression " << compression << (palette ? " palette" : " grey"));
+            TiffSpec s;
+            s.w = w, s.h = h, s.tile = 16, s.compression = compression, s.palette = palette;
+            const Decoded d = Read(MakeTiff(s, grey));
+            ASSERT_TRUE(d.ok);
+            ASSERT_EQ(d.w, int(w));
+            for (uint32_t i = 0; i < w * h; ++i)
+                ASSERT_FLOAT_EQ(d.At(int(i % w), int(i / w))[0], grey[i] / 255.0f) << i;
+        }
+}
+
+// Premultiplied 16-bit colours come back straight with their 16 bits, in separate planes or
+// tiles alike.
+TEST(HostImageRead, SixteenBitAssociatedAlphaKeepsItsPrecision) {
+    // Two pixels: opaque, and half covered; stored premultiplied.
+    const uint16_t r[2] = {0x1234, 0x0123}, g[2] = {0xFFFF, 0x2000}, b[2] = {0x0001, 0x0000};
+    const uint16_t a[2] = {0xFFFF, 0x8000};
+    for (bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiles" : "separate planes");
+        TiffSpec s;
+        s.w = 2, s.h = 1, s.bits = 16, s.samples = 4, s.photometric = PHOTOMETRIC_RGB;
+        s.extra = EXTRASAMPLE_ASSOCALPHA;
+        std::vector<uint8_t> data;
+        if (tiled) {
+            s.tile = 16;
+            for (int x = 0; x < 2; ++x) {
+                const std::vector<uint8_t> px = Bytes<uint16_t>({r[x], g[x], b[x], a[x]});
+                data.insert(data.end(), px.begin(), px.end());
+            }
+        } else {
+            s.planar = PLANARCONFIG_SEPARATE;
+            for (const uint16_t* plane : {r, g, b, a}) {
+                const std::vector<uint8_t> px = Bytes<uint16_t>({plane[0], plane[1]});
+                data.insert(data.end(), px.begin(), px.end());
+            }
+        }
+        const Decoded d = Read(MakeTiff(s, data));
+        ASSERT_TRUE(d.ok);
+        for (int x = 0; x < 2; ++x) {
+            const float alpha = a[x] / 65535.0f;
+            EXPECT_NEAR(d.At(x, 0)[0], r[x] / 65535.0f / alpha, 2e-6) << x;
+            EXPECT_NEAR(d.At(x, 0)[1], g[x] / 65535.0f / alpha, 2e-6) << x;
+            EXPECT_NEAR(d.At(x, 0)[2], b[x] / 65535.0f / alpha, 2e-6) << x;
+            EXPECT_EQ(d.At(x, 0)[3], alpha) << x;
+        }
+    }
+}
+
+// Warnings that leave the pixels as coded are read; data that runs out leaves the rows
+// decoded before it; corrupt data fails.
+TEST(HostImageRead, JpegWarningsAndErrors) {
+    const int w = 64, h = 64;
+    const std::vector<uint8_t> clean = EncodeJpeg(Gradient(w, h), w, h);
+    const Decoded whole = Read(clean);
+    ASSERT_TRUE(whole.ok);
+    const size_t scan = ScanStart(clean);
+    ASSERT_GT(scan, 0u);
+    auto edited = [&](auto edit) {
+        std::vector<uint8_t> f = clean;
+        edit(f);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool ok;
+        int sameRows; // rows that must equal the clean decode
+    } cases[] = {
+        {"bytes before the end marker", edited([](auto& f) {
+             f.insert(f.end() - 2, {0x12, 0x34, 0x56});
+         }),
+         true, h},
+        {"no end marker", edited([](auto& f) { f.resize(f.size() - 2); }), true, h},
+        {"cut after full rows",
+         edited([&](auto& f) { f.resize(scan + (f.size() - scan) * 3 / 5); }), true, 16},
+        {"cut right after the scan header", edited([&](auto& f) { f.resize(scan + 2); }), false, 0},
+        {"corrupt entropy data", edited([&](auto& f) {
+             for (size_t i = 0; i < 16; i += 2) f[scan + 40 + i] = 0xFF, f[scan + 41 + i] = 0;
+         }),
+         false, 0},
+        {"cut in the header", edited([&](auto& f) { f.resize(scan - 30); }), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = Read(c.file);
+        EXPECT_EQ(d.ok, c.ok);
+        if (!d.ok) continue;
+        for (int i = 0; i < w * c.sameRows * 4; ++i)
+            ASSERT_EQ(d.px[size_t(i)], whole.px[size_t(i)]) << i;
+    }
+}
+
+// No ink (inverted CMYK 255, 255, 255, 255) is exactly white, and nothing goes above 1.
+TEST(HostImageRead, CmykAndYcckStayWithinOne) {
+    // The top 16 rows are one flat block row even where chroma is subsampled (YCCK).
+    const int w = 16, h = 32;
+    std::vector<uint8_t> cmyk(size_t(w) * h * 4, 255);
+    for (int i = w * 16; i < w * h; ++i) cmyk[size_t(i) * 4 + (i % 4)] = uint8_t(i * 11);
+    for (J_COLOR_SPACE as : {JCS_CMYK, JCS_YCCK}) {
+        SCOPED_TRACE(as == JCS_CMYK ? "CMYK" : "YCCK");
+        const Decoded d = Read(EncodeCmyk(cmyk, w, h, as));
+        ASSERT_TRUE(d.ok);
+        for (int i = 0; i < w * h; ++i)
+            for (int c = 0; c < 3; ++c) {
+                const float v = d.At(i % w, i / w)[c];
+                ASSERT_LE(v, 1.0f) << i;
+                if (i < w * 8) { // clear of the upsampled chroma of the rows below
+                    ASSERT_EQ(v, 1.0f) << i;
+                }
+            }
+    }
+}
+
+// OS/2 2.x info headers of 16 bytes and more read like the Windows ones.
+TEST(HostImageRead, BmpOs2InfoHeaders) {
+    for (uint32_t size : {16u, 40u, 64u}) {
+        SCOPED_TRACE(size);
+        ExpectRedGreenBlueWhite(Read(Bmp(Dib24(size, false), size)));
+    }
+    // A 16-byte header with a 1-bit palette of four-byte entries.
+    std::vector<uint8_t> dib;
+    PutLE32(dib, 16), PutLE32(dib, 3), PutLE32(dib, 1), PutLE16(dib, 1), PutLE16(dib, 1);
+    dib.insert(dib.end(), {0, 0, 255, 0, 255, 255, 255, 0}); // red, white
+    dib.insert(dib.end(), {0xA0, 0, 0, 0});                  // white, red, white
+    const Decoded d = Read(Bmp(dib, 16 + 8));
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.w, 3);
+    EXPECT_EQ(d.At(0, 0)[1], 1.0f);
+    EXPECT_EQ(d.At(1, 0)[1], 0.0f);
+    EXPECT_EQ(d.At(1, 0)[0], 1.0f);
+    EXPECT_EQ(d.At(2, 0)[1], 1.0f);
+}
+
+// Cursors: the icon layout with type 2, also when the entry's size counts the directory.
+TEST(HostImageRead, CursorFiles) {
+    const std::vector<uint8_t> dib = Dib24(40, true);
+    for (uint32_t extra : {0u, 22u}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> f;
+        PutLE16(f, 0), PutLE16(f, 2), PutLE16(f, 1);
+        f.insert(f.end(), {2, 2, 0, 0});
+        PutLE16(f, 1), PutLE16(f, 1); // hot spot
+        PutLE32(f, uint32_t(dib.size() + extra));
+        PutLE32(f, 22);
+        f.insert(f.end(), dib.begin(), dib.end());
+        const Decoded d = Read(f);
+        ExpectRedGreenBlueWhite(d);
+        if (d.ok) {
+            EXPECT_EQ(d.At(0, 0)[3], 1.0f);
+        }
+    }
+}
