@@ -56,8 +56,8 @@ void cKiv_InterfaceGadget::FitLabel(cKiv_SimpleButton& b, const char* label, int
 
 void cKiv_InterfaceGadget::DrawSpanButton(cKiv_SimpleButton& b, int32_t id, int32_t side,
                                           int32_t rows, const char* label, const char* help,
-                                          KivZoneCallback callback, intptr_t intArg,
-                                          void* ptrArg, uint32_t body, uint32_t labelColour) {
+                                          KivZoneCallback callback, intptr_t intArg, void* ptrArg,
+                                          uint32_t body, uint32_t labelColour) {
     float x, w;
     SpanPiece(side, &x, &w);
     const float h = RowsHeight(rows);
@@ -72,9 +72,9 @@ void cKiv_InterfaceGadget::DrawSpanButton(cKiv_SimpleButton& b, int32_t id, int3
     b.SetHeight(oldH, 1);
 }
 
-void cKiv_InterfaceGadget::AddButton(int32_t id, int32_t side, const char* label,
-                                     const char* help, KivZoneCallback callback, intptr_t intArg,
-                                     void* ptrArg, int32_t own, uint32_t body, uint32_t text) {
+void cKiv_InterfaceGadget::AddButton(int32_t id, int32_t side, const char* label, const char* help,
+                                     KivZoneCallback callback, intptr_t intArg, void* ptrArg,
+                                     int32_t own, uint32_t body, uint32_t text) {
     DrawSpanButton(*button_, TakeId(id), side, 1, label, help, callback, intArg, ptrArg,
                    own ? body : buttonBody_, own ? text : buttonLabel_);
 }
@@ -86,18 +86,18 @@ void cKiv_InterfaceGadget::AddPlainButton(int32_t id, int32_t side, const char* 
                    buttonBody_, buttonLabel_);
 }
 
-void cKiv_InterfaceGadget::AddButtonRows(int32_t id, int32_t side, int32_t rows,
-                                         const char* label, const char* help,
-                                         KivZoneCallback callback, intptr_t intArg, int32_t own,
-                                         uint32_t body, uint32_t text, void* ptrArg) {
+void cKiv_InterfaceGadget::AddButtonRows(int32_t id, int32_t side, int32_t rows, const char* label,
+                                         const char* help, KivZoneCallback callback,
+                                         intptr_t intArg, int32_t own, uint32_t body, uint32_t text,
+                                         void* ptrArg) {
     DrawSpanButton(*button_, TakeId(id), side, rows, label, help, callback, intArg, ptrArg,
                    own ? body : buttonBody_, own ? text : buttonLabel_);
 }
 
-void cKiv_InterfaceGadget::AddTextButton(int32_t id, int32_t side, int32_t rows,
-                                         const char* label, const char* help,
-                                         KivZoneCallback callback, intptr_t intArg,
-                                         uint32_t body, uint32_t border, uint32_t text) {
+void cKiv_InterfaceGadget::AddTextButton(int32_t id, int32_t side, int32_t rows, const char* label,
+                                         const char* help, KivZoneCallback callback,
+                                         intptr_t intArg, uint32_t body, uint32_t border,
+                                         uint32_t text) {
     flatButton_->SetColorPair(body, border);
     flatButton_->SetTextColor(text);
     float x, w;
@@ -111,8 +111,8 @@ void cKiv_InterfaceGadget::AddTextButton(int32_t id, int32_t side, int32_t rows,
 
 void cKiv_InterfaceGadget::AddTextButton3d(int32_t id, int32_t side, int32_t rows,
                                            const char* label, const char* help,
-                                           KivZoneCallback callback, intptr_t object,
-                                           void* ptrArg, uint32_t body, uint32_t text) {
+                                           KivZoneCallback callback, intptr_t object, void* ptrArg,
+                                           uint32_t body, uint32_t text) {
     const float lift = button_->GetTextLift();
     button_->SetFaceTextures(0, buttonSideTexture_, buttonSideTexture_);
     button_->SetTextLift(0);
@@ -125,9 +125,9 @@ void cKiv_InterfaceGadget::AddTextButton3d(int32_t id, int32_t side, int32_t row
 
 // --- Click zones
 
-int32_t cKiv_InterfaceGadget::AddClickZone(int32_t id, int32_t side, int32_t rows,
-                                           const char* help, KivZoneCallback callback,
-                                           intptr_t intArg, void* ptrArg) {
+int32_t cKiv_InterfaceGadget::AddClickZone(int32_t id, int32_t side, int32_t rows, const char* help,
+                                           KivZoneCallback callback, intptr_t intArg,
+                                           void* ptrArg) {
     float x, w;
     SpanPiece(side, &x, &w);
     const float h = RowsHeight(rows);
@@ -162,8 +162,8 @@ void cKiv_InterfaceGadget::DrawCaption(float x, float* y, const char* caption, c
     *y -= rowHeight_ + gap_;
 }
 
-bool cKiv_InterfaceGadget::DrawValueBox(int32_t column, float row, int32_t id,
-                                        const char* caption, const char* help, int32_t showHelp) {
+bool cKiv_InterfaceGadget::DrawValueBox(int32_t column, float row, int32_t id, const char* caption,
+                                        const char* help, int32_t showHelp) {
     cKiv_Window* w = Current();
     if (!w) return false;
     KivWindowField* f = w->FindField(id);
@@ -180,9 +180,8 @@ bool cKiv_InterfaceGadget::DrawValueBox(int32_t column, float row, int32_t id,
     return caption != nullptr;
 }
 
-void cKiv_InterfaceGadget::AddValueField(int32_t column, float row, int32_t id,
-                                         const char* caption, const char* help,
-                                         int32_t showHelp) {
+void cKiv_InterfaceGadget::AddValueField(int32_t column, float row, int32_t id, const char* caption,
+                                         const char* help, int32_t showHelp) {
     const bool captioned = DrawValueBox(column, row, id, caption, help, showHelp);
     lastValueFieldId_ = id;
     lastHelp_ = help;
@@ -200,8 +199,7 @@ void cKiv_InterfaceGadget::AddValueFieldNext(int32_t id, int32_t showHelp) {
 }
 
 int32_t cKiv_InterfaceGadget::AddNumberField(int32_t column, float row, int32_t id,
-                                             const char* label, const char* help,
-                                             int32_t zoneId) {
+                                             const char* label, const char* help, int32_t zoneId) {
     cKiv_Window* w = Current();
     cKiv_TextDisplay* t = valueBox_->GetTextDisplay();
     if (!w || !t) return 0;
@@ -226,6 +224,7 @@ int32_t cKiv_InterfaceGadget::AddNumberField(int32_t column, float row, int32_t 
     KivGL_EnableLighting(0);
     KivGL_SetPolygonOffset(-1);
     frameShape_->DrawBevelBoxAt(cx, y, 0, box, g, 0, valueBoxBody_, valueBoxBody_);
+    BeginFlatText();
     t->SetSuffix(unit);
     t->SetAlignment(0, 0);
     t->DrawLineInColour(f->Text(), valueBoxLabel_, cx, y, 0);
@@ -233,8 +232,8 @@ int32_t cKiv_InterfaceGadget::AddNumberField(int32_t column, float row, int32_t 
     t->SetAlignment(-1, 0);
     t->DrawLineInColour(label, titleTextColour_, x - elementWidth_ / 2 + 0.35f * rowHeight_, y, 0);
     t->SetAlignment(0, 0);
+    EndFlatText();
     KivGL_SetPolygonOffset(0);
-    KivGL_EnableLighting(1);
     t->SetHeight(oldHeight);
     rowCursor_ = row + 1;
     ResetRow();
@@ -244,9 +243,8 @@ int32_t cKiv_InterfaceGadget::AddNumberField(int32_t column, float row, int32_t 
 // --- Toggles, options and check boxes
 
 void cKiv_InterfaceGadget::AddToggle(int32_t column, float row, int32_t id, int32_t* value,
-                                     KivZoneCallback callback, const char* label,
-                                     const char* help, const char* caption,
-                                     const char* captionHelp) {
+                                     KivZoneCallback callback, const char* label, const char* help,
+                                     const char* caption, const char* captionHelp) {
     float iw, ih;
     Inner(&iw, &ih);
     const float w = std::min(iw, elementWidth_), i = indicatorWidth_;
@@ -278,8 +276,8 @@ void cKiv_InterfaceGadget::AddToggle(int32_t column, float row, int32_t id, int3
 
 void cKiv_InterfaceGadget::AddRadioOption(int32_t column, float row, int32_t id, int32_t* value,
                                           int32_t option, KivZoneCallback callback,
-                                          const char* label, const char* help,
-                                          const char* caption, const char* captionHelp) {
+                                          const char* label, const char* help, const char* caption,
+                                          const char* captionHelp) {
     const float e = elementWidth_, i = indicatorWidth_, b = e - gap_ - i;
     int32_t c = TakeId(id);
     float x, y;
@@ -292,8 +290,8 @@ void cKiv_InterfaceGadget::AddRadioOption(int32_t column, float row, int32_t id,
     button_->SetWidth(b);
     button_->SetZoneArgs(option, value);
     button_->SetLinkedId(c + 1);
-    button_->DrawAtColoured(x + (e - b) / 2, y, label, help, buttonBody_, buttonLabel_, c,
-                            callback, option);
+    button_->DrawAtColoured(x + (e - b) / 2, y, label, help, buttonBody_, buttonLabel_, c, callback,
+                            option);
     button_->SetLinkedId(0);
     button_->SetZoneArgs(0, nullptr);
     button_->SetWidth(oldW);
@@ -315,15 +313,14 @@ void cKiv_InterfaceGadget::AddRadioOption(int32_t column, float row, int32_t id,
     Advance(row + (caption ? 1 : 0));
 }
 
-void cKiv_InterfaceGadget::AddRadioOptionNext(int32_t option, const char* label,
-                                              const char* help) {
+void cKiv_InterfaceGadget::AddRadioOptionNext(int32_t option, const char* label, const char* help) {
     AddRadioOption(lastColumn_, rowCursor_, idCounter_, lastOptionVariable_, option,
                    lastOptionCallback_, label, help, nullptr, nullptr);
 }
 
 void cKiv_InterfaceGadget::AddCheckBox(int32_t side, int32_t id, int32_t* value, const char* off,
-                                       const char* on, KivZoneCallback callback,
-                                       const char* help, void* object, int32_t linkedId) {
+                                       const char* on, KivZoneCallback callback, const char* help,
+                                       void* object, int32_t linkedId) {
     const float x = AllocateColumn(side, indicatorWidth_, 1);
     const float y = RowY(rowCursor_) - indicator_->GetHeight() / 2;
     const int32_t c = TakeId(id);
@@ -371,10 +368,9 @@ void cKiv_InterfaceGadget::DrawTrackPart(float centre, float y, float z, float w
     frameShape_->DrawGradientBar();
 }
 
-void cKiv_InterfaceGadget::DrawSlider(int32_t id, float x, float y, float a, double min,
-                                      double max, int32_t squared, const char* label,
-                                      const char* help, const SliderColours& colours,
-                                      int32_t hideValue) {
+void cKiv_InterfaceGadget::DrawSlider(int32_t id, float x, float y, float a, double min, double max,
+                                      int32_t squared, const char* label, const char* help,
+                                      const SliderColours& colours, int32_t hideValue) {
     cKiv_Window* w = Current();
     cKiv_MouseSurface* surface = Surface();
     if (!w || !surface) return;
@@ -402,6 +398,7 @@ void cKiv_InterfaceGadget::DrawSlider(int32_t id, float x, float y, float a, dou
         DrawTrackPart(left + filled / 2, y, z, filled, e, colours.filled1, colours.filled2);
     DrawTrackPart(left + track - empty / 2, y, z, empty, e, colours.empty1, colours.empty2);
     if (label) {
+        BeginFlatText();
         cKiv_TextDisplay* t = secondText_.get();
         const float oldHeight = t->GetHeight();
         t->SetHeight(0.85f * e);
@@ -410,12 +407,13 @@ void cKiv_InterfaceGadget::DrawSlider(int32_t id, float x, float y, float a, dou
         if (!hideValue) {
             t->SetSuffix(f->unit);
             t->SetAlignment(1, 0);
-            t->DrawLineInColour(f->Text(), colours.label, x + a / 2 - 0.35f * rowHeight_,
-                                y + e / 4, z);
+            t->DrawLineInColour(f->Text(), colours.label, x + a / 2 - 0.35f * rowHeight_, y + e / 4,
+                                z);
             t->SetSuffix(nullptr);
         }
         t->SetAlignment(0, 0);
         t->SetHeight(oldHeight);
+        EndFlatText();
     }
     KivGL_EnableLighting(1);
 }
@@ -423,8 +421,8 @@ void cKiv_InterfaceGadget::DrawSlider(int32_t id, float x, float y, float a, dou
 void cKiv_InterfaceGadget::AddSlider(int32_t id, double min, double max, int32_t squared,
                                      const char* label, const char* help, uint32_t filled1,
                                      uint32_t filled2, uint32_t labelColour, uint32_t empty1,
-                                     uint32_t empty2, const char* caption,
-                                     const char* captionHelp, int32_t hideValue) {
+                                     uint32_t empty2, const char* caption, const char* captionHelp,
+                                     int32_t hideValue) {
     float iw, ih;
     Inner(&iw, &ih);
     const float a = std::min(iw, elementWidth_), row = rowCursor_;
@@ -438,9 +436,8 @@ void cKiv_InterfaceGadget::AddSlider(int32_t id, double min, double max, int32_t
 
 void cKiv_InterfaceGadget::AddSliderInSpan(int32_t id, int32_t side, double min, double max,
                                            int32_t squared, const char* label, const char* help,
-                                           uint32_t filled1, uint32_t filled2,
-                                           uint32_t labelColour, uint32_t empty1,
-                                           uint32_t empty2) {
+                                           uint32_t filled1, uint32_t filled2, uint32_t labelColour,
+                                           uint32_t empty1, uint32_t empty2) {
     float x, a;
     SpanPiece(side, &x, &a);
     DrawSlider(id, x, RowY(rowCursor_) - button_->GetHeight() / 2, a, min, max, squared, label,
@@ -456,9 +453,8 @@ void cKiv_InterfaceGadget::AddSliderDefaultColours(int32_t id, double min, doubl
 // --- Bottom buttons
 
 void cKiv_InterfaceGadget::AddBottomButton(int32_t column, int32_t mode, const char* label,
-                                           const char* help, int32_t id,
-                                           KivZoneCallback callback, intptr_t intArg,
-                                           void* ptrArg) {
+                                           const char* help, int32_t id, KivZoneCallback callback,
+                                           intptr_t intArg, void* ptrArg) {
     cKiv_Window* w = Current();
     if (!w) return;
     float iw, ih;
@@ -485,8 +481,7 @@ void cKiv_InterfaceGadget::AddCloseButton() {
 }
 
 void cKiv_InterfaceGadget::AddThirdButton(const char* label, const char* help,
-                                          KivZoneCallback callback, intptr_t intArg,
-                                          void* ptrArg) {
+                                          KivZoneCallback callback, intptr_t intArg, void* ptrArg) {
     AddBottomButton(1, -1, label, help, kKivZoneThird, callback, intArg, ptrArg);
 }
 
@@ -497,13 +492,21 @@ void cKiv_InterfaceGadget::AddOkCancelButtonsEx(const char* okLabel, const char*
     cKiv_Window* w = Current();
     const bool keep = w && w->GetKeepOpen();
     holdActivation_ = 1;
-    AddBottomButton(-1, -1, okLabel ? okLabel : keep ? "Apply" : "OK",
+    AddBottomButton(-1, -1,
+                    okLabel ? okLabel
+                    : keep  ? "Apply"
+                            : "OK",
                     okHelp ? okHelp
                     : keep ? "Perform task and keep window open."
                            : "Perform task and close window.",
                     kKivZoneOk, okCallback ? okCallback : DefaultCloseCallback, intArg, ptrArg);
-    AddBottomButton(-2, -1, cancelLabel ? cancelLabel : keep ? "Close" : "Cancel",
-                    cancelHelp ? cancelHelp : keep ? "Close window." : "Abort and close window.",
+    AddBottomButton(-2, -1,
+                    cancelLabel ? cancelLabel
+                    : keep      ? "Close"
+                                : "Cancel",
+                    cancelHelp ? cancelHelp
+                    : keep     ? "Close window."
+                               : "Abort and close window.",
                     kKivZoneCancel, DefaultCloseCallback);
     holdActivation_ = 0;
     ApplyPendingActivation(Surface());
@@ -511,10 +514,9 @@ void cKiv_InterfaceGadget::AddOkCancelButtonsEx(const char* okLabel, const char*
 
 // --- Text
 
-void cKiv_InterfaceGadget::DrawTextBlock(int32_t side, int32_t rows, int32_t hAlign,
-                                         int32_t vAlign, const char* text, int32_t ownColour,
-                                         uint32_t colour, int32_t bodyStyle, int32_t sizeFlag,
-                                         float factor) {
+void cKiv_InterfaceGadget::DrawTextBlock(int32_t side, int32_t rows, int32_t hAlign, int32_t vAlign,
+                                         const char* text, int32_t ownColour, uint32_t colour,
+                                         int32_t bodyStyle, int32_t sizeFlag, float factor) {
     if (!text) return;
     cKiv_TextDisplay* t = bodyStyle ? bodyText_.get() : secondText_.get();
     float x, w;
@@ -522,13 +524,9 @@ void cKiv_InterfaceGadget::DrawTextBlock(int32_t side, int32_t rows, int32_t hAl
     const float h = RowsHeight(rows), oldHeight = t->GetHeight();
     if (sizeFlag) t->SetHeight(h * factor);
     const uint32_t c = ownColour ? colour : secondTextColour_;
-    KivGL_EnableLighting(0);
-    KivGL_SetDepthMask(0);
-    KivGL_EnableBlend(1);
+    BeginFlatText();
     t->DrawInBox(text, x, RowY(rowCursor_) - h / 2, 0, w, h, c, c, c, hAlign, vAlign, 0);
-    KivGL_EnableBlend(0);
-    KivGL_SetDepthMask(1);
-    KivGL_EnableLighting(1);
+    EndFlatText();
     t->SetHeight(oldHeight);
 }
 
@@ -548,8 +546,9 @@ void cKiv_InterfaceGadget::DrawCentredTextColoured(const char* text, int32_t slo
     float h = 0;
     bodyText_->Prepare();
     bodyText_->BlockHeight(text, &h);
-    bodyText_->DrawBlockStyled(text, 0, RowSlotY(slot, mode, h), 0, colour, colour, colour, 0,
-                               0);
+    BeginFlatText();
+    bodyText_->DrawBlockStyled(text, 0, RowSlotY(slot, mode, h), 0, colour, colour, colour, 0, 0);
+    EndFlatText();
 }
 
 void cKiv_InterfaceGadget::DrawTextInColumn(const char* text, int32_t column, int32_t columns) {

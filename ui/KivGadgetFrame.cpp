@@ -1,5 +1,6 @@
 // The layout builder's window and panel frames: fitting, the frame and its bars, the drag
 // zones of the body and the title, dragging, and the title click.
+#include "platform/KivGL.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivInterfaceGadget.h"
 #include "ui/KivTextDisplay.h"
@@ -47,7 +48,9 @@ void cKiv_InterfaceGadget::FitWindow(cKiv_Window* window) {
     const float w = 2 * margin + float(columns_) * (elementWidth_ + rowHeight_ / 2);
     float h = (rowHeight_ + gap_) * rows_ + 2 * margin + titleBarHeight_ + bottomBarHeight_;
     if (rows_ > 0) h -= gap_;
-    window->SetSize(w, h);
+    float x, y, ow, oh;
+    window->GetRect(&x, &y, &ow, &oh);
+    window->SetRect(x, y, w, h); // no longer the screen's size
     window->KeepOnScreen(1);
 }
 
@@ -129,7 +132,22 @@ void cKiv_InterfaceGadget::DrawTitle(const char* text) {
     float w, h;
     Inner(&w, &h);
     titleText_->SetAlignment(0, 0);
+    BeginFlatText();
     titleText_->DrawLine(text, 0, h / 2 - titleText_->GetHeight() / 2 + contentOffsetY_, 0);
+    EndFlatText();
+}
+
+// Text over the lit boxes: unlit, blended, without depth writes.
+void cKiv_InterfaceGadget::BeginFlatText() {
+    KivGL_EnableLighting(0);
+    KivGL_SetDepthMask(0);
+    KivGL_EnableBlend(1);
+}
+
+void cKiv_InterfaceGadget::EndFlatText() {
+    KivGL_EnableBlend(0);
+    KivGL_SetDepthMask(1);
+    KivGL_EnableLighting(1);
 }
 
 void cKiv_InterfaceGadget::ApplyPendingActivation(cKiv_MouseSurface* surface) {

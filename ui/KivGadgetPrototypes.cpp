@@ -6,8 +6,7 @@
 #include "ui/KivWindow.h"
 
 namespace {
-template <class T>
-std::unique_ptr<T> CloneOf(const std::unique_ptr<T>& b) {
+template <class T> std::unique_ptr<T> CloneOf(const std::unique_ptr<T>& b) {
     return std::unique_ptr<T>(b ? static_cast<T*>(b->Clone()) : nullptr);
 }
 } // namespace
@@ -55,9 +54,12 @@ void cKiv_InterfaceGadget::BuildPrototypes() {
 void cKiv_InterfaceGadget::ClonePrototypes(const cKiv_InterfaceGadget& o) {
     zoneButton_.reset(o.zoneButton_->Clone());
     flatButton_ = CloneOf(o.flatButton_);
-    for (auto [to, from] : {std::pair{&baseButton_, &o.baseButton_}, {&button_, &o.button_},
-                            {&valueBox_, &o.valueBox_}, {&slider_, &o.slider_},
-                            {&indicator_, &o.indicator_}, {&caption_, &o.caption_},
+    for (auto [to, from] : {std::pair{&baseButton_, &o.baseButton_},
+                            {&button_, &o.button_},
+                            {&valueBox_, &o.valueBox_},
+                            {&slider_, &o.slider_},
+                            {&indicator_, &o.indicator_},
+                            {&caption_, &o.caption_},
                             {&squareButton_, &o.squareButton_},
                             {&bottomButton_, &o.bottomButton_}})
         *to = CloneOf(*from);
@@ -148,19 +150,21 @@ void cKiv_InterfaceGadget::SetSmallButtonStyle(int32_t t) {
 }
 
 void cKiv_InterfaceGadget::ForEachButton(void (*f)(cKiv_SimpleButton&, void*), void* data) {
-    cKiv_SimpleButton* all[] = {zoneButton_.get(), flatButton_.get(), baseButton_.get(),
-                                button_.get(),     valueBox_.get(),   slider_.get(),
-                                indicator_.get(),  caption_.get(),    squareButton_.get(),
+    cKiv_SimpleButton* all[] = {zoneButton_.get(),  flatButton_.get(), baseButton_.get(),
+                                button_.get(),      valueBox_.get(),   slider_.get(),
+                                indicator_.get(),   caption_.get(),    squareButton_.get(),
                                 bottomButton_.get()};
     for (cKiv_SimpleButton* b : all) f(*b, data);
 }
 
 void cKiv_InterfaceGadget::SetTextureTables(KivTextureTable a, KivTextureTable b) {
     KivTextureTable both[2] = {a, b};
-    ForEachButton([](cKiv_SimpleButton& button, void* d) {
-        auto* t = static_cast<KivTextureTable*>(d);
-        button.SetImagePair(t[0], t[1]);
-    }, both);
+    ForEachButton(
+        [](cKiv_SimpleButton& button, void* d) {
+            auto* t = static_cast<KivTextureTable*>(d);
+            button.SetImagePair(t[0], t[1]);
+        },
+        both);
     frameShape_->SetTextureTables(a, b);
 }
 
@@ -169,18 +173,23 @@ cKiv_Font* cKiv_InterfaceGadget::SetFont(cKiv_Font* font) {
     cKiv_TextDisplay* base = baseButton_->GetTextDisplay();
     if (base && base->GetFont() == font) return old;
     font_ = font;
-    ForEachButton([](cKiv_SimpleButton& button, void* d) {
-        if (cKiv_TextDisplay* t = button.GetTextDisplay()) t->SetFont(static_cast<cKiv_Font*>(d));
-    }, font);
+    ForEachButton(
+        [](cKiv_SimpleButton& button, void* d) {
+            if (cKiv_TextDisplay* t = button.GetTextDisplay())
+                t->SetFont(static_cast<cKiv_Font*>(d));
+        },
+        font);
     return old;
 }
 
 void cKiv_InterfaceGadget::SetHelpLines(const char* a, const char* b, const char* c) {
     const char* lines[3] = {a, b, c};
-    ForEachButton([](cKiv_SimpleButton& button, void* d) {
-        auto* l = static_cast<const char**>(d);
-        button.SetHelpLines(l[0], l[1], l[2]);
-    }, lines);
+    ForEachButton(
+        [](cKiv_SimpleButton& button, void* d) {
+            auto* l = static_cast<const char**>(d);
+            button.SetHelpLines(l[0], l[1], l[2]);
+        },
+        lines);
 }
 
 // The buttons keep no state between draws (it lives in the zones): nothing to clear.

@@ -180,16 +180,15 @@ public:
                    int32_t ownColours = 0, uint32_t body = 0, uint32_t labelColour = 0);
     void AddPlainButton(int32_t id, int32_t side, const char* label, const char* help,
                         KivZoneCallback callback, intptr_t intArg = 0);
-    void AddButtonRows(int32_t id, int32_t side, int32_t rows, const char* label,
-                       const char* help, KivZoneCallback callback, intptr_t intArg = 0,
-                       int32_t ownColours = 0, uint32_t body = 0, uint32_t labelColour = 0,
-                       void* ptrArg = nullptr);
-    void AddTextButton(int32_t id, int32_t side, int32_t rows, const char* label,
-                       const char* help, KivZoneCallback callback, intptr_t intArg,
-                       uint32_t body, uint32_t border, uint32_t labelColour);
+    void AddButtonRows(int32_t id, int32_t side, int32_t rows, const char* label, const char* help,
+                       KivZoneCallback callback, intptr_t intArg = 0, int32_t ownColours = 0,
+                       uint32_t body = 0, uint32_t labelColour = 0, void* ptrArg = nullptr);
+    void AddTextButton(int32_t id, int32_t side, int32_t rows, const char* label, const char* help,
+                       KivZoneCallback callback, intptr_t intArg, uint32_t body, uint32_t border,
+                       uint32_t labelColour);
     void AddTextButton3d(int32_t id, int32_t side, int32_t rows, const char* label,
-                         const char* help, KivZoneCallback callback, intptr_t object,
-                         void* ptrArg, uint32_t body, uint32_t labelColour);
+                         const char* help, KivZoneCallback callback, intptr_t object, void* ptrArg,
+                         uint32_t body, uint32_t labelColour);
     // Zones only; each returns the zone's state 0, 1 or 2.
     int32_t AddClickZone(int32_t id, int32_t side, int32_t rows, const char* help,
                          KivZoneCallback callback, intptr_t intArg = 0, void* ptrArg = nullptr);
@@ -200,8 +199,8 @@ public:
                                int32_t id);
 
     // The window's value field `id` in a value box, with an optional caption row above.
-    void AddValueField(int32_t column, float row, int32_t id, const char* caption,
-                       const char* help, int32_t showHelp);
+    void AddValueField(int32_t column, float row, int32_t id, const char* caption, const char* help,
+                       int32_t showHelp);
     void AddValueFieldInt(int32_t column, int32_t row, int32_t id, const char* caption,
                           const char* help, int32_t showHelp) {
         AddValueField(column, float(row), id, caption, help, showHelp);
@@ -223,14 +222,12 @@ public:
 
     // Toggles, options and check boxes bind an int the caller owns; its address travels in
     // the zones' pointer argument.
-    void AddToggle(int32_t column, float row, int32_t id, int32_t* value,
-                   KivZoneCallback callback, const char* label, const char* help,
-                   const char* caption, const char* captionHelp);
-    void AddToggleDefault(int32_t column, float row, int32_t id, int32_t* value,
-                          const char* label, const char* help, const char* caption,
-                          const char* captionHelp) {
-        AddToggle(column, row, id, value, ToggleDefaultCallback, label, help, caption,
-                  captionHelp);
+    void AddToggle(int32_t column, float row, int32_t id, int32_t* value, KivZoneCallback callback,
+                   const char* label, const char* help, const char* caption,
+                   const char* captionHelp);
+    void AddToggleDefault(int32_t column, float row, int32_t id, int32_t* value, const char* label,
+                          const char* help, const char* caption, const char* captionHelp) {
+        AddToggle(column, row, id, value, ToggleDefaultCallback, label, help, caption, captionHelp);
     }
     void AddRadioOption(int32_t column, float row, int32_t id, int32_t* value, int32_t option,
                         KivZoneCallback callback, const char* label, const char* help,
@@ -238,8 +235,8 @@ public:
     void AddRadioOptionDefault(int32_t column, float row, int32_t id, int32_t* value,
                                int32_t option, const char* label, const char* help,
                                const char* caption, const char* captionHelp) {
-        AddRadioOption(column, row, id, value, option, RadioDefaultCallback, label, help,
-                       caption, captionHelp);
+        AddRadioOption(column, row, id, value, option, RadioDefaultCallback, label, help, caption,
+                       captionHelp);
     }
     void AddRadioOptionDefaultInt(int32_t column, int32_t row, int32_t id, int32_t* value,
                                   int32_t option, const char* label, const char* help,
@@ -249,8 +246,8 @@ public:
     }
     void AddRadioOptionNext(int32_t option, const char* label, const char* help);
     void AddCheckBox(int32_t side, int32_t id, int32_t* value, const char* offMark,
-                     const char* onMark, KivZoneCallback callback, const char* help,
-                     void* object, int32_t linkedId);
+                     const char* onMark, KivZoneCallback callback, const char* help, void* object,
+                     int32_t linkedId);
     void AddCheckBoxWithText(int32_t side, int32_t* value, const char* text, const char* help,
                              KivZoneCallback callback);
 
@@ -260,9 +257,8 @@ public:
                    uint32_t empty1, uint32_t empty2, const char* caption = nullptr,
                    const char* captionHelp = nullptr, int32_t hideValue = 0);
     void AddSliderInSpan(int32_t id, int32_t side, double min, double max, int32_t squared,
-                         const char* label, const char* help, uint32_t filled1,
-                         uint32_t filled2, uint32_t labelColour, uint32_t empty1,
-                         uint32_t empty2);
+                         const char* label, const char* help, uint32_t filled1, uint32_t filled2,
+                         uint32_t labelColour, uint32_t empty1, uint32_t empty2);
     void AddSliderDefaultColours(int32_t id, double min, double max, int32_t squared,
                                  const char* help);
 
@@ -293,9 +289,9 @@ public:
     }
 
     // Text over n rows of the span, wrapped into it.
-    void DrawTextBlock(int32_t side, int32_t rows, int32_t hAlign, int32_t vAlign,
-                       const char* text, int32_t ownColour, uint32_t colour, int32_t bodyStyle,
-                       int32_t sizeFlag, float factor);
+    void DrawTextBlock(int32_t side, int32_t rows, int32_t hAlign, int32_t vAlign, const char* text,
+                       int32_t ownColour, uint32_t colour, int32_t bodyStyle, int32_t sizeFlag,
+                       float factor);
     void DrawBodyTextRow(int32_t side, int32_t hAlign, int32_t vAlign, const char* text);
     void DrawSecondTextRow(int32_t side, int32_t hAlign, int32_t vAlign, const char* text);
     void DrawCentredText(const char* text, int32_t slot, int32_t mode) {
@@ -386,15 +382,15 @@ protected:
     void Advance(float row);
     void DrawCaption(float x, float* y, const char* caption, const char* help, int32_t id,
                      float width);
-    bool DrawValueBox(int32_t column, float row, int32_t id, const char* caption,
-                      const char* help, int32_t showHelp);
+    bool DrawValueBox(int32_t column, float row, int32_t id, const char* caption, const char* help,
+                      int32_t showHelp);
     void DrawSpanButton(cKiv_SimpleButton& b, int32_t id, int32_t side, int32_t rows,
                         const char* label, const char* help, KivZoneCallback callback,
                         intptr_t intArg, void* ptrArg, uint32_t body, uint32_t labelColour);
     void FitLabel(cKiv_SimpleButton& b, const char* label, int32_t rows, float h);
-    void DrawSlider(int32_t id, float x, float y, float a, double min, double max,
-                    int32_t squared, const char* label, const char* help,
-                    const SliderColours& colours, int32_t hideValue);
+    void DrawSlider(int32_t id, float x, float y, float a, double min, double max, int32_t squared,
+                    const char* label, const char* help, const SliderColours& colours,
+                    int32_t hideValue);
     void DrawTrackPart(float centre, float y, float z, float w, float h, uint32_t mid,
                        uint32_t edge);
     // The prototypes (buttons and the frame shape): built, cloned, recoloured.
@@ -407,6 +403,8 @@ protected:
     void SetCaptionLabelColour(uint32_t c);
     void ApplyValueBoxColours();
     void ApplyCaptionColours();
+    static void BeginFlatText();
+    static void EndFlatText();
     void ForEachButton(void (*f)(cKiv_SimpleButton&, void*), void* data);
 
     cKiv_Font* font_;
