@@ -317,7 +317,7 @@ cKiv_Window* cKiv_Window::Update(double dt) {
     updatedThisFrame_ = 1;
 
     const int32_t activated = surface_->ApplyPendingActivation();
-    // The value fields' highlight pulse comes with the value fields (docs/seams.md).
+    fields_.Pulse(dt);
 
     KivGL_PushMatrix();
     KivGL_Translate(x_, y_, 0);
@@ -365,7 +365,12 @@ cKiv_Window* cKiv_Window::Update(double dt) {
     }
     frameTime_ = dt;
 
-    if (content_ && !hidden_) content_(this);
+    if (content_ && !hidden_) {
+        // The text display draws the caret and selection of this window's focused field.
+        KivText_SetDrawnField(&fields_);
+        content_(this);
+        KivText_SetDrawnField(nullptr);
+    }
     // Tours: nothing in this program starts one.
     if (gKiv_PopupHelp) gKiv_PopupHelp->WindowUpkeep(this);
     if (activated) surface_->ClearStates();
@@ -379,15 +384,17 @@ cKiv_Window* cKiv_Window::Update(double dt) {
     gKiv_MouseSurface = nullptr;
     KivGL_PopMatrix();
 
-    if (deleteRequest_) deleteRequest_ = -1;
-    // Otherwise a closed window empties its value fields (they come with the value fields).
+    if (deleteRequest_)
+        deleteRequest_ = -1;
+    else if (closed_)
+        fields_.Clear();
     return next;
 }
 
 int32_t cKiv_Window::HandleKey(cKiv_Keyboard* keyboard) {
     if (hidden_) return 0;
     if (state_ != kKivWindowSteady) return 1; // swallowed while it animates
-    // The value fields see the key first once they exist (docs/seams.md).
+    if (fields_.EditFieldKey(keyboard)) return 1;
     const int32_t used = keyCallback_ ? keyCallback_(this, keyboard) : 0;
     return passKeys_ ? used : 1;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/KivMouseSurface.h"
+#include "ui/KivWindowFields.h"
 
 #include <cstdint>
 
@@ -159,6 +160,18 @@ public:
     void SetCloseAfterUse(int32_t on) { closeAfterUse_ = on; }
     int32_t GetCloseAfterUse() const { return closeAfterUse_; }
     int32_t GetWasFrontmost() const { return wasFrontmost_; }
+    // The layout builder's notes: sized to its rows once; a drag by the frame under way, and
+    // whether it moved the window.
+    void SetFitted(int32_t on) { fitted_ = on; }
+    int32_t IsFitted() const { return fitted_; }
+    void SetFrameDrag(int32_t dragging, int32_t moved) {
+        frameDragging_ = dragging, moved_ = moved;
+    }
+    int32_t IsFrameDragging() const { return frameDragging_; }
+    int32_t WasMoved() const { return moved_; }
+    // A dialog closed by a cancelling control (its deletion then restores what it edited).
+    void SetCancelled(int32_t on) { cancelled_ = on; }
+    int32_t IsCancelled() const { return cancelled_; }
     void ClearWasFrontmost() { wasFrontmost_ = 0; }
 
     // --- State
@@ -176,6 +189,31 @@ public:
     void SetTour(const KivTourItem* tour, int32_t wholeWindow);
     void BindDragX(void (*step)(cKiv_Window*, int32_t), float a, float b);
     void BindDragY(void (*step)(cKiv_Window*, int32_t), float a, float b);
+
+    // --- Value fields (KivWindowFields.h)
+
+    void AddValueField(int32_t id, int32_t capacity, void* value, int32_t type, const char* unit) {
+        fields_.AddValueField(id, capacity, value, type, unit);
+    }
+    void AddDecimalField(int32_t id, int32_t capacity, double* value, const char* unit) {
+        fields_.AddDecimalField(id, capacity, value, unit);
+    }
+    void AddTextField(int32_t id, int32_t capacity, const char* text, void* data) {
+        fields_.AddTextField(id, capacity, text, data);
+    }
+    KivWindowField* FindField(int32_t id) { return fields_.FindField(id); }
+    const char* GetFieldText(int32_t id) { return fields_.GetFieldText(id); }
+    void BindField(int32_t id, void* value) { fields_.BindField(id, value); }
+    void RefreshField(int32_t id) { fields_.RefreshField(id); }
+    void CommitField(int32_t id, int32_t how) { fields_.CommitField(id, how); }
+    void FocusField(int32_t id, int32_t zoneId = 0) { fields_.FocusField(id, zoneId); }
+    void FocusNextField() { fields_.FocusNextField(); }
+    void SelectFieldText() { fields_.SelectFieldText(); }
+    void InsertFieldText(const char* text) { fields_.InsertFieldText(text); }
+    void CopyFieldSelection() { fields_.CopyFieldSelection(); }
+    void SetFieldCallback(KivFieldCallback callback) { fields_.SetFieldCallback(callback); }
+    int32_t EditFieldKey(const cKiv_Keyboard* keyboard) { return fields_.EditFieldKey(keyboard); }
+    cKiv_WindowFields& Fields() { return fields_; }
 
     // --- Per frame and keys (the desktop's)
 
@@ -235,6 +273,8 @@ private:
     int32_t edgeX_ = 0, edgeY_ = 0;
     int32_t layer_ = kKivLayerPlain;
     int32_t closeAfterUse_ = 1;
+    int32_t fitted_ = 0, frameDragging_ = 0, moved_ = 0, cancelled_ = 0;
+    cKiv_WindowFields fields_{this};
 };
 
 // The screen in world units (the view's plane; 0 before the view has a size).

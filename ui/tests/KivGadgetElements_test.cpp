@@ -1,0 +1,88 @@
+// The elements' ids as a table: the zones each painter registers and where it leaves the id
+// counter; the default callbacks write through the pointer argument.
+#include "ui/KivInterfaceGadget.h"
+#include "ui/tests/KivUiTest.h"
+
+namespace {
+
+int32_t gInt = 0;
+cKiv_InterfaceGadget* gG = nullptr;
+std::function<void(cKiv_InterfaceGadget&)> gPaint;
+void Content(cKiv_Window* w) {
+    gG->DrawWindowFrame(w);
+    gPaint(*gG);
+}
+
+class KivGadgetElementsTest : public KivUiTest {
+protected:
+    std::vector<int32_t> Paint(std::function<void(cKiv_InterfaceGadget&)> paint, int32_t* counter) {
+        cKiv_InterfaceGadget g(nullptr);
+        gG = &g;
+        gPaint = paint;
+        cKiv_Window* w = desk_->CreateWindow();
+        w->SetRect(0, 0, 0.6f, 0.6f);
+        w->SetAnimationTime(0);
+        w->SwitchContent(Content);
+        Frames(2);
+        std::vector<int32_t> ids;
+        for (int32_t id = 1000; id < 1010; ++id)
+            if (w->GetMouseSurface()->FindZone(id)) ids.push_back(id);
+        gPaint = [counter, paint](cKiv_InterfaceGadget& gg) {
+            paint(gg);
+            *counter = gg.GetIdCounter();
+        };
+        Frames(1);
+        delete w;
+        return ids;
+    }
+};
+
+TEST_F(KivGadgetElementsTest, IdsAndCounterPerPainter) {
+    struct Case {
+        const char* name;
+        std::function<void(cKiv_InterfaceGadget&)> paint;
+        std::vector<int32_t> ids;
+        int32_t counter;
+    };
+    const std::vector<Case> cases = {
+        {"toggle",
+         [](auto& g) { g.AddToggleDefault(1, 1, 1000, &gInt, "T", "", nullptr, nullptr); },
+         {1000, 1001},
+         1002},
+        {"toggleCaption",
+         [](auto& g) { g.AddToggleDefault(1, 1, 1000, &gInt, "T", "", "Cap", ""); },
+         {1000, 1001, 1002},
+         1003},
+        {"optionNext",
+         [](auto& g) {
+             g.AddRadioOptionDefault(1, 1, 1000, &gInt, 0, "A", "", nullptr, nullptr);
+             g.AddRadioOptionNext(1, "B", "");
+         },
+         {1000, 1001, 1002, 1003},
+         1004},
+        {"checkBox",
+         [](auto& g) { g.AddCheckBox(-1, 1005, &gInt, nullptr, nullptr, nullptr, "", nullptr, 0); },
+         {1005},
+         1006},
+        {"button", [](auto& g) { g.AddButton(1007, 0, "B", "", nullptr); }, {1007}, kKivZoneOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t counter = 0;
+        EXPECT_EQ(Paint(c.paint, &counter), c.ids);
+        EXPECT_EQ(counter, c.counter);
+    }
+}
+
+TEST_F(KivGadgetElementsTest, DefaultCallbacksWriteThroughThePointer) {
+    int32_t v = 0;
+    KivMouseZone z;
+    z.ptrArg = &v;
+    cKiv_InterfaceGadget::ToggleDefaultCallback(nullptr, &z);
+    EXPECT_EQ(v, 1);
+    z.intArg = 7;
+    cKiv_InterfaceGadget::RadioDefaultCallback(nullptr, &z);
+    EXPECT_EQ(v, 7);
+}
+
+} // namespace
