@@ -1,10 +1,12 @@
 // Separable convolution passes and the Gaussian blurs built on them.
 #include "picture/FxBlur.h"
 #include "picture/QvlMath.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlWrap.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -138,8 +140,23 @@ bool MakeTaps(int32_t taps, const double* weights, Taps& t) {
     return true;
 }
 
+// f(begin, end, band) over [0, count) on the pool, each item weighing `work` pixel taps.
+template <typename F> void RunBands(int64_t count, int64_t work, int64_t maxBands, F&& f) {
+    const int64_t least = std::max<int64_t>(1, kQvlPoolBandPixels / std::max<int64_t>(work, 1));
+    using Fn = std::remove_reference_t<F>;
+    QvlPool_ForBands(
+        count, least, maxBands,
+        [](int64_t b, int64_t e, int64_t band, void* c) { (*static_cast<Fn*>(c))(b, e, band); },
+        &f);
+}
+
 bool ScratchHolds(KivHandle scratch, int64_t bytes) {
     return scratch && scratch->data && int64_t(KivHandle_GetSize(scratch)) >= bytes;
+}
+
+// Bands of a pass that a scratch of `lines` lines allows: each band needs `perBand` of them.
+int64_t BandsFor(int64_t lines, int64_t perBand) {
+    return std::max<int64_t>(1, std::min<int64_t>(QvlPool_Threads(), lines / perBand));
 }
 
 template <typename Rule>
@@ -150,15 +167,22 @@ bool Horizontal(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const
     if (!pixels || !MakeTaps(taps, weights, t)) return false;
     if (!FxNormaliseWrapRect(r)) return true;
     const int32_t cw = r.canvasWidth;
-    if (!ScratchHolds(scratch, int64_t(cw) * int64_t(sizeof(Pixel)))) return false;
-    Pixel* line = KivHandle_Ptr<Pixel>(scratch);
-    for (int32_t i = 0; i < r.height; ++i) {
-        int32_t row = r.y + i;
-        if (row >= r.canvasHeight) row -= r.canvasHeight;
-        Pixel* base = pixels + size_t(row) * size_t(cw);
-        std::memcpy(line, base, size_t(cw) * sizeof(Pixel));
-        ConvolveLine<Rule>(line, cw, r.wrapX, r.x, r.width, base, 1, t);
-    }
+    const int64_t lineBytes = int64_t(cw) * int64_t(sizeof(Pixel));
+    if (!ScratchHolds(scratch, lineBytes)) return false;
+    // Rows are independent: each band copies its rows into a line of its own.
+    Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
+    auto band = [&](int64_t i0, int64_t i1, int64_t b) {
+        Pixel* line = lines + size_t(b) * size_t(cw);
+        for (int64_t i = i0; i < i1; ++i) {
+            int64_t row = r.y + i;
+            if (row >= r.canvasHeight) row -= r.canvasHeight;
+            Pixel* base = pixels + size_t(row) * size_t(cw);
+            std::memcpy(line, base, size_t(cw) * sizeof(Pixel));
+            ConvolveLine<Rule>(line, cw, r.wrapX, r.x, r.width, base, 1, t);
+        }
+    };
+    RunBands(r.height, int64_t(cw) * t.n, BandsFor(KivHandle_GetSize(scratch) / lineBytes, 1),
+             band);
     return true;
 }
 
@@ -177,21 +201,28 @@ bool Vertical(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const d
     const int32_t cw = r.canvasWidth, ch = r.canvasHeight;
     const int64_t lineBytes = int64_t(ch) * int64_t(sizeof(Pixel));
     if (!ScratchHolds(scratch, lineBytes)) return false;
-    const int32_t group =
-        int32_t(std::min<int64_t>(kColumnGroup, KivHandle_GetSize(scratch) / lineBytes));
-    Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
-    for (int32_t i = 0; i < r.width;) {
-        int32_t col = r.x + i;
-        if (col >= cw) col -= cw;
-        const int32_t g = std::min({group, r.width - i, cw - col});
-        const Pixel* from = pixels + col;
-        for (int32_t k = 0; k < ch; ++k, from += cw)
-            for (int32_t j = 0; j < g; ++j) lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
-        for (int32_t j = 0; j < g; ++j)
-            ConvolveLine<Rule>(lines + size_t(j) * size_t(ch), ch, r.wrapY, r.y, r.height,
-                               pixels + col + j, cw, t);
-        i += g;
-    }
+    // Columns are independent: each band gathers its columns into lines of its own.
+    const int64_t lineCount = KivHandle_GetSize(scratch) / lineBytes;
+    const int64_t bands = BandsFor(lineCount, 1);
+    const int32_t group = int32_t(std::min<int64_t>(kColumnGroup, lineCount / bands));
+    Pixel* scratchLines = KivHandle_Ptr<Pixel>(scratch);
+    auto band = [&](int64_t i0, int64_t i1, int64_t b) {
+        Pixel* lines = scratchLines + size_t(b) * size_t(group) * size_t(ch);
+        for (int64_t i = i0; i < i1;) {
+            int64_t col = r.x + i;
+            if (col >= cw) col -= cw;
+            const int32_t g = int32_t(std::min<int64_t>({group, i1 - i, cw - col}));
+            const Pixel* from = pixels + col;
+            for (int32_t k = 0; k < ch; ++k, from += cw)
+                for (int32_t j = 0; j < g; ++j)
+                    lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
+            for (int32_t j = 0; j < g; ++j)
+                ConvolveLine<Rule>(lines + size_t(j) * size_t(ch), ch, r.wrapY, r.y, r.height,
+                                   pixels + col + j, cw, t);
+            i += g;
+        }
+    };
+    RunBands(r.width, int64_t(ch) * t.n, bands, band);
     return true;
 }
 
@@ -217,9 +248,13 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
     } else {
         hy = MakeGaussianKernel(ry, e, &ny, &wy);
     }
-    // One line of the longer side for each column the vertical pass gathers at once.
+    // One line of the longer side for each column the vertical pass gathers at once, for
+    // each band the pool may run; fewer bands when that would not fit in one handle.
     const int64_t line = std::max(r.canvasWidth, r.canvasHeight);
-    const int64_t bytes = line * kColumnGroup * int64_t(sizeof(Pixel));
+    const int64_t perBand = line * kColumnGroup * int64_t(sizeof(Pixel));
+    int64_t bands = QvlPool_Threads();
+    while (bands > 1 && perBand * bands > int64_t(kKivHandleMaxSize)) --bands;
+    const int64_t bytes = perBand * bands;
     KivHandle scratch = bytes <= kKivHandleMaxSize ? KivHandle_Alloc(uint32_t(bytes)) : nullptr;
     bool ok = hx && wx && nx > 0 && (ry == rx || (hy && wy && ny > 0)) && scratch;
     if (ok) {
