@@ -108,7 +108,7 @@ void MergeMultiply(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap
     });
 }
 
-// Any mode through its row kernel, a block of a row at a time: the block of the layer is
+// A mode without a merge form (the HSL modes) through its row kernel, a block of a row at a time: the block of the layer is
 // copied into a small buffer that stays in the first-level cache, blended there against the
 // target and mixed into it at once, so that each row is read and written in one pass.
 // Where the target is transparent nothing is painted.
@@ -201,6 +201,12 @@ void c_QvlLayer_Gfx::MergeInto(c_QvlLayer* target) {
     } else if (blendMode == 3) {
         InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
             MergeMultiply(S, D, b, op);
+        });
+    } else if (const QvlBlendMergeRowKernel merge = GetBlendMergeRowKernel(blendMode)) {
+        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
+            for (int32_t r = 0; r < b.height; ++r)
+                merge(&D[r * int64_t(o.width + o.targetGap)].r,
+                      &S[r * int64_t(o.width + o.layerGap)].r, o.width, op);
         });
     } else if (const QvlBlendRowKernel kernel = GetBlendRowKernel(blendMode)) {
         InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {

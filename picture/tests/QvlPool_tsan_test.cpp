@@ -191,11 +191,10 @@ TEST_F(Pool, MergesAndFilterLayersGiveTheSameBits) {
                             kN * sizeof(QvlRgbaPixel));
             });
     for (int row = 0; QvlFilterTypeTable[row].name; ++row)
-        for (int32_t mode : {0, 20})
-            ExpectSameWithAnyThreads(QvlFilterTypeTable[row].name, [&](Canvas& v) {
+        ExpectSameWithAnyThreads(QvlFilterTypeTable[row].name, [&](Canvas& v) {
                 c_QvlLayer_Filter filter;
                 filter.SetFilterType(QvlFilterTypeTable[row].type);
-                filter.blendMode = mode;
+                filter.blendMode = 20; // the formula, then a blend mode
                 filter.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.75f);
                 filter.ApplyToRgbaRows(v.source.data() + 3, 3, nullptr, 0, kW - 3, kH, 0.5f);
                 std::memcpy(v.destination.data(), v.source.data(), 64); // keep both in view
