@@ -191,8 +191,7 @@ template <typename Rule> struct Pass {
             const int32_t g = int32_t(std::min<int64_t>({group, i1 - i, cw - col}));
             const Pixel* from = pixels + col;
             for (int32_t k = 0; k < ch; ++k, from += cw)
-                for (int32_t j = 0; j < g; ++j)
-                    lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
+                for (int32_t j = 0; j < g; ++j) lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
             for (int32_t j = 0; j < g; ++j)
                 ConvolveLine<Rule>(lines + size_t(j) * size_t(ch), ch, r.wrapY, r.y, r.height,
                                    pixels + col + j, cw, t);

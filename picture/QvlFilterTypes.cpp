@@ -42,7 +42,8 @@ constexpr bool kBlockFormula = requires(const Formula& f, const QvlRgbaPixel* p,
 struct HsvPlanes {
     float h[kChunk], s[kChunk], v[kChunk], offset[kChunk];
     void From(const QvlRgbaPixel* p, int32_t n) {
-        for (int32_t i = 0; i < n; ++i) RgbToHsv(p[i].r, p[i].g, p[i].b, h[i], s[i], v[i], offset[i]);
+        for (int32_t i = 0; i < n; ++i)
+            RgbToHsv(p[i].r, p[i].g, p[i].b, h[i], s[i], v[i], offset[i]);
     }
     void To(int32_t n, Rgb* out) const {
         for (int32_t i = 0; i < n; ++i)
@@ -312,12 +313,10 @@ struct HsvMix {
 // without FMA rounds every operation as the baseline build does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 template <class Formula>
-[[gnu::flatten, gnu::target("avx2")]] void RunFrameAvx2(const cQvl_LayAux_Filter& f,
-                                                        QvlRgbaPixel* pixels, int32_t pixelGap,
-                                                        const float* coverage,
-                                                        int32_t coverageGap, int32_t width,
-                                                        int32_t rows, float opacity,
-                                                        const Formula& formula) {
+[[gnu::flatten, gnu::target("avx2")]] void
+RunFrameAvx2(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
+             const float* coverage, int32_t coverageGap, int32_t width, int32_t rows, float opacity,
+             const Formula& formula) {
     RunFrame<false>(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
 }
 bool HasAvx2() {

@@ -108,10 +108,10 @@ void MergeMultiply(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap
     });
 }
 
-// A mode without a merge form (the HSL modes) through its row kernel, a block of a row at a time: the block of the layer is
-// copied into a small buffer that stays in the first-level cache, blended there against the
-// target and mixed into it at once, so that each row is read and written in one pass.
-// Where the target is transparent nothing is painted.
+// A mode without a merge form (the HSL modes) through its row kernel, a block of a row at a time:
+// the block of the layer is copied into a small buffer that stays in the first-level cache, blended
+// there against the target and mixed into it at once, so that each row is read and written in one
+// pass. Where the target is transparent nothing is painted.
 void MergeKernel(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op,
                  QvlBlendRowKernel kernel) {
     constexpr int32_t kBlock = 128;
@@ -260,23 +260,23 @@ void c_QvlLayer_MonoComp_NoType::MergeInto(c_QvlLayer* target) {
 void c_QvlLayer_Wax::ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
                                      int32_t ownGap, int32_t w, int32_t rows, float weight) {
     const float background_ = background;
-    QvlForEachRowBand(target, targetGap, own, ownGap, w, rows, [&](QvlRgbaPixel* t,
-                                                                   const float* v, int32_t n) {
-        for (int32_t r = 0; r < n; ++r) {
-            for (int32_t i = 0; i < w; ++i, ++t) {
-                const float x = v ? *v++ : background_;
-                const float wt = 1.0f - (1.0f - x) * weight;
-                const float a = wt + t->a * (1.0f - wt);
-                if (a > 0.0f) {
-                    const float k = wt / a;
-                    t->r = t->r + (1.0f - t->r) * k;
-                    t->g = t->g + (0.7f - t->g) * k;
-                    t->b = t->b - t->b * k;
-                }
-                t->a = a;
-            }
-            t += targetGap;
-            if (v) v += ownGap;
-        }
-    });
+    QvlForEachRowBand(target, targetGap, own, ownGap, w, rows,
+                      [&](QvlRgbaPixel* t, const float* v, int32_t n) {
+                          for (int32_t r = 0; r < n; ++r) {
+                              for (int32_t i = 0; i < w; ++i, ++t) {
+                                  const float x = v ? *v++ : background_;
+                                  const float wt = 1.0f - (1.0f - x) * weight;
+                                  const float a = wt + t->a * (1.0f - wt);
+                                  if (a > 0.0f) {
+                                      const float k = wt / a;
+                                      t->r = t->r + (1.0f - t->r) * k;
+                                      t->g = t->g + (0.7f - t->g) * k;
+                                      t->b = t->b - t->b * k;
+                                  }
+                                  t->a = a;
+                              }
+                              t += targetGap;
+                              if (v) v += ownGap;
+                          }
+                      });
 }

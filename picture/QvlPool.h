@@ -35,7 +35,8 @@ template <typename F> void QvlPool_ForEachBand(int64_t count, int64_t itemSize, 
     const int64_t least = (kQvlPoolBandPixels + size - 1) / size;
     using Fn = std::remove_reference_t<F>;
     QvlPool_ForBands(
-        count, least, 0, [](int64_t b, int64_t e, int64_t, void* c) { (*static_cast<Fn*>(c))(b, e); },
+        count, least, 0,
+        [](int64_t b, int64_t e, int64_t, void* c) { (*static_cast<Fn*>(c))(b, e); },
         const_cast<void*>(static_cast<const void*>(&f)));
 }
 

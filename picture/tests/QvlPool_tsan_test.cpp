@@ -81,10 +81,13 @@ TEST_F(Pool, BandsCoverTheRangeOnceAndNestedJobsRunInline) {
         QvlPool_SetThreads(threads);
         std::vector<std::atomic<int>> hits(1000);
         std::atomic<int> bands{0};
-        QvlPool_ForBands(1000, 10, 0, [](int64_t b, int64_t e, int64_t, void* c) {
-            auto* h = static_cast<std::vector<std::atomic<int>>*>(c);
-            for (int64_t i = b; i < e; ++i) (*h)[size_t(i)]++;
-        }, &hits);
+        QvlPool_ForBands(
+            1000, 10, 0,
+            [](int64_t b, int64_t e, int64_t, void* c) {
+                auto* h = static_cast<std::vector<std::atomic<int>>*>(c);
+                for (int64_t i = b; i < e; ++i) (*h)[size_t(i)]++;
+            },
+            &hits);
         for (auto& h : hits) EXPECT_EQ(h.load(), 1);
         QvlPool_ForEachBand(64, kQvlPoolBandPixels, [&](int64_t b, int64_t e) {
             bands++;
@@ -187,18 +190,17 @@ TEST_F(Pool, MergesAndFilterLayersGiveTheSameBits) {
                 layer->SetBlendMode(mode);
                 layer->opacity = 70;
                 layer->MergeInto(target.get());
-                std::memcpy(v.destination.data(), target->pixels->data,
-                            kN * sizeof(QvlRgbaPixel));
+                std::memcpy(v.destination.data(), target->pixels->data, kN * sizeof(QvlRgbaPixel));
             });
     for (int row = 0; QvlFilterTypeTable[row].name; ++row)
         ExpectSameWithAnyThreads(QvlFilterTypeTable[row].name, [&](Canvas& v) {
-                c_QvlLayer_Filter filter;
-                filter.SetFilterType(QvlFilterTypeTable[row].type);
-                filter.blendMode = 20; // the formula, then a blend mode
-                filter.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.75f);
-                filter.ApplyToRgbaRows(v.source.data() + 3, 3, nullptr, 0, kW - 3, kH, 0.5f);
-                std::memcpy(v.destination.data(), v.source.data(), 64); // keep both in view
-            });
+            c_QvlLayer_Filter filter;
+            filter.SetFilterType(QvlFilterTypeTable[row].type);
+            filter.blendMode = 20; // the formula, then a blend mode
+            filter.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.75f);
+            filter.ApplyToRgbaRows(v.source.data() + 3, 3, nullptr, 0, kW - 3, kH, 0.5f);
+            std::memcpy(v.destination.data(), v.source.data(), 64); // keep both in view
+        });
     ExpectSameWithAnyThreads("wax", [&](Canvas& v) {
         c_QvlLayer_Wax wax;
         wax.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.6f);
