@@ -204,6 +204,7 @@ template <typename Rule> struct Pass {
 // pixel's four sums in one register. AVX2 without FMA: every operation rounds as in the
 // baseline build, so the results stay bit for bit the same.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FX_BLUR_AVX2 1
 template <typename Rule>
 [[gnu::flatten, gnu::target("avx2")]] void RowsAvx2(const Pass<Rule>& p, int64_t i0, int64_t i1) {
     p.Rows(i0, i1);
@@ -216,16 +217,6 @@ template <typename Rule>
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
-}
-#else
-template <typename Rule> void RowsAvx2(const Pass<Rule>& p, int64_t i0, int64_t i1) {
-    p.Rows(i0, i1);
-}
-template <typename Rule> void ColumnsAvx2(const Pass<Rule>& p, int64_t i0, int64_t i1) {
-    p.Columns(i0, i1);
-}
-bool HasAvx2() {
-    return false;
 }
 #endif
 
@@ -241,10 +232,12 @@ bool Horizontal(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const
     if (!ScratchHolds(scratch, lineBytes)) return false;
     // Rows are independent: each band copies its rows into a line of its own.
     Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
-    const bool avx2 = HasAvx2();
     auto band = [&](int64_t i0, int64_t i1, int64_t b) {
         const Pass<Rule> p{pixels, r, t, lines + size_t(b) * size_t(cw), 1};
-        avx2 ? RowsAvx2<Rule>(p, i0, i1) : p.Rows(i0, i1);
+#ifdef FX_BLUR_AVX2
+        if (HasAvx2()) return RowsAvx2<Rule>(p, i0, i1);
+#endif
+        p.Rows(i0, i1);
     };
     RunBands(r.height, int64_t(cw) * t.n, BandsFor(KivHandle_GetSize(scratch) / lineBytes, 1),
              band);
@@ -271,10 +264,12 @@ bool Vertical(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const d
     const int64_t bands = BandsFor(lineCount, 1);
     const int32_t group = int32_t(std::min<int64_t>(kColumnGroup, lineCount / bands));
     Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
-    const bool avx2 = HasAvx2();
     auto band = [&](int64_t i0, int64_t i1, int64_t b) {
         const Pass<Rule> p{pixels, r, t, lines + size_t(b) * size_t(group) * size_t(ch), group};
-        avx2 ? ColumnsAvx2<Rule>(p, i0, i1) : p.Columns(i0, i1);
+#ifdef FX_BLUR_AVX2
+        if (HasAvx2()) return ColumnsAvx2<Rule>(p, i0, i1);
+#endif
+        p.Columns(i0, i1);
     };
     RunBands(r.width, int64_t(ch) * t.n, bands, band);
     return true;

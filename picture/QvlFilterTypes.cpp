@@ -312,6 +312,7 @@ struct HsvMix {
 // The two HSV filters are also built for AVX2 and picked when the processor has it; AVX2
 // without FMA rounds every operation as the baseline build does.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QVL_FILTER_AVX2 1
 template <class Formula>
 [[gnu::flatten, gnu::target("avx2")]] void
 RunFrameAvx2(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
@@ -323,26 +324,19 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
-#else
-template <class Formula>
-void RunFrameAvx2(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
-                  const float* coverage, int32_t coverageGap, int32_t width, int32_t rows,
-                  float opacity, const Formula& formula) {
-    RunFrame<false>(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
-}
-bool HasAvx2() {
-    return false;
-}
 #endif
 
 template <class Formula>
 void RunHsvFrame(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
                  const float* coverage, int32_t coverageGap, int32_t width, int32_t rows,
                  float opacity, const Formula& formula) {
-    if (HasAvx2())
+#ifdef QVL_FILTER_AVX2
+    if (HasAvx2()) {
         RunFrameAvx2(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
-    else
-        RunFrame<false>(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
+        return;
+    }
+#endif
+    RunFrame<false>(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
 }
 
 } // namespace
