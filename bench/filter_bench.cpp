@@ -1,9 +1,12 @@
 // Every filter type over a 4096 x 4096 composite, without and with a coverage map and
 // through one blend mode, against a copy of the same bytes in the same run. The copy also
-// restores the composite before each pass, so every pass filters the same values.
+// restores the composite before each pass, so every pass filters the same values. Each runs
+// on one thread; the plain variant again with all of them (/threads:0), against the same
+// one-core copy.
 #include "bench/KivBenchRatio.h"
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
+#include "picture/QvlPool.h"
 
 #include <cstring>
 #include <string>
@@ -40,7 +43,8 @@ double CopyBack(Composite& c) {
 }
 
 // Variant 0: no coverage; 1: coverage; 2: coverage and blend mode Screen.
-void BM_Filter(benchmark::State& state, QvlFilterType type, int variant) {
+void BM_Filter(benchmark::State& state, QvlFilterType type, int variant, int threads) {
+    QvlPool_SetThreads(threads);
     Composite& c = Shared();
     duvaruzodazodi::FilterFactory factory;
     c_QvlLayer_Filter layer;
@@ -57,16 +61,17 @@ void BM_Filter(benchmark::State& state, QvlFilterType type, int variant) {
     };
     KivBench_RunRatio(
         state, measured, [&] { return copy; }, double(kPixels), "filter", "copy");
+    QvlPool_SetThreads(0);
 }
 
 int RegisterAll() {
     const char* variants[] = {"", "/coverage", "/coverage+screen"};
     for (int row = 0; QvlFilterTypeTable[row].name; ++row)
-        for (int v = 0; v < 3; ++v) {
+        for (int v = 0; v < 4; ++v) {
             const QvlFilterType t = QvlFilterTypeTable[row].type;
-            const std::string name =
-                std::to_string(t) + " " + QvlFilterTypeTable[row].name + variants[v];
-            benchmark::RegisterBenchmark(name.c_str(), BM_Filter, t, v)
+            const std::string name = std::to_string(t) + " " + QvlFilterTypeTable[row].name +
+                                     (v < 3 ? variants[v] : "/threads:0");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Filter, t, v % 3, v < 3 ? 1 : 0)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

@@ -3,12 +3,16 @@
 //
 // Row kernels run on 4096 x 4096 once as one plain rectangle and once as a rectangle from
 // the canvas centre that wraps both ways (four pieces covering the same pixels).
+//
+// Every benchmark runs with 1 thread and with all of them (threads:0); the memcpy is always
+// one core's.
 #include "bench/KivBenchRatio.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivRandom.h"
 #include "picture/FxBlur.h"
 #include "picture/FxRow.h"
 #include "picture/QvlMath.h"
+#include "picture/QvlPool.h"
 
 #include <cstring>
 #include <vector>
@@ -70,7 +74,16 @@ QvlWrapRect WholeRect(const Buffers& b, bool wrapped) {
 }
 
 // state.range(0): 0 plain rectangle, 1 wrapped corner.
+// The pool's thread count from the benchmark's last argument (0: all), for this run.
+struct Threads {
+    explicit Threads(const benchmark::State& state, int index) {
+        QvlPool_SetThreads(int(state.range(index)));
+    }
+    ~Threads() { QvlPool_SetThreads(0); }
+};
+
 void RunSpan(benchmark::State& state, QvlSpanKernel kernel, void* params, bool colour) {
+    Threads threads(state, 1);
     Buffers& b = Big();
     const QvlWrapRect rect = WholeRect(b, state.range(0));
     auto measured = [&] {
@@ -110,6 +123,7 @@ void BM_MonoMergeBySelMode(benchmark::State& state) {
 }
 
 void BM_RoughenRgba(benchmark::State& state) {
+    Threads threads(state, 1);
     Buffers& b = Big();
     const QvlWrapRect rect = WholeRect(b, state.range(0));
     FxRoughenParams p{0.5f, 0.5f, 4, 4};
@@ -128,6 +142,7 @@ void BM_RoughenRgba(benchmark::State& state) {
 
 // 3x3 mono kernels, one pass over the whole 4096 x 4096 canvas.
 void Run3x3(benchmark::State& state, QvlPieceKernel kernel) {
+    Threads threads(state, 1);
     InitMathTables(&state);
     Buffers& b = Big();
     const QvlWrapRect rect{
@@ -159,6 +174,7 @@ void BM_MeanOfHigherNeighboursMono(benchmark::State& s) {
 
 // Gaussian blurs on 2048 x 2048: state.range(0) is the radius, range(1) the wrap flags.
 template <bool kColour> void BM_GaussianBlur(benchmark::State& state) {
+    Threads threads(state, 2);
     InitMathTables(&state);
     KivHandle_InitTable();
     Buffers& b = Medium();
@@ -185,8 +201,11 @@ template <bool kColour> void BM_GaussianBlur(benchmark::State& state) {
 } // namespace
 
 #define FX_SPAN_BENCH(name)                                                                        \
-    BENCHMARK(name)->ArgName("wrapped")->Arg(0)->Arg(1)->UseManualTime()->Unit(                    \
-        benchmark::kMillisecond)
+    BENCHMARK(name)                                                                                \
+        ->ArgNames({"wrapped", "threads"})                                                         \
+        ->ArgsProduct({{0, 1}, {1, 0}})                                                            \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)
 FX_SPAN_BENCH(BM_ContrastRgb);
 FX_SPAN_BENCH(BM_MergeResultMaskedApplyOver);
 FX_SPAN_BENCH(BM_MergeResultMaskedMultiply);
@@ -198,24 +217,24 @@ FX_SPAN_BENCH(BM_Blur3x3Mono);
 FX_SPAN_BENCH(BM_MeanOfHigherNeighboursMono);
 
 BENCHMARK_TEMPLATE(BM_GaussianBlur, true)
-    ->ArgNames({"radius", "wrap"})
-    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"radius", "wrap", "threads"})
+    ->ArgsProduct({{1, 10}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GaussianBlur, true)
-    ->ArgNames({"radius", "wrap"})
-    ->ArgsProduct({{100}, {0, 1}})
+    ->ArgNames({"radius", "wrap", "threads"})
+    ->ArgsProduct({{100}, {0, 1}, {1, 0}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GaussianBlur, false)
-    ->ArgNames({"radius", "wrap"})
-    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"radius", "wrap", "threads"})
+    ->ArgsProduct({{1, 10}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GaussianBlur, false)
-    ->ArgNames({"radius", "wrap"})
-    ->ArgsProduct({{100}, {0, 1}})
+    ->ArgNames({"radius", "wrap", "threads"})
+    ->ArgsProduct({{100}, {0, 1}, {1, 0}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,12 @@
 // Compositing 4096 x 4096 colour layers: three Normal layers into a fresh composite, and one
 // layer over content in Multiply, Screen and Hue. The baseline is memcpy of each merged
-// layer's bytes into the composite: the bytes a merge must at least read and write.
+// layer's bytes into the composite: the bytes a merge must at least read and write. The
+// whole picture too: MergeVisible of four layers over paper. Each runs with 1 thread and
+// with all (threads:0); the memcpy is always one core's.
 #include "bench/KivBenchRatio.h"
 #include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +53,15 @@ struct Scene {
     }
 };
 
+struct Threads {
+    explicit Threads(const benchmark::State& state, int index) {
+        QvlPool_SetThreads(int(state.range(index)));
+    }
+    ~Threads() { QvlPool_SetThreads(0); }
+};
+
 void ThreeNormalLayers(benchmark::State& state) {
+    Threads threads(state, 0);
     Scene s(3);
     KivBench_RunRatio(
         state,
@@ -63,9 +75,16 @@ void ThreeNormalLayers(benchmark::State& state) {
         },
         [&] { return s.CopyLayers(); }, double(kPixels) * 3, "merge", "memcpy");
 }
-BENCHMARK(ThreeNormalLayers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ThreeNormalLayers)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void OneLayerByMode(benchmark::State& state) {
+    Threads threads(state, 1);
     Scene s(1);
     s.layers[0]->SetBlendMode(int32_t(state.range(0)));
     KivBench_RunRatio(
@@ -79,15 +98,66 @@ void OneLayerByMode(benchmark::State& state) {
         },
         [&] { return s.CopyLayers(); }, double(kPixels), "merge", "memcpy");
 }
-// Multiply (inline), Screen and Hue (through their kernels).
+// Normal and Multiply (inline), Screen, Linear Light and Hue (through their kernels).
 BENCHMARK(OneLayerByMode)
-    ->Arg(3)
-    ->Arg(20)
-    ->Arg(40)
-    ->ArgNames({"mode"})
+    ->ArgNames({"mode", "threads"})
+    ->ArgsProduct({{0, 3, 20, 31, 40}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Every blend mode with a kernel, one core: the figure each must keep under 2 x memcpy.
+void EveryMode(benchmark::State& state) {
+    Threads threads(state, 1);
+    OneLayerByMode(state);
+}
+
+// The whole picture: four layers (Normal, Multiply, Screen, Normal) over paper.
+void MergeVisibleFour(benchmark::State& state) {
+    Threads threads(state, 0);
+    Scene s(4);
+    c_QvlPic pic(kSide, kSide);
+    pic.paperOn = 1;
+    const int32_t modes[4] = {0, 3, 20, 0};
+    for (int i = 0; i < 4; ++i) {
+        c_QvlLayer* l = pic.NewGfxLayer();
+        std::memcpy(l->pixels->data, s.layers[size_t(i)]->pixels->data, kPixels * 16);
+        l->SetBlendMode(modes[i]);
+    }
+    KivBench_RunRatio(
+        state,
+        [&] {
+            c_QvlLayer_Gfx* m = nullptr;
+            const double t = KivBench_Seconds([&] {
+                m = pic.MergeVisible(false, -1);
+                benchmark::ClobberMemory();
+            });
+            delete m;
+            return t;
+        },
+        [&] { return s.CopyLayers(); }, double(kPixels) * 4, "merge", "memcpy");
+}
+BENCHMARK(MergeVisibleFour)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int RegisterEveryMode() {
+    for (int32_t mode = 1; mode <= 58; ++mode) {
+        if (mode >= 45 && mode <= 48) continue;
+        benchmark::RegisterBenchmark("EveryMode", EveryMode)
+            ->Args({mode, 1})
+            ->ArgNames({"mode", "threads"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    return 0;
+}
+const int registered = RegisterEveryMode();
 
 } // namespace
 

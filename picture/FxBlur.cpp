@@ -1,10 +1,12 @@
 // Separable convolution passes and the Gaussian blurs built on them.
 #include "picture/FxBlur.h"
 #include "picture/QvlMath.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlWrap.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -19,24 +21,28 @@ struct Taps {
 // Colour: alpha-weighted sums; only taps with alpha above 0 contribute.
 struct RgbaRule {
     using Pixel = QvlRgbaPixel;
-    static constexpr int32_t kLanes = 1;
-    // Two-lane doubles: (R, G) and (B, S). Each lane is the same scalar product and sum,
-    // so the bits are those of four separate sums.
-    using D2 = double __attribute__((vector_size(16)));
+    static constexpr int32_t kLanes = 4;
+    // One four-lane double per pixel, (R, G, B, S): each lane is the same scalar product and
+    // sum, so the bits are those of four separate sums. A tap with alpha not above 0 adds
+    // +0.0 instead of being skipped, which leaves every sum as it was (a sum that starts at
+    // +0.0 and only ever adds values is never -0.0), and lets several pixels run without
+    // branches.
+    using D4 = double __attribute__((vector_size(32)));
+    using M4 = int64_t __attribute__((vector_size(32)));
     struct Sum {
-        D2 rg = {0, 0}, bs = {0, 0};
+        D4 rgbs = {0, 0, 0, 0};
     };
     static void AddOne(Sum& a, const Pixel& p, double w) {
-        if (!(p.a > 0.0f)) return;
         const double wa = w * double(p.a);
-        a.rg += D2{double(p.r), double(p.g)} * wa;
-        a.bs += D2{double(p.b), 1.0} * wa;
+        const D4 t = D4{double(p.r), double(p.g), double(p.b), 1.0} * wa;
+        const M4 on = p.a > 0.0f ? M4{-1, -1, -1, -1} : M4{0, 0, 0, 0};
+        a.rgbs += D4((M4)t & on);
     }
     // kept: the sum of the weights that remained on a clipped line (not used on a ring).
     static Pixel Finish(const Sum& a, bool clipped, double kept) {
-        const double s = a.bs[1];
+        const double s = a.rgbs[3];
         if (!(s > 0)) return Pixel{0, 0, 0, 0};
-        return Pixel{float(a.rg[0] / s), float(a.rg[1] / s), float(a.bs[0] / s),
+        return Pixel{float(a.rgbs[0] / s), float(a.rgbs[1] / s), float(a.rgbs[2] / s),
                      float(clipped ? s / kept : s)};
     }
 };
@@ -138,9 +144,81 @@ bool MakeTaps(int32_t taps, const double* weights, Taps& t) {
     return true;
 }
 
+// f(begin, end, band) over [0, count) on the pool, each item weighing `work` pixel taps.
+template <typename F> void RunBands(int64_t count, int64_t work, int64_t maxBands, F&& f) {
+    const int64_t least = std::max<int64_t>(1, kQvlPoolBandPixels / std::max<int64_t>(work, 1));
+    using Fn = std::remove_reference_t<F>;
+    QvlPool_ForBands(
+        count, least, maxBands,
+        [](int64_t b, int64_t e, int64_t band, void* c) { (*static_cast<Fn*>(c))(b, e, band); },
+        &f);
+}
+
 bool ScratchHolds(KivHandle scratch, int64_t bytes) {
     return scratch && scratch->data && int64_t(KivHandle_GetSize(scratch)) >= bytes;
 }
+
+// Bands of a pass that a scratch of `lines` lines allows: each band needs `perBand` of them.
+int64_t BandsFor(int64_t lines, int64_t perBand) {
+    return std::max<int64_t>(1, std::min<int64_t>(QvlPool_Threads(), lines / perBand));
+}
+
+// The rows (columns) [i0, i1) of a pass, one band of it, with its own scratch lines.
+template <typename Rule> struct Pass {
+    using Pixel = typename Rule::Pixel;
+    Pixel* pixels;
+    QvlWrapRect r;
+    Taps t;
+    Pixel* lines; // the band's own
+    int32_t group;
+
+    void Rows(int64_t i0, int64_t i1) const {
+        const int32_t cw = r.canvasWidth;
+        for (int64_t i = i0; i < i1; ++i) {
+            int64_t row = r.y + i;
+            if (row >= r.canvasHeight) row -= r.canvasHeight;
+            Pixel* base = pixels + size_t(row) * size_t(cw);
+            std::memcpy(lines, base, size_t(cw) * sizeof(Pixel));
+            ConvolveLine<Rule>(lines, cw, r.wrapX, r.x, r.width, base, 1, t);
+        }
+    }
+
+    void Columns(int64_t i0, int64_t i1) const {
+        const int32_t cw = r.canvasWidth, ch = r.canvasHeight;
+        for (int64_t i = i0; i < i1;) {
+            int64_t col = r.x + i;
+            if (col >= cw) col -= cw;
+            const int32_t g = int32_t(std::min<int64_t>({group, i1 - i, cw - col}));
+            const Pixel* from = pixels + col;
+            for (int32_t k = 0; k < ch; ++k, from += cw)
+                for (int32_t j = 0; j < g; ++j) lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
+            for (int32_t j = 0; j < g; ++j)
+                ConvolveLine<Rule>(lines + size_t(j) * size_t(ch), ch, r.wrapY, r.y, r.height,
+                                   pixels + col + j, cw, t);
+            i += g;
+        }
+    }
+};
+
+// On x86-64 the passes are also built for AVX2, picked when the processor has it: a colour
+// pixel's four sums in one register. AVX2 without FMA: every operation rounds as in the
+// baseline build, so the results stay bit for bit the same.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FX_BLUR_AVX2 1
+template <typename Rule>
+[[gnu::flatten, gnu::target("avx2")]] void RowsAvx2(const Pass<Rule>& p, int64_t i0, int64_t i1) {
+    p.Rows(i0, i1);
+}
+template <typename Rule>
+[[gnu::flatten, gnu::target("avx2")]] void ColumnsAvx2(const Pass<Rule>& p, int64_t i0,
+                                                       int64_t i1) {
+    p.Columns(i0, i1);
+}
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 template <typename Rule>
 bool Horizontal(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const double* weights,
@@ -150,15 +228,19 @@ bool Horizontal(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const
     if (!pixels || !MakeTaps(taps, weights, t)) return false;
     if (!FxNormaliseWrapRect(r)) return true;
     const int32_t cw = r.canvasWidth;
-    if (!ScratchHolds(scratch, int64_t(cw) * int64_t(sizeof(Pixel)))) return false;
-    Pixel* line = KivHandle_Ptr<Pixel>(scratch);
-    for (int32_t i = 0; i < r.height; ++i) {
-        int32_t row = r.y + i;
-        if (row >= r.canvasHeight) row -= r.canvasHeight;
-        Pixel* base = pixels + size_t(row) * size_t(cw);
-        std::memcpy(line, base, size_t(cw) * sizeof(Pixel));
-        ConvolveLine<Rule>(line, cw, r.wrapX, r.x, r.width, base, 1, t);
-    }
+    const int64_t lineBytes = int64_t(cw) * int64_t(sizeof(Pixel));
+    if (!ScratchHolds(scratch, lineBytes)) return false;
+    // Rows are independent: each band copies its rows into a line of its own.
+    Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
+    auto band = [&](int64_t i0, int64_t i1, int64_t b) {
+        const Pass<Rule> p{pixels, r, t, lines + size_t(b) * size_t(cw), 1};
+#ifdef FX_BLUR_AVX2
+        if (HasAvx2()) return RowsAvx2<Rule>(p, i0, i1);
+#endif
+        p.Rows(i0, i1);
+    };
+    RunBands(r.height, int64_t(cw) * t.n, BandsFor(KivHandle_GetSize(scratch) / lineBytes, 1),
+             band);
     return true;
 }
 
@@ -174,24 +256,22 @@ bool Vertical(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const d
     Taps t;
     if (!pixels || !MakeTaps(taps, weights, t)) return false;
     if (!FxNormaliseWrapRect(r)) return true;
-    const int32_t cw = r.canvasWidth, ch = r.canvasHeight;
+    const int32_t ch = r.canvasHeight;
     const int64_t lineBytes = int64_t(ch) * int64_t(sizeof(Pixel));
     if (!ScratchHolds(scratch, lineBytes)) return false;
-    const int32_t group =
-        int32_t(std::min<int64_t>(kColumnGroup, KivHandle_GetSize(scratch) / lineBytes));
+    // Columns are independent: each band gathers its columns into lines of its own.
+    const int64_t lineCount = KivHandle_GetSize(scratch) / lineBytes;
+    const int64_t bands = BandsFor(lineCount, 1);
+    const int32_t group = int32_t(std::min<int64_t>(kColumnGroup, lineCount / bands));
     Pixel* lines = KivHandle_Ptr<Pixel>(scratch);
-    for (int32_t i = 0; i < r.width;) {
-        int32_t col = r.x + i;
-        if (col >= cw) col -= cw;
-        const int32_t g = std::min({group, r.width - i, cw - col});
-        const Pixel* from = pixels + col;
-        for (int32_t k = 0; k < ch; ++k, from += cw)
-            for (int32_t j = 0; j < g; ++j) lines[size_t(j) * size_t(ch) + size_t(k)] = from[j];
-        for (int32_t j = 0; j < g; ++j)
-            ConvolveLine<Rule>(lines + size_t(j) * size_t(ch), ch, r.wrapY, r.y, r.height,
-                               pixels + col + j, cw, t);
-        i += g;
-    }
+    auto band = [&](int64_t i0, int64_t i1, int64_t b) {
+        const Pass<Rule> p{pixels, r, t, lines + size_t(b) * size_t(group) * size_t(ch), group};
+#ifdef FX_BLUR_AVX2
+        if (HasAvx2()) return ColumnsAvx2<Rule>(p, i0, i1);
+#endif
+        p.Columns(i0, i1);
+    };
+    RunBands(r.width, int64_t(ch) * t.n, bands, band);
     return true;
 }
 
@@ -217,9 +297,13 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
     } else {
         hy = MakeGaussianKernel(ry, e, &ny, &wy);
     }
-    // One line of the longer side for each column the vertical pass gathers at once.
+    // One line of the longer side for each column the vertical pass gathers at once, for
+    // each band the pool may run; fewer bands when that would not fit in one handle.
     const int64_t line = std::max(r.canvasWidth, r.canvasHeight);
-    const int64_t bytes = line * kColumnGroup * int64_t(sizeof(Pixel));
+    const int64_t perBand = line * kColumnGroup * int64_t(sizeof(Pixel));
+    int64_t bands = QvlPool_Threads();
+    while (bands > 1 && perBand * bands > int64_t(kKivHandleMaxSize)) --bands;
+    const int64_t bytes = perBand * bands;
     KivHandle scratch = bytes <= kKivHandleMaxSize ? KivHandle_Alloc(uint32_t(bytes)) : nullptr;
     bool ok = hx && wx && nx > 0 && (ry == rx || (hy && wy && ny > 0)) && scratch;
     if (ok) {

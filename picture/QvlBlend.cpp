@@ -306,6 +306,24 @@ template <class Op>
     }
 }
 
+// The kernel and the mix of a layer merge in one loop: each pixel's blend colour is copied
+// into registers, blended against the target's colour and mixed into it with weight
+// opacity x layer alpha where that weight and the target's alpha are above 0.
+template <class Op>
+[[gnu::flatten]] void MergeRowKernel(float* target, const float* layer, int32_t n, float opacity) {
+    for (int32_t i = 0; i < n; ++i) {
+        float* d = target + 4 * i;
+        const float* s = layer + 4 * i;
+        float r = s[0], g = s[1], bl = s[2];
+        Op::Apply(d[0], d[1], d[2], r, g, bl);
+        const float e = opacity * s[3];
+        const bool on = (e > 0.0f) & (d[3] > 0.0f);
+        d[0] = on ? e * r + (1.0f - e) * d[0] : d[0];
+        d[1] = on ? e * g + (1.0f - e) * d[1] : d[1];
+        d[2] = on ? e * bl + (1.0f - e) * d[2] : d[2];
+    }
+}
+
 // The HSL modes do three colour conversions a pixel, too much for one loop body to keep in
 // registers. Their row form takes a block of pixels at a time and gives each conversion a
 // pass of its own over plain arrays: the same operations in the same order, so the results
@@ -354,9 +372,10 @@ template <class Op>
 struct KernelPair {
     QvlBlendKernel pixel;
     QvlBlendRowKernel row;
+    QvlBlendMergeRowKernel merge = nullptr;
 };
 template <class Op> constexpr KernelPair Pair() {
-    return {&PixelKernel<Op>, &RowKernel<Op>};
+    return {&PixelKernel<Op>, &RowKernel<Op>, &MergeRowKernel<Op>};
 }
 template <class Op> constexpr KernelPair Each() {
     return Pair<PerChannel<Op>>();
@@ -484,6 +503,11 @@ QvlBlendRowKernel GetBlendRowKernel(QvlBlendMode mode) {
         return kHslRowsAvx2[m - kFirstHslMode];
 #endif
     return m <= uint32_t(kLastMode) ? kKernels[m].row : nullptr;
+}
+
+QvlBlendMergeRowKernel GetBlendMergeRowKernel(QvlBlendMode mode) {
+    uint32_t m = uint32_t(mode);
+    return m <= uint32_t(kLastMode) ? kKernels[m].merge : nullptr;
 }
 
 QvlMaskCombineKernel GetMaskCombineKernel(QvlMaskCombineOp op) {

@@ -2,6 +2,7 @@
 // record 0x20004 that stores its type and parameters in the layer header.
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
+#include "picture/QvlPool.h"
 
 #include "host/KivBytes.h"
 #include "foundation/KivChunks.h"
@@ -35,7 +36,13 @@ void c_QvlLayer_Filter::MergeInto(c_QvlLayer* target) {
 
 void c_QvlLayer_Filter::ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
                                         int32_t ownGap, int32_t w, int32_t rows, float weight) {
-    if (filter) filter->ApplyRows(target, targetGap, own, ownGap, w, rows, weight);
+    if (!filter) return;
+    // Every filter works pixel by pixel from parameters it only reads.
+    cQvl_LayAux_Filter* f = filter.get();
+    QvlForEachRowBand(target, targetGap, own, ownGap, w, rows,
+                      [&](QvlRgbaPixel* t, const float* v, int32_t n) {
+                          f->ApplyRows(t, targetGap, v, ownGap, w, n, weight);
+                      });
 }
 
 void c_QvlLayer_Filter::AllocateCoverage() {

@@ -30,6 +30,27 @@ inline float StepIndex(float a, float q) {
 
 constexpr int32_t kChunk = 64;
 
+// A formula too large for one vectorised loop body gives the colours of a whole run at once,
+// in passes of its own over plain arrays (as the HSL blend rows do): the same operations on
+// each pixel in the same order, so the results are those of the per-pixel form.
+template <class Formula>
+constexpr bool kBlockFormula = requires(const Formula& f, const QvlRgbaPixel* p, Rgb* out) {
+    f.Block(p, int32_t(0), out);
+};
+
+// One colour conversion pass of a block formula.
+struct HsvPlanes {
+    float h[kChunk], s[kChunk], v[kChunk], offset[kChunk];
+    void From(const QvlRgbaPixel* p, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            RgbToHsv(p[i].r, p[i].g, p[i].b, h[i], s[i], v[i], offset[i]);
+    }
+    void To(int32_t n, Rgb* out) const {
+        for (int32_t i = 0; i < n; ++i)
+            HsvToRgb(h[i], s[i], v[i], offset[i], out[i].r, out[i].g, out[i].b);
+    }
+};
+
 // One run of up to kChunk pixels of a row, in three loops the compiler can vectorise: the
 // filtered colours, the blend kernel's row form over them, the mix. A pixel the frame skips
 // is still computed but written back unchanged.
@@ -37,11 +58,17 @@ template <bool kEveryPixel, bool kCoverage, class Formula>
 void RunChunk(QvlRgbaPixel* p, const float* coverage, int32_t n, float opacity, float blockWeight,
               QvlBlendRowKernel kernel, const Formula& formula) {
     QvlRgbaPixel F[kChunk];
-    for (int32_t i = 0; i < n; ++i) {
-        const Rgb c = formula(p[i]);
-        // Parameters from a file may still give NaN or inf: such a pixel keeps its colour.
+    // Parameters from a file may still give NaN or inf: such a pixel keeps its colour.
+    auto keepFinite = [](const Rgb& c, const QvlRgbaPixel& q) {
         const bool finite = std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
-        F[i] = {finite ? c.r : p[i].r, finite ? c.g : p[i].g, finite ? c.b : p[i].b, 0.0f};
+        return QvlRgbaPixel{finite ? c.r : q.r, finite ? c.g : q.g, finite ? c.b : q.b, 0.0f};
+    };
+    if constexpr (kBlockFormula<Formula>) {
+        Rgb C[kChunk];
+        formula.Block(p, n, C);
+        for (int32_t i = 0; i < n; ++i) F[i] = keepFinite(C[i], p[i]);
+    } else {
+        for (int32_t i = 0; i < n; ++i) F[i] = keepFinite(formula(p[i]), p[i]);
     }
     if (kernel) kernel(&p[0].r, &F[0].r, n);
     for (int32_t i = 0; i < n; ++i) {
@@ -240,6 +267,80 @@ void cQvl_LayAux_Filter_ChannelMix::ApplyRows(QvlRgbaPixel* pixels, int32_t pixe
                     });
 }
 
+namespace {
+
+struct HsvShift {
+    float shift, satFactor, valueFactor;
+    void Block(const QvlRgbaPixel* p, int32_t n, Rgb* out) const {
+        HsvPlanes c;
+        c.From(p, n);
+        for (int32_t i = 0; i < n; ++i) {
+            c.h[i] += shift;
+            c.s[i] *= satFactor;
+            c.v[i] *= valueFactor;
+        }
+        c.To(n, out);
+    }
+};
+
+struct HsvMix {
+    const float* c; // c[1] .. c[16]
+    float hueOffset, satOffset, valueOffset;
+    void Block(const QvlRgbaPixel* p, int32_t n, Rgb* out) const {
+        HsvPlanes q;
+        q.From(p, n);
+        for (int32_t i = 0; i < n; ++i) {
+            const float h = q.h[i], s = q.s[i], v = q.v[i], A = p[i].a;
+            float H = c[1] * p[i].r + c[2] * p[i].g + c[3] * p[i].b + c[4] * A + c[5] * h +
+                      c[6] * s + hueOffset;
+            H -= StepIndex(H, 1.0f);
+            float d = std::fabs(2.0f * (h - kQvlMixHsvReferenceHue));
+            d = d > 1.0f ? 2.0f - d : d;
+            const float S = std::fabs(c[7] * A + c[8] * d + c[9] * s + satOffset);
+            const float V = c[10] * A + c[11] * d + c[12] * s + c[13] * A * v + c[14] * d * v +
+                            c[15] * s * v + c[16] * v + valueOffset;
+            const bool below = V < 0.0f;
+            q.offset[i] = below ? q.offset[i] + V : q.offset[i];
+            q.h[i] = H;
+            q.s[i] = S;
+            q.v[i] = below ? 0.0f : V;
+        }
+        q.To(n, out);
+    }
+};
+
+// The two HSV filters are also built for AVX2 and picked when the processor has it; AVX2
+// without FMA rounds every operation as the baseline build does.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QVL_FILTER_AVX2 1
+template <class Formula>
+[[gnu::flatten, gnu::target("avx2")]] void
+RunFrameAvx2(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
+             const float* coverage, int32_t coverageGap, int32_t width, int32_t rows, float opacity,
+             const Formula& formula) {
+    RunFrame<false>(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
+}
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+template <class Formula>
+void RunHsvFrame(const cQvl_LayAux_Filter& f, QvlRgbaPixel* pixels, int32_t pixelGap,
+                 const float* coverage, int32_t coverageGap, int32_t width, int32_t rows,
+                 float opacity, const Formula& formula) {
+#ifdef QVL_FILTER_AVX2
+    if (HasAvx2()) {
+        RunFrameAvx2(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
+        return;
+    }
+#endif
+    RunFrame<false>(f, pixels, pixelGap, coverage, coverageGap, width, rows, opacity, formula);
+}
+
+} // namespace
+
 void cQvl_LayAux_Filter_HSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
                                        const float* coverage, int32_t coverageGap, int32_t width,
                                        int32_t rows, float opacity) {
@@ -247,15 +348,8 @@ void cQvl_LayAux_Filter_HSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
     // wrapped into 0..1 here.
     float shift = values[0];
     if (!(shift > -1.0f && shift <= 1.0f)) shift -= std::floor(shift);
-    const float satFactor = values[1], valueFactor = values[2];
-    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-                    [=](const QvlRgbaPixel& p) {
-                        float h, s, v, offset;
-                        RgbToHsv(p.r, p.g, p.b, h, s, v, offset);
-                        Rgb F;
-                        HsvToRgb(h + shift, s * satFactor, v * valueFactor, offset, F.r, F.g, F.b);
-                        return F;
-                    });
+    RunHsvFrame(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                HsvShift{shift, values[1], values[2]});
 }
 
 void cQvl_LayAux_Filter_MixHSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,
@@ -270,24 +364,8 @@ void cQvl_LayAux_Filter_MixHSV::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap
         satOffset -= 0.5f * (c[7] + c[8] + c[9]);
         c[16] -= 0.5f * (c[13] + c[14] + c[15]);
     }
-    RunFrame<false>(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
-                    [&](const QvlRgbaPixel& p) {
-                        float h, s, v, offset;
-                        RgbToHsv(p.r, p.g, p.b, h, s, v, offset);
-                        const float A = p.a;
-                        float H = c[1] * p.r + c[2] * p.g + c[3] * p.b + c[4] * A + c[5] * h +
-                                  c[6] * s + hueOffset;
-                        H -= StepIndex(H, 1.0f);
-                        float d = std::fabs(2.0f * (h - kQvlMixHsvReferenceHue));
-                        if (d > 1.0f) d = 2.0f - d;
-                        const float S = std::fabs(c[7] * A + c[8] * d + c[9] * s + satOffset);
-                        float V = c[10] * A + c[11] * d + c[12] * s + c[13] * A * v +
-                                  c[14] * d * v + c[15] * s * v + c[16] * v + valueOffset;
-                        if (V < 0.0f) offset += V, V = 0.0f;
-                        Rgb F;
-                        HsvToRgb(H, S, V, offset, F.r, F.g, F.b);
-                        return F;
-                    });
+    RunHsvFrame(*this, pixels, pixelGap, coverage, coverageGap, width, rows, opacity,
+                HsvMix{c, hueOffset, satOffset, valueOffset});
 }
 
 void cQvl_LayAux_Filter_ColorBalance::ApplyRows(QvlRgbaPixel* pixels, int32_t pixelGap,

@@ -5,6 +5,7 @@
 
 #include "picture/QvlBlend.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,23 +108,42 @@ void MergeMultiply(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap
     });
 }
 
-// Any mode through its row kernel, one overlap row at a time into a copy of the layer's
-// row; where the target is transparent nothing is painted.
+// A mode without a merge form (the HSL modes) through its row kernel, a block of a row at a time:
+// the block of the layer is copied into a small buffer that stays in the first-level cache, blended
+// there against the target and mixed into it at once, so that each row is read and written in one
+// pass. Where the target is transparent nothing is painted.
 void MergeKernel(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op,
                  QvlBlendRowKernel kernel) {
-    std::vector<QvlRgbaPixel> row(size_t(o.width));
-    for (int32_t r = 0; r < o.height; ++r, s += o.width + o.layerGap, d += o.width + o.targetGap) {
-        std::memcpy(row.data(), s, size_t(o.width) * sizeof(QvlRgbaPixel));
-        kernel(&d->r, &row[0].r, o.width);
-        for (int32_t i = 0; i < o.width; ++i) {
-            QvlRgbaPixel& D = d[i];
-            const float e = op * s[i].a;
-            const bool on = e > 0.0f && D.a > 0.0f;
-            D.r = on ? e * row[size_t(i)].r + (1.0f - e) * D.r : D.r;
-            D.g = on ? e * row[size_t(i)].g + (1.0f - e) * D.g : D.g;
-            D.b = on ? e * row[size_t(i)].b + (1.0f - e) * D.b : D.b;
+    constexpr int32_t kBlock = 128;
+    QvlRgbaPixel block[kBlock];
+    for (int32_t r = 0; r < o.height; ++r, s += o.width + o.layerGap, d += o.width + o.targetGap)
+        for (int32_t x = 0; x < o.width; x += kBlock) {
+            const int32_t n = std::min(kBlock, o.width - x);
+            const QvlRgbaPixel* S = s + x;
+            QvlRgbaPixel* T = d + x;
+            std::memcpy(block, S, size_t(n) * sizeof(QvlRgbaPixel));
+            kernel(&T->r, &block[0].r, n);
+            for (int32_t i = 0; i < n; ++i) {
+                QvlRgbaPixel& D = T[i];
+                const float e = op * S[i].a;
+                const bool on = e > 0.0f && D.a > 0.0f;
+                D.r = on ? e * block[i].r + (1.0f - e) * D.r : D.r;
+                D.g = on ? e * block[i].g + (1.0f - e) * D.g : D.g;
+                D.b = on ? e * block[i].b + (1.0f - e) * D.b : D.b;
+            }
         }
-    }
+}
+
+// Runs merge(layer rows, target rows, overlap) over horizontal bands of the overlap on the
+// worker pool; each band's rows are its own.
+template <typename Merge>
+void InBands(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, Merge merge) {
+    QvlPool_ForEachBand(o.height, o.width, [&](int64_t r0, int64_t r1) {
+        QvlMergeOverlap band = o;
+        band.height = int32_t(r1 - r0);
+        merge(s + r0 * (int64_t(o.width) + o.layerGap), d + r0 * (int64_t(o.width) + o.targetGap),
+              band);
+    });
 }
 
 // The first colour layer of a fresh composite: Normal copies it in; another mode blends it
@@ -169,15 +189,29 @@ void c_QvlLayer_Gfx::MergeInto(c_QvlLayer* target) {
     QvlRgbaPixel* d = KivHandle_Ptr<QvlRgbaPixel>(target->pixels) + o.targetIndex;
     const bool normal = !blendOn || blendMode == 0;
     if (target->visible != 1) {
-        MergeFirst(this, s, d, o, op, normal);
+        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
+            MergeFirst(this, S, D, b, op, normal);
+        });
         target->visible = 1;
         target->headerChanged = 1;
     } else if (normal) {
-        MergeNormal(s, d, o, op);
+        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
+            MergeNormal(S, D, b, op);
+        });
     } else if (blendMode == 3) {
-        MergeMultiply(s, d, o, op);
+        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
+            MergeMultiply(S, D, b, op);
+        });
+    } else if (const QvlBlendMergeRowKernel merge = GetBlendMergeRowKernel(blendMode)) {
+        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
+            for (int32_t r = 0; r < b.height; ++r)
+                merge(&D[r * int64_t(o.width + o.targetGap)].r,
+                      &S[r * int64_t(o.width + o.layerGap)].r, o.width, op);
+        });
     } else if (const QvlBlendRowKernel kernel = GetBlendRowKernel(blendMode)) {
-        MergeKernel(s, d, o, op, kernel);
+        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
+            MergeKernel(S, D, b, op, kernel);
+        });
     }
 }
 
@@ -225,20 +259,24 @@ void c_QvlLayer_MonoComp_NoType::MergeInto(c_QvlLayer* target) {
 // full orange where the wax is 1 (protected), 1 - weight where it is 0.
 void c_QvlLayer_Wax::ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
                                      int32_t ownGap, int32_t w, int32_t rows, float weight) {
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t i = 0; i < w; ++i, ++target) {
-            const float v = own ? *own++ : background;
-            const float wt = 1.0f - (1.0f - v) * weight;
-            const float a = wt + target->a * (1.0f - wt);
-            if (a > 0.0f) {
-                const float k = wt / a;
-                target->r = target->r + (1.0f - target->r) * k;
-                target->g = target->g + (0.7f - target->g) * k;
-                target->b = target->b - target->b * k;
-            }
-            target->a = a;
-        }
-        target += targetGap;
-        if (own) own += ownGap;
-    }
+    const float background_ = background;
+    QvlForEachRowBand(target, targetGap, own, ownGap, w, rows,
+                      [&](QvlRgbaPixel* t, const float* v, int32_t n) {
+                          for (int32_t r = 0; r < n; ++r) {
+                              for (int32_t i = 0; i < w; ++i, ++t) {
+                                  const float x = v ? *v++ : background_;
+                                  const float wt = 1.0f - (1.0f - x) * weight;
+                                  const float a = wt + t->a * (1.0f - wt);
+                                  if (a > 0.0f) {
+                                      const float k = wt / a;
+                                      t->r = t->r + (1.0f - t->r) * k;
+                                      t->g = t->g + (0.7f - t->g) * k;
+                                      t->b = t->b - t->b * k;
+                                  }
+                                  t->a = a;
+                              }
+                              t += targetGap;
+                              if (v) v += ownGap;
+                          }
+                      });
 }

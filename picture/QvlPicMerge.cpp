@@ -2,6 +2,7 @@
 // a canvas that may wrap.
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlWrap.h"
 
 #include <algorithm>
@@ -64,18 +65,21 @@ void LayPaper(c_QvlLayer_Gfx* result, float pr, float pg, float pb) {
                   y0 = std::max<int64_t>(y, result->dataY);
     const int64_t x1 = std::min<int64_t>(int64_t(x) + w, int64_t(result->dataX) + result->width);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + h, int64_t(result->dataY) + result->height);
+    if (y1 <= y0 || x1 <= x0) return;
     QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
-    for (int64_t r = y0; r < y1; ++r) {
-        QvlRgbaPixel* row = p + (r - result->dataY) * result->width - result->dataX;
-        for (int64_t c = x0; c < x1; ++c) {
-            QvlRgbaPixel& px = row[c];
-            const float a = px.a, k = 1.0f - a;
-            px.r = a * px.r + k * pr;
-            px.g = a * px.g + k * pg;
-            px.b = a * px.b + k * pb;
-            px.a = 1.0f;
+    QvlPool_ForEachBand(y1 - y0, x1 - x0, [&](int64_t b0, int64_t b1) {
+        for (int64_t r = y0 + b0; r < y0 + b1; ++r) {
+            QvlRgbaPixel* row = p + (r - result->dataY) * result->width - result->dataX;
+            for (int64_t c = x0; c < x1; ++c) {
+                QvlRgbaPixel& px = row[c];
+                const float a = px.a, k = 1.0f - a;
+                px.r = a * px.r + k * pr;
+                px.g = a * px.g + k * pg;
+                px.b = a * px.b + k * pb;
+                px.a = 1.0f;
+            }
         }
-    }
+    });
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "picture/QvlSpan.h"
+#include "picture/FxRow.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlWrap.h"
 
 float gQvlColourLow = -FLT_MAX;
@@ -69,23 +71,51 @@ int FxCutWrapRect(const QvlWrapRect& in, QvlWrapPiece pieces[4]) {
     return n;
 }
 
+bool FxKernelRunsInBands(QvlSpanKernel kernel) {
+    // These fold into their record or draw from the one random sequence in pixel order.
+    return kernel != FxRow_MaxRgb && kernel != FxRow_RandomColourNoise &&
+           kernel != FxRow_RandomMonoFill;
+}
+
+bool FxKernelRunsInBands(QvlPieceKernel kernel) {
+    return kernel != FxRow_RoughenMono && kernel != FxRow_RoughenRgba;
+}
+
+namespace {
+
+// Rows [r0, r1) of a piece as a span.
+QvlSpan SpanOf(const QvlWrapPiece& p, int64_t r0, int64_t r1, QvlRgbaPixel* source,
+               QvlRgbaPixel* destination, float* mask, float* aux) {
+    // An absent buffer stays null: no offset is ever taken from a null base.
+    size_t index = size_t(p.y + r0) * size_t(p.canvasWidth) + size_t(p.x);
+    QvlSpan span;
+    span.source = source ? source + index : nullptr;
+    span.destination = destination ? destination + index : nullptr;
+    span.mask = mask ? mask + index : nullptr;
+    span.aux = aux ? aux + index : nullptr;
+    span.width = p.width;
+    span.rows = int32_t(r1 - r0);
+    span.gap = p.canvasWidth - p.width;
+    return span;
+}
+
+} // namespace
+
 void FxForEachRgbaSpan(QvlSpanKernel kernel, void* params, const QvlWrapRect& rect,
                        QvlRgbaPixel* source, QvlRgbaPixel* destination, float* mask, float* aux) {
     QvlWrapPiece pieces[4];
     int n = FxCutWrapRect(rect, pieces);
+    const bool bands = FxKernelRunsInBands(kernel);
     for (int i = 0; i < n; ++i) {
         const QvlWrapPiece& p = pieces[i];
-        // An absent buffer stays null: no offset is ever taken from a null base.
-        size_t index = size_t(p.y) * size_t(p.canvasWidth) + size_t(p.x);
-        QvlSpan span;
-        span.source = source ? source + index : nullptr;
-        span.destination = destination ? destination + index : nullptr;
-        span.mask = mask ? mask + index : nullptr;
-        span.aux = aux ? aux + index : nullptr;
-        span.width = p.width;
-        span.rows = p.height;
-        span.gap = p.canvasWidth - p.width;
-        kernel(&span, params);
+        auto run = [&](int64_t r0, int64_t r1) {
+            QvlSpan span = SpanOf(p, r0, r1, source, destination, mask, aux);
+            kernel(&span, params);
+        };
+        if (bands)
+            QvlPool_ForEachBand(p.height, p.width, run);
+        else
+            run(0, p.height);
     }
 }
 
@@ -94,11 +124,22 @@ void FxForEachWrappedPiece(QvlPieceKernel kernel, void* params, const QvlWrapRec
                            float* aux) {
     QvlWrapPiece pieces[4];
     int n = FxCutWrapRect(rect, pieces);
+    const bool bands = FxKernelRunsInBands(kernel);
     for (int i = 0; i < n; ++i) {
-        pieces[i].source = source;
-        pieces[i].destination = destination;
-        pieces[i].mask = mask;
-        pieces[i].aux = aux;
-        kernel(&pieces[i], params);
+        QvlWrapPiece& p = pieces[i];
+        p.source = source;
+        p.destination = destination;
+        p.mask = mask;
+        p.aux = aux;
+        auto run = [&](int64_t r0, int64_t r1) {
+            QvlWrapPiece band = p;
+            band.y = p.y + int32_t(r0);
+            band.height = int32_t(r1 - r0);
+            kernel(&band, params);
+        };
+        if (bands)
+            QvlPool_ForEachBand(p.height, p.width, run);
+        else
+            run(0, p.height);
     }
 }

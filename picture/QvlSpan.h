@@ -63,6 +63,13 @@ void FxForEachWrappedPiece(QvlPieceKernel kernel, void* params, const QvlWrapRec
                            QvlRgbaPixel* source, QvlRgbaPixel* destination, float* mask,
                            float* aux);
 
+// Both splitters cut each piece into horizontal bands run on the worker pool (QvlPool.h) when
+// the kernel allows it: every kernel does, except those whose result depends on the order
+// the pixels are visited in (a statistic folded into the record, the random kernels). A
+// banded kernel only reads what other bands may touch, and writes its own rows.
+bool FxKernelRunsInBands(QvlSpanKernel kernel);
+bool FxKernelRunsInBands(QvlPieceKernel kernel);
+
 // Normalises the rectangle in place as the splitters do (per axis: modulo and at most the
 // canvas when it repeats, clipped when it does not); false when nothing of it remains.
 bool FxNormaliseWrapRect(QvlWrapRect& rect);

@@ -199,6 +199,46 @@ TEST(BlendKernels, RowFormIsBitIdenticalToPixelForm) {
     }
 }
 
+// The merge form is the per-pixel kernel and the caller's mix in one loop: the same bits,
+// with pixels where the weight or the target's alpha is not above 0 left exactly alone.
+TEST(BlendKernels, MergeFormIsBitIdenticalToKernelAndMix) {
+    const float values[] = {-1.5f, -0.25f, 0.0f, 0.0625f, 0.3f, 0.5f, 0.9375f, 1.0f, 1.75f, 4.0f};
+    const float alphas[] = {0.0f, 0.25f, 1.0f, -0.5f, 0.75f};
+    std::vector<float> target, layer;
+    const int nv = int(std::size(values));
+    for (int i = 0; i < nv * nv * 3 + 1; ++i) {
+        target.insert(target.end(),
+                      {values[i % nv], values[(i / 3) % nv], values[(i / 7) % nv], alphas[i % 5]});
+        layer.insert(layer.end(), {values[(i / nv) % nv], values[(i / 5) % nv],
+                                   values[(i / 2) % nv], alphas[(i / 2) % 5]});
+    }
+    const int n = int(target.size() / 4);
+    const float opacity = 0.7f;
+    for (int mode = 0; mode <= 60; ++mode) {
+        const QvlBlendMergeRowKernel merge = GetBlendMergeRowKernel(mode);
+        const bool hsl = mode >= 39 && mode <= 44;
+        EXPECT_EQ(merge != nullptr, GetBlendKernel(mode) != nullptr && !hsl) << mode;
+        if (!merge) continue;
+        std::vector<float> out = target;
+        merge(out.data(), layer.data(), n, opacity);
+        for (int i = 0; i < n; ++i) {
+            const float* d = &target[4 * i];
+            const float* s = &layer[4 * i];
+            float want[4] = {d[0], d[1], d[2], d[3]};
+            float r = s[0], g = s[1], b = s[2];
+            GetBlendKernel(mode)(d[0], d[1], d[2], r, g, b);
+            const float e = opacity * s[3];
+            if (e > 0.0f && d[3] > 0.0f) {
+                want[0] = e * r + (1.0f - e) * d[0];
+                want[1] = e * g + (1.0f - e) * d[1];
+                want[2] = e * b + (1.0f - e) * d[2];
+            }
+            ASSERT_EQ(std::memcmp(want, &out[4 * i], sizeof want), 0)
+                << "mode " << mode << " pixel " << i;
+        }
+    }
+}
+
 TEST(MaskCombine, KernelsAndGaps) {
     struct {
         int op;
