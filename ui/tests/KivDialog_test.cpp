@@ -37,6 +37,7 @@ protected:
     cKiv_Window_Dialog* Dialog() {
         auto* d = new cKiv_Window_Dialog(desk_, nullptr, nullptr);
         desk_->AddWindow(d);
+        Frames(3); // open: a cancel closes it then
         return d;
     }
     static void Cancel(cKiv_Window_Dialog* d) {
@@ -48,6 +49,7 @@ protected:
 // The snapshot matrix: who restores what, and when.
 TEST_F(KivDialogTest, EditBlockSnapshots) {
     int32_t block[4] = {1, 2, 3, 4};
+    desk_->CreateWindow(); // the back-most window, which the block search passes over
     // One dialog cancelled: the block comes back when it is deleted.
     cKiv_Window_Dialog* a = Dialog();
     a->EditBlock(block, sizeof block);
@@ -85,6 +87,7 @@ TEST_F(KivDialogTest, EditBlockSnapshots) {
 
 TEST_F(KivDialogTest, RestoreNeverOverrunsNorWritesAGoneBlock) {
     uint8_t big[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    desk_->CreateWindow();
     uint8_t small[8] = {};
     cKiv_Window_Dialog* a = Dialog();
     a->EditBlock(big, 8);
