@@ -10,7 +10,7 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlUndo.h"
 #include "platform/KivGrund.h"
-#include "ui/KivWindowInfo.h"
+#include "ui/KivDialog.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
-#include "ui/KivWindowInfo.h"
+#include "ui/KivDialog.h"
 
 namespace {
 

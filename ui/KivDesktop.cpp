@@ -3,6 +3,8 @@
 #include "foundation/KivFil.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
+#include "ui/KivDialog.h"
+#include "ui/KivMenuWindow.h"
 #include "ui/KivPopupHelp.h"
 #include "ui/KivSoundBank.h"
 #include "ui/KivFont.h"
@@ -32,6 +34,10 @@ cKiv_Desktop::cKiv_Desktop(cKiv_Font* font)
     narrowScreen_ = IsNarrowScreen();
     altPlatform_ = KivGrund_AltPlatformUi();
     gKiv_Desktop = this;
+    // F10 shows the system menu bar's menus in the window; a message box opened from a menu
+    // row leaves the menu open.
+    KivMenuBar_RegisterPresenter();
+    KivMouseSurface_ExemptFromMenuRule(cKiv_Window_Info::OpenFromZone);
     for (uint8_t h : {kKivMouseMove, kKivMouseDown, kKivMouseDrag, kKivMouseUp, kKivMouseWheel})
         KivInput_SetMouseHandler(OnMouseReport, 1, h);
     if (!gKiv_Keyboard) gKiv_Keyboard = new cKiv_Keyboard;
@@ -59,6 +65,8 @@ void KivDesktop_ResetForTests() {
     delete gKiv_Keyboard;
     gKiv_Keyboard = nullptr;
     gKiv_MouseSurface = nullptr;
+    cKiv_Window_Lite::ResetForTests();
+    cKiv_Window_Info::ResetForTests();
     KivInput_ClearMouseHandlers();
 }
 
@@ -204,6 +212,21 @@ void cKiv_Desktop::AddWindow(cKiv_Window* window) {
     window->behind_ = front_;
     window->inFront_ = nullptr;
     if (front_) front_->inFront_ = window;
+    SortFrontWindow(window);
+}
+
+void cKiv_Desktop::AddWindowAfter(cKiv_Window* window, cKiv_Window* caller) {
+    if (!caller || caller->desktop_ != this) {
+        AddWindow(window);
+        return;
+    }
+    cKiv_Window* after = caller;
+    while (after->inFront_ && after->inFront_->layer_ < kKivLayerOverlay) after = after->inFront_;
+    window->desktop_ = this;
+    window->behind_ = after;
+    window->inFront_ = after->inFront_;
+    if (after->inFront_) after->inFront_->behind_ = window;
+    after->inFront_ = window;
     SortFrontWindow(window);
 }
 

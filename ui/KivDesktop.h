@@ -132,6 +132,10 @@ public:
     // Sets the flag word of every help page built by `callback`, in every panel window.
     void FlagPanels(int32_t value, KivPanelCallback callback);
     cKiv_Window* GetRaiseRequest() const { return raiseRequest_; }
+    void SetRaiseRequest(cKiv_Window* window) { raiseRequest_ = window; }
+    // Links a new window directly in front of the last window below the overlays counted
+    // from `caller` (at the front without one), then sorts the list.
+    void AddWindowAfter(cKiv_Window* window, cKiv_Window* caller);
 
     // --- The pointer
 

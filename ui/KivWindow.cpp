@@ -228,7 +228,9 @@ int32_t cKiv_Window::IsMouseInside() const {
 
 void cKiv_Window::SetLayer(int32_t layer) {
     layer_ = layer;
-    if (desktop_) desktop_->SortFrontWindow(this);
+    // A window not linked yet is sorted when it is added; sorting from it would lose the list.
+    const bool linked = behind_ || inFront_ || (desktop_ && desktop_->GetFrontMost() == this);
+    if (desktop_ && linked) desktop_->SortFrontWindow(this);
 }
 
 namespace {

@@ -8,7 +8,7 @@
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include "host/testing/KivTestHome.h"
-#include "ui/KivWindowInfo.h"
+#include "ui/KivDialog.h"
 
 #include <cstring>
 #include <memory>

@@ -1,0 +1,203 @@
+#include "ui/KivDialog.h"
+
+#include "ui/KivMenuWindow.h"
+#include "ui/tests/KivUiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// Placement on a screen of 4/3 by 1 (left -2/3, right 2/3, top 0.5, bottom -0.5).
+TEST(KivMessageBox, PlacementNearEachEdge) {
+    const float L = -2.0f / 3, R = 2.0f / 3, T = 0.5f, B = -0.5f;
+    struct Case {
+        float x, y, bw, bh, wantX, wantY;
+    } cases[] = {
+        {0, 0, 0.4f, 0.2f, 0, 0},                     // fits: stays
+        {0.6f, 0, 0.4f, 0.2f, R - 0.2f - 0.01f, 0},   // right: 0.01 inside
+        {-0.6f, 0, 0.4f, 0.2f, L + 0.2f, 0},          // left: touches the edge
+        {0, 0.45f, 0.4f, 0.2f, 0, T - 0.1f},          // top: touches the edge
+        {0, -0.45f, 0.4f, 0.2f, 0, B + 0.1f + 0.01f}, // bottom: 0.01 inside
+        {0.5f, 0, 4.0f / 3, 0.2f, 0, 0},              // exactly as wide: centred
+        {0.5f, -0.3f, 1.5f, 0.2f, 0, -0.3f},          // too wide: centred on that axis
+    };
+    for (const Case& c : cases) {
+        float x = c.x, y = c.y;
+        cKiv_Window_Info::Place(&x, &y, c.bw, c.bh, L, R, T, B);
+        EXPECT_NEAR(x, c.wantX, 1e-5) << c.x << "," << c.y << " " << c.bw;
+        EXPECT_NEAR(y, c.wantY, 1e-5) << c.x << "," << c.y << " " << c.bw;
+    }
+}
+
+class KivDialogTest : public KivUiTest {
+protected:
+    void Frames(int32_t n, double dt = 0.5) {
+        for (int32_t i = 0; i < n; ++i) desk_->Frame(dt);
+    }
+    cKiv_Window_Dialog* Dialog() {
+        auto* d = new cKiv_Window_Dialog(desk_, nullptr, nullptr);
+        desk_->AddWindow(d);
+        Frames(3); // open: a cancel closes it then
+        return d;
+    }
+    static void Cancel(cKiv_Window_Dialog* d) {
+        d->SetCancelled(1);
+        d->SwitchContent(nullptr);
+    }
+};
+
+// The snapshot matrix: who restores what, and when.
+TEST_F(KivDialogTest, EditBlockSnapshots) {
+    int32_t block[4] = {1, 2, 3, 4};
+    desk_->CreateWindow(); // the back-most window, which the block search passes over
+    // One dialog cancelled: the block comes back when it is deleted.
+    cKiv_Window_Dialog* a = Dialog();
+    a->EditBlock(block, sizeof block);
+    block[0] = 9;
+    Cancel(a);
+    Frames(6);
+    EXPECT_EQ(desk_->FindDialog(nullptr), nullptr);
+    EXPECT_EQ(block[0], 1);
+
+    // Two dialogs on one block: nothing while the second is open; then the state before the
+    // first opened.
+    a = Dialog();
+    a->EditBlock(block, sizeof block);
+    block[1] = 7;
+    cKiv_Window_Dialog* b = Dialog();
+    b->EditBlock(block, sizeof block);
+    block[2] = 8;
+    Cancel(a);
+    Frames(6);
+    EXPECT_EQ(block[1], 7);
+    Cancel(b);
+    Frames(6);
+    EXPECT_EQ(block[1], 2);
+    EXPECT_EQ(block[2], 3);
+
+    // A kept-open dialog cancelled restores nothing.
+    a = Dialog();
+    a->EditBlock(block, sizeof block);
+    block[3] = 5;
+    a->SetKeepOpen(1);
+    Cancel(a);
+    Frames(6);
+    EXPECT_EQ(block[3], 5);
+}
+
+TEST_F(KivDialogTest, RestoreNeverOverrunsNorWritesAGoneBlock) {
+    uint8_t big[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    desk_->CreateWindow();
+    uint8_t small[8] = {};
+    cKiv_Window_Dialog* a = Dialog();
+    a->EditBlock(big, 8);
+    // The second dialog shares the first's snapshot (8 bytes) but was given 4 bytes.
+    cKiv_Window_Dialog* b = Dialog();
+    b->EditBlock(big, 4);
+    std::memset(big, 0, sizeof big);
+    Cancel(a);
+    Frames(6);
+    Cancel(b);
+    Frames(6);
+    EXPECT_EQ(big[3], 1);
+    EXPECT_EQ(big[4], 0);
+
+    // The owner of the block goes: the dialog forgets it.
+    cKiv_Window_Dialog* c = Dialog();
+    c->EditBlock(small, 8);
+    small[0] = 3;
+    cKiv_Window_Dialog::ForgetBlock(small);
+    Cancel(c);
+    Frames(6);
+    EXPECT_EQ(small[0], 3);
+}
+
+namespace {
+int32_t AnswerOne(cKiv_Window*, cKiv_Keyboard*) {
+    return 1;
+}
+} // namespace
+
+TEST_F(KivDialogTest, EscapeCancelsUnlessTheKeyHandlerTakesIt) {
+    for (bool handler : {false, true}) {
+        cKiv_Window_Dialog* d = Dialog();
+        if (handler) d->SetKeyHandler(AnswerOne);
+        cKiv_Keyboard k;
+        k.Set(0, 1, 0);
+        EXPECT_EQ(cKiv_Window_Dialog::OnKey(d, &k), 1);
+        EXPECT_EQ(d->IsCancelled(), handler ? 0 : 1);
+        delete d;
+    }
+}
+
+namespace {
+void SomeDialog(cKiv_Window*) {}
+} // namespace
+
+// A dialog from a menu row: an ordinary menu closes, a kept-open one stays; the second
+// opening brings the first dialog forward.
+TEST_F(KivDialogTest, OpenFromZoneIdentityAndTheMenu) {
+    for (int32_t keepOpen : {0, 1}) {
+        cKiv_Window_Lite* menu = cKiv_Window_Lite::Create(desk_);
+        menu->SetKeepOpen(keepOpen);
+        Frames(2);
+        KivMouseZone z;
+        z.intArg = intptr_t(&SomeDialog);
+        cKiv_Window_Dialog::OpenFromZone(menu, &z);
+        cKiv_Window* first = desk_->FindDialog(SomeDialog);
+        ASSERT_NE(first, nullptr);
+        cKiv_Window_Dialog::OpenFromZone(menu, &z);
+        int32_t dialogs = 0;
+        for (cKiv_Window* w = desk_->GetBackMost(); w; w = w->GetNextInFront())
+            dialogs += w->IsDialog();
+        EXPECT_EQ(dialogs, 1);
+        int32_t state, event;
+        menu->GetState(&state, &event);
+        EXPECT_EQ(state == kKivWindowSteady, keepOpen == 1) << keepOpen;
+        delete first;
+        delete menu;
+    }
+}
+
+// A box with an empty text leaves no invisible zone behind.
+TEST_F(KivDialogTest, EmptyMessageBoxTakesNoClicks) {
+    cKiv_Window_Info* box = cKiv_Window_Info::Open("", 0);
+    Frames(3);
+    EXPECT_EQ(box->GetMouseSurface()->HasZones(), 0);
+    box->SetText("Hello");
+    Frames(2);
+    EXPECT_EQ(box->GetMouseSurface()->HasZones(), 1);
+    EXPECT_GT(box->GetBoxWidth(), 0.02f);
+}
+
+// Each new box lets one older box close when it finds itself covered; a menu in front of two
+// boxes left open closes at most one of them.
+TEST_F(KivDialogTest, AutoCloseShot) {
+    auto boxes = [this] {
+        int32_t n = 0;
+        for (cKiv_Window* w = desk_->GetBackMost(); w; w = w->GetNextInFront())
+            n += w->GetKind() == kKivWindowMessageBox;
+        return n;
+    };
+    cKiv_Window_Info::Open("One", 0);
+    Frames(4);
+    cKiv_Window_Info::Open("Two", 0);
+    Frames(6);
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(cKiv_Window_Info::IsShotArmed(), 0);
+
+    // Two boxes opened in one frame: both arm the one shot, neither is covered by a window
+    // with zones yet when they open.
+    cKiv_Window_Info::Open("Three", 0);
+    Frames(6);
+    EXPECT_EQ(boxes(), 1); // "Two" went when "Three" covered it
+    cKiv_Window_Info::Open("Four", 0)->SetPosition(0.4f, 0.3f);
+    cKiv_Window_Info* five = cKiv_Window_Info::Open("Five", 0);
+    five->SetPosition(-0.4f, -0.3f);
+    Frames(6);
+    const int32_t before = boxes();
+    cKiv_Window_Lite* menu = cKiv_Window_Lite::Create(desk_);
+    (void)menu;
+    Frames(6);
+    EXPECT_GE(boxes(), before - 1);
+}
