@@ -232,6 +232,21 @@ void KivGrund_ResetForTests() {
     KivGrund_ResetMenuBar();
 }
 
+namespace {
+// Constant-initialised, so a registration made while the program's statics start finds it.
+void (*gProgramStart)() = nullptr;
+} // namespace
+
+void KivGrund_SetProgramStart(void (*start)()) {
+    gProgramStart = start;
+}
+
+bool KivGrund_RunProgramStart() {
+    if (!gProgramStart) return false;
+    gProgramStart();
+    return true;
+}
+
 void KivGrund_SetShellServices(const KivShellServices& services) {
     gServices = services;
 }

@@ -21,6 +21,14 @@ struct KivShellServices {
     void (*KivCyberFont_Init)() = nullptr;
 };
 
+// The program's start, which main runs before the event loop: it registers the entries
+// below and calls the application's start function. The application registers it before
+// main runs, from a file compiled into the program itself, so that main names no layer
+// above the shell. Kept apart from the entries: the reset for tests leaves it alone.
+void KivGrund_SetProgramStart(void (*start)());
+// Runs the registered start; false (and nothing run) when none was registered.
+bool KivGrund_RunProgramStart();
+
 // Replaces the registered entries; the shell's state reset for tests clears them.
 void KivGrund_SetShellServices(const KivShellServices& services);
 const KivShellServices& KivGrund_GetShellServices();

@@ -14,9 +14,7 @@ git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' '*.c' |
       for (i = 1; i <= n; i++) rank[tower[i]] = i
       wrapped = "^(SDL[^>]*|GL/.*|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|turbojpeg\\.h|tiff.*\\.h|gif_lib\\.h|zlib\\.h|X11/.*|sys/stat\\.h|sys/statvfs\\.h|dirent\\.h|fcntl\\.h|ftw\\.h)$"
     }
-    # main is compiled into the program, which links the whole tower.
     function layer(path) {
-      if (path ~ /^platform\/main\//) return "app"
       split(path, parts, "/")
       return parts[1]
     }

@@ -1,19 +1,17 @@
-// The program's entry: the shell's upward entries, the application's start function, then
-// the event loop.
+// The program's entry: the start the application registered, then the event loop.
 //
-// Kept out of the platform library so that test programs keep their own main; the program
-// links the whole tower, so this is where the layers above the shell are registered with it.
+// Kept out of the platform library so that test programs keep their own main. It names no
+// layer above the shell: the application registers its start (app/program/).
 
-#include "app/WimblecrawApp.h"
 #include "platform/KivGrund.h"
 #include "platform/KivShellServices.h"
-#include "ui/KivUiShell.h"
+
+#include <cstdio>
 
 int main() {
-    KivShellServices services;
-    services.OnFrame = wimblecraw::OnFrame;
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
-    wimblecraw::Start();
+    if (!KivGrund_RunProgramStart()) {
+        std::fprintf(stderr, "wimblecraw: no application is linked into this program\n");
+        return 1;
+    }
     return KivGrund_RunApplication();
 }

@@ -432,3 +432,14 @@ TEST_F(KivGrundShell, CursorLevels) {
     for (const auto& l : host.log) changes += l.rfind("cursor", 0) == 0;
     EXPECT_EQ(changes, 4); // the host hears only of changes
 }
+
+TEST(KivGrundProgramStart, RunsTheRegisteredStartOnlyWhenThereIsOne) {
+    static int runs = 0;
+    KivGrund_SetProgramStart(nullptr);
+    EXPECT_FALSE(KivGrund_RunProgramStart());
+    KivGrund_SetProgramStart([] { ++runs; });
+    KivGrund_ResetForTests(); // the reset for tests keeps the program's start
+    EXPECT_TRUE(KivGrund_RunProgramStart());
+    EXPECT_EQ(runs, 1);
+    KivGrund_SetProgramStart(nullptr);
+}

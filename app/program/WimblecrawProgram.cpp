@@ -1,0 +1,23 @@
+// The program's registration with the shell: compiled into the wimblecraw executable only
+// (not into the app library), so that its static registration always links in and runs
+// before main.
+
+#include "app/WimblecrawApp.h"
+#include "platform/KivShellServices.h"
+#include "ui/KivUiShell.h"
+
+namespace {
+
+// The shell's upward entries (the frame function, the desktop's), then the application's
+// start function.
+void StartProgram() {
+    KivShellServices services;
+    services.OnFrame = wimblecraw::OnFrame;
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
+    wimblecraw::Start();
+}
+
+const bool gRegistered = (KivGrund_SetProgramStart(StartProgram), true);
+
+} // namespace
