@@ -201,7 +201,8 @@ void cKiv_Window_Panel::Draw(cKiv_Window* window) {
     const kiv::ui::Panel* page = p->slots_[p->current_].page;
     FormatTitle(p->title_, page->GetTitle());
     const kiv::ui::Panel* before = p->GetPage(p->other_);
-    p->frameColour_ = BlendFrameColour(page->GetColor(), before ? before->GetColor() : page->GetColor(), o);
+    p->frameColour_ =
+        BlendFrameColour(page->GetColor(), before ? before->GetColor() : page->GetColor(), o);
     g->SetCaptionColour(p->frameColour_);
     g->DrawPanelFrame(window);
 

@@ -42,8 +42,8 @@ private:
 enum : int32_t {
     kStudioShown = 0,
     kStudioHidden = 1,
-    kStudioShownWithState = 2,   // shown while the layout state is non-zero
-    kStudioHiddenWithState = 3,  // hidden while the layout state is non-zero
+    kStudioShownWithState = 2,  // shown while the layout state is non-zero
+    kStudioHiddenWithState = 3, // hidden while the layout state is non-zero
 };
 
 class Studio {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -108,8 +109,8 @@ TEST_F(KivMenuWindowTest, ListShapesGiveWidthHeightAndFitScale) {
          },
          0, kMinW / (100 * kRh + kFixedH), 1, 1 / (100 * kRh + kFixedH)},
         {"wider than the screen scales down",
-         [&wide](MenuList& l) { l.AddAction(wide.c_str(), nullptr, 0, Noop, 0, 0); }, 0, -1,
-         -1, -1},
+         [&wide](MenuList& l) { l.AddAction(wide.c_str(), nullptr, 0, Noop, 0, 0); }, 0, -1, -1,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,9 +265,10 @@ void ReadWord(cKiv_Window*, KivMouseZone* zone) {
     gRead = static_cast<const char*>(zone->ptrArg);
 }
 void Builder(cKiv_Window* window) {
-    KivHandle h = KivHandle_Alloc(sizeof(Built));
-    auto* b = KivHandle_Ptr<Built>(h);
-    std::strcpy(b->word, "still here");
+    KivHandle h = KivHandle_AllocZeroed(sizeof(Built));
+    auto* b = h ? KivHandle_Ptr<Built>(h) : nullptr;
+    if (!b) return;
+    std::snprintf(b->word, sizeof b->word, "%s", "still here");
     b->entries[0] = {1, 3, 0, "Read", nullptr, ReadWord, 0, b->word};
     b->entries[1] = {2, 3, 0, "Other", nullptr, Noop, 0, nullptr};
     b->entries[2] = {-1, 0, 0, nullptr, nullptr, nullptr, 0, nullptr};
