@@ -201,3 +201,41 @@ TEST_F(KivDialogTest, AutoCloseShot) {
     Frames(6);
     EXPECT_GE(boxes(), before - 1);
 }
+
+// The shot script: each opening arms the one shot; the first older box that finds itself
+// covered uses it up, so a menu over a box whose shot is spent leaves it open.
+TEST_F(KivDialogTest, AutoCloseScriptWithThreeBoxesAndMenus) {
+    auto open = [this](cKiv_Window* w) {
+        if (!w) return false;
+        for (cKiv_Window* o = desk_->GetBackMost(); o; o = o->GetNextInFront()) {
+            int32_t state, event;
+            o->GetState(&state, &event);
+            if (o == w) return state == kKivWindowSteady && !o->GetDeleteRequest();
+        }
+        return false; // deleted
+    };
+    cKiv_Window* a = cKiv_Window_Info::Open("A", 0);
+    Frames(4);
+    EXPECT_TRUE(open(a));
+    EXPECT_EQ(cKiv_Window_Info::IsShotArmed(), 1);
+    cKiv_Window* b = cKiv_Window_Info::Open("B", 0);
+    Frames(6);
+    EXPECT_FALSE(open(a)) << "B covers A: A uses the shot";
+    EXPECT_TRUE(open(b));
+    EXPECT_EQ(cKiv_Window_Info::IsShotArmed(), 0);
+    cKiv_Window_Lite* menu = cKiv_Window_Lite::Create(desk_);
+    auto* list = new kiv::ui::MenuList(0);
+    list->AddAction("x", nullptr, 0, nullptr, 0, 0);
+    menu->SetList(nullptr, 0, list);
+    Frames(6);
+    EXPECT_TRUE(open(b)) << "the shot is spent: a menu over B leaves it";
+    cKiv_Window* c = cKiv_Window_Info::Open("C", 0);
+    Frames(6);
+    EXPECT_FALSE(open(b)) << "C's shot closes B";
+    EXPECT_TRUE(open(c));
+    EXPECT_TRUE(open(menu)) << "a menu is no message box";
+    cKiv_Window_Lite* second = cKiv_Window_Lite::Create(desk_);
+    second->SetList(nullptr, 0, new kiv::ui::MenuList(0));
+    Frames(6);
+    EXPECT_TRUE(open(c));
+}
