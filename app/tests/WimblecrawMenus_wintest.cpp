@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawApp.h"
+#include "app/tests/WimblecrawDriven.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "platform/KivGL.h"
@@ -91,41 +92,30 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
     KivUi_FillShellServices(&services);
     KivGrund_SetShellServices(services);
 
-    std::atomic<bool> loopEnded{false}, forced{false}, barShown{false}, quitShown{false};
-    std::thread driver([&] {
+    std::atomic<bool> barShown{false}, quitShown{false};
+    const KivDrivenRun run = KivTest_RunDriven([&] {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
-        if (id) {
-            const std::string w = std::to_string(id);
-            KivTest_Shell("xdotool mousemove --window " + w + " 40 40");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            KivTest_Shell("xdotool key F10");
-            barShown = WaitForStage(1, 5);
-            if (barShown) {
-                KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gX) + " " +
-                              std::to_string(gY) + " click 1");
-                quitShown = WaitForStage(2, 5);
-            }
-            if (quitShown)
-                KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gX) + " " +
-                              std::to_string(gY) + " click 1");
-        }
-        // Whatever went wrong, the loop must end.
-        for (int i = 0; i < 500 && !loopEnded; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (loopEnded) return;
-        forced = true;
-        kill(getpid(), SIGTERM);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        auto clickAt = [&w](int x, int y) {
+            KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
+                          std::to_string(y) + " click 1");
+        };
+        KivTest_Shell("xdotool mousemove --window " + w + " 40 40");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        KivTest_Shell("xdotool key F10");
+        if (!(barShown = WaitForStage(1, 5))) return;
+        clickAt(gX, gY);
+        if (!(quitShown = WaitForStage(2, 5))) return;
+        clickAt(gX, gY);
     });
-    const int rc = KivGrund_RunApplication();
-    loopEnded = true;
-    driver.join();
     KivGrund_SetShellServices({});
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 
     EXPECT_TRUE(barShown.load()) << "F10 opened no menu bar";
     EXPECT_TRUE(quitShown.load()) << "the click on \"Apple Menu\" opened no sub-menu";
-    EXPECT_FALSE(forced.load()) << "the click on \"Quit\" did not end the program";
-    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(run.forced) << "the click on \"Quit\" did not end the program";
+    EXPECT_EQ(run.rc, 0);
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());
 }
