@@ -182,6 +182,7 @@ void cKiv_Window_Panel::Draw(cKiv_Window* window) {
     cKiv_InterfaceGadget* g = p->gadget_;
     if (!g) return;
     if (p->current_ >= p->count_) p->current_ = p->count_ - 1;
+    if (p->current_ < 0) p->current_ = 0;
     // Without pages only the frame is drawn, in a fixed colour: there is no page -1.
     if (p->count_ <= 0) {
         p->current_ = 0;

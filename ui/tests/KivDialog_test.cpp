@@ -1,5 +1,6 @@
 #include "ui/KivDialog.h"
 
+#include "ui/KivInterfaceGadget.h"
 #include "ui/KivMenuWindow.h"
 #include "ui/tests/KivUiTest.h"
 
@@ -238,4 +239,25 @@ TEST_F(KivDialogTest, AutoCloseScriptWithThreeBoxesAndMenus) {
     second->SetList(nullptr, 0, new kiv::ui::MenuList(0));
     Frames(6);
     EXPECT_TRUE(open(c));
+}
+
+// Through the window base a dialog gives its normal builder; as a dialog, the compact one
+// while minimised. The desktop makes dialogs with the defaults when given none.
+TEST_F(KivDialogTest, BuildersOfADialog) {
+    cKiv_InterfaceGadget normal(nullptr), compact(nullptr), fallback(nullptr);
+    cKiv_Window_Dialog::SetDefaultGadgets(&fallback, nullptr);
+    cKiv_Window_Dialog* d = desk_->CreateDialog(&normal, &compact);
+    const cKiv_Window* w = d;
+    d->SetMinimised(1);
+    EXPECT_EQ(d->GetGadget(), &compact);
+    EXPECT_EQ(w->GetGadget(), &normal);
+    EXPECT_EQ(desk_->GetFrontMost(), d);
+    cKiv_Window_Dialog* plain = desk_->CreateDialog(nullptr, nullptr);
+    EXPECT_EQ(plain->GetGadget(), &fallback);
+    plain->SetMinimised(1);
+    EXPECT_EQ(plain->GetGadget(), &fallback) << "compact defaults to the normal default";
+    EXPECT_GT(plain->GetFrameMargin(), 0);
+    delete plain;
+    delete d;
+    cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
 }

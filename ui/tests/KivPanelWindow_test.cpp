@@ -157,6 +157,11 @@ TEST_F(KivPanelWindowTest, TabClickScript) {
     Frames(40, 0.05);
     EXPECT_EQ(w->GetCurrentPage(), 2);
     EXPECT_EQ(gDrawn.back(), 2);
+    far.intArg = -3; // and one before the first: the first
+    cKiv_Window_Panel::OnTabClick(w, &far);
+    Frames(40, 0.05);
+    EXPECT_EQ(w->GetCurrentPage(), 0);
+    EXPECT_EQ(gDrawn.back(), 0);
 }
 
 TEST(KivPanelWindow, FrameColourBlend) {
