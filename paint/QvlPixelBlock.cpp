@@ -19,20 +19,46 @@ int64_t SourceIndex(int64_t start, int32_t j, int32_t size, bool wrap) {
     return v < size ? v : -1;
 }
 
-// p becomes the blend of itself at 1 - f and its neighbour n at f, weighted by alpha.
-inline void Blend(QvlRgbaPixel& p, const QvlRgbaPixel& n, float f) {
-    const float keep = 1.0f - f;
+// A pixel as one 4-lane vector (R, G, B, A); g++ and clang lower it to plain SSE.
+using V4 = float __attribute__((vector_size(16)));
+using M4 = int32_t __attribute__((vector_size(16)));
+
+inline V4 Load(const QvlRgbaPixel& p) {
+    V4 v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+}
+
+// p becomes the blend of itself at 1 - f and its neighbour n at f, weighted by alpha: the
+// colour (C_p (1 - f) A_p + C_n f A_n) / alpha where alpha is above 0, else as it was. Lane
+// by lane this is the scalar arithmetic; the select keeps it free of branches, which the
+// soft edges of carried paint would mispredict.
+inline void Blend(QvlRgbaPixel& p, const QvlRgbaPixel& n, float keep, float f) {
+    const V4 vp = Load(p), vn = Load(n);
     const float a = keep * p.a + f * n.a;
-    if (a > 0.0f) {
-        p.r = (p.r * keep * p.a + n.r * f * n.a) / a;
-        p.g = (p.g * keep * p.a + n.g * f * n.a) / a;
-        p.b = (p.b * keep * p.a + n.b * f * n.a) / a;
-    }
-    p.a = a;
+    const V4 mixed = (vp * keep * p.a + vn * f * n.a) / a;
+    const V4 av = {a, a, a, a};
+    const M4 on = av > V4{};
+    V4 out = V4(((M4)mixed & on) | ((M4)vp & ~on));
+    out[3] = a;
+    std::memcpy(&p, &out, sizeof out);
 }
 
 bool Moves(float f) {
     return std::fabs(f) >= 1.0f / 1024.0f;
+}
+
+// One row moved by dx: towards the right the walk goes leftwards, so that every blend reads
+// the old value of its neighbour.
+void ShiftRow(QvlRgbaPixel* p, int32_t w, float dx) {
+    const float f = std::fabs(dx), keep = 1.0f - f;
+    if (dx > 0) {
+        for (int32_t i = w - 1; i > 0; --i) Blend(p[i], p[i - 1], keep, f);
+        Blend(p[0], kClear, keep, f);
+    } else {
+        for (int32_t i = 0; i + 1 < w; ++i) Blend(p[i], p[i + 1], keep, f);
+        Blend(p[w - 1], kClear, keep, f);
+    }
 }
 
 } // namespace
@@ -68,29 +94,27 @@ void CopyPixelBlockWrapped(QvlRgbaPixel* block, int32_t w, int32_t h, const QvlR
 
 void ShiftPixelBlock(QvlRgbaPixel* block, int32_t w, int32_t h, float dx, float dy) {
     if (!block || w <= 0 || h <= 0) return;
-    if (Moves(dx)) {
-        const float f = std::fabs(dx);
-        for (int32_t r = 0; r < h; ++r) {
-            QvlRgbaPixel* p = block + int64_t(r) * w;
-            if (dx > 0) { // the content moves right: walk leftwards so every blend reads old values
-                for (int32_t i = w - 1; i >= 0; --i) Blend(p[i], i > 0 ? p[i - 1] : kClear, f);
-            } else {
-                for (int32_t i = 0; i < w; ++i) Blend(p[i], i + 1 < w ? p[i + 1] : kClear, f);
-            }
-        }
+    const bool alongRows = Moves(dx);
+    if (!Moves(dy)) {
+        if (alongRows)
+            for (int32_t r = 0; r < h; ++r) ShiftRow(block + int64_t(r) * w, w, dx);
+        return;
     }
-    if (Moves(dy)) {
-        const float f = std::fabs(dy);
-        if (dy > 0) {
-            for (int32_t r = h - 1; r >= 0; --r) {
-                QvlRgbaPixel* p = block + int64_t(r) * w;
-                for (int32_t i = 0; i < w; ++i) Blend(p[i], r > 0 ? p[i - w] : kClear, f);
-            }
-        } else {
-            for (int32_t r = 0; r < h; ++r) {
-                QvlRgbaPixel* p = block + int64_t(r) * w;
-                for (int32_t i = 0; i < w; ++i) Blend(p[i], r + 1 < h ? p[i + w] : kClear, f);
-            }
+    // One sweep: each row is moved along x just before the row after it in the walk blends
+    // with it, so every column blend still reads two rows moved along x and not yet along y.
+    const float f = std::fabs(dy), keep = 1.0f - f;
+    const int32_t step = dy > 0 ? -1 : 1; // the content moves down: walk upwards
+    int32_t r = dy > 0 ? h - 1 : 0;
+    if (alongRows) ShiftRow(block + int64_t(r) * w, w, dx);
+    for (int32_t k = 0; k < h; ++k, r += step) {
+        QvlRgbaPixel* p = block + int64_t(r) * w;
+        const int32_t from = r + step;
+        if (from < 0 || from >= h) {
+            for (int32_t i = 0; i < w; ++i) Blend(p[i], kClear, keep, f);
+            continue;
         }
+        QvlRgbaPixel* n = block + int64_t(from) * w;
+        if (alongRows) ShiftRow(n, w, dx);
+        for (int32_t i = 0; i < w; ++i) Blend(p[i], n[i], keep, f);
     }
 }

@@ -329,4 +329,54 @@ TEST_F(BrushTipTest, ShiftPixelBlockBlendsByAlphaWithTheRightNeighbour) {
     EXPECT_EQ(tiny[0].a, 1.0f); // below 1/1024: left alone
 }
 
+// The block moved the long way: every row along x, then every column along y, each pixel
+// from a copy of the old values.
+std::vector<QvlRgbaPixel> ReferenceShift(std::vector<QvlRgbaPixel> b, int32_t w, int32_t h,
+                                         float dx, float dy) {
+    auto blend = [](QvlRgbaPixel s, QvlRgbaPixel n, float f) {
+        const float a = (1 - f) * s.a + f * n.a;
+        if (a > 0) {
+            s.r = (s.r * (1 - f) * s.a + n.r * f * n.a) / a;
+            s.g = (s.g * (1 - f) * s.a + n.g * f * n.a) / a;
+            s.b = (s.b * (1 - f) * s.a + n.b * f * n.a) / a;
+        }
+        s.a = a;
+        return s;
+    };
+    const QvlRgbaPixel clear = {0, 0, 0, 0};
+    std::vector<QvlRgbaPixel> old = b;
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t i = 0; i < w; ++i) {
+            const int32_t j = dx > 0 ? i - 1 : i + 1;
+            b[r * w + i] =
+                blend(old[r * w + i], j < 0 || j >= w ? clear : old[r * w + j], std::fabs(dx));
+        }
+    old = b;
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t i = 0; i < w; ++i) {
+            const int32_t j = dy > 0 ? r - 1 : r + 1;
+            b[r * w + i] =
+                blend(old[r * w + i], j < 0 || j >= h ? clear : old[j * w + i], std::fabs(dy));
+        }
+    return b;
+}
+
+TEST_F(BrushTipTest, ShiftPixelBlockMatchesRowsThenColumnsInEveryDirection) {
+    const int32_t w = 7, h = 5;
+    std::vector<QvlRgbaPixel> start;
+    for (int32_t i = 0; i < w * h; ++i)
+        start.push_back({float(i % 5) * 0.25f, float(i % 3) * 0.5f, float(i % 7) / 7.0f,
+                         i % 4 == 0 ? 0.0f : float(i % 9) / 8.0f});
+    for (auto [dx, dy] : {std::pair{0.3f, 0.6f}, {-0.3f, 0.6f}, {0.3f, -0.6f}, {-0.7f, -0.2f}}) {
+        std::vector<QvlRgbaPixel> got = start;
+        ShiftPixelBlock(got.data(), w, h, dx, dy);
+        const std::vector<QvlRgbaPixel> want = ReferenceShift(start, w, h, dx, dy);
+        for (int32_t i = 0; i < w * h; ++i) {
+            EXPECT_EQ(got[i].a, want[i].a) << dx << " " << dy << " at " << i;
+            EXPECT_EQ(got[i].r, want[i].r) << dx << " " << dy << " at " << i;
+            EXPECT_EQ(got[i].b, want[i].b) << dx << " " << dy << " at " << i;
+        }
+    }
+}
+
 } // namespace
