@@ -31,19 +31,15 @@ void cQvl_Tool_Eraser::PixelKernel(QvlDabRecord* dab) {
 }
 
 cQvl_Tool_PixelEraser::cQvl_Tool_PixelEraser() {
-    id = 10;
-    name = "Pixel Eraser";
-    usesSize = usesSoftness = 0;
-    noSmoothing = 1;
-    complementId = 9;
+    QvlPen_PixelToolRecord(this, 10, "Pixel Eraser", 9);
 }
 
 void cQvl_Tool_PixelEraser::Prepare(QvlStrokeContext* context) {
-    context->subPixel = 0;
+    QvlPen_WholePixels(context);
 }
 
 void cQvl_Tool_PixelEraser::ConfigureTip(QvlDabRecord* dab) {
-    dab->tip->size = 1.0f;
+    QvlPen_SizeOne(dab);
 }
 
 cQvl_Tool_EraserWithColor::cQvl_Tool_EraserWithColor() {
@@ -69,8 +65,7 @@ void cQvl_Tool_EraserWithColor::PixelKernel(QvlDabRecord* dab) {
                 l[i] = kClear;
                 continue;
             }
-            const float w = c / (a + c), k = 1.0f - w;
-            l[i] = {k * o[i].r + w * p[0], k * o[i].g + w * p[1], k * o[i].b + w * p[2], a};
+            l[i] = QvlPen_MixToward(o[i], c / (a + c), p, a);
         }
     });
 }

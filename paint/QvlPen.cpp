@@ -14,15 +14,12 @@ namespace {
 // mixed by c / a. Not written when a is not above 0.
 void LayOverRow(QvlRgbaPixel* l, const QvlRgbaPixel* o, const float* cov, float* map, int32_t n,
                 const float* color) {
-    const float cr = color[0], cg = color[1], cb = color[2];
     for (int32_t i = 0; i < n; ++i) {
         const float c = cov[i];
         if (!(c > map[i])) continue;
         map[i] = c;
         const float a = (1.0f - c) * o[i].a + c;
-        if (!(a > 0.0f)) continue;
-        const float w = c / a, k = 1.0f - w;
-        l[i] = {k * o[i].r + w * cr, k * o[i].g + w * cg, k * o[i].b + w * cb, a};
+        if (a > 0.0f) l[i] = QvlPen_MixToward(o[i], c / a, color, a);
     }
 }
 
@@ -72,8 +69,7 @@ template <typename Color> void GradientKernel(const QvlDabRecord* dab, Color col
             if (!(a > 0.0f)) continue;
             float rgb[3];
             color(s, rgb);
-            const float w = c / a, k = 1.0f - w;
-            l[i] = {k * o[i].r + w * rgb[0], k * o[i].g + w * rgb[1], k * o[i].b + w * rgb[2], a};
+            l[i] = QvlPen_MixToward(o[i], c / a, rgb, a);
         }
     });
 }
@@ -104,31 +100,51 @@ void cQvl_Tool_Pen::PixelKernel(QvlDabRecord* dab) {
                                int32_t n) { BlendRow(l, o, cov, map, n, color, kernel); });
 }
 
-cQvl_Tool_PixelPen::cQvl_Tool_PixelPen() {
-    id = 9;
-    name = "Pixel Pen";
-    usesSize = usesSoftness = 0;
-    noSmoothing = 1;
-    complementId = 10;
-}
-
-void cQvl_Tool_PixelPen::Prepare(QvlStrokeContext* context) {
+void QvlPen_WholePixels(QvlStrokeContext* context) {
     context->subPixel = 0;
 }
 
-void cQvl_Tool_PixelPen::ConfigureTip(QvlDabRecord* dab) {
+void QvlPen_SizeOne(QvlDabRecord* dab) {
     dab->tip->size = 1.0f;
 }
 
+void QvlPen_PixelToolRecord(cQvl_Tool* tool, QvlToolId id, const char* name, QvlToolId complement) {
+    tool->id = id;
+    tool->name = name;
+    tool->usesSize = tool->usesSoftness = 0;
+    tool->noSmoothing = 1;
+    tool->complementId = complement;
+}
+
+cQvl_Tool_PixelPen::cQvl_Tool_PixelPen() {
+    QvlPen_PixelToolRecord(this, 9, "Pixel Pen", 10);
+}
+
+void cQvl_Tool_PixelPen::Prepare(QvlStrokeContext* context) {
+    QvlPen_WholePixels(context);
+}
+
+void cQvl_Tool_PixelPen::ConfigureTip(QvlDabRecord* dab) {
+    QvlPen_SizeOne(dab);
+}
+
+// Lighten and Darken paint with white in their blend mode; each has its own white.
 const float cQvl_Tool_LightenPen::kWhite[3] = {1.0f, 1.0f, 1.0f};
 const float cQvl_Tool_DarkenPen::kWhite[3] = {1.0f, 1.0f, 1.0f};
 
+namespace {
+void WhitePenRecord(cQvl_Tool* tool, QvlToolId id, const char* name, int32_t mode,
+                    QvlToolId complement) {
+    tool->id = id;
+    tool->name = name;
+    tool->blendMode = mode;
+    tool->usesPaint = 0;
+    tool->complementId = complement;
+}
+} // namespace
+
 cQvl_Tool_LightenPen::cQvl_Tool_LightenPen() {
-    id = 19;
-    name = "Lighten";
-    blendMode = 1;
-    usesPaint = 0;
-    complementId = 20;
+    WhitePenRecord(this, 19, "Lighten", 1, 20);
 }
 
 void cQvl_Tool_LightenPen::ConfigureTip(QvlDabRecord* dab) {
@@ -136,11 +152,7 @@ void cQvl_Tool_LightenPen::ConfigureTip(QvlDabRecord* dab) {
 }
 
 cQvl_Tool_DarkenPen::cQvl_Tool_DarkenPen() {
-    id = 20;
-    name = "Darken";
-    blendMode = 2;
-    usesPaint = 0;
-    complementId = 19;
+    WhitePenRecord(this, 20, "Darken", 2, 19);
 }
 
 void cQvl_Tool_DarkenPen::ConfigureTip(QvlDabRecord* dab) {
@@ -210,10 +222,9 @@ void cQvl_Tool_SprinkledPen::PixelKernel(QvlDabRecord* dab) {
             // Drawn only here, so a pixel is rolled again whenever a stronger dab reaches it.
             float v = 0.0f;
             if (KivRandom_Range(999999) <= 99999) v = float(KivRandom_Range(65536)) / 65536.0f;
-            const float w = c / a, k = 1.0f - w;
             float rgb[3];
             for (int32_t j = 0; j < 3; ++j) rgb[j] = p[j] * (1.0f - v) + h[j] * v;
-            l[i] = {k * o[i].r + w * rgb[0], k * o[i].g + w * rgb[1], k * o[i].b + w * rgb[2], a};
+            l[i] = QvlPen_MixToward(o[i], c / a, rgb, a);
         }
     });
 }

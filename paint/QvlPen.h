@@ -6,6 +6,20 @@
 #pragma once
 
 #include "paint/QvlTool.h"
+#include "picture/QvlLayer.h"
+
+// The backup pixel pulled toward a colour by the weight w, with the new alpha a:
+// L.rgb = (1 - w) O.rgb + w C. The pens' and the tinted eraser's last step.
+inline QvlRgbaPixel QvlPen_MixToward(const QvlRgbaPixel& o, float w, const float* rgb, float a) {
+    const float k = 1.0f - w;
+    return {k * o.r + w * rgb[0], k * o.g + w * rgb[1], k * o.b + w * rgb[2], a};
+}
+
+// What the two pixel tools share: whole-pixel positions and a tip of size 1 (Prepare and
+// ConfigureTip), and their tool record.
+void QvlPen_WholePixels(QvlStrokeContext* context);
+void QvlPen_SizeOne(QvlDabRecord* dab);
+void QvlPen_PixelToolRecord(cQvl_Tool* tool, QvlToolId id, const char* name, QvlToolId complement);
 
 // "Pen": the paint colour laid over at the coverage, or a blend mode where paint already is.
 class cQvl_Tool_Pen : public cQvl_ToolFreehandTip {

@@ -14,15 +14,10 @@ struct Rect {
 };
 std::vector<Rect> gInvalidated;
 
-class BrushTipTest : public ::testing::Test {
+class BrushTipTest : public qvldabtest::DabFixture {
 protected:
-    cKiv_ToolBox* box = nullptr;
     void SetUp() override {
-        KivHandle_InitTable();
-        QvlServices_ResetForTests();
-        QvlDab_ResetForTests();
-        box = new cKiv_ToolBox;
-        box->Init();
+        DabFixture::SetUp();
         gInvalidated.clear();
         QvlPicViewServices view;
         view.GetGlobal = [] { return reinterpret_cast<cQvl_PicEditor*>(&gInvalidated); };
@@ -30,11 +25,6 @@ protected:
             gInvalidated.push_back({x, y, w, h});
         };
         QvlServices_SetPicView(view);
-    }
-    void TearDown() override {
-        cKiv_ToolBox::ResetForTests();
-        QvlServices_ResetForTests();
-        KivHandle_FreeAll();
     }
     // One dab of the tool at (x, y), as DrawPoints places it.
     void Dab(cQvl_ToolFreehandTip& tool, Canvas& c, float x, float y) {

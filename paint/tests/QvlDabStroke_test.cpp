@@ -36,21 +36,8 @@ public:
     }
 };
 
-class DabStrokeTest : public ::testing::Test {
+class DabStrokeTest : public qvldabtest::DabFixture {
 protected:
-    cKiv_ToolBox* box = nullptr;
-    void SetUp() override {
-        KivHandle_InitTable();
-        QvlServices_ResetForTests();
-        QvlDab_ResetForTests();
-        box = new cKiv_ToolBox;
-        box->Init();
-    }
-    void TearDown() override {
-        cKiv_ToolBox::ResetForTests();
-        QvlServices_ResetForTests();
-        KivHandle_FreeAll();
-    }
     // Points one pixel apart along y = 8, numbered from `first`.
     static std::vector<QvlStrokePoint> Line(int32_t count, int32_t first = 1) {
         std::vector<QvlStrokePoint> p;

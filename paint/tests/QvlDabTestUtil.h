@@ -59,6 +59,24 @@ struct Canvas {
     }
 };
 
+// A fresh tool box with its tip tables for every test.
+class DabFixture : public ::testing::Test {
+protected:
+    cKiv_ToolBox* box = nullptr;
+    void SetUp() override {
+        KivHandle_InitTable();
+        QvlServices_ResetForTests();
+        QvlDab_ResetForTests();
+        box = new cKiv_ToolBox;
+        box->Init();
+    }
+    void TearDown() override {
+        cKiv_ToolBox::ResetForTests();
+        QvlServices_ResetForTests();
+        KivHandle_FreeAll();
+    }
+};
+
 // A stroke-point list ended by a point of time -1.
 inline std::vector<QvlStrokePoint> Points(std::initializer_list<std::pair<float, float>> xy,
                                           int32_t firstNumber = 1, bool lastIsRelease = false) {
