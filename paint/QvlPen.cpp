@@ -10,11 +10,32 @@
 
 namespace {
 
+using V4 = float __attribute__((vector_size(16)));
+using M4 = int32_t __attribute__((vector_size(16)));
+
 // The paint colour laid over the backup at weight c: a = (1 - c) O.a + c, and the colour
-// mixed by c / a. Not written when a is not above 0.
+// mixed by c / a. Not written when a is not above 0. Four pixels at a time: the gate, the
+// alpha and the one division in lanes (each lane the scalar arithmetic), so that the runs a
+// stroke has already covered, where every gate fails, cost one compare.
 void LayOverRow(QvlRgbaPixel* l, const QvlRgbaPixel* o, const float* cov, float* map, int32_t n,
                 const float* color) {
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 c, m;
+        __builtin_memcpy(&c, cov + i, sizeof c);
+        __builtin_memcpy(&m, map + i, sizeof m);
+        const M4 pass = c > m;
+        if (!(pass[0] | pass[1] | pass[2] | pass[3])) continue;
+        const V4 kept = V4((M4(c) & pass) | (M4(m) & ~pass));
+        __builtin_memcpy(map + i, &kept, sizeof kept);
+        const V4 oa = {o[i].a, o[i + 1].a, o[i + 2].a, o[i + 3].a};
+        const V4 a = (1.0f - c) * oa + c;
+        const V4 w = c / a;
+        const M4 write = pass & (a > V4{});
+        for (int32_t j = 0; j < 4; ++j)
+            if (write[j]) l[i + j] = QvlPen_MixToward(o[i + j], w[j], color, a[j]);
+    }
+    for (; i < n; ++i) {
         const float c = cov[i];
         if (!(c > map[i])) continue;
         map[i] = c;

@@ -139,6 +139,41 @@ TEST(PenKernel, TableOfPixels) {
     }
 }
 
+// Whole rows take the same path pixel by pixel as a lone pixel does, whatever their width.
+TEST(PenKernel, RowsOfAPieceMatchOnePixelAtATime) {
+    auto tools = Tools();
+    const int32_t w = 11, h = 2, skip = 3;
+    std::vector<QvlRgbaPixel> backup, layer;
+    std::vector<float> cov, map;
+    for (int32_t i = 0; i < (w + skip) * h; ++i) {
+        backup.push_back({float(i % 5) * 0.2f, 0.3f, float(i % 3) * 0.4f,
+                          i % 6 == 0 ? 0.0f : float(i % 4) / 3.0f});
+        cov.push_back(i % 7 == 0 ? 0.0f : float(i % 5) / 4.0f);
+        map.push_back(i % 3 == 0 ? 0.6f : 0.0f);
+    }
+    for (const char* name : {"Pen", "Eraser", "Tinted Eraser", "Lighten"}) {
+        layer.assign(backup.size(), kUntouched);
+        std::vector<float> m = map;
+        QvlTipGeometry tip;
+        QvlDabRecord dab;
+        dab.tip = &tip;
+        dab.colors[kQvlColorPaint] = gPaint;
+        tools.at(name)->ConfigureTip(&dab);
+        dab.pixels = layer.data(), dab.backup = backup.data(), dab.coverage = cov.data();
+        dab.workMap = m.data();
+        dab.pieceWidth = w, dab.pieceHeight = h;
+        dab.layerSkip = dab.coverageSkip = skip;
+        tools.at(name)->PixelKernel(&dab);
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t i = 0; i < w; ++i) {
+                const int32_t at = r * (w + skip) + i;
+                OnePixel one(*tools.at(name), cov[at], 0, backup[at], map[at]);
+                EXPECT_TRUE(Same(layer[at], one.layer)) << name << " at " << at;
+                EXPECT_EQ(m[at], one.map) << name << " at " << at;
+            }
+    }
+}
+
 TEST(PenKernel, ColorizerKeepsAlphaWhereThereIsPaint) {
     cQvl_Tool_ColorizerPen colorizer;
     OnePixel px(colorizer, 1.0f, 0, {0.2f, 0.4f, 0.6f, 0.75f}, 0);
