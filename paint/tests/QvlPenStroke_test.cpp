@@ -68,6 +68,19 @@ TEST_F(PenStrokeTest, AStrokeThroughTheMouseReportsThenUndoAndRedoBitForBit) {
     EXPECT_EQ(Pixels(), after);
 }
 
+TEST_F(PenStrokeTest, LineModeClickPaintsOneDabWithOneStep) {
+    Use<cQvl_Tool_Pen>();
+    box->drawMode.primary = 1;
+    box->size.primary = 3;
+    Press(20.0f, 20.0f);
+    Release(20.0f, 20.0f, 0.1);
+    const QvlRgbaPixel* px = KivHandle_Ptr<QvlRgbaPixel>(Layer()->pixels);
+    EXPECT_GT(px[20 * pic->width + 20].a, 0.0f);
+    EXPECT_EQ(px[20 * pic->width + 26].a, 0.0f);
+    EXPECT_EQ(pic->undo->UndoCount(), 1);
+    EXPECT_TRUE(WorkMapClear());
+}
+
 TEST_F(PenStrokeTest, PixelPenPaintsWholePixelsOfItsOwnSize) {
     Use<cQvl_Tool_PixelPen>();
     box->softness.primary = 0;
