@@ -133,8 +133,7 @@ TEST_F(DabStrokeTest, EveryDabOfABatchTakesTheMaskAtItsOwnPlace) {
 
 TEST_F(DabStrokeTest, StopByteEndsTheDabWorkAndTheCommit) {
     Canvas c(16, 16, false, false, box);
-    c.pic->undo = new c_QvlUndo;
-    c.pic->undo->pic = c.pic.get();
+    c.EnableUndo();
     CountingBrush brush;
     brush.carriesPaint = 1;
     brush.stopAtEvent = 1;
@@ -149,8 +148,7 @@ TEST_F(DabStrokeTest, StopByteEndsTheDabWorkAndTheCommit) {
 
 TEST_F(DabStrokeTest, TheReleasePointRecordsOneStepAndCommits) {
     Canvas c(16, 16, true, false, box);
-    c.pic->undo = new c_QvlUndo;
-    c.pic->undo->pic = c.pic.get();
+    c.EnableUndo();
     c.ctx.size = 5;
     cQvl_Tool_Pen pen;
     auto pts = Points({{4, 4}, {4.5f, 4.25f}, {15.5f, 4}}, 1, true);

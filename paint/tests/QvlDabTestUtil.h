@@ -7,7 +7,11 @@
 #include "paint/QvlToolBox.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 #include "picture/QvlServices.h"
+#include "picture/QvlUndo.h"
+
+#include "host/testing/KivTestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,9 @@ namespace qvldabtest {
 
 // A picture of one colour layer with its backup and work map, and a context over it.
 struct Canvas {
+    // Undo steps are files in the picture's folder (EnableUndo).
+    std::unique_ptr<KivTestHome> home;
+    std::unique_ptr<c_QvlPortfolio> portfolio;
     std::unique_ptr<c_QvlPic> pic;
     c_QvlLayer* layer = nullptr;
     QvlStrokeContext ctx;
@@ -45,6 +52,15 @@ struct Canvas {
         ctx.colors[kQvlColorPaint] = paint;
         ctx.colors[kQvlColorInnerEdge] = inner;
         ctx.colors[kQvlColorOuterEdge] = outer;
+    }
+    // Gives the picture a portfolio's folder in a throw-away home and an undo history.
+    void EnableUndo() {
+        home = std::make_unique<KivTestHome>();
+        portfolio = std::make_unique<c_QvlPortfolio>();
+        pic->portfolio = portfolio.get();
+        pic->SetName("Dabs");
+        pic->number = 1;
+        pic->undo = new c_QvlUndo(pic.get());
     }
     QvlRgbaPixel& Px(int32_t x, int32_t y) {
         return reinterpret_cast<QvlRgbaPixel*>(ctx.pixels)[y * ctx.width + x];
@@ -73,6 +89,7 @@ protected:
     void TearDown() override {
         cKiv_ToolBox::ResetForTests();
         QvlServices_ResetForTests();
+        QvlUndo_ResetForTests();
         KivHandle_FreeAll();
     }
 };

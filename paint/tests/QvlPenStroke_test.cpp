@@ -60,10 +60,7 @@ TEST_F(PenStrokeTest, AStrokeThroughTheMouseReportsThenUndoAndRedoBitForBit) {
     EXPECT_EQ(px[40 * pic->width + 60].a, 0.0f);
 
     pic->undo->UndoRedo(0);
-    const std::vector<float> undone = Pixels();
-    if (undone == after)
-        GTEST_SKIP() << "undo keeps no pixels yet: the undo history only counts its steps";
-    EXPECT_EQ(undone, before);
+    EXPECT_EQ(Pixels(), before);
     pic->undo->UndoRedo(1);
     EXPECT_EQ(Pixels(), after);
 }
