@@ -335,14 +335,14 @@ std::vector<QvlRgbaPixel> ReferenceShift(std::vector<QvlRgbaPixel> b, int32_t w,
     };
     const QvlRgbaPixel clear = {0, 0, 0, 0};
     std::vector<QvlRgbaPixel> old = b;
-    for (int32_t r = 0; r < h; ++r)
+    for (int32_t r = 0; r < h && dx != 0; ++r) // an axis that does not move is left alone
         for (int32_t i = 0; i < w; ++i) {
             const int32_t j = dx > 0 ? i - 1 : i + 1;
             b[r * w + i] =
                 blend(old[r * w + i], j < 0 || j >= w ? clear : old[r * w + j], std::fabs(dx));
         }
     old = b;
-    for (int32_t r = 0; r < h; ++r)
+    for (int32_t r = 0; r < h && dy != 0; ++r)
         for (int32_t i = 0; i < w; ++i) {
             const int32_t j = dy > 0 ? r - 1 : r + 1;
             b[r * w + i] =
@@ -352,19 +352,25 @@ std::vector<QvlRgbaPixel> ReferenceShift(std::vector<QvlRgbaPixel> b, int32_t w,
 }
 
 TEST_F(BrushTipTest, ShiftPixelBlockMatchesRowsThenColumnsInEveryDirection) {
-    const int32_t w = 7, h = 5;
-    std::vector<QvlRgbaPixel> start;
-    for (int32_t i = 0; i < w * h; ++i)
-        start.push_back({float(i % 5) * 0.25f, float(i % 3) * 0.5f, float(i % 7) / 7.0f,
-                         i % 4 == 0 ? 0.0f : float(i % 9) / 8.0f});
-    for (auto [dx, dy] : {std::pair{0.3f, 0.6f}, {-0.3f, 0.6f}, {0.3f, -0.6f}, {-0.7f, -0.2f}}) {
-        std::vector<QvlRgbaPixel> got = start;
-        ShiftPixelBlock(got.data(), w, h, dx, dy);
-        const std::vector<QvlRgbaPixel> want = ReferenceShift(start, w, h, dx, dy);
-        for (int32_t i = 0; i < w * h; ++i) {
-            EXPECT_EQ(got[i].a, want[i].a) << dx << " " << dy << " at " << i;
-            EXPECT_EQ(got[i].r, want[i].r) << dx << " " << dy << " at " << i;
-            EXPECT_EQ(got[i].b, want[i].b) << dx << " " << dy << " at " << i;
+    for (auto [w, h] : {std::pair{7, 5}, {13, 6}, {4, 3}, {1, 2}}) {
+        std::vector<QvlRgbaPixel> start;
+        for (int32_t i = 0; i < w * h; ++i)
+            start.push_back({float(i % 5) * 0.25f, float(i % 3) * 0.5f, float(i % 7) / 7.0f,
+                             i % 4 == 0 ? 0.0f : float(i % 9) / 8.0f});
+        for (auto [dx, dy] : {std::pair{0.3f, 0.6f},
+                              {-0.3f, 0.6f},
+                              {0.3f, -0.6f},
+                              {-0.7f, -0.2f},
+                              {0.4f, 0.0f},
+                              {0.0f, -0.45f}}) {
+            std::vector<QvlRgbaPixel> got = start;
+            ShiftPixelBlock(got.data(), w, h, dx, dy);
+            const std::vector<QvlRgbaPixel> want = ReferenceShift(start, w, h, dx, dy);
+            for (int32_t i = 0; i < w * h; ++i) {
+                EXPECT_EQ(got[i].a, want[i].a) << dx << " " << dy << " at " << i;
+                EXPECT_EQ(got[i].r, want[i].r) << dx << " " << dy << " at " << i;
+                EXPECT_EQ(got[i].b, want[i].b) << dx << " " << dy << " at " << i;
+            }
         }
     }
 }
