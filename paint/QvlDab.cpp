@@ -194,6 +194,7 @@ void cQvl_ToolFreehandTip::RenderDab(QvlToolEvent* event, QvlDabRecord* dab) {
         CopyPixelBlockWrapped(block, blockW, ph + 1, buffer, pw, ph, 0, 0, false, false);
         ShiftPixelBlock(block, blockW, ph + 1, fx, fy);
     }
+    if (carriesPaint && !block) return; // no buffer could be had: its kernel has nothing to lay
 
     // The changed rectangle; on a wrapping axis never wider than the canvas.
     int32_t rx = int32_t(x0) + clipL, rw = tw - clipL - overR;

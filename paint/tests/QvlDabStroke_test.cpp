@@ -131,6 +131,28 @@ TEST_F(DabStrokeTest, EveryDabOfABatchTakesTheMaskAtItsOwnPlace) {
     EXPECT_EQ(c.Px(10, 1).a, 0.0f);
 }
 
+// Allocation failures are silent: without a coverage nothing is painted; with a coverage
+// but no pick-up buffer, a brush that carries paint draws nothing.
+TEST_F(DabStrokeTest, AllocationFailuresLeaveTheDabsUnpainted) {
+    for (int32_t spare : {0, 2}) { // 2: the coverage and its scratch, no pick-up buffer
+        Canvas c(16, 16, false, false, box);
+        c.ctx.size = 5;
+        std::vector<KivHandle> taken;
+        while (KivHandle h = KivHandle_Alloc(1)) taken.push_back(h);
+        for (int32_t i = 0; i < spare; ++i) KivHandle_Free(&taken[i]);
+        CountingBrush carrying;
+        carrying.carriesPaint = 1;
+        auto pts = Points({{8, 8}, {8.5f, 8.25f}});
+        carrying.DrawPoints(pts.data(), &c.ctx);
+        EXPECT_TRUE(carrying.kernels.empty()) << spare;
+        for (float a : c.Alphas()) EXPECT_EQ(a, 0.0f);
+        cQvl_Tool_Pen pen;
+        pen.DrawPoints(pts.data(), &c.ctx);
+        EXPECT_EQ(c.Px(8, 8).a > 0.0f, spare > 0) << spare;
+        for (KivHandle& h : taken) KivHandle_Free(&h);
+    }
+}
+
 TEST_F(DabStrokeTest, StopByteEndsTheDabWorkAndTheCommit) {
     Canvas c(16, 16, false, false, box);
     c.EnableUndo();
