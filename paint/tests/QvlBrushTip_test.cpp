@@ -4,6 +4,8 @@
 
 #include "paint/QvlPen.h"
 
+#include <limits>
+
 namespace {
 using qvldabtest::Canvas;
 using qvldabtest::Points;
@@ -270,6 +272,19 @@ TEST_F(BrushTipTest, DabOutsideACanvasThatDoesNotWrapDrawsNothing) {
         Dab(pen, c, x, y);
     EXPECT_TRUE(pen.pieces.empty());
     EXPECT_TRUE(gInvalidated.empty());
+}
+
+// A point that is not a number, or too far off for a pixel index, makes no dab, also on a
+// canvas that wraps.
+TEST_F(BrushTipTest, PointsWithoutAPixelMakeNoDab) {
+    Canvas c(8, 8, true, true, box);
+    c.ctx.size = 3;
+    PieceRecorder pen;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto [x, y] : {std::pair{nan, 4.0f}, {4.0f, nan}, {3e12f, 4.0f}, {4.0f, -1e10f}})
+        Dab(pen, c, x, y);
+    EXPECT_TRUE(pen.pieces.empty());
+    for (float a : c.Alphas()) EXPECT_EQ(a, 0.0f);
 }
 
 // ---- Blocks ----
