@@ -77,19 +77,21 @@ void OutlineCorners(int32_t phase, float f, float corners[16]) {
 // A one-pixel line as two quads meeting at its middle, coloured `ends` at both ends and
 // `middle` where they meet.
 void DrawGradientLine(float x0, float y0, float x1, float y1, uint32_t ends, uint32_t middle) {
-    float dx = x1 - x0, dy = y1 - y0;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (len > 0) {
-        dx /= len, dy /= len;
-    } else {
-        dx = 1, dy = 0;
-    }
-    // Half a pixel across the line, turned so that every quad runs clockwise on screen.
-    const float nx = -dy * 0.5f, ny = dx * 0.5f;
     const float mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const uint32_t colours[4] = {ends, middle, ends, middle};
     const float from[2][2] = {{x0, y0}, {x1, y1}};
-    for (const auto& p : from) {
+    for (int32_t i = 0; i < 2; ++i) {
+        const float* p = from[i];
+        // Each half runs from its end to the middle; half a pixel across it, turned so that
+        // the quad runs clockwise on screen.
+        float dx = mx - p[0], dy = my - p[1];
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (len > 0) {
+            dx /= len, dy /= len;
+        } else {
+            dx = i == 0 ? 1.0f : -1.0f, dy = 0;
+        }
+        const float nx = -dy * 0.5f, ny = dx * 0.5f;
         const KivGL_Vec3 v[4] = {{p[0] - nx, p[1] - ny, 0},
                                  {mx - nx, my - ny, 0},
                                  {p[0] + nx, p[1] + ny, 0},

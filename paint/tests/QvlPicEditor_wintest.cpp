@@ -147,6 +147,40 @@ TEST_F(PicViewWindow, MagnifiedActualSizeAndWrapped) {
     EXPECT_NE(At(wrapped, 5, 5), 0x333338u);
 }
 
+TEST_F(PicViewWindow, TheBoxPreviewAndTheMarkerLine) {
+    KivUiShotWindow window("wimblecraw picture view previews", kW, kH);
+    ASSERT_TRUE(window.IsOpen());
+    Open();
+    s.pic->selectionLayer->Hide();
+    s.Zoom(kQvlZoomMagnified, 3, kPicW / 2, kPicH / 2);
+    cKiv_ToolBox* box = new cKiv_ToolBox;
+    // One anchor placed at (20, 20) and the rubber band's end at (60, 40).
+    QvlAnchorPoint* a = KivHandle_Ptr<QvlAnchorPoint>(box->anchorList);
+    ASSERT_NE(a, nullptr);
+    a[0] = {20, 20, 1};
+    a[1] = {60, 40, -1};
+    s.view->SetPreviewKind(1);
+    const float marker[5] = {20, 60, 1, 140, 100};
+    std::copy(marker, marker + 5, box->markerLine);
+    Frame(3);
+    const std::vector<uint8_t> shot = Shot("previews");
+    const int32_t ox = s.view->originX, oy = s.view->originY;
+    ASSERT_EQ(ox, 80);
+    // The box's top edge: 0x800000 at its ends, 0x00FF80 where its halves meet.
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int32_t sh : {16, 8, 0})
+            if (std::abs(int32_t(got >> sh & 0xFF) - int32_t(want >> sh & 0xFF)) > 12) return false;
+        return true;
+    };
+    const int32_t x0 = ox + 60, x1 = ox + 181, y0 = oy + 60;
+    EXPECT_TRUE(near(At(shot, (x0 + x1) / 2, y0), 0x00FF80)) << std::hex << At(shot, 200, y0);
+    EXPECT_TRUE(near(At(shot, x0, y0), 0x800000)) << std::hex << At(shot, x0, y0);
+    EXPECT_TRUE(near(At(shot, x0, (y0 + oy + 121) / 2), 0x00FF80));
+    // The marker line's middle is blue.
+    EXPECT_TRUE(near(At(shot, ox + 240, oy + 240), 0x0000FF))
+        << std::hex << At(shot, ox + 240, oy + 240);
+}
+
 TEST_F(PicViewWindow, AStrokeThroughTheToolBoxShowsInTheNextFrame) {
     KivUiShotWindow window("wimblecraw picture view stroke", kW, kH);
     ASSERT_TRUE(window.IsOpen());
