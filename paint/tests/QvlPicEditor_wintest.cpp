@@ -5,16 +5,12 @@
 #include "paint/tests/QvlPicEditorTestUtil.h"
 
 #include "host/HostImage.h"
+#include "paint/QvlPen.h"
 #include "paint/QvlToolBox.h"
 #include "platform/KivInput.h"
 #include "ui/KivDesktop.h"
 #include "ui/tests/KivUiShot.h"
 #include "ui/tests/KivUiShotWindow.h"
-
-#if __has_include("paint/QvlPen.h")
-#include "paint/QvlPen.h"
-#define QVL_HAVE_PEN 1
-#endif
 
 #include <cmath>
 #include <string>
@@ -189,17 +185,11 @@ TEST_F(PicViewWindow, AStrokeThroughTheToolBoxShowsInTheNextFrame) {
     s.Zoom(kQvlZoomMagnified, 2, kPicW / 2, kPicH / 2);
     QvlToolBox_SetCurrentPicSource(QvlPicEditor_CurrentPic);
     cKiv_ToolBox* box = new cKiv_ToolBox;
-#ifdef QVL_HAVE_PEN
-    cQvl_Tool_Pen* pen = new cQvl_Tool_Pen;
-#else
-    struct Tip : cQvl_ToolFreehandTip {};
-    cQvl_ToolFreehandTip* pen = new Tip;
-#endif
-    pen->id = 1;
+    auto* pen = new cQvl_Tool_Pen;
     box->AddTool(pen);
     box->Init();
     QvlToolBox_RegisterServices();
-    box->ChooseTool(1, 1);
+    box->ChooseTool(pen->id, 1);
     box->paint.primary[0] = box->paint.primary[1] = box->paint.primary[2] = 1.0f;
     box->size.primary = 9;
     box->softness.primary = 0;
@@ -214,15 +204,18 @@ TEST_F(PicViewWindow, AStrokeThroughTheToolBoxShowsInTheNextFrame) {
     for (int32_t x = x0 + 10; x <= x1; x += 10) {
         Send(kKivMouseMove, x, y);
         Frame();
+        if (x == x0 + 40) {
+            // The dabs so far show in the frame after their events.
+            const std::vector<uint8_t> now = Shot("during_stroke");
+            EXPECT_EQ(At(now, x0 + 10, y), 0xFFFFFFu);
+            EXPECT_EQ(At(now, x1, y), At(before, x1, y));
+        }
     }
     Send(kKivMouseUp, x1, y);
     Frame();
     const std::vector<uint8_t> after = Shot("after_stroke");
     int32_t changed = 0;
     for (int32_t x = x0; x <= x1; ++x) changed += At(before, x, y) != At(after, x, y);
-#ifndef QVL_HAVE_PEN
-    if (changed == 0) GTEST_SKIP() << "the brush tip painted nothing: no dabs are built yet";
-#endif
     EXPECT_GT(changed, (x1 - x0) / 2);
     EXPECT_EQ(At(after, (x0 + x1) / 2, y), 0xFFFFFFu);
     EXPECT_EQ(At(after, x0, s.view->originY + 4), At(before, x0, s.view->originY + 4));
