@@ -3,11 +3,11 @@
 // deletion of exactly the listed files by their real names.
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
+#include "picture/tests/QvlImportTestUtil.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
 
 #include "foundation/KivFil.h"
 #include "host/HostImage.h"
-#include "host/KivBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -75,35 +75,6 @@ TEST(QvlImportReport, LinesByCountsAndCauses) {
         {{12345, 0, {}}, {"You have just imported 9999 pictures.", qn}}, // at most 4 digits
     };
     for (const auto& c : cases) EXPECT_EQ(QvlImport_ReportLines(c.counts), c.lines);
-}
-
-// A PNG chunk with its length and CRC.
-void AppendChunk(std::vector<uint8_t>* f, const char* type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> c(8 + data.size() + 4);
-    KivBytes_PutBE32(c.data(), uint32_t(data.size()));
-    std::copy(type, type + 4, c.begin() + 4);
-    std::copy(data.begin(), data.end(), c.begin() + 8);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 4; i < 8 + data.size(); ++i) {
-        crc ^= c[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    KivBytes_PutBE32(c.data() + 8 + data.size(), ~crc);
-    f->insert(f->end(), c.begin(), c.end());
-}
-
-// A PNG that declares a size and holds no pixel data: enough for the header probe.
-std::vector<uint8_t> PngHeaderOnly(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr(13);
-    KivBytes_PutBE32(ihdr.data(), w);
-    KivBytes_PutBE32(ihdr.data() + 4, h);
-    ihdr[8] = 8; // depth
-    ihdr[9] = 6; // RGBA
-    AppendChunk(&f, "IHDR", ihdr);
-    AppendChunk(&f, "IDAT", {});
-    AppendChunk(&f, "IEND", {});
-    return f;
 }
 
 struct Import : PortfolioTest {
