@@ -96,6 +96,8 @@ public:
     static void ShowReport(cKiv_Window* window);
     void ReportOk(cKiv_Window* window);
     void ReportCancel(cKiv_Window* window);
+    // Opens the report on the desktop unless it is open already.
+    static void OpenReport();
     // Lists waiting for an answer: with a desktop, while the report is open.
     bool ReportPending() const;
     bool ReportListed() const;

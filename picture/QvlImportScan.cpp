@@ -125,10 +125,13 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
     folderScan = nullptr;
     hostPath.clear();
     hostName.clear();
-    if (!countOnly && !(imported.empty() && resizedList.empty() && failed.empty()) &&
-        gKiv_Desktop && !gKiv_Desktop->FindDialog(&cQvl_Import::ShowReport))
-        cKiv_Window_Dialog::OpenAfter(nullptr, nullptr, nullptr)->SetContent(&ShowReport);
+    if (!countOnly && ReportListed()) OpenReport();
     return found;
+}
+
+void cQvl_Import::OpenReport() {
+    if (gKiv_Desktop && !gKiv_Desktop->FindDialog(&cQvl_Import::ShowReport))
+        cKiv_Window_Dialog::OpenAfter(nullptr, nullptr, nullptr)->SetContent(&ShowReport);
 }
 
 // ---- The report -------------------------------------------------------------------------
@@ -197,7 +200,7 @@ void cQvl_Import::ShowReport(cKiv_Window* window) {
     const int32_t importRows = total > 0 ? (c.resized > 0 ? 4 : 3) : 0;
     const int32_t failRows = causes > 0 ? causes + 2 : 0;
     const int32_t rows = importRows + (importRows && failRows ? 1 : 0) + failRows + 1;
-    g->BeginWindowInt(window, "Import", 1, rows, 0);
+    g->BeginWindowInt(window, "Import", 4, rows, 0);
     const std::vector<std::string> lines = QvlImport_ReportLines(c);
     size_t next = 0;
     const auto textRow = [&] {
