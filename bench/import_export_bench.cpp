@@ -12,6 +12,7 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 
+#include "bench/KivBenchMemory.h"
 #include "bench/KivBenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -26,17 +27,6 @@ namespace {
 
 constexpr int kImportW = 4000, kImportH = 3000;
 constexpr int kExportW = 1920, kExportH = 1080;
-
-double StatusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 KivTestHome* Home() {
     static KivTestHome* home = [] {
@@ -73,11 +63,11 @@ void ImportBench(benchmark::State& state, const char* name, int32_t type) {
     bool ok = true;
     auto import = [&] {
         KivFil_SelectFolder(kKivFolder_Documents);
-        const double before = StatusMB("VmRSS:");
-        ResetPeak();
+        const double before = KivBench_StatusMB("VmRSS:");
+        KivBench_ResetPeak();
         std::unique_ptr<c_QvlPic> pic;
         const double t = KivBench_Seconds([&] { pic.reset(importer.ImportFile(name, false)); });
-        peak = std::max(peak, StatusMB("VmHWM:") - before);
+        peak = std::max(peak, KivBench_StatusMB("VmHWM:") - before);
         ok = ok && pic && pic->width == kImportW;
         importer.imported.clear();
         return t;

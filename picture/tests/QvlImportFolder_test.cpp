@@ -31,16 +31,7 @@ float SrgbToLinear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-struct ImportFolder : PortfolioTest {
-    cQvl_Import importer{true};
-    std::string ImportPath(const std::string& rel = "") const {
-        return home.Path("Documents/DuvaruzOdazodi_Stuff/Import/" + rel);
-    }
-    void StartUp() {
-        portfolio->startupCounter = -1;
-        portfolio->StartupStep(nullptr);
-        portfolio->StartupStep(nullptr);
-    }
+struct ImportFolder : ImportTest {
     // Whether this build's reader of that type takes the file (the readers of some formats
     // may not be there yet): the expectation follows the reader itself.
     bool ReaderTakes(const std::string& path, int32_t (cQvl_Import::*reader)()) {

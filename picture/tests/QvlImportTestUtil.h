@@ -1,5 +1,8 @@
-// Files for the import tests: a PNG that only declares its size, and running ImageMagick.
+// The import tests' fixture, a PNG that only declares its size, and running ImageMagick.
 #pragma once
+
+#include "picture/QvlImport.h"
+#include "picture/tests/QvlPortfolioTestUtil.h"
 
 #include "host/KivBytes.h"
 
@@ -40,6 +43,20 @@ inline std::vector<uint8_t> PngHeaderOnly(uint32_t w, uint32_t h) {
     AppendChunk(&f, "IEND", {});
     return f;
 }
+
+// A portfolio with the registered importer, and the Import folder's paths.
+struct ImportTest : PortfolioTest {
+    cQvl_Import importer{true};
+    std::string ImportPath(const std::string& rel = "") const {
+        return home.Path("Documents/DuvaruzOdazodi_Stuff/Import/" + rel);
+    }
+    // The start-up as the picture view runs it on its first two frames.
+    void StartUp() {
+        portfolio->startupCounter = -1;
+        portfolio->StartupStep(nullptr);
+        portfolio->StartupStep(nullptr);
+    }
+};
 
 // Runs a shell command; its standard output, or "" when it failed.
 inline std::string RunCommand(const std::string& command) {

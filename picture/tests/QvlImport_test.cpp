@@ -7,6 +7,7 @@
 #include "picture/tests/QvlPortfolioTestUtil.h"
 
 #include "foundation/KivFil.h"
+#include "foundation/KivMemoryBudget.h"
 #include "host/HostImage.h"
 
 #include <gtest/gtest.h>
@@ -77,17 +78,7 @@ TEST(QvlImportReport, LinesByCountsAndCauses) {
     for (const auto& c : cases) EXPECT_EQ(QvlImport_ReportLines(c.counts), c.lines);
 }
 
-struct Import : PortfolioTest {
-    cQvl_Import importer{true};
-
-    std::string ImportPath(const std::string& rel = "") const {
-        return home.Path("Documents/DuvaruzOdazodi_Stuff/Import/" + rel);
-    }
-    void StartUp() {
-        portfolio->startupCounter = -1;
-        portfolio->StartupStep(nullptr);
-        portfolio->StartupStep(nullptr);
-    }
+struct Import : ImportTest {
     // A w x h PNG of one grey level with alpha through the host writer.
     static void WritePng(const std::string& path, int32_t w, int32_t h, uint8_t grey, uint8_t a) {
         std::vector<uint8_t> argb(size_t(w) * h * 4);
@@ -133,6 +124,9 @@ TEST_F(Import, RefusalsNameTheirCause) {
     WriteBytes(ImportPath("wide.png"), PngHeaderOnly(70000, 1)); // beyond the side cap
     WriteBytes(ImportPath("empty.png"), {});
     WriteBytes(ImportPath("text.png"), {'h', 'e', 'l', 'l', 'o'});
+    // A file larger than the memory budget (sparse: nothing is written) is never read.
+    WriteBytes(ImportPath("vast.tga"), {0});
+    fs::resize_file(ImportPath("vast.tga"), (uint64_t(KivGrund_GetMemoryBudgetMB()) << 20) + 1);
     KivFil_SelectFolder(kKivFolder_Documents);
     KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Import", false);
     const struct {
@@ -141,7 +135,7 @@ TEST_F(Import, RefusalsNameTheirCause) {
     } cases[] = {
         {"huge.png", kQvlImportTooLarge},      {"wide.png", kQvlImportTooLarge},
         {"empty.png", kQvlImportUnreadable},   {"text.png", kQvlImportUnreadable},
-        {"missing.png", kQvlImportUnreadable},
+        {"missing.png", kQvlImportUnreadable}, {"vast.tga", kQvlImportTooLarge},
     };
     for (const auto& c : cases) {
         importer.failed.clear();
