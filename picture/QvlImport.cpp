@@ -78,7 +78,7 @@ std::string PicNameFrom(const char* text) {
     while (text && text[n] && text[n] != '.' && n < kQvlPicNameLength) ++n;
     if (n) std::memcpy(name, text, n);
     KivText_DisarmMarkup(name);
-    return name;
+    return n ? name : "Noname"; // a name the listing could not convert, or ".png"
 }
 
 } // namespace
@@ -149,8 +149,12 @@ int32_t cQvl_Import::RunReader(int32_t type) {
     readPos = KivHandle_Ptr<uint8_t>(fileImage);
     readEnd = readPos + KivHandle_GetSize(fileImage);
     switch (type) {
-    case kQvlFileNative:
-        return ReadNative();
+    case kQvlFileNative: {
+        // The picture's header holds the size every layer of the file has.
+        const int32_t ok = ReadNative();
+        if (ok && pic) pic->GetSize(&width, &height);
+        return ok;
+    }
     case kQvlFileTarga:
         return ReadTarga();
     case kQvlFilePsd:

@@ -165,6 +165,13 @@ TEST_F(Import, AnImportedSelectionGetsAFreshId) {
     EXPECT_NE(p->selectionLayer->id, 0u);
     EXPECT_EQ(p->FindLayer(p->selectionLayer->id), nullptr);
     EXPECT_STREQ(p->name, "sel");
+    EXPECT_EQ(p->width, 8);
+    EXPECT_EQ(p->height, 6);
+    int32_t w = 0, h = 0;
+    p->bottomLayer->Pack(false);
+    p->bottomLayer->GetSize(&w, &h);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 6);
 }
 
 TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
