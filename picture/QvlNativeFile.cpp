@@ -93,6 +93,7 @@ cQvl_Import::~cQvl_Import() {
     layers.clear();
     pic.reset();
     KivHandle_Free(&fileImage);
+    KivHandle_Free(&pixels);
     if (gImporter == this) gImporter = nullptr;
 }
 
@@ -184,9 +185,4 @@ int32_t cQvl_Import::ReadNative() {
         }
     }
     return 1;
-}
-
-int32_t cQvl_Import::ScanImportFolder(bool) {
-    // Nothing is imported until the readers exist (docs/seams.md): an empty folder.
-    return 0;
 }
