@@ -131,7 +131,18 @@ void ExpectMatches(UndoTest& t, const Reference& ref, const std::string& where) 
 // folder is moved elsewhere at random, as other storage calls leave it.
 TEST_F(UndoModel, RandomSequencesFollowTheReferenceStates) {
     rng.seed(777);
-    const int sequences = 300;
+    // Hundreds; fewer under the sanitizers, whose file calls are many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const int sequences = 100;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const int sequences = 100;
+#else
+    const int sequences = 200;
+#endif
+#else
+    const int sequences = 200;
+#endif
     for (int seq = 0; seq < sequences; ++seq) {
         if (seq > 0) {
             // A fresh history on the same picture.

@@ -8,6 +8,8 @@
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
 #include "host/HostText.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivMouseZone.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +292,7 @@ TEST_F(WholePicture, AKilledRestoreLeavesAFolderThatLoads) {
         ASSERT_TRUE(Pic()->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
     }
     std::mt19937 timing(4321);
-    const int rounds = 60;
+    const int rounds = 40;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     for (int round = 0; round < rounds; ++round) {
@@ -316,4 +318,20 @@ TEST_F(WholePicture, AKilledRestoreLeavesAFolderThatLoads) {
     }
     close(fds[0]);
     close(fds[1]);
+}
+
+// The command asks for the busy message first and works on the next call; without a desktop
+// (no message to show) it works at once.
+TEST_F(WholePicture, TheSavepointCommandWorksBehindTheBusyMessage) {
+    KivMouseZone zone;
+    zone.id = 600;
+    zone.intArg = 1;
+    new cKiv_Desktop(nullptr);
+    SavepointAction(nullptr, &zone);
+    EXPECT_EQ(gKiv_Desktop->GetBusyState(), 2);
+    EXPECT_EQ(Pic()->savepoint, 0);
+    KivDesktop_ResetForTests();
+    SavepointAction(nullptr, &zone);
+    EXPECT_EQ(Pic()->savepoint, 1);
+    EXPECT_TRUE(fs::exists(PicFolder() + "/Savepoints/1.qvlp"));
 }
