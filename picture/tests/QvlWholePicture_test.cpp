@@ -292,7 +292,18 @@ TEST_F(WholePicture, AKilledRestoreLeavesAFolderThatLoads) {
         ASSERT_TRUE(Pic()->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
     }
     std::mt19937 timing(4321);
+    // Fewer under the sanitizers, whose forked children start slowly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int rounds = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const int rounds = 10;
+#else
     const int rounds = 40;
+#endif
+#else
+    const int rounds = 40;
+#endif
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     for (int round = 0; round < rounds; ++round) {
