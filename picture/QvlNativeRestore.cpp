@@ -12,7 +12,6 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
 #include "foundation/KivStr.h"
-#include "host/HostText.h"
 #include "picture/QvlFileCommit.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
@@ -208,12 +207,7 @@ c_QvlPic* QvlWholePicture_Restore(cQvl_Import* imp, c_QvlPic* old, const std::st
 
 c_QvlPic* cQvl_Import::RestoreNative(c_QvlPic* old, const char* name) {
     if (!old) return old;
-    std::string path;
-    if (name) {
-        while (*name == '/') ++name;
-        if (*name) path = KivHost_ResolvePath(name);
-    } else {
-        path = QvlWholePicture_SavepointPath(old, false);
-    }
+    const std::string path =
+        name ? QvlWholePicture_PathHere(name) : QvlWholePicture_SavepointPath(old, false);
     return QvlWholePicture_Restore(this, old, path);
 }

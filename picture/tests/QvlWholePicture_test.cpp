@@ -293,17 +293,7 @@ TEST_F(WholePicture, AKilledRestoreLeavesAFolderThatLoads) {
     }
     std::mt19937 timing(4321);
     // Fewer under the sanitizers, whose forked children start slowly.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const int rounds = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    const int rounds = 10;
-#else
-    const int rounds = 40;
-#endif
-#else
-    const int rounds = 40;
-#endif
+    const int rounds = kUnderSanitizer ? 10 : 40;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     for (int round = 0; round < rounds; ++round) {
