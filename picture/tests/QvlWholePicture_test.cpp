@@ -116,12 +116,21 @@ TEST_F(WholePicture, MissingDamagedOrEmptyFilesLeaveTheOldPicture) {
     ASSERT_TRUE(exporter.WriteNativeFile(p, "good.qvlp", false));
     std::string good = KivTestHome::Get(home.Path("good.qvlp"));
     KivTestHome::Put(home.Path("cut.qvlp"), good.substr(0, good.size() / 2));
+    // A whole run whose second layer container lost its tag: a layer the header lists is gone.
+    std::string lost = good;
+    for (uint32_t off = 0, containers = 0; off + 8 <= lost.size();) {
+        const uint32_t len = KivBytes_GetLE32(lost.data() + off);
+        if (KivBytes_GetLE32(lost.data() + off + 4) == kQvlFileLayer && ++containers == 2)
+            KivBytes_PutLE32(lost.data() + off + 4, 0x30009);
+        off += len;
+    }
+    KivTestHome::Put(home.Path("lost.qvlp"), lost);
     // Head and header records only: no layers.
     KivHandle h = KivHandle_AllocZeroed(1024);
     const uint32_t end = p->WriteHeader(h, 0, false);
     KivTestHome::Put(home.Path("empty.qvlp"), std::string(KivHandle_Ptr<char>(h), end));
     KivHandle_Free(&h);
-    for (const char* name : {"missing.qvlp", "cut.qvlp", "empty.qvlp"}) {
+    for (const char* name : {"missing.qvlp", "cut.qvlp", "lost.qvlp", "empty.qvlp"}) {
         KivHost_SetCurrentFolder(home.Root());
         EXPECT_EQ(importer.RestoreNative(p, name), p) << name;
         EXPECT_TRUE(StateOf(p) == before) << name;
