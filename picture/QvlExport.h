@@ -1,10 +1,12 @@
-// The exporter: writes a picture as a file. Only what the native picture file needs is here
-// so far; the dispatcher, the other formats and the output name come with export.
+// The exporter: writes a picture as a file in the portfolio's export folder. The dispatcher
+// picks one writer per type (each format in its own file); a writer either leaves a file
+// image in `output` for the dispatcher to write or, like the system writer, writes itself.
 #pragma once
 
 #include "foundation/KivHandle.h"
 
 #include <cstdint>
+#include <string>
 
 class c_QvlPic;
 class c_QvlLayer;
@@ -51,9 +53,12 @@ public:
     const QvlExportOptions* options = nullptr;
     KivHandle output = nullptr; // the file image a writer built, owned
     const char* extension = "pic";
-    const char* presetPath = nullptr;
+    std::string presetPath;   // replaces the picture's name in this export only
+    std::string systemFolder; // type 14's folder (host path); empty refuses type 14
     c_QvlLayer* paperLayer = nullptr;
     int32_t curveSize = 4096;
+    uint32_t lastSecond = 0; // the second and counter that keep names of one second apart
+    int32_t sameSecondCount = 0;
 
     // With registerIt, the process-wide exporter.
     explicit cQvl_Export(bool registerIt);
@@ -62,9 +67,33 @@ public:
     cQvl_Export& operator=(const cQvl_Export&) = delete;
     static cQvl_Export* Get();
 
+    // Writes the picture as the options ask; true when the file was written. The current
+    // layer, its hidden state and the layer stack are as before, whatever happened.
+    bool Export(c_QvlPic* picture, const QvlExportOptions* opts);
+    // The next export's name instead of the picture's (copied; used by that export only).
+    void SetOutputPath(const char* text);
+    // The output file name: the preset (consumed) or the picture's name through the
+    // file-name map, then "." and the extension.
+    std::string BuildOutputPath();
+    // Linear light to sRGB over the layer's R, G and B.
+    void ApplyExportCurve(c_QvlLayer* layer);
+    // The composite through the host's image writer (JPEG, PNG, TIFF, BMP).
+    int32_t WriteSystemImage();
+    // The "Paper" layer at the bottom of the stack (unless the paper is off and not always);
+    // 0 when it could not be made, the picture then as it was.
+    int32_t AddPaperLayer(bool always);
+
     // The native file of `pic` into `output`: with a name, the name record and the layer ids
     // (whole-picture steps, savepoints, the clipboard); withoutPixels leaves out the pixel
     // records. Every layer is packed and stays so. 1, or 0 when memory ran out (nothing in
     // output then).
     int32_t WriteNative(const char* name, bool withoutPixels);
+    // The other writers: each leaves its file image in `output`; 1 on success.
+    int32_t WritePsd();
+    int32_t WriteTarga();
+    int32_t WritePfm();
+    int32_t WriteRadiance();
 };
+
+// Eight-bit encoding shared by the 8-bit writers: c x 255 + 0.5 limited to 0..255, NaN 0.
+uint8_t QvlExport_EncodeByte(float c);

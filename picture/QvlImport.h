@@ -1,30 +1,61 @@
-// The importer: turns image files into pictures. Only what the native picture file needs is
-// here so far, and the Import-folder scan as a least body; the other readers, the report and
-// the lists come with import (docs/seams.md).
+// The importer: turns image files into pictures. The reader state is filled by ImportOne and
+// the format readers (one per format, each in its own file); the Import-folder scan keeps
+// three lists of the files it met and reports them in the "Import" dialog.
 #pragma once
 
 #include "foundation/KivHandle.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class c_QvlPic;
 class c_QvlLayer;
+class c_KivFil_FolderScan;
+class cKiv_Window;
+
+// Why a file was not imported; the report words each cause.
+enum QvlImportCause : int32_t {
+    kQvlImportUnknownFormat = 0, // no reader for the file name's extension
+    kQvlImportUnreadable = 1,    // the file could not be read, or its reader refused it
+    kQvlImportTooLarge = 2,      // its size or its declared dimensions do not fit memory
+};
+
+// One file of a scan's lists: the name the file system holds (the only name files are
+// deleted by) and the Mac Roman form shown to the user.
+struct QvlImportEntry {
+    std::string hostName;
+    std::string displayName;
+    int32_t cause = kQvlImportUnknownFormat; // failed list only
+};
 
 class cQvl_Import {
 public:
+    // The three lists of the last scan and the report's ticks. Both ticks start unticked:
+    // the user opts in to deleting files.
+    std::vector<QvlImportEntry> imported, failed, resizedList;
+    int32_t deleteImported = 0;
+    int32_t deleteFailed = 0;
+    c_KivFil_FolderScan* folderScan = nullptr; // while a scan runs
+    std::string fileName;                      // Mac Roman name of the file being imported
+
     // The reader state.
     int32_t width = 42, height = 42;
-    int32_t sourceDepth = 8; // 0 for float data
+    int32_t sourceDepth = 8; // 16 for 16-bit PSD data, 0 for float data
     std::unique_ptr<c_QvlPic> pic;
-    std::vector<std::unique_ptr<c_QvlLayer>> layers; // bottom to top
+    std::vector<std::unique_ptr<c_QvlLayer>> layers; // bottom to top; layers[0] the first
     KivHandle fileImage = nullptr;                   // owned
+    KivHandle pixels = nullptr;       // pixels a reader left for the first layer, owned
+    const uint8_t* readPos = nullptr; // read position and end within fileImage
+    const uint8_t* readEnd = nullptr;
     uint8_t flipX = 0, flipY = 0, resized = 0;
     float gamma = 0.0f; // 1 linear, 0 sRGB, else a power curve
     float paperR = 1.0f, paperG = 1.0f, paperB = 1.0f;
     int32_t paperOn = 1;
     uint8_t nameFound = 0;
+    int32_t failCause = kQvlImportUnreadable; // set by a reader that refuses a size
+    int32_t curveSize = 4096;
 
     // With registerIt, the process-wide importer.
     explicit cQvl_Import(bool registerIt);
@@ -33,13 +64,42 @@ public:
     cQvl_Import& operator=(const cQvl_Import&) = delete;
     static cQvl_Import* Get();
 
-    // Reads the native file in fileImage: the picture (with its selection layer) and the
-    // other layers in file order. 1, or 0 for a file that is damaged anywhere (a layer whose
-    // pixel record is not exactly its stored rect's pixels included); the caller then drops
-    // what was built.
-    int32_t ReadNative();
-    // 1 when the Import folder holds a file; in import mode every file is imported.
+    // The type by the extension after the last '.', any case; 0 for none.
+    static int32_t FileType(const char* name);
+    // Readers call this with a header's dimensions before allocating any pixels: false (and
+    // the too-large cause) when a side is 0 or above the cap, or the float pixels of that
+    // many layers would not fit the memory budget.
+    bool CheckSize(int64_t w, int64_t h, int64_t layerCount = 1);
+
+    // Imports the current file name (or the folder scan's entry) of that type; the picture
+    // is left in `pic` without addToPortfolio, and the file is entered into a list.
+    void ImportOne(int32_t type, bool addToPortfolio);
+    // The new picture, or null; used by the clipboard with addToPortfolio false.
+    c_QvlPic* ImportFile(const char* name, bool addToPortfolio);
+    // 1 when the Import folder holds a file; in import mode every file is imported and the
+    // report opens.
     int32_t ScanImportFolder(bool countOnly);
-    // Takes a file image (owned from now on) for ReadNative.
+
+    // The lists and the report.
+    void RecordResult(bool success);
+    void ClearLists();
+    // The report's content builder (on the registered importer) and its two buttons.
+    static void ShowReport(cKiv_Window* window);
+    void ReportOk(cKiv_Window* window);
+    void ReportCancel(cKiv_Window* window);
+    bool ReportPending() const;
+
+    // Readers: each works on fileImage (the system reader on the file itself) and fills the
+    // reader state; 1, or 0 for a file it refuses (wrong signature or shape, data that end
+    // early, memory).
+    int32_t ReadNative();
+    int32_t ReadSystemImage();
+    int32_t ReadPsd();
+    int32_t ReadTarga();
+    int32_t ReadPfm();
+    int32_t ReadRadiance();
+    int32_t ReadOldNative();
+
+    // Takes a file image (owned from now on) for the readers.
     void SetFileImage(KivHandle image);
 };

@@ -93,6 +93,7 @@ cQvl_Import::~cQvl_Import() {
     layers.clear();
     pic.reset();
     KivHandle_Free(&fileImage);
+    KivHandle_Free(&pixels);
     if (gImporter == this) gImporter = nullptr;
 }
 
