@@ -1,5 +1,6 @@
 #include "picture/QvlOldNativeFile.h"
 
+#include "picture/QvlImport.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlRasterFile.h"
 
@@ -98,4 +99,34 @@ bool QvlOldNative_Read(const uint8_t* data, size_t size, QvlOldNativePicture* ou
     out->paperG = float(g) / 255.0f;
     out->paperB = float(b) / 255.0f;
     return true;
+}
+
+// ---- The importer's member -------------------------------------------------------------
+
+// The layers are whole-picture buffers in file order, bottom first; the importer gives them
+// the reader's size.
+int32_t cQvl_Import::ReadOldNative() {
+    gamma = 1.8f;
+    const uint8_t* data = KivHandle_Ptr<uint8_t>(fileImage);
+    QvlOldNativePicture old;
+    if (!data || !QvlOldNative_Read(data, KivHandle_GetSize(fileImage), &old)) {
+        if (old.tooLarge) failCause = kQvlImportTooLarge;
+        return 0;
+    }
+    width = old.width;
+    height = old.height;
+    paperR = old.paperR, paperG = old.paperG, paperB = old.paperB;
+    layers.resize(old.layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (!layers[i]) layers[i] = std::make_unique<c_QvlLayer_Gfx>();
+        c_QvlLayer* l = layers[i].get();
+        KivHandle_Free(&l->pixels);
+        l->pixels = old.layers[i];
+        old.layers[i] = nullptr;
+        l->bytesPerComponent = 4;
+        l->dataX = l->dataY = 0;
+        l->width = width;
+        l->height = height;
+    }
+    return 1;
 }

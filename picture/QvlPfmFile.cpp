@@ -1,6 +1,8 @@
 #include "picture/QvlPfmFile.h"
 
 #include "host/KivBytes.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -97,4 +99,20 @@ KivHandle QvlPfm_Write(const QvlRgbaPixel* pixels, int32_t w, int32_t h) {
         }
     }
     return sink.Finish();
+}
+
+// ---- The importer's and exporter's members --------------------------------------------
+
+int32_t cQvl_Import::ReadPfm() {
+    return QvlRaster_ReadInto(this, QvlPfm_Read);
+}
+
+// The paper is always laid under: the file has no alpha. No curve: the data stay linear.
+int32_t cQvl_Export::WritePfm() {
+    KivHandle_Free(&output);
+    extension = "pfm";
+    std::unique_ptr<c_QvlLayer_Gfx> c = QvlRaster_Composite(this, true, false);
+    if (!c) return 0;
+    output = QvlPfm_Write(KivHandle_Ptr<QvlRgbaPixel>(c->pixels), c->width, c->height);
+    return output ? 1 : 0;
 }

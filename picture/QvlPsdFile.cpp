@@ -1,6 +1,8 @@
 #include "picture/QvlPsdFile.h"
 
 #include "host/KivBytes.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
 #include "picture/QvlPic.h"
 #include "ui/KivTextDisplay.h"
 
@@ -45,7 +47,7 @@ void SampleRow(const QvlRgbaPixel* px, int32_t w, int comp, int bps, uint8_t* ou
     for (int32_t x = 0; x < w; ++x) {
         const float v = f[4 * x + comp];
         if (bps == 1)
-            out[x] = QvlFloatToByte(v);
+            out[x] = QvlExport_EncodeByte(v);
         else
             KivBytes_PutBE16(out + 2 * x, Sample16(v));
     }
@@ -531,4 +533,46 @@ KivHandle QvlPsd_Write(c_QvlPic* pic, int32_t bits) {
             SampleRow(px + uint64_t(y) * uint64_t(pic->width), pic->width, c, bps, d);
         }
     return s.Finish();
+}
+
+// ---- The importer's and exporter's members --------------------------------------------
+
+int32_t cQvl_Import::ReadPsd() {
+    gamma = 1.0f;
+    const uint8_t* data = KivHandle_Ptr<uint8_t>(fileImage);
+    QvlPsdPicture psd;
+    if (!data || !QvlPsd_Read(data, KivHandle_GetSize(fileImage), &psd)) {
+        if (psd.tooLarge) failCause = kQvlImportTooLarge;
+        return 0;
+    }
+    width = psd.width;
+    height = psd.height;
+    sourceDepth = psd.sourceDepth;
+    if (psd.paperFound) {
+        paperR = psd.paperR, paperG = psd.paperG, paperB = psd.paperB;
+        paperOn = 1;
+    }
+    if (!psd.merged) {
+        // The file's layers replace the first layer the importer made.
+        layers = std::move(psd.layers);
+        return 1;
+    }
+    // The merged image is the pixels of the first layer, named "Noname".
+    layers.resize(1);
+    if (!layers[0]) layers[0] = std::make_unique<c_QvlLayer_Gfx>();
+    layers[0]->SetName("Noname");
+    KivHandle_Free(&pixels);
+    pixels = psd.merged;
+    psd.merged = nullptr;
+    return 1;
+}
+
+// The paper layer goes under the stack whatever the paper setting, so that other programs see
+// the paper; the dispatcher removes it afterwards.
+int32_t cQvl_Export::WritePsd() {
+    KivHandle_Free(&output);
+    extension = "psd";
+    if (!pic || !options || !AddPaperLayer(true)) return 0;
+    output = QvlPsd_Write(pic, options->bits == 16 ? 16 : 8);
+    return output ? 1 : 0;
 }

@@ -1,5 +1,8 @@
 #include "picture/QvlRadianceFile.h"
 
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -215,4 +218,20 @@ KivHandle QvlRadiance_Write(const QvlRgbaPixel* pixels, int32_t w, int32_t h) {
         for (int k = 0; k < 4; ++k) EncodeStream(&streams[size_t(k) * w], w, sink);
     }
     return sink.Finish();
+}
+
+// ---- The importer's and exporter's members --------------------------------------------
+
+int32_t cQvl_Import::ReadRadiance() {
+    return QvlRaster_ReadInto(this, QvlRadiance_Read);
+}
+
+// The paper is always laid under: the file has no alpha. No curve: the data stay linear.
+int32_t cQvl_Export::WriteRadiance() {
+    KivHandle_Free(&output);
+    extension = "hdr";
+    std::unique_ptr<c_QvlLayer_Gfx> c = QvlRaster_Composite(this, true, false);
+    if (!c) return 0;
+    output = QvlRadiance_Write(KivHandle_Ptr<QvlRgbaPixel>(c->pixels), c->width, c->height);
+    return output ? 1 : 0;
 }

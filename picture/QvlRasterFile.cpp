@@ -2,6 +2,8 @@
 
 #include "foundation/KivMemoryBudget.h"
 #include "host/KivBytes.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
 #include "picture/QvlPic.h"
 
 #include <algorithm>
@@ -168,4 +170,34 @@ bool QvlRaster_DecodeHeaderPackets(QvlByteCursor& in, int32_t elemBytes, uint8_t
 
 uint64_t QvlRaster_MinPacketBytes(uint64_t count, int32_t elemBytes) {
     return (count + 127) / 128 * (1 + uint64_t(elemBytes));
+}
+
+// ---- The importer's and exporter's side ----------------------------------------------
+
+int32_t QvlRaster_ReadInto(cQvl_Import* importer, QvlRasterReader read) {
+    const uint8_t* data = KivHandle_Ptr<uint8_t>(importer->fileImage);
+    QvlRasterImage img;
+    if (!data || !read(data, KivHandle_GetSize(importer->fileImage), &img)) {
+        if (img.tooLarge) importer->failCause = kQvlImportTooLarge;
+        return 0;
+    }
+    KivHandle_Free(&importer->pixels);
+    importer->pixels = img.pixels;
+    img.pixels = nullptr;
+    importer->width = img.width;
+    importer->height = img.height;
+    importer->flipX = img.flipX;
+    importer->flipY = img.flipY;
+    importer->gamma = img.gamma;
+    importer->sourceDepth = img.sourceDepth;
+    return 1;
+}
+
+std::unique_ptr<c_QvlLayer_Gfx> QvlRaster_Composite(cQvl_Export* exporter, bool paper, bool curve) {
+    if (!exporter->pic || !exporter->options) return nullptr;
+    std::unique_ptr<c_QvlLayer_Gfx> c(
+        exporter->pic->MergeVisible(exporter->options->includeHidden != 0, paper ? 1 : 0));
+    if (!c || !c->pixels || !c->HoldsBuffer(c->pixels)) return nullptr;
+    if (curve) exporter->ApplyExportCurve(c.get());
+    return c;
 }

@@ -13,6 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+class cQvl_Import;
+class cQvl_Export;
 
 // ---- Reading --------------------------------------------------------------------------
 
@@ -126,3 +130,14 @@ bool QvlRaster_DecodeHeaderPackets(QvlByteCursor& in, int32_t elemBytes, uint8_t
 // The fewest bytes `count` elements can take in such packets: one header and one element
 // per 128 of them. A reader refuses a size its file cannot fill before allocating for it.
 uint64_t QvlRaster_MinPacketBytes(uint64_t count, int32_t elemBytes);
+
+// ---- The importer's and exporter's side ----------------------------------------------
+
+using QvlRasterReader = bool (*)(const uint8_t* data, size_t size, QvlRasterImage* out);
+// Runs a single-image reader over the importer's file image and moves its result into the
+// reader state (size, pixels, flips, gamma, source depth); a size refused by the cap or the
+// budget gives the too-large cause. 1 or 0.
+int32_t QvlRaster_ReadInto(cQvl_Import* importer, QvlRasterReader read);
+// The exporter's composite as a writer takes it: hidden layers as the options say, the paper
+// laid under with `paper`, the export curve applied with `curve`. Null when it cannot be had.
+std::unique_ptr<c_QvlLayer_Gfx> QvlRaster_Composite(cQvl_Export* exporter, bool paper, bool curve);

@@ -1,6 +1,8 @@
 #include "picture/QvlTargaFile.h"
 
 #include "host/KivBytes.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
 
 #include <cstring>
 #include <vector>
@@ -38,9 +40,10 @@ void ExpandPixels(const uint8_t* file, int32_t bytes, bool alpha, uint64_t n, Qv
     }
 }
 
+// 0xAARRGGBB by the exporter's eight-bit encoding.
 uint32_t Word(const QvlRgbaPixel& p) {
-    const QvlRgba8Word w = QvlRgba8(p.r, p.g, p.b, p.a);
-    return (w << 24) | (w >> 8); // R G B A to 0xAARRGGBB
+    return uint32_t(QvlExport_EncodeByte(p.a)) << 24 | uint32_t(QvlExport_EncodeByte(p.r)) << 16 |
+           uint32_t(QvlExport_EncodeByte(p.g)) << 8 | uint32_t(QvlExport_EncodeByte(p.b));
 }
 
 // One row of words as packets: a run of 2..128 equal words, or a literal of 1..128 words up to
@@ -144,4 +147,21 @@ KivHandle QvlTarga_Write(const QvlRgbaPixel* pixels, int32_t w, int32_t h, bool 
     KivHandle out = sink.Finish();
     if (out) PutHeader(KivHandle_Ptr<uint8_t>(out), packed ? kTypeRle : kTypeRaw, w, h);
     return out;
+}
+
+// ---- The importer's and exporter's members --------------------------------------------
+
+int32_t cQvl_Import::ReadTarga() {
+    return QvlRaster_ReadInto(this, QvlTarga_Read);
+}
+
+int32_t cQvl_Export::WriteTarga() {
+    KivHandle_Free(&output);
+    extension = "tga";
+    const bool paper = options && !options->keepTransparency;
+    std::unique_ptr<c_QvlLayer_Gfx> c = QvlRaster_Composite(this, paper, true);
+    if (!c) return 0;
+    output = QvlTarga_Write(KivHandle_Ptr<QvlRgbaPixel>(c->pixels), c->width, c->height,
+                            options->quality == 1);
+    return output ? 1 : 0;
 }

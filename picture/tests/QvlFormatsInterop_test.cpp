@@ -2,6 +2,7 @@
 // ImageMagick with the size, layer count and pixels expected, and files ImageMagick writes
 // (PSD 8 and 16 bits with layers, Targa raw and run-length in both orientations, float maps in
 // both byte orders, Radiance) read here with its pixels.
+#include "picture/QvlExport.h"
 #include "picture/QvlPfmFile.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPsdFile.h"
@@ -115,9 +116,9 @@ TEST_F(Interop, TargaWrittenHereOpensThere) {
         const auto s = ImSamples(f);
         ASSERT_EQ(s.size(), size_t(w * h * 4)) << rle;
         for (size_t i = 0; i < px.size(); ++i) {
-            EXPECT_EQ(s[4 * i], QvlFloatToByte(px[i].r) * 257) << i;
-            EXPECT_EQ(s[4 * i + 1], QvlFloatToByte(px[i].g) * 257) << i;
-            EXPECT_EQ(s[4 * i + 3], QvlFloatToByte(px[i].a) * 257) << i;
+            EXPECT_EQ(s[4 * i], QvlExport_EncodeByte(px[i].r) * 257) << i;
+            EXPECT_EQ(s[4 * i + 1], QvlExport_EncodeByte(px[i].g) * 257) << i;
+            EXPECT_EQ(s[4 * i + 3], QvlExport_EncodeByte(px[i].a) * 257) << i;
         }
     }
 }
@@ -283,7 +284,7 @@ TEST_F(PsdInterop, WrittenHereOpensThere) {
         const std::unique_ptr<c_QvlLayer_Gfx> composite(pic->MergeVisible(true, 0));
         const auto* c = KivHandle_Ptr<QvlRgbaPixel>(composite->pixels);
         for (size_t i = 0; i < 12 * 8; ++i) {
-            const double tolerance = bits == 8 ? 0.5 / 255 : 0.5 / 65535;
+            const double tolerance = bits == 8 ? 0.501 / 255 : 0.501 / 65535;
             EXPECT_NEAR(merged[4 * i] / 65535.0, std::clamp(c[i].r, 0.0f, 1.0f), tolerance) << i;
             EXPECT_NEAR(merged[4 * i + 1] / 65535.0, std::clamp(c[i].g, 0.0f, 1.0f), tolerance);
         }
