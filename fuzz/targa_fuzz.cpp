@@ -1,25 +1,12 @@
-// Random bytes as a Targa file through QvlTarga_Read: a file that reads gives exactly its
-// declared pixels, and writing them again reads back to the same size.
-#include "foundation/KivHandle.h"
+// Random bytes as a Targa file through QvlTarga_Read; what reads is written again (run-length
+// or raw by the input's length) and must read back.
+#include "fuzz/RasterReaderFuzz.h"
 #include "picture/QvlTargaFile.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (KivHandle_InitTable(), true);
-    (void)ready;
-    QvlRasterImage img;
-    if (!QvlTarga_Read(data, size, &img)) return 0;
-    const uint64_t n = uint64_t(img.width) * uint64_t(img.height);
-    if (KivHandle_GetSize(img.pixels) != n * sizeof(QvlRgbaPixel)) std::abort();
-    KivHandle again = QvlTarga_Write(KivHandle_Ptr<QvlRgbaPixel>(img.pixels), img.width, img.height,
-                                     (size & 1) != 0);
-    if (!again) std::abort();
-    QvlRasterImage back;
-    if (!QvlTarga_Read(KivHandle_Ptr<uint8_t>(again), KivHandle_GetSize(again), &back) ||
-        back.width != img.width || back.height != img.height)
-        std::abort();
-    KivHandle_Free(&again);
-    return 0;
+    const bool rle = (size & 1) != 0;
+    return FuzzRasterReader(data, size, QvlTarga_Read,
+                            [rle](const QvlRgbaPixel* p, int32_t w, int32_t h) {
+                                return QvlTarga_Write(p, w, h, rle);
+                            });
 }

@@ -228,10 +228,5 @@ int32_t cQvl_Import::ReadRadiance() {
 
 // The paper is always laid under: the file has no alpha. No curve: the data stay linear.
 int32_t cQvl_Export::WriteRadiance() {
-    KivHandle_Free(&output);
-    extension = "hdr";
-    std::unique_ptr<c_QvlLayer_Gfx> c = QvlRaster_Composite(this, true, false);
-    if (!c) return 0;
-    output = QvlRadiance_Write(KivHandle_Ptr<QvlRgbaPixel>(c->pixels), c->width, c->height);
-    return output ? 1 : 0;
+    return QvlRaster_WriteComposite(this, "hdr", true, false, QvlRadiance_Write);
 }

@@ -193,11 +193,15 @@ int32_t QvlRaster_ReadInto(cQvl_Import* importer, QvlRasterReader read) {
     return 1;
 }
 
-std::unique_ptr<c_QvlLayer_Gfx> QvlRaster_Composite(cQvl_Export* exporter, bool paper, bool curve) {
-    if (!exporter->pic || !exporter->options) return nullptr;
+int32_t QvlRaster_WriteComposite(cQvl_Export* exporter, const char* extension, bool paper,
+                                 bool curve, QvlRasterWriter write) {
+    KivHandle_Free(&exporter->output);
+    exporter->extension = extension;
+    if (!exporter->pic || !exporter->options) return 0;
     std::unique_ptr<c_QvlLayer_Gfx> c(
         exporter->pic->MergeVisible(exporter->options->includeHidden != 0, paper ? 1 : 0));
-    if (!c || !c->pixels || !c->HoldsBuffer(c->pixels)) return nullptr;
+    if (!c || !c->pixels || !c->HoldsBuffer(c->pixels)) return 0;
     if (curve) exporter->ApplyExportCurve(c.get());
-    return c;
+    exporter->output = write(KivHandle_Ptr<QvlRgbaPixel>(c->pixels), c->width, c->height);
+    return exporter->output ? 1 : 0;
 }

@@ -138,6 +138,10 @@ using QvlRasterReader = bool (*)(const uint8_t* data, size_t size, QvlRasterImag
 // reader state (size, pixels, flips, gamma, source depth); a size refused by the cap or the
 // budget gives the too-large cause. 1 or 0.
 int32_t QvlRaster_ReadInto(cQvl_Import* importer, QvlRasterReader read);
-// The exporter's composite as a writer takes it: hidden layers as the options say, the paper
-// laid under with `paper`, the export curve applied with `curve`. Null when it cannot be had.
-std::unique_ptr<c_QvlLayer_Gfx> QvlRaster_Composite(cQvl_Export* exporter, bool paper, bool curve);
+using QvlRasterWriter = KivHandle (*)(const QvlRgbaPixel* pixels, int32_t w, int32_t h);
+// The exporter's composite (hidden layers as the options say, the paper laid under with
+// `paper`, the export curve applied with `curve`) through a single-image writer into the
+// exporter's output, the extension set first. 1, or 0 when the composite or the output
+// cannot be had.
+int32_t QvlRaster_WriteComposite(cQvl_Export* exporter, const char* extension, bool paper,
+                                 bool curve, QvlRasterWriter write);

@@ -156,12 +156,13 @@ int32_t cQvl_Import::ReadTarga() {
 }
 
 int32_t cQvl_Export::WriteTarga() {
-    KivHandle_Free(&output);
-    extension = "tga";
+    // The quality field holds the compression: 1 run-length, anything else raw.
     const bool paper = options && !options->keepTransparency;
-    std::unique_ptr<c_QvlLayer_Gfx> c = QvlRaster_Composite(this, paper, true);
-    if (!c) return 0;
-    output = QvlTarga_Write(KivHandle_Ptr<QvlRgbaPixel>(c->pixels), c->width, c->height,
-                            options->quality == 1);
-    return output ? 1 : 0;
+    const QvlRasterWriter write = options && options->quality == 1
+                                      ? [](const QvlRgbaPixel* p, int32_t w,
+                                           int32_t h) { return QvlTarga_Write(p, w, h, true); }
+                                      : [](const QvlRgbaPixel* p, int32_t w, int32_t h) {
+                                            return QvlTarga_Write(p, w, h, false);
+                                        };
+    return QvlRaster_WriteComposite(this, "tga", paper, true, write);
 }

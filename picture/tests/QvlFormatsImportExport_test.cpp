@@ -6,6 +6,7 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlRadianceFile.h"
 #include "picture/QvlTargaFile.h"
+#include "picture/tests/QvlFormatTestUtil.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include "host/KivBytes.h"
@@ -19,14 +20,6 @@
 using namespace qvltest;
 
 namespace {
-
-using Bytes8 = std::vector<uint8_t>;
-
-KivHandle HandleOf(const Bytes8& b) {
-    KivHandle h = KivHandle_Alloc(uint32_t(b.size()));
-    std::memcpy(h->data, b.data(), b.size());
-    return h;
-}
 
 struct FormatMembers : PicFixture {
     cQvl_Export exporter{false};
@@ -47,12 +40,7 @@ struct FormatMembers : PicFixture {
         PicFixture::TearDown();
     }
     c_QvlLayer* AddLayer(int x, int y, int w, int h, QvlRgbaPixel c) {
-        c_QvlLayer* l = pic->NewGfxLayer();
-        l->Pack(false);
-        auto* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
-        for (int yy = y; yy < y + h; ++yy)
-            for (int xx = x; xx < x + w; ++xx) p[yy * l->width + xx] = c;
-        return l;
+        return AddFilledLayer(pic.get(), x, y, w, h, c);
     }
     // The exporter's output handed to the importer as its file image.
     void Reimport() { importer.SetFileImage(KivHandle_Duplicate(exporter.output)); }

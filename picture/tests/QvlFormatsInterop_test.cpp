@@ -8,6 +8,7 @@
 #include "picture/QvlPsdFile.h"
 #include "picture/QvlRadianceFile.h"
 #include "picture/QvlTargaFile.h"
+#include "picture/tests/QvlFormatTestUtil.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include "host/testing/KivTestHome.h"
@@ -26,8 +27,6 @@
 using namespace qvltest;
 
 namespace {
-
-using Bytes8 = std::vector<uint8_t>;
 
 // The output of a shell command (binary), or empty when it failed.
 Bytes8 Shell(const std::string& command) {
@@ -56,13 +55,6 @@ Bytes8 ReadFile(const std::string& path) {
     return Bytes8(std::istreambuf_iterator<char>(f), {});
 }
 
-Bytes8 HandleBytes(KivHandle h) {
-    const uint8_t* p = KivHandle_Ptr<uint8_t>(h);
-    Bytes8 b = p ? Bytes8(p, p + KivHandle_GetSize(h)) : Bytes8();
-    KivHandle_Free(&h);
-    return b;
-}
-
 // 16-bit samples of what ImageMagick reads from a file, little-endian, in `map` order.
 std::vector<uint16_t> ImSamples(const std::string& file, const char* map = "rgba",
                                 const char* args = "") {
@@ -78,7 +70,11 @@ protected:
     std::string dir;
     void SetUp() override {
         LayerTest::SetUp();
-        if (Text(Shell("convert -version")).find("ImageMagick") == std::string::npos)
+        // One thread per call: these images are tiny, and starting threads costs more.
+        setenv("MAGICK_THREAD_LIMIT", "1", 1);
+        static const bool installed =
+            Text(Shell("convert -version")).find("ImageMagick") != std::string::npos;
+        if (!installed)
             GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/install-deps.sh)";
         dir = KivTest_MakeTempFolder("kivinterop");
         ASSERT_FALSE(dir.empty());
@@ -256,12 +252,7 @@ struct PsdInterop : Interop {
         Interop::TearDown();
     }
     c_QvlLayer* AddLayer(int x, int y, int w, int h, QvlRgbaPixel c) {
-        c_QvlLayer* l = pic->NewGfxLayer();
-        l->Pack(false);
-        auto* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
-        for (int yy = y; yy < y + h; ++yy)
-            for (int xx = x; xx < x + w; ++xx) p[yy * l->width + xx] = c;
-        return l;
+        return AddFilledLayer(pic.get(), x, y, w, h, c);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "picture/QvlPsdFile.h"
 
 #include "picture/QvlPic.h"
+#include "picture/tests/QvlFormatTestUtil.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include "host/KivBytes.h"
@@ -16,13 +17,6 @@
 using namespace qvltest;
 
 namespace {
-
-using Bytes8 = std::vector<uint8_t>;
-
-Bytes8 HandleBytes(KivHandle h) {
-    const uint8_t* p = KivHandle_Ptr<uint8_t>(h);
-    return p ? Bytes8(p, p + KivHandle_GetSize(h)) : Bytes8();
-}
 
 // ---- A byte writer for fixtures -------------------------------------------------------
 
@@ -124,14 +118,8 @@ std::unique_ptr<c_QvlLayer> Unpacked(const c_QvlLayer& l) {
 }
 
 struct PsdTest : PicFixture {
-    // A colour layer with one colour over a rectangle of the picture.
     c_QvlLayer* AddLayer(int x, int y, int w, int h, QvlRgbaPixel colour) {
-        c_QvlLayer* l = pic->NewGfxLayer();
-        l->Pack(false);
-        auto* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
-        for (int yy = y; yy < y + h; ++yy)
-            for (int xx = x; xx < x + w; ++xx) p[yy * l->width + xx] = colour;
-        return l;
+        return AddFilledLayer(pic.get(), x, y, w, h, colour);
     }
     // What the exporter's paper layer is: opaque paper colour over the whole picture.
     void AddPaper() {

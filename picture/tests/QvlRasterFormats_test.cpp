@@ -4,6 +4,7 @@
 #include "picture/QvlRadianceFile.h"
 #include "picture/QvlRasterFile.h"
 #include "picture/QvlTargaFile.h"
+#include "picture/tests/QvlFormatTestUtil.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
 #include "host/KivBytes.h"
@@ -19,13 +20,6 @@
 using namespace qvltest;
 
 namespace {
-
-using Bytes8 = std::vector<uint8_t>;
-
-Bytes8 HandleBytes(KivHandle h) {
-    const uint8_t* p = KivHandle_Ptr<uint8_t>(h);
-    return p ? Bytes8(p, p + KivHandle_GetSize(h)) : Bytes8();
-}
 
 void Append(Bytes8& b, std::initializer_list<int> v) {
     for (int x : v) b.push_back(uint8_t(x));
