@@ -4,6 +4,7 @@
 #include "foundation/KivImage.h"
 #include "host/HostText.h"
 
+#include "bench/KivBenchMemory.h"
 #include "bench/KivBenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -18,19 +19,6 @@
 namespace {
 
 constexpr int kW = 6000, kH = 4000;
-
-// A memory figure of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak (reset through
-// /proc/self/clear_refs).
-double StatusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Writes the two fixtures once into a temporary current folder.
 void MakeFixtures() {
@@ -60,12 +48,12 @@ void ReadBench(benchmark::State& state, const char* name) {
     double peak = 0;
     bool ok = true;
     auto read = [&] {
-        const double before = StatusMB("VmRSS:");
-        ResetPeak();
+        const double before = KivBench_StatusMB("VmRSS:");
+        KivBench_ResetPeak();
         KivImage im;
         KivImage_Init(&im);
         const double t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
-        peak = std::max(peak, StatusMB("VmHWM:") - before);
+        peak = std::max(peak, KivBench_StatusMB("VmHWM:") - before);
         KivHandle_Free(&im.pixels);
         return t;
     };

@@ -3,6 +3,7 @@
 
 #include "foundation/KivHandle.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Pixel formats of a KivImage.
@@ -37,6 +38,8 @@ void* KivImage_PixelData(const KivImage* image);
 // above the memory budget is refused before anything is allocated. On failure returns false
 // and leaves the record as it was; on success a pixel handle the record held is freed.
 bool KivImage_ReadFile(KivImage* image, const char* path);
+// The same for a file already in memory (as a folder scan reads it).
+bool KivImage_ReadBytes(KivImage* image, const uint8_t* data, size_t size);
 // Writes the record's format-2 pixels (0xAARRGGBB words) as type 2 JPEG (quality / 10),
 // 3 PNG, 6 TIFF (LZW) or 12 BMP. Any other type fails with the pixels untouched; once the
 // pixels are handed to the encoder the handle is consumed (null afterwards), whatever the

@@ -29,7 +29,6 @@ void QuantiseAlpha(float* rgba, uint64_t pixels) {
 
 bool KivImage_ReadFile(KivImage* image, const char* path) {
     if (!image || !path) return false;
-    const uint64_t budget = BudgetBytes();
     std::vector<uint8_t> bytes;
     const auto into = [&](uint64_t n) -> void* {
         try {
@@ -39,16 +38,22 @@ bool KivImage_ReadFile(KivImage* image, const char* path) {
         }
         return bytes.data();
     };
-    if (!KivHost_ReadWholeFile(KivHost_ResolvePath(path), budget, into) || bytes.empty())
+    if (!KivHost_ReadWholeFile(KivHost_ResolvePath(path), BudgetBytes(), into) || bytes.empty())
         return false;
+    return KivImage_ReadBytes(image, bytes.data(), bytes.size());
+}
+
+bool KivImage_ReadBytes(KivImage* image, const uint8_t* data, size_t size) {
+    if (!image || !data || size == 0) return false;
+    const uint64_t budget = BudgetBytes();
     int32_t w = 0, h = 0;
-    if (!KivHost_ProbeImage(bytes.data(), bytes.size(), &w, &h)) return false;
+    if (!KivHost_ProbeImage(data, size, &w, &h)) return false;
     // Refused before anything is allocated: the float pixels must fit the budget and a handle.
     const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * 16;
     if (pixelBytes > budget || pixelBytes > kKivHandleMaxSize) return false;
     KivHandle pixels = KivHandle_AllocZeroed(uint32_t(pixelBytes));
     if (!pixels) return false;
-    if (!KivHost_DecodeImage(bytes.data(), bytes.size(), w, h, KivHandle_Ptr<float>(pixels))) {
+    if (!KivHost_DecodeImage(data, size, w, h, KivHandle_Ptr<float>(pixels))) {
         KivHandle_Free(&pixels);
         return false;
     }

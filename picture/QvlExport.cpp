@@ -1,12 +1,19 @@
-// The exporter's shared parts: the export curve, the eight-bit encoding and the "Paper"
-// layer the PSD writer lays under the stack.
+// The exporter: the dispatcher, the output name, the export curve, the eight-bit encoding,
+// the system image writer and the "Paper" layer the PSD writer lays under the stack.
 #include "picture/QvlExport.h"
 
+#include "foundation/KivFil.h"
+#include "foundation/KivFileName.h"
+#include "foundation/KivImage.h"
+#include "foundation/KivTime.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 uint8_t QvlExport_EncodeByte(float c) {
@@ -46,4 +53,145 @@ int32_t cQvl_Export::AddPaperLayer(bool always) {
     l->SetBlank(false);
     paperLayer = l;
     return 1;
+}
+
+// ---- The dispatcher ---------------------------------------------------------------------
+
+namespace {
+
+// Whether the type's writer writes its file itself (the system writer) or leaves an image.
+bool IsSystemWriterType(int32_t type) {
+    return type == kQvlFileJpeg || type == kQvlFilePng || type == kQvlFileTiff ||
+           type == kQvlFileGif || type == kQvlFileBmp || type == kQvlFileSystem;
+}
+
+const char* SystemExtension(int32_t type, const char* current) {
+    switch (type) {
+    case kQvlFileJpeg:
+        return "jpg";
+    case kQvlFilePng:
+        return "png";
+    case kQvlFileTiff:
+        return "tif";
+    case kQvlFileGif:
+        return "gif";
+    case kQvlFileBmp:
+        return "bmp";
+    default:
+        return current; // 14 keeps the extension of the previous export
+    }
+}
+
+} // namespace
+
+void cQvl_Export::SetOutputPath(const char* text) {
+    presetPath = text ? text : "";
+}
+
+std::string cQvl_Export::BuildOutputPath() {
+    std::string base = !presetPath.empty() ? presetPath : pic ? std::string(pic->name) : "";
+    presetPath.clear();
+    KivText_SanitiseFileName(base.data());
+    if (base.empty()) base = "NoName";
+    const std::string ext = std::string(".") + (extension ? extension : "");
+    const uint32_t now = clock ? clock() : KivTime_SecondsSinceReference();
+    if (base + ext == lastName && now == lastSecond) {
+        ++sameSecondCount;
+        return base + " " + std::to_string(sameSecondCount + 1) + ext;
+    }
+    lastName = base + ext;
+    lastSecond = now;
+    sameSecondCount = 0;
+    return lastName;
+}
+
+bool cQvl_Export::Export(c_QvlPic* picture, const QvlExportOptions* opts) {
+    bool written = false;
+    if (picture && opts) written = Dispatch(picture, opts);
+    // The preset belongs to this export alone, whatever happened to it.
+    presetPath.clear();
+    return written;
+}
+
+bool cQvl_Export::Dispatch(c_QvlPic* picture, const QvlExportOptions* opts) {
+    pic = picture;
+    options = opts;
+    const int32_t type = opts->type;
+    if (type == kQvlFileSystem) {
+        // Never into whatever folder the last file operation left current.
+        if (systemFolder.empty() || !KivFil_SelectFolder(kKivFolder_Documents) ||
+            !KivFil_ChangeDir(systemFolder.c_str(), false))
+            return false;
+    } else {
+        c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+        if (!portfolio || !portfolio->EnterExportFolder(true)) return false;
+    }
+    KivHandle_Free(&output);
+    paperLayer = nullptr;
+    c_QvlLayer* current = pic->GetCurrentLayer();
+    const bool hidden = current && current->IsHidden();
+    int32_t ok = 0;
+    if (IsSystemWriterType(type)) {
+        extension = SystemExtension(type, extension);
+        ok = WriteSystemImage();
+    } else if (type == kQvlFileNative) {
+        ok = WriteNative(nullptr, false);
+    } else if (type == kQvlFileTarga) {
+        ok = WriteTarga();
+    } else if (type == kQvlFilePsd) {
+        ok = WritePsd();
+    } else if (type == kQvlFilePfm) {
+        ok = WritePfm();
+    } else if (type == kQvlFileRadiance) {
+        ok = WriteRadiance();
+    }
+    // The paper layer leaves the stack first, so that it cannot stay the current layer.
+    delete paperLayer;
+    paperLayer = nullptr;
+    if (current) {
+        pic->SetCurrentLayer(current);
+        if (hidden) current->Hide();
+    }
+    bool written = ok != 0 && IsSystemWriterType(type);
+    if (ok && output) written = KivFil_WriteFile(output, BuildOutputPath().c_str());
+    KivHandle_Free(&output);
+    if (c_QvlLayer* l = pic->GetCurrentLayer()) l->Pack(false);
+    return written;
+}
+
+// ---- The system image writer ------------------------------------------------------------
+
+int32_t cQvl_Export::WriteSystemImage() {
+    const std::string name = BuildOutputPath();
+    if (!pic || !options) return 0;
+    const int32_t type = options->type;
+    const int32_t quality = type == kQvlFileJpeg ? options->quality : 0;
+    const bool opaque = options->keepTransparency == 0;
+    std::unique_ptr<c_QvlLayer_Gfx> comp(pic->MergeVisible(options->includeHidden != 0, opaque));
+    if (!comp) return 0;
+    comp->Pack(false);
+    ApplyExportCurve(comp.get());
+    const int32_t w = comp->width, h = comp->height;
+    const uint64_t n = uint64_t(w > 0 ? w : 0) * uint64_t(h > 0 ? h : 0);
+    const float* src = static_cast<const float*>(comp->GetPixels());
+    if (!src || n == 0 || n * 16 > KivHandle_GetSize(comp->pixels) || n * 4 > kKivHandleMaxSize)
+        return 0;
+    KivImage image;
+    KivImage_Init(&image);
+    image.pixels = KivHandle_Alloc(uint32_t(n * 4));
+    if (!image.pixels) return 0;
+    image.width = w;
+    image.height = h;
+    image.format = kKivImageARGB;
+    uint32_t* words = KivHandle_Ptr<uint32_t>(image.pixels);
+    for (uint64_t i = 0; i < n; ++i) {
+        const float* p = src + 4 * i;
+        words[i] = uint32_t(QvlExport_EncodeByte(p[3])) << 24 |
+                   uint32_t(QvlExport_EncodeByte(p[0])) << 16 |
+                   uint32_t(QvlExport_EncodeByte(p[1])) << 8 | uint32_t(QvlExport_EncodeByte(p[2]));
+    }
+    comp.reset();
+    const bool ok = KivImage_WriteFile(&image, name.c_str(), type, quality, opaque ? 1 : 0);
+    KivHandle_Free(&image.pixels);
+    return ok ? 1 : 0;
 }

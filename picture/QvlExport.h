@@ -57,7 +57,10 @@ public:
     std::string systemFolder; // type 14's folder (host path); empty refuses type 14
     c_QvlLayer* paperLayer = nullptr;
     int32_t curveSize = 4096;
-    uint32_t lastSecond = 0; // the second and counter that keep names of one second apart
+    // Names built in one second: the same name again gets a counter before the extension.
+    uint32_t (*clock)() = nullptr; // whole seconds; null: the system clock
+    std::string lastName;
+    uint32_t lastSecond = 0;
     int32_t sameSecondCount = 0;
 
     // With registerIt, the process-wide exporter.
@@ -93,6 +96,9 @@ public:
     int32_t WriteTarga();
     int32_t WritePfm();
     int32_t WriteRadiance();
+
+private:
+    bool Dispatch(c_QvlPic* picture, const QvlExportOptions* opts);
 };
 
 // Eight-bit encoding shared by the 8-bit writers: c x 255 + 0.5 limited to 0..255, NaN 0.

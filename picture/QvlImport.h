@@ -30,6 +30,12 @@ struct QvlImportEntry {
     int32_t cause = kQvlImportUnknownFormat; // failed list only
 };
 
+// The report's numbers: imported, resized, and failed by cause.
+struct QvlImportCounts {
+    int32_t imported = 0, resized = 0;
+    int32_t failedBy[3] = {};
+};
+
 class cQvl_Import {
 public:
     // The three lists of the last scan and the report's ticks. Both ticks start unticked:
@@ -39,6 +45,9 @@ public:
     int32_t deleteFailed = 0;
     c_KivFil_FolderScan* folderScan = nullptr; // while a scan runs
     std::string fileName;                      // Mac Roman name of the file being imported
+    std::string hostPath;       // its real path while scanning (else resolved from fileName)
+    std::string hostName;       // its name as the file system holds it, while scanning
+    c_QvlPic* result = nullptr; // the picture the last ImportOne made, or null
 
     // The reader state.
     int32_t width = 42, height = 42;
@@ -87,7 +96,12 @@ public:
     static void ShowReport(cKiv_Window* window);
     void ReportOk(cKiv_Window* window);
     void ReportCancel(cKiv_Window* window);
+    // Opens the report on the desktop unless it is open already.
+    static void OpenReport();
+    // Lists waiting for an answer: with a desktop, while the report is open.
     bool ReportPending() const;
+    bool ReportListed() const;
+    QvlImportCounts Counts() const;
 
     // Readers: each works on fileImage (the system reader on the file itself) and fills the
     // reader state; 1, or 0 for a file it refuses (wrong signature or shape, data that end
@@ -102,4 +116,25 @@ public:
 
     // Takes a file image (owned from now on) for the readers.
     void SetFileImage(KivHandle image);
+
+private:
+    void ResetReaderState();
+    // The current file whole, refused (too-large cause) beyond the memory budget; null, with
+    // the cause set, when it cannot be had. An empty file counts as unreadable.
+    KivHandle ReadCurrentFile();
+    int32_t RunReader(int32_t type);
+    c_QvlPic* BuildPicture(bool addToPortfolio);
+    void InsertLayers(c_QvlPic* target);
+    void Linearise(c_QvlPic* target);
+    void FitMemory(c_QvlPic* target, int32_t type);
+    void Fail(int32_t cause);
 };
+
+// The shrink rule of an import that does not fit: `ratio` is the share of the picture's
+// pixels that fit. False when the picture is kept at its size; otherwise the new size (a
+// width rounded down to a multiple of 10 while that leaves 10 or more, every side 1 or more).
+// The report's text lines, in order: the imported part (the count, the resize line, the
+// question), then one line per failure cause and the question.
+std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& counts);
+
+bool QvlImport_ShrinkSize(int32_t w, int32_t h, double ratio, int32_t* newW, int32_t* newH);

@@ -186,8 +186,3 @@ int32_t cQvl_Import::ReadNative() {
     }
     return 1;
 }
-
-int32_t cQvl_Import::ScanImportFolder(bool) {
-    // Nothing is imported until the readers exist (docs/seams.md): an empty folder.
-    return 0;
-}

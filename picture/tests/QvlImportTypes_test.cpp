@@ -110,6 +110,19 @@ TEST_F(ExportShared, PaperLayerAtTheBottomInThePaperColour) {
     }
 }
 
+TEST_F(ExportShared, AFailedPaperLayerLeavesThePictureAsItWas) {
+    // Too large for one pixel buffer: the new layer cannot be made.
+    c_QvlPic big(20000, 20000);
+    c_QvlLayer* filter = big.NewFilterLayer(); // records only its rectangle
+    ASSERT_NE(filter, nullptr);
+    exporter.pic = &big;
+    EXPECT_EQ(exporter.AddPaperLayer(true), 0);
+    EXPECT_EQ(exporter.paperLayer, nullptr);
+    EXPECT_EQ(big.CountLayers(), 1);
+    EXPECT_EQ(big.GetCurrentLayer(), filter);
+    EXPECT_EQ(big.GetFirstLayer(), filter);
+}
+
 TEST_F(ExportShared, ExportCurveIsLinearToSrgb) {
     std::unique_ptr<c_QvlLayer> l = MakeFilled(kQvlLayerGfx, 3, 1, [](int, int) { return 1.0f; });
     float* p = KivHandle_Ptr<float>(l->pixels);

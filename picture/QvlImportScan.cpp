@@ -1,0 +1,237 @@
+// The Import-folder scan, its three lists and the "Import" report that offers to delete the
+// files it imported or failed on. Files are deleted by the names the file system listed,
+// only those of the lists, and only when the user ticked the box: both start unticked.
+#include "picture/QvlImport.h"
+#include "picture/QvlExport.h"
+
+#include "foundation/KivFil.h"
+#include "foundation/KivFolderScan.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
+#include "ui/KivInterfaceGadget.h"
+#include "ui/KivTextDisplay.h"
+#include "ui/KivWindow.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Documents/DuvaruzOdazodi_Stuff/Import, never created here.
+bool EnterImportFolder() {
+    return KivFil_SelectFolder(kKivFolder_Documents) &&
+           KivFil_ChangeDir("DuvaruzOdazodi_Stuff", false) && KivFil_ChangeDir("Import", false);
+}
+
+// The counts the open report shows, copied when it starts opening: OK clears the lists
+// while the window still animates closed.
+QvlImportCounts gShown;
+
+const char* const kDeleteHelp = "Only tick this box if you have the original files stored "
+                                "somewhere else!";
+
+std::string Count(int32_t n) {
+    return std::to_string(std::min(n, 9999)); // at most 4 digits
+}
+
+void OkZone(cKiv_Window* window, KivMouseZone*) {
+    if (cQvl_Import* importer = cQvl_Import::Get()) importer->ReportOk(window);
+}
+
+} // namespace
+
+// ---- The lists --------------------------------------------------------------------------
+
+void cQvl_Import::RecordResult(bool success) {
+    QvlImportEntry e;
+    e.hostName = hostName;
+    std::string shown = fileName;
+    KivText_DisarmMarkup(shown.data());
+    e.displayName = shown;
+    e.cause = success ? kQvlImportUnknownFormat : failCause;
+    if (success && resized)
+        resizedList.push_back(std::move(e));
+    else if (success)
+        imported.push_back(std::move(e));
+    else
+        failed.push_back(std::move(e));
+}
+
+void cQvl_Import::ClearLists() {
+    if (!EnterImportFolder()) deleteImported = deleteFailed = 0;
+    const std::string folder = KivHost_CurrentFolder();
+    // Only entries a scan listed carry a file-system name; nothing else is ever removed.
+    const auto remove = [&](const std::vector<QvlImportEntry>& list, int32_t tick) {
+        if (!tick) return;
+        for (const QvlImportEntry& e : list)
+            if (!e.hostName.empty()) KivHost_RemoveEntry(folder, e.hostName);
+    };
+    remove(imported, deleteImported);
+    remove(resizedList, deleteImported);
+    remove(failed, deleteFailed);
+    imported.clear();
+    resizedList.clear();
+    failed.clear();
+}
+
+bool cQvl_Import::ReportPending() const {
+    if (imported.empty() && resizedList.empty() && failed.empty()) return false;
+    // Headless (no desktop) the lists wait for ReportOk or ReportCancel; with a desktop only
+    // while the report is open.
+    return !gKiv_Desktop || gKiv_Desktop->FindDialog(&cQvl_Import::ShowReport) != nullptr;
+}
+
+// ---- The scan ---------------------------------------------------------------------------
+
+int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
+    const bool listed = !imported.empty() || !resizedList.empty() || !failed.empty();
+    if (countOnly && listed) return 0;
+    // Never import again while the report of the last scan is open: an activation would add
+    // the same pictures a second time.
+    if (!countOnly && ReportPending()) return 0;
+    // Lists nobody answers any more are dropped without deleting a file.
+    imported.clear();
+    resizedList.clear();
+    failed.clear();
+    if (!EnterImportFolder()) return 0;
+    const std::string folder = KivHost_CurrentFolder();
+    c_KivFil_FolderScan scan;
+    folderScan = &scan;
+    int32_t found = 0;
+    for (;;) {
+        resized = 0;
+        // Importing changes the current folder.
+        if (!EnterImportFolder() || !scan.NextFile()) break;
+        if (countOnly) {
+            found = 1;
+            break;
+        }
+        found = 1;
+        const char* name = scan.GetName();
+        fileName = name ? name : "";
+        hostName = scan.GetEntryName();
+        hostPath = folder + "/" + hostName;
+        // The type by the real name: a name too long for its Mac Roman form still has one.
+        const int32_t type = FileType(hostName.c_str());
+        if (type != kQvlFileNone) {
+            ImportOne(type, true);
+        } else {
+            failCause = kQvlImportUnknownFormat;
+            RecordResult(false);
+        }
+    }
+    folderScan = nullptr;
+    hostPath.clear();
+    hostName.clear();
+    if (!countOnly && ReportListed()) OpenReport();
+    return found;
+}
+
+void cQvl_Import::OpenReport() {
+    if (gKiv_Desktop && !gKiv_Desktop->FindDialog(&cQvl_Import::ShowReport))
+        cKiv_Window_Dialog::OpenAfter(nullptr, nullptr, nullptr)->SetContent(&ShowReport);
+}
+
+// ---- The report -------------------------------------------------------------------------
+
+std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& c) {
+    std::vector<std::string> lines;
+    const int32_t total = c.imported + c.resized;
+    if (total > 0) {
+        lines.push_back("You have just imported " + Count(total) +
+                        (total == 1 ? " picture." : " pictures."));
+        if (c.resized > 0) {
+            if (c.resized == total)
+                lines.push_back(total == 1 ? "(It was resized to ensure optimal performance.)"
+                                           : "(They were resized to ensure optimal performance.)");
+            else
+                lines.push_back(c.resized == 1
+                                    ? "(One of them was resized to ensure optimal performance.)"
+                                    : "(Some of them were resized to ensure optimal performance.)");
+        }
+        lines.push_back(total == 1 ? "Do you want to delete this file from the 'Import' folder?"
+                                   : "Do you want to delete these files from the 'Import' folder?");
+    }
+    int32_t failed = 0;
+    static const char* const kCause[3][2] = {
+        {" file, due to unknown format.", " files, due to unknown format."},
+        {" file, which could not be read.", " files, which could not be read."},
+        {" file, too large for memory.", " files, too large for memory."},
+    };
+    for (int32_t cause = 0; cause < 3; ++cause) {
+        const int32_t n = c.failedBy[cause];
+        if (n <= 0) continue;
+        failed += n;
+        lines.push_back("You failed to import " + Count(n) + kCause[cause][n == 1 ? 0 : 1]);
+    }
+    if (failed > 0)
+        lines.push_back(failed == 1
+                            ? "Do you want to delete this file from the 'Import' folder?"
+                            : "Do you want to delete these files from the 'Import' folder?");
+    return lines;
+}
+
+QvlImportCounts cQvl_Import::Counts() const {
+    QvlImportCounts c;
+    c.imported = int32_t(imported.size());
+    c.resized = int32_t(resizedList.size());
+    for (const QvlImportEntry& e : failed)
+        if (e.cause >= 0 && e.cause < 3) ++c.failedBy[e.cause];
+    return c;
+}
+
+void cQvl_Import::ShowReport(cKiv_Window* window) {
+    cQvl_Import* importer = Get();
+    if (!window || !importer) return;
+    int32_t state = 0, event = 0;
+    window->GetState(&state, &event);
+    if (event == kKivWindowEventOpened) gShown = importer->Counts();
+    // Closed by Cancel, Escape or anything but OK: the lists go, no file with them.
+    if (state == kKivWindowClosing && importer->ReportListed()) importer->ReportCancel(nullptr);
+    auto* dialog = dynamic_cast<cKiv_Window_Dialog*>(window);
+    cKiv_InterfaceGadget* g = dialog ? dialog->GetGadget() : nullptr;
+    if (!g) g = cKiv_Window_Dialog::GetDefaultGadget(0);
+    if (!g) return;
+    const QvlImportCounts& c = gShown;
+    const int32_t total = c.imported + c.resized;
+    const int32_t causes = (c.failedBy[0] > 0) + (c.failedBy[1] > 0) + (c.failedBy[2] > 0);
+    const int32_t importRows = total > 0 ? (c.resized > 0 ? 4 : 3) : 0;
+    const int32_t failRows = causes > 0 ? causes + 2 : 0;
+    const int32_t rows = importRows + (importRows && failRows ? 1 : 0) + failRows + 1;
+    g->BeginWindowInt(window, "Import", 4, rows, 0);
+    const std::vector<std::string> lines = QvlImport_ReportLines(c);
+    size_t next = 0;
+    const auto textRow = [&] {
+        if (next < lines.size()) g->DrawBodyTextRow(0, 0, 0, lines[next++].c_str());
+        g->NextRow(1);
+    };
+    if (total > 0) {
+        for (int32_t i = 1; i < importRows; ++i) textRow();
+        g->AddToggleDefault(1, g->GetRow(), 1000, &importer->deleteImported, "Yes", kDeleteHelp,
+                            nullptr, nullptr);
+        if (failRows) g->NextRow(1);
+    }
+    if (failRows) {
+        for (int32_t i = 1; i < failRows; ++i) textRow();
+        g->AddToggleDefault(1, g->GetRow(), 2000, &importer->deleteFailed, "Yes", kDeleteHelp,
+                            nullptr, nullptr);
+    }
+    g->AddOkCancelButtonsEx(nullptr, nullptr, OkZone, 0, nullptr, nullptr, nullptr);
+}
+
+bool cQvl_Import::ReportListed() const {
+    return !imported.empty() || !resizedList.empty() || !failed.empty();
+}
+
+void cQvl_Import::ReportOk(cKiv_Window* window) {
+    ClearLists();
+    if (window) window->Close();
+}
+
+void cQvl_Import::ReportCancel(cKiv_Window* window) {
+    deleteImported = deleteFailed = 0;
+    ClearLists();
+    if (window) window->Close();
+}

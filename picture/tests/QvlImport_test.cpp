@@ -1,0 +1,226 @@
+// Importing files into the portfolio: the shrink rule, the report's lines, the system reader
+// with its linearisation and size refusals, the Import-folder scan with its lists, and the
+// deletion of exactly the listed files by their real names.
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
+#include "picture/tests/QvlImportTestUtil.h"
+#include "picture/tests/QvlPortfolioTestUtil.h"
+
+#include "foundation/KivFil.h"
+#include "foundation/KivMemoryBudget.h"
+#include "host/HostImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace qvltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(QvlImportShrink, TheRatioRule) {
+    const struct {
+        int32_t w, h;
+        double ratio;
+        bool shrunk;
+        int32_t nw, nh;
+    } cases[] = {
+        {4000, 3000, 0.5, true, 2820, 2115},  // sqrt(0.5) = 0.707: 2828 rounded down to 2820
+        {4000, 3000, 0.7, true, 3340, 2505},  // t = 0.837 is used
+        {4000, 3000, 0.75, true, 3200, 2400}, // t = 0.866 > 0.85: factor 0.8
+        {4000, 3000, 0.8, true, 3200, 2400},  // not above 0.8
+        {4000, 3000, 0.85, false, 0, 0},      // kept
+        {9, 100, 0.5, true, 6, 67},           // a width below 10 is not rounded to 0
+        {1, 1, 0.01, true, 1, 1},             // never a side of 0
+        {3000, 5, 0.01, true, 300, 1},        // the height stays at least 1
+    };
+    for (const auto& c : cases) {
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(QvlImport_ShrinkSize(c.w, c.h, c.ratio, &w, &h), c.shrunk) << c.ratio;
+        if (!c.shrunk) continue;
+        EXPECT_EQ(w, c.nw) << c.w << " x " << c.h << " at " << c.ratio;
+        EXPECT_EQ(h, c.nh) << c.w << " x " << c.h << " at " << c.ratio;
+    }
+}
+
+TEST(QvlImportReport, LinesByCountsAndCauses) {
+    using Lines = std::vector<std::string>;
+    const std::string q1 = "Do you want to delete this file from the 'Import' folder?";
+    const std::string qn = "Do you want to delete these files from the 'Import' folder?";
+    const struct {
+        QvlImportCounts counts;
+        Lines lines;
+    } cases[] = {
+        {{2, 0, {1, 0, 0}},
+         {"You have just imported 2 pictures.", qn,
+          "You failed to import 1 file, due to unknown format.", q1}},
+        {{0, 1, {}},
+         {"You have just imported 1 picture.", "(It was resized to ensure optimal performance.)",
+          q1}},
+        {{0, 3, {}},
+         {"You have just imported 3 pictures.",
+          "(They were resized to ensure optimal performance.)", qn}},
+        {{2, 1, {}},
+         {"You have just imported 3 pictures.",
+          "(One of them was resized to ensure optimal performance.)", qn}},
+        {{1, 2, {}},
+         {"You have just imported 3 pictures.",
+          "(Some of them were resized to ensure optimal performance.)", qn}},
+        {{0, 0, {2, 1, 1}},
+         {"You failed to import 2 files, due to unknown format.",
+          "You failed to import 1 file, which could not be read.",
+          "You failed to import 1 file, too large for memory.", qn}},
+        {{12345, 0, {}}, {"You have just imported 9999 pictures.", qn}}, // at most 4 digits
+    };
+    for (const auto& c : cases) EXPECT_EQ(QvlImport_ReportLines(c.counts), c.lines);
+}
+
+struct Import : ImportTest {
+    // A w x h PNG of one grey level with alpha through the host writer.
+    static void WritePng(const std::string& path, int32_t w, int32_t h, uint8_t grey, uint8_t a) {
+        std::vector<uint8_t> argb(size_t(w) * h * 4);
+        for (size_t i = 0; i < argb.size(); i += 4)
+            argb[i] = a, argb[i + 1] = argb[i + 2] = argb[i + 3] = grey;
+        ASSERT_TRUE(KivHost_WriteImage(path, kKivHostImagePng, w, h, argb.data(), true, 1.0f));
+    }
+    static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void MakeImportFolder() { fs::create_directories(ImportPath()); }
+};
+
+TEST_F(Import, APngIsLinearisedWithTheSrgbCurve) {
+    MakeImportFolder();
+    WritePng(ImportPath("grey.PNG"), 5, 3, 128, 255);
+    KivFil_SelectFolder(kKivFolder_Documents);
+    KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Import", false);
+    std::unique_ptr<c_QvlPic> p(importer.ImportFile("grey.PNG", false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->name, "grey");
+    EXPECT_EQ(p->width, 5);
+    EXPECT_EQ(p->height, 3);
+    EXPECT_EQ(p->sourceDepth, 8);
+    c_QvlLayer* l = p->bottomLayer;
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l, p->topLayer);
+    l->Pack(false);
+    const float* px = static_cast<const float*>(l->GetPixels());
+    const float c = 128.0f / 255.0f;
+    const float linear = std::pow((c + 0.055f) / 1.055f, 2.4f);
+    EXPECT_NEAR(px[0], linear, 2e-3);
+    EXPECT_NEAR(px[3], 1.0f, 1e-6);
+    // The clipboard's way: nothing listed for the report's deletions.
+    ASSERT_EQ(importer.imported.size(), 1u);
+    EXPECT_TRUE(importer.imported[0].hostName.empty());
+}
+
+TEST_F(Import, RefusalsNameTheirCause) {
+    MakeImportFolder();
+    WriteBytes(ImportPath("huge.png"), PngHeaderOnly(60000, 60000));
+    WriteBytes(ImportPath("wide.png"), PngHeaderOnly(70000, 1)); // beyond the side cap
+    WriteBytes(ImportPath("empty.png"), {});
+    WriteBytes(ImportPath("text.png"), {'h', 'e', 'l', 'l', 'o'});
+    // A file larger than the memory budget (sparse: nothing is written) is never read.
+    WriteBytes(ImportPath("vast.tga"), {0});
+    fs::resize_file(ImportPath("vast.tga"), (uint64_t(KivGrund_GetMemoryBudgetMB()) << 20) + 1);
+    KivFil_SelectFolder(kKivFolder_Documents);
+    KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Import", false);
+    const struct {
+        const char* name;
+        int32_t cause;
+    } cases[] = {
+        {"huge.png", kQvlImportTooLarge},      {"wide.png", kQvlImportTooLarge},
+        {"empty.png", kQvlImportUnreadable},   {"text.png", kQvlImportUnreadable},
+        {"missing.png", kQvlImportUnreadable}, {"vast.tga", kQvlImportTooLarge},
+    };
+    for (const auto& c : cases) {
+        importer.failed.clear();
+        EXPECT_EQ(importer.ImportFile(c.name, false), nullptr) << c.name;
+        ASSERT_EQ(importer.failed.size(), 1u) << c.name;
+        EXPECT_EQ(importer.failed[0].cause, c.cause) << c.name;
+    }
+    EXPECT_EQ(importer.ImportFile("notes.txt", false), nullptr); // type 0: no entry at all
+    EXPECT_EQ(importer.failed.size(), 1u);
+}
+
+TEST_F(Import, AnImportedSelectionGetsAFreshId) {
+    c_QvlPic source(8, 6);
+    source.NewGfxLayer();
+    Paint(source.GetOrCreateSelectionLayer(), 0.5f);
+    source.SetName("Sel");
+    cQvl_Export exporter{false};
+    exporter.pic = &source;
+    ASSERT_EQ(exporter.WriteNative(nullptr, false), 1); // exported files carry no layer ids
+    MakeImportFolder();
+    KivFil_SelectFolder(kKivFolder_Documents);
+    KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Import", false);
+    ASSERT_TRUE(KivFil_WriteFile(exporter.output, "sel.qvlp"));
+    std::unique_ptr<c_QvlPic> p(importer.ImportFile("sel.qvlp", false));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->selectionLayer, nullptr);
+    EXPECT_NE(p->selectionLayer->id, 0u);
+    EXPECT_EQ(p->FindLayer(p->selectionLayer->id), nullptr);
+    EXPECT_STREQ(p->name, "sel");
+}
+
+TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
+    MakeImportFolder();
+    WritePng(ImportPath("a.png"), 4, 4, 10, 255);
+    WritePng(ImportPath("b.png"), 6, 2, 200, 128);
+    WriteBytes(ImportPath("notes.txt"), {'x'});
+    WriteBytes(ImportPath("README"), {'y'});
+    WriteBytes(ImportPath("\xE6\x97\xA5\xE6\x9C\xAC.txt"), {'z'}); // no Mac Roman form
+    StartUp();
+    EXPECT_EQ(portfolio->CountPics(), 2);
+    EXPECT_EQ(importer.imported.size(), 2u);
+    ASSERT_EQ(importer.failed.size(), 3u);
+    for (const QvlImportEntry& e : importer.failed) EXPECT_EQ(e.cause, kQvlImportUnknownFormat);
+    // Both ticks start unticked.
+    EXPECT_EQ(importer.deleteImported, 0);
+    EXPECT_EQ(importer.deleteFailed, 0);
+
+    // An activation while the report waits imports nothing again.
+    EXPECT_EQ(importer.ScanImportFolder(true), 0);
+    EXPECT_EQ(importer.ScanImportFolder(false), 0);
+    EXPECT_EQ(portfolio->CountPics(), 2);
+
+    // A file that arrives later is not the report's to delete.
+    WriteBytes(ImportPath("late.txt"), {'l'});
+    importer.deleteFailed = 1;
+    importer.ReportOk(nullptr);
+    EXPECT_TRUE(fs::exists(ImportPath("a.png")));
+    EXPECT_TRUE(fs::exists(ImportPath("b.png")));
+    EXPECT_FALSE(fs::exists(ImportPath("notes.txt")));
+    EXPECT_FALSE(fs::exists(ImportPath("README")));
+    EXPECT_FALSE(fs::exists(ImportPath("\xE6\x97\xA5\xE6\x9C\xAC.txt"))); // by its real name
+    EXPECT_TRUE(fs::exists(ImportPath("late.txt")));
+    EXPECT_FALSE(importer.ReportListed());
+    EXPECT_EQ(importer.deleteFailed, 1); // kept for the next report
+}
+
+TEST_F(Import, CancelDeletesNothingAndUnticks) {
+    MakeImportFolder();
+    WritePng(ImportPath("a.png"), 4, 4, 10, 255);
+    WriteBytes(ImportPath("notes.txt"), {'x'});
+    StartUp();
+    importer.deleteImported = importer.deleteFailed = 1;
+    importer.ReportCancel(nullptr);
+    EXPECT_TRUE(fs::exists(ImportPath("a.png")));
+    EXPECT_TRUE(fs::exists(ImportPath("notes.txt")));
+    EXPECT_EQ(importer.deleteImported, 0);
+    EXPECT_EQ(importer.deleteFailed, 0);
+    EXPECT_FALSE(importer.ReportListed());
+}
+
+TEST_F(Import, NoImportFolderNoScan) {
+    StartUp();
+    EXPECT_FALSE(fs::exists(ImportPath())); // never created
+    EXPECT_FALSE(importer.ReportListed());
+    EXPECT_EQ(portfolio->CountPics(), 1); // the default picture
+}
+
+} // namespace
