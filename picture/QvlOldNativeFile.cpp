@@ -81,7 +81,8 @@ bool QvlOldNative_Read(const uint8_t* data, size_t size, QvlOldNativePicture* ou
     at += in.Size();
     std::vector<uint8_t> samples(static_cast<size_t>(n));
     for (int32_t l = 0; l < count; ++l) {
-        KivHandle pixels = QvlRaster_NewPixels(int32_t(w), int32_t(h));
+        // The four planes write every component of every pixel.
+        KivHandle pixels = QvlRaster_NewPixels(int32_t(w), int32_t(h), QvlFill::kCallerWritesAll);
         if (!pixels) return false;
         out->layers.push_back(pixels);
         float* px = KivHandle_Ptr<float>(pixels);

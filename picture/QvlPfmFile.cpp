@@ -56,7 +56,7 @@ bool QvlPfm_Read(const uint8_t* data, size_t size, QvlRasterImage* out) {
     const uint64_t floats = uint64_t(w) * uint64_t(h) * 3;
     out->tooLarge = w > 0 && h > 0 && !QvlRaster_SizeFits(w, h, 1);
     if (!QvlRaster_SizeFits(w, h, 1) || in.Left() / 4 < floats) return false;
-    KivHandle pixels = QvlRaster_NewPixels(int32_t(w), int32_t(h));
+    KivHandle pixels = QvlRaster_NewPixels(int32_t(w), int32_t(h), QvlFill::kCallerWritesAll);
     if (!pixels) return false;
     const uint8_t* src = in.Take(floats * 4);
     const bool little = scale < 0;

@@ -166,7 +166,7 @@ bool QvlRadiance_Read(const uint8_t* data, size_t size, QvlRasterImage* out) {
         std::min<uint64_t>(uint64_t(w) * 4, 4 * 2 * ((uint64_t(w) + 126) / 127));
     out->tooLarge = !QvlRaster_SizeFits(w, h, 1);
     if (out->tooLarge || in.Left() / uint64_t(h) < leastRow) return false;
-    KivHandle pixels = QvlRaster_NewPixels(int32_t(w), int32_t(h));
+    KivHandle pixels = QvlRaster_NewPixels(int32_t(w), int32_t(h), QvlFill::kCallerWritesAll);
     if (!pixels) return false;
     std::vector<uint8_t> rgbe(size_t(w) * 4);
     QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(pixels);

@@ -140,9 +140,11 @@ bool QvlRaster_BytesFit(uint64_t bytes) {
     return bytes <= (uint64_t(KivGrund_GetMemoryBudgetMB()) << 20);
 }
 
-KivHandle QvlRaster_NewPixels(int32_t w, int32_t h) {
+KivHandle QvlRaster_NewPixels(int32_t w, int32_t h, QvlFill fill) {
     if (!QvlRaster_SizeFits(w, h, 1)) return nullptr;
-    return KivHandle_AllocZeroed(uint32_t(uint64_t(w) * uint64_t(h) * sizeof(QvlRgbaPixel)));
+    // Touching every page twice is what a large image costs most.
+    const uint32_t bytes = uint32_t(uint64_t(w) * uint64_t(h) * sizeof(QvlRgbaPixel));
+    return fill == QvlFill::kZero ? KivHandle_AllocZeroed(bytes) : KivHandle_Alloc(bytes);
 }
 
 // ---- Header-byte packets --------------------------------------------------------------

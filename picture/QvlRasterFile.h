@@ -93,8 +93,10 @@ private:
 bool QvlRaster_SizeFits(int64_t w, int64_t h, int64_t buffers);
 // Whether `bytes` more of pixels fit the memory budget.
 bool QvlRaster_BytesFit(uint64_t bytes);
-// A zero-filled w x h colour buffer; null when QvlRaster_SizeFits refuses it or memory runs out.
-KivHandle QvlRaster_NewPixels(int32_t w, int32_t h);
+// A w x h colour buffer, zero-filled unless the caller writes every pixel before using it;
+// null when QvlRaster_SizeFits refuses it or memory runs out.
+enum class QvlFill : uint8_t { kZero, kCallerWritesAll };
+KivHandle QvlRaster_NewPixels(int32_t w, int32_t h, QvlFill fill = QvlFill::kZero);
 
 // The image a single-image reader hands the importer.
 struct QvlRasterImage {

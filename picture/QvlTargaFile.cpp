@@ -101,7 +101,7 @@ bool QvlTarga_Read(const uint8_t* data, size_t size, QvlRasterImage* out) {
         type == kTypeRaw ? n * uint64_t(bytes) : QvlRaster_MinPacketBytes(n, bytes);
     out->tooLarge = !QvlRaster_SizeFits(w, h, 1);
     if (out->tooLarge || in.Left() < least) return false;
-    KivHandle pixels = QvlRaster_NewPixels(w, h);
+    KivHandle pixels = QvlRaster_NewPixels(w, h, QvlFill::kCallerWritesAll);
     if (!pixels) return false;
     std::vector<uint8_t> file;
     const uint8_t* source = nullptr;
