@@ -70,14 +70,7 @@ bool QvlPfm_Read(const uint8_t* data, size_t size, QvlRasterImage* out) {
         }
         p[i] = {c[0], c[1], c[2], 1.0f};
     }
-    KivHandle_Free(&out->pixels);
-    out->pixels = pixels;
-    out->width = int32_t(w);
-    out->height = int32_t(h);
-    out->flipX = 0;
-    out->flipY = 1;
-    out->gamma = 1.0f;
-    out->sourceDepth = 0;
+    out->Set(pixels, int32_t(w), int32_t(h), false, true, 1.0f, 0); // the bottom row first
     return true;
 }
 

@@ -181,13 +181,7 @@ bool QvlRadiance_Read(const uint8_t* data, size_t size, QvlRasterImage* out) {
                   QvlRgbe_Decode(q[2], q[3]), 1.0f};
         }
     }
-    KivHandle_Free(&out->pixels);
-    out->pixels = pixels;
-    out->width = int32_t(w);
-    out->height = int32_t(h);
-    out->flipX = out->flipY = 0;
-    out->gamma = 1.0f;
-    out->sourceDepth = 0;
+    out->Set(pixels, int32_t(w), int32_t(h), false, false, 1.0f, 0);
     return true;
 }
 

@@ -110,6 +110,17 @@ struct QvlRasterImage {
     QvlRasterImage(const QvlRasterImage&) = delete;
     QvlRasterImage& operator=(const QvlRasterImage&) = delete;
     ~QvlRasterImage() { KivHandle_Free(&pixels); }
+    // A reader's result: takes the pixels (w x h) and the way they are to be shown.
+    void Set(KivHandle px, int32_t w, int32_t h, bool flipLeftRight, bool flipTopBottom,
+             float gammaOfData, int32_t depth) {
+        KivHandle_Free(&pixels);
+        pixels = px;
+        width = w, height = h;
+        flipX = flipLeftRight ? 1 : 0;
+        flipY = flipTopBottom ? 1 : 0;
+        gamma = gammaOfData;
+        sourceDepth = depth;
+    }
 };
 
 // b / 255 for every byte b, as the readers of 8-bit samples decode them: kQvlByteToFloat.v[b].

@@ -117,14 +117,9 @@ bool QvlTarga_Read(const uint8_t* data, size_t size, QvlRasterImage* out) {
     }
     const bool alpha = bits == 32 && (descriptor & 15) != 0;
     ExpandPixels(source, bytes, alpha, n, KivHandle_Ptr<QvlRgbaPixel>(pixels));
-    KivHandle_Free(&out->pixels);
-    out->pixels = pixels;
-    out->width = w;
-    out->height = h;
-    out->flipX = (descriptor & 16) ? 1 : 0;
-    out->flipY = (descriptor & 32) ? 0 : 1;
-    out->gamma = FooterGamma(data, size);
-    out->sourceDepth = 8;
+    // Bit 4: stored right to left; bit 5 clear: stored bottom to top.
+    out->Set(pixels, w, h, (descriptor & 16) != 0, (descriptor & 32) == 0, FooterGamma(data, size),
+             8);
     return true;
 }
 
