@@ -131,9 +131,13 @@ TEST_F(ImportFolder, EveryKindThroughTheStartUpStep) {
         const float* mid = px + 4 * (15 * 40 + 20);
         const float tol =
             std::string(p->name) == "photo" || std::string(p->name) == "f" ? 0.03f : 0.005f;
-        EXPECT_NEAR(mid[0], SrgbToLinear(200 / 255.0f), tol) << p->name;
-        EXPECT_NEAR(mid[1], SrgbToLinear(100 / 255.0f), tol) << p->name;
-        EXPECT_NEAR(mid[2], SrgbToLinear(50 / 255.0f), tol) << p->name;
+        // PSD, float map and Radiance samples are taken as linear light as they stand.
+        const std::string n = p->name;
+        const bool linear = n == "h" || n == "i" || n == "j";
+        auto want = [&](float v) { return linear ? v / 255.0f : SrgbToLinear(v / 255.0f); };
+        EXPECT_NEAR(mid[0], want(200), tol) << p->name;
+        EXPECT_NEAR(mid[1], want(100), tol) << p->name;
+        EXPECT_NEAR(mid[2], want(50), tol) << p->name;
         EXPECT_NEAR(mid[3], 1.0f, 1e-6) << p->name;
     }
 
