@@ -284,3 +284,39 @@ TEST_F(SelectionOps, TheZoneCallbackRunsTheZonesOperation) {
 }
 
 } // namespace
+
+namespace {
+
+// A typed value committed into a dialog's field: the validator's clamp, or the window's own
+// 0..100 check for a field the validator leaves alone.
+TEST(SelectionValidators, ClampTheirFieldsAndLeaveTheRestToTheDefault) {
+    struct Case {
+        const char* name;
+        KivFieldCallback validator;
+        int32_t id, typed, kept;
+    } cases[] = {
+        {"splash x 2", ValidateSplashSize, 500, 2, 3},
+        {"splash y 900", ValidateSplashSize, 550, 900, 500},
+        {"blur radius 9", ValidateSelectionOpPixels, 500, 9, 9},
+        {"grow 0", ValidateSelectionOpPixels, 500, 0, 1},
+        {"grow 501", ValidateSelectionOpPixels, 500, 501, 500},
+        {"contrast 12000", ValidateSelectionContrast, 500, 12000, 9999},
+        {"mid-level 150 by default", ValidateSelectionContrast, 550, 150, 100},
+        {"strength 150 by default", ValidateSelectionOpPixels, 3000, 150, 100},
+        {"scroll strength 150", ValidateScrollDistance, 3000, 150, 100},
+        {"scroll strength -50", ValidateScrollDistance, 3000, -50, 0},
+        {"scroll distance", ValidateScrollDistance, 100, 2000000000, 1000000000},
+        {"scroll distance -5", ValidateScrollDistance, 100, -5, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKiv_Window w(nullptr);
+        int32_t value = c.typed;
+        w.AddValueField(c.id, 11, &value, kKivFieldInt, nullptr);
+        w.SetFieldCallback(c.validator);
+        w.CommitField(c.id, kKivCommitTyped);
+        EXPECT_EQ(value, c.kept);
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The Grow Selection and Selection Contrast dialogs in a real window under Xvfb: their
+// fields are registered with the records' values, the frames are written as PNGs into the
+// build folder and compared with golden images, and Grow's OK runs the operation as the
+// desktop's busy job on the current picture and closes the dialog.
+#include "picture/QvlSelectionOps.h"
+#include "picture/tests/QvlPortfolioTestUtil.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
+#include "ui/KivInterfaceGadget.h"
+#include "ui/tests/KivTextScene.h"
+#include "ui/tests/KivUiShotWindow.h"
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kW = 640, kH = 480;
+
+class SelectionDialogs : public qvltest::PortfolioTest {
+protected:
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            KivGL_ResetState();
+            glClearColor(0.05f, 0.06f, 0.08f, 1);
+            KivGL_ClearColorAndDepth();
+            desk_->Frame(1.0 / 30);
+        }
+    }
+    cKiv_Window* Open(KivWindowContent content) {
+        KivMouseZone z;
+        z.intArg = reinterpret_cast<intptr_t>(content);
+        cKiv_Window_Dialog::OpenFromZone(nullptr, &z);
+        Frames(4);
+        return desk_->FindDialog(content);
+    }
+    void Shot(const char* name) {
+        glReadBuffer(GL_BACK);
+        const std::vector<uint8_t> shot = KivUiShot_Read(kW, kH);
+        KivUiShot_ExpectGolden(shot, kW, kH, std::string(KIV_BINARY_DIR) + "/" + name + ".png",
+                               std::string(KIV_TEST_SOURCE_DIR) + "/fixtures/" + name +
+                                   "_golden.png");
+    }
+    cKiv_Desktop* desk_ = nullptr;
+};
+
+TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
+    KivUiShotWindow window("wimblecraw selection dialogs", kW, kH);
+    ASSERT_TRUE(window.IsOpen());
+    kivtextscene::Fonts fonts;
+    ASSERT_TRUE(fonts.Load());
+    QvlSelectionOps_Reset();
+    cKiv_InterfaceGadget gadget(&fonts.text);
+    std::unique_ptr<cKiv_InterfaceGadget> compact(gadget.CloneScaled(0.8f));
+    cKiv_Window_Dialog::SetDefaultGadgets(&gadget, compact.get());
+    desk_ = new cKiv_Desktop(nullptr);
+    desk_->SetAnimationTime(0);
+
+    c_QvlPic* pic = portfolio->NewPic("Dialogs", 40, 30, kQvlPicAtEnd);
+    pic->NewGfxLayer();
+    cQvl_Layer_Selection* sel = pic->GetOrCreateSelectionLayer();
+    KivHandle_Ptr<float>(sel->pixels)[10 * 40 + 20] = 0.0f;
+
+    cKiv_Window* grow = Open(ShowGrowSelectionDialog);
+    ASSERT_NE(grow, nullptr);
+    EXPECT_STREQ(grow->GetFieldText(500), "5");
+    EXPECT_STREQ(grow->GetFieldText(3000), "100");
+    EXPECT_EQ(grow->Fields().GetFocusedId(), 500);
+    Shot("selection_grow");
+
+    // OK queues the operation; it runs behind the busy message two frames later.
+    grow->GetMouseSurface()->ActivateZone(kKivZoneOk);
+    Frames(6);
+    int32_t x, y, w, h;
+    sel->GetMaskBounds(&x, &y, &w, &h);
+    EXPECT_EQ(w, 11);
+    EXPECT_EQ(h, 11);
+    EXPECT_EQ(desk_->FindDialog(ShowGrowSelectionDialog), nullptr);
+
+    cKiv_Window* contrast = Open(ShowSelectionContrastDialog);
+    ASSERT_NE(contrast, nullptr);
+    EXPECT_STREQ(contrast->GetFieldText(500), "250");
+    EXPECT_STREQ(contrast->GetFieldText(550), "50");
+    EXPECT_EQ(contrast->FindField(3000)->id, 0); // no strength row
+    Shot("selection_contrast");
+
+    KivDesktop_ResetForTests();
+    cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
+}
+
+} // namespace
