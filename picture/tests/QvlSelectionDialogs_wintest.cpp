@@ -3,6 +3,7 @@
 // build folder and compared with golden images, and Grow's OK runs the operation as the
 // desktop's busy job on the current picture and closes the dialog.
 #include "picture/QvlSelectionOps.h"
+#include "picture/QvlServices.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
@@ -30,8 +31,12 @@ protected:
         KivMouseZone z;
         z.intArg = reinterpret_cast<intptr_t>(content);
         cKiv_Window_Dialog::OpenFromZone(nullptr, &z);
-        Frames(4);
-        return desk_->FindDialog(content);
+        Frames(1);
+        cKiv_Window* w = desk_->FindDialog(content);
+        if (w) w->SetPosition(0, 0);
+        // The dialog flips open over its animation time (a second).
+        Frames(40);
+        return w;
     }
     void Shot(const char* name) {
         glReadBuffer(GL_BACK);
@@ -49,6 +54,14 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
     kivtextscene::Fonts fonts;
     ASSERT_TRUE(fonts.Load());
     QvlSelectionOps_Reset();
+    // UI colours as a studio gives them, so the sliders show their filled parts.
+    QvlStudioServices studio;
+    studio.GetUiColor = [](int32_t i) -> uint32_t {
+        static const uint32_t kColours[] = {0x2080ff, 0x1040a0, 0x40c040,
+                                            0x206020, 0xffa020, 0x805010};
+        return i >= 24 && i < 30 ? kColours[i - 24] : 0x808080;
+    };
+    QvlServices_SetStudio(studio);
     cKiv_InterfaceGadget gadget(&fonts.text);
     std::unique_ptr<cKiv_InterfaceGadget> compact(gadget.CloneScaled(0.8f));
     cKiv_Window_Dialog::SetDefaultGadgets(&gadget, compact.get());
@@ -74,6 +87,10 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
     sel->GetMaskBounds(&x, &y, &w, &h);
     EXPECT_EQ(w, 11);
     EXPECT_EQ(h, 11);
+    int32_t state = 0, event = 0;
+    grow->GetState(&state, &event);
+    EXPECT_TRUE(state == kKivWindowClosing || grow->IsClosed()) << state;
+    Frames(40);
     EXPECT_EQ(desk_->FindDialog(ShowGrowSelectionDialog), nullptr);
 
     cKiv_Window* contrast = Open(ShowSelectionContrastDialog);
@@ -85,6 +102,7 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
 
     KivDesktop_ResetForTests();
     cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
+    QvlServices_ResetForTests();
 }
 
 } // namespace
