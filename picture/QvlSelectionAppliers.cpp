@@ -37,30 +37,27 @@ void Contrast(const QvlFxApplyRecord& rec, float mid, float factor) {
 // n passes of a 3x3 kernel, each reading the previous pass's output: they alternate
 // between the layer's pixels and a scratch buffer, and the result ends in the pixels. The
 // scratch is taken before anything is touched, so without it the selection stays as it was.
-// `extreme` names the shortcut for the minimum (1) and maximum (2) kernels, 0 for none.
+// `extreme` names the exact shortcut of the minimum (1) and maximum (2) kernels, 0 for none;
+// it needs no scratch.
 bool Passes(const QvlFxApplyRecord& rec, int32_t n, QvlPieceKernel kernel, int extreme) {
     float* v = Values(rec);
     if (!v || n <= 0) return true;
+    if (extreme && QvlExtreme_CanShortcut(v, rec.width, rec.height))
+        return QvlExtreme_Square(v, rec.width, rec.height, rec.wrapX, rec.wrapY, n, extreme == 1);
     const uint64_t bytes = uint64_t(rec.width) * uint64_t(rec.height) * sizeof(float);
     if (bytes > kKivHandleMaxSize) return false;
     KivHandle scratch = KivHandle_Alloc(uint32_t(bytes));
     if (!scratch) return false;
-    float* s = KivHandle_Ptr<float>(scratch);
-    bool ok = true;
-    if (extreme && QvlExtreme_CanShortcut(v, rec.width, rec.height)) {
-        ok = QvlExtreme_Square(v, s, rec.width, rec.height, rec.wrapX, rec.wrapY, n, extreme == 1);
-    } else {
-        const QvlWrapRect r = WholeRect(rec);
-        float* in = v;
-        float* out = s;
-        for (int32_t i = 0; i < n; ++i) {
-            FxForEachWrappedPiece(kernel, nullptr, r, nullptr, nullptr, in, out);
-            std::swap(in, out);
-        }
-        if (in != v) std::memcpy(v, in, bytes);
+    const QvlWrapRect r = WholeRect(rec);
+    float* in = v;
+    float* out = KivHandle_Ptr<float>(scratch);
+    for (int32_t i = 0; i < n; ++i) {
+        FxForEachWrappedPiece(kernel, nullptr, r, nullptr, nullptr, in, out);
+        std::swap(in, out);
     }
+    if (in != v) std::memcpy(v, in, bytes);
     KivHandle_Free(&scratch);
-    return ok;
+    return true;
 }
 
 bool Blur(const QvlFxApplyRecord& rec, float rx, float ry) {

@@ -46,54 +46,116 @@ void SlideLine(float* line, int32_t length, int32_t n, bool wrap, const LineBuff
     }
     if (r <= 0) return;
     const int32_t k = 2 * r + 1, m = length + 2 * r;
-    for (int32_t i = 0; i < m; ++i) {
-        const int32_t s = i - r;
-        if (s >= 0 && s < length)
-            b.ext[i] = line[s];
-        else if (wrap)
-            b.ext[i] = line[s < 0 ? s + length : s - length];
-        else
-            b.ext[i] = P::kPad;
+    // The extended line: r values before the line and r after it.
+    for (int32_t i = 0; i < r; ++i) {
+        b.ext[i] = wrap ? line[length - r + i] : P::kPad;
+        b.ext[r + length + i] = wrap ? line[i] : P::kPad;
     }
-    for (int32_t i = 0; i < m; ++i)
-        b.fromStart[i] = i % k == 0 ? b.ext[i] : P::Pick(b.fromStart[i - 1], b.ext[i]);
-    for (int32_t i = m - 1; i >= 0; --i)
-        b.fromEnd[i] =
-            (i % k == k - 1 || i == m - 1) ? b.ext[i] : P::Pick(b.fromEnd[i + 1], b.ext[i]);
+    std::copy(line, line + length, b.ext + r);
+    for (int32_t b0 = 0; b0 < m; b0 += k) {
+        const int32_t e = std::min(b0 + k, m);
+        b.fromStart[b0] = b.ext[b0];
+        for (int32_t i = b0 + 1; i < e; ++i) b.fromStart[i] = P::Pick(b.fromStart[i - 1], b.ext[i]);
+        b.fromEnd[e - 1] = b.ext[e - 1];
+        for (int32_t i = e - 2; i >= b0; --i) b.fromEnd[i] = P::Pick(b.fromEnd[i + 1], b.ext[i]);
+    }
     for (int32_t i = 0; i < length; ++i) line[i] = P::Pick(b.fromEnd[i], b.fromStart[i + k - 1]);
 }
 
-struct LinesJob {
-    float* lines;
-    int32_t length, n;
-    bool wrap, minimum;
-    float* buffers; // per band: three lines of length + 2n
-    int64_t bufferFloats;
-};
-
-void SlideBand(int64_t begin, int64_t end, int64_t band, void* context) {
-    const LinesJob& j = *static_cast<const LinesJob*>(context);
-    float* base = j.buffers + band * j.bufferFloats * 3;
-    const LineBuffers b{base, base + j.bufferFloats, base + 2 * j.bufferFloats};
-    for (int64_t l = begin; l < end; ++l) {
-        float* line = j.lines + l * j.length;
-        if (j.minimum)
-            SlideLine<Min>(line, j.length, j.n, j.wrap, b);
+// The columns c0 .. c0 + sw - 1 in place, all rows at once, so that every step runs along
+// a row of the strip. fromStart and fromEnd hold (h + 2r) rows of sw values.
+template <typename P>
+void SlideColumns(float* px, int32_t w, int32_t h, int32_t c0, int32_t sw, int32_t n, bool wrap,
+                  float* fromStart, float* fromEnd) {
+    int32_t r = n;
+    if (wrap && int64_t(2) * r + 1 >= h) {
+        float* m = fromStart;
+        std::copy(px + c0, px + c0 + sw, m);
+        for (int32_t y = 1; y < h; ++y) {
+            const float* row = px + int64_t(y) * w + c0;
+            for (int32_t c = 0; c < sw; ++c) m[c] = P::Pick(m[c], row[c]);
+        }
+        for (int32_t y = 0; y < h; ++y) std::copy(m, m + sw, px + int64_t(y) * w + c0);
+        return;
+    }
+    if (!wrap) r = std::min(r, h - 1);
+    if (r <= 0) return;
+    const int32_t k = 2 * r + 1, m = h + 2 * r;
+    // Row i of the extended column: row i - r, across a repeating edge the other end,
+    // across any other edge padding that never wins (null).
+    auto source = [&](int32_t i) -> const float* {
+        int32_t y = i - r;
+        if (y < 0 || y >= h) {
+            if (!wrap) return nullptr;
+            y = y < 0 ? y + h : y - h;
+        }
+        return px + int64_t(y) * w + c0;
+    };
+    auto step = [&](float* out, const float* prev, const float* in) {
+        if (!in)
+            std::copy(prev, prev + sw, out);
         else
-            SlideLine<Max>(line, j.length, j.n, j.wrap, b);
+            for (int32_t c = 0; c < sw; ++c) out[c] = P::Pick(prev[c], in[c]);
+    };
+    auto first = [&](float* out, const float* in) {
+        if (in)
+            std::copy(in, in + sw, out);
+        else
+            std::fill(out, out + sw, P::kPad);
+    };
+    for (int32_t b0 = 0; b0 < m; b0 += k) {
+        const int32_t e = std::min(b0 + k, m);
+        first(fromStart + int64_t(b0) * sw, source(b0));
+        for (int32_t i = b0 + 1; i < e; ++i)
+            step(fromStart + int64_t(i) * sw, fromStart + int64_t(i - 1) * sw, source(i));
+        first(fromEnd + int64_t(e - 1) * sw, source(e - 1));
+        for (int32_t i = e - 2; i >= b0; --i)
+            step(fromEnd + int64_t(i) * sw, fromEnd + int64_t(i + 1) * sw, source(i));
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const float* a = fromEnd + int64_t(y) * sw;
+        const float* b = fromStart + int64_t(y + k - 1) * sw;
+        float* out = px + int64_t(y) * w + c0;
+        for (int32_t c = 0; c < sw; ++c) out[c] = P::Pick(a[c], b[c]);
     }
 }
 
-// The columns of a w x h block as the rows of an h-wide block, in tiles that stay in cache.
-void Transpose(const float* in, float* out, int32_t w, int32_t h) {
-    constexpr int32_t kTile = 32;
-    QvlPool_ForEachBand((h + kTile - 1) / kTile, int64_t(w) * kTile, [&](int64_t t0, int64_t t1) {
-        for (int32_t y0 = int32_t(t0) * kTile; y0 < std::min<int64_t>(h, t1 * kTile); y0 += kTile)
-            for (int32_t x0 = 0; x0 < w; x0 += kTile)
-                for (int32_t y = y0; y < std::min(h, y0 + kTile); ++y)
-                    for (int32_t x = x0; x < std::min(w, x0 + kTile); ++x)
-                        out[int64_t(x) * h + y] = in[int64_t(y) * w + x];
-    });
+constexpr int32_t kStrip = 64; // columns of one vertical strip
+
+struct Job {
+    float* pixels;
+    int32_t w, h, n;
+    bool wrapX, wrapY, minimum;
+    float* buffers;     // per band
+    int64_t bandFloats; // floats of one band's buffers
+};
+
+void RowBand(int64_t begin, int64_t end, int64_t band, void* context) {
+    const Job& j = *static_cast<const Job*>(context);
+    const int64_t line = int64_t(j.w) + 2 * int64_t(j.n);
+    float* base = j.buffers + band * j.bandFloats;
+    const LineBuffers b{base, base + line, base + 2 * line};
+    for (int64_t y = begin; y < end; ++y) {
+        float* row = j.pixels + y * j.w;
+        if (j.minimum)
+            SlideLine<Min>(row, j.w, j.n, j.wrapX, b);
+        else
+            SlideLine<Max>(row, j.w, j.n, j.wrapX, b);
+    }
+}
+
+void StripBand(int64_t begin, int64_t end, int64_t band, void* context) {
+    const Job& j = *static_cast<const Job*>(context);
+    const int64_t half = j.bandFloats / 2;
+    float* fromStart = j.buffers + band * j.bandFloats;
+    float* fromEnd = fromStart + half;
+    for (int64_t s = begin; s < end; ++s) {
+        const int32_t c0 = int32_t(s) * kStrip, sw = std::min(kStrip, j.w - c0);
+        if (j.minimum)
+            SlideColumns<Min>(j.pixels, j.w, j.h, c0, sw, j.n, j.wrapY, fromStart, fromEnd);
+        else
+            SlideColumns<Max>(j.pixels, j.w, j.h, c0, sw, j.n, j.wrapY, fromStart, fromEnd);
+    }
 }
 
 } // namespace
@@ -110,25 +172,25 @@ bool QvlExtreme_CanShortcut(const float* pixels, int32_t w, int32_t h) {
     return clean;
 }
 
-bool QvlExtreme_Square(float* pixels, float* scratch, int32_t w, int32_t h, bool wrapX, bool wrapY,
-                       int32_t n, bool minimum) {
-    if (!pixels || !scratch || w <= 0 || h <= 0) return false;
+bool QvlExtreme_Square(float* pixels, int32_t w, int32_t h, bool wrapX, bool wrapY, int32_t n,
+                       bool minimum) {
+    if (!pixels || w <= 0 || h <= 0) return false;
     if (n <= 0) return true;
     // A radius beyond a side reaches the whole line either way.
-    const int32_t longest = std::max(w, h);
-    const int32_t r = std::min(n, longest);
-    const int64_t lineFloats = int64_t(longest) + 2 * int64_t(r);
+    const int32_t r = std::min(n, std::max(w, h));
+    const int64_t rowFloats = 3 * (int64_t(w) + 2 * r);
+    const int64_t stripFloats = 2 * (int64_t(h) + 2 * r) * kStrip;
+    const int64_t bandFloats = std::max(rowFloats, stripFloats);
     const int64_t bands = std::max(1, QvlPool_Threads());
-    const uint64_t bytes = uint64_t(bands) * 3 * uint64_t(lineFloats) * sizeof(float);
+    const uint64_t bytes = uint64_t(bands) * uint64_t(bandFloats) * sizeof(float);
     if (bytes > kKivHandleMaxSize) return false;
     KivHandle buffers = KivHandle_Alloc(uint32_t(bytes));
     if (!buffers) return false;
-    LinesJob rows{pixels, w, r, wrapX, minimum, KivHandle_Ptr<float>(buffers), lineFloats};
-    QvlPool_ForBands(h, std::max<int64_t>(1, kQvlPoolBandPixels / w), bands, SlideBand, &rows);
-    Transpose(pixels, scratch, w, h);
-    LinesJob cols{scratch, h, r, wrapY, minimum, KivHandle_Ptr<float>(buffers), lineFloats};
-    QvlPool_ForBands(w, std::max<int64_t>(1, kQvlPoolBandPixels / h), bands, SlideBand, &cols);
-    Transpose(scratch, pixels, h, w);
+    Job j{pixels, w, h, r, wrapX, wrapY, minimum, KivHandle_Ptr<float>(buffers), bandFloats};
+    QvlPool_ForBands(h, std::max<int64_t>(1, kQvlPoolBandPixels / w), bands, RowBand, &j);
+    const int64_t strips = (w + kStrip - 1) / kStrip;
+    QvlPool_ForBands(strips, std::max<int64_t>(1, kQvlPoolBandPixels / (int64_t(h) * kStrip)),
+                     bands, StripBand, &j);
     KivHandle_Free(&buffers);
     return true;
 }

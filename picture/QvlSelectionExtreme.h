@@ -12,7 +12,8 @@
 // The passes treat a 1 x 1 canvas specially, so it never takes the shortcut.
 bool QvlExtreme_CanShortcut(const float* pixels, int32_t w, int32_t h);
 
-// The extreme over the square of radius n around every pixel, in place. scratch holds
-// w x h floats. False, with the pixels untouched, when the line buffers cannot be had.
-bool QvlExtreme_Square(float* pixels, float* scratch, int32_t w, int32_t h, bool wrapX, bool wrapY,
-                       int32_t n, bool minimum);
+// The extreme over the square of radius n around every pixel, in place: rows first, then
+// the columns in strips. False, with the pixels untouched, when the line buffers cannot be
+// had.
+bool QvlExtreme_Square(float* pixels, int32_t w, int32_t h, bool wrapX, bool wrapY, int32_t n,
+                       bool minimum);

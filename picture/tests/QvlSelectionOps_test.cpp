@@ -104,7 +104,7 @@ TEST(SelectionExtreme, EqualsThePassesBitForBit) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     struct Size {
         int32_t w, h;
-    } sizes[] = {{37, 23}, {1, 9}, {9, 1}, {2, 2}, {1, 1}, {64, 5}};
+    } sizes[] = {{37, 23}, {1, 9}, {9, 1}, {2, 2}, {1, 1}, {64, 5}, {150, 7}};
     for (const Size& s : sizes)
         for (int wrap = 0; wrap < 4; ++wrap)
             for (int32_t n : {1, 2, 3, 7, 40})
