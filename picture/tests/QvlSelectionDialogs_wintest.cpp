@@ -105,4 +105,49 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
     QvlServices_ResetForTests();
 }
 
+// The other five dialogs: each opens with its fields (the strength only where the record
+// offers it) and its bottom buttons; Flip and Scroll offer only Close while nothing is ticked.
+// Their frames are written to the build folder for a look.
+TEST_F(SelectionDialogs, EveryOtherDialogOpensWithItsFields) {
+    KivUiShotWindow window("wimblecraw selection dialogs", kW, kH);
+    ASSERT_TRUE(window.IsOpen());
+    kivtextscene::Fonts fonts;
+    ASSERT_TRUE(fonts.Load());
+    QvlSelectionOps_Reset();
+    cKiv_InterfaceGadget gadget(&fonts.text);
+    std::unique_ptr<cKiv_InterfaceGadget> compact(gadget.CloneScaled(0.8f));
+    cKiv_Window_Dialog::SetDefaultGadgets(&gadget, compact.get());
+    desk_ = new cKiv_Desktop(nullptr);
+    desk_->SetAnimationTime(0);
+    QvlSelectionDialogPars(kQvlSelFlip)->fields[kSelOpFlipHorizontally] = 0;
+    struct Case {
+        const char* name;
+        KivWindowContent content;
+        std::vector<int32_t> fields;
+        bool ok; // OK and Cancel, else Close alone
+    } cases[] = {
+        {"selection_splash", ShowSelectionSplashDialog, {500, 550, 600, 650, 3000}, true},
+        {"selection_shrink", ShowShrinkSelectionDialog, {500, 3000}, true},
+        {"selection_blur", ShowBlurSelectionDialog, {500, 3000}, true},
+        {"selection_flip", ShowFlipSelectionDialog, {3000}, false},
+        {"selection_scroll", ShowScrollSelectionDialog, {100, 3000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKiv_Window* w = Open(c.content);
+        ASSERT_NE(w, nullptr);
+        for (int32_t id : c.fields) EXPECT_EQ(w->FindField(id)->id, id);
+        EXPECT_EQ(w->GetMouseSurface()->FindZone(kKivZoneCancel) != nullptr, c.ok);
+        EXPECT_NE(w->GetMouseSurface()->FindZone(kKivZoneOk), nullptr);
+        glReadBuffer(GL_BACK);
+        const std::vector<uint8_t> shot = KivUiShot_Read(kW, kH);
+        EXPECT_TRUE(KivHost_WriteImage(std::string(KIV_BINARY_DIR) + "/" + c.name + ".png",
+                                       kKivHostImagePng, kW, kH, shot.data(), false, 1));
+        w->Close();
+        Frames(40);
+    }
+    KivDesktop_ResetForTests();
+    cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
+}
+
 } // namespace
