@@ -67,4 +67,9 @@ public:
     // records. Every layer is packed and stays so. 1, or 0 when memory ran out (nothing in
     // output then).
     int32_t WriteNative(const char* name, bool withoutPixels);
+
+    // Whole-picture write (QvlNativeWrite.cpp): the native file with the picture's name and
+    // layer ids as `name` in the current folder, or with a null name as the picture's
+    // savepoint. True when the file was written.
+    bool WriteNativeFile(c_QvlPic* picture, const char* name, bool withoutPixels);
 };

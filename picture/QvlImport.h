@@ -42,4 +42,9 @@ public:
     int32_t ScanImportFolder(bool countOnly);
     // Takes a file image (owned from now on) for ReadNative.
     void SetFileImage(KivHandle image);
+
+    // Whole-picture restore (QvlNativeRestore.cpp): replaces the old picture by the native
+    // file `name` in the current folder, or with a null name by the picture's savepoint.
+    // Returns the picture in force afterwards; the old object is gone when that differs.
+    c_QvlPic* RestoreNative(c_QvlPic* old, const char* name);
 };

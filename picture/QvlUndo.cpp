@@ -1,17 +1,154 @@
-// Least bodies until the undo history is built (docs/seams.md): no step file is ever
-// written yet, so there is nothing to delete and no storage to check.
+// The undo history's object, folders, storage check and clearing, and the Savepoint command.
+// The chain of steps and the moves are in QvlUndoSteps.cpp.
 #include "picture/QvlUndo.h"
 
+#include "foundation/KivFil.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
+#include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
+#include "picture/QvlWholePicture.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 
-c_QvlUndo::c_QvlUndo(c_QvlPic* picture) : pic(picture) {}
+#include <cstdio>
+#include <memory>
 
-int32_t c_QvlUndo::CheckStorage() {
-    return 0;
+const char kQvlSavepointFailedMessage[] = "\xA4\xA4"
+                                          "HLThe savepoint could not be written.\r"
+                                          "Please free some storage space\rand try again.";
+
+namespace {
+
+std::unique_ptr<cQvl_Import> gImporter;
+std::unique_ptr<cQvl_Export> gExporter;
+
+// Enters the picture's folder, then its sub-folder; false when either cannot be reached.
+bool EnterPicSubFolder(c_QvlPic* pic, const char* sub, bool create) {
+    return pic && pic->EnterFolder(create) && KivFil_ChangeDir(sub, create);
 }
 
-void c_QvlUndo::ClearUndoFiles(bool) {}
+// Deletes the files of a sub-folder of the picture's folder and, with removeFolder, it.
+void ClearSubFolder(c_QvlPic* pic, const char* sub, bool removeFolder) {
+    if (!EnterPicSubFolder(pic, sub, false)) return;
+    KivFil_DeleteAllFilesHere();
+    if (removeFolder && pic->EnterFolder(false)) KivFil_DeleteFile(sub);
+}
 
-void c_QvlUndo::ClearSavepoint(bool) {
+} // namespace
+
+cQvl_Import* QvlUndo_Importer() {
+    if (!gImporter) gImporter = std::make_unique<cQvl_Import>(false);
+    return gImporter.get();
+}
+
+cQvl_Export* QvlUndo_Exporter() {
+    if (!gExporter) gExporter = std::make_unique<cQvl_Export>(false);
+    return gExporter.get();
+}
+
+void QvlUndo_ResetForTests() {
+    gImporter.reset();
+    gExporter.reset();
+}
+
+c_QvlUndo::c_QvlUndo(c_QvlPic* picture) : pic(picture) {
+    QvlUndo_Importer();
+    QvlUndo_Exporter();
+    // A picture without a number has no folder yet, so none of its own to clear.
+    if (pic && pic->number != 0) ClearUndoFiles(false);
+}
+
+std::string c_QvlUndo::UndoFolder(bool create) const {
+    if (!EnterPicSubFolder(pic, "Undo", create)) return {};
+    return KivHost_CurrentFolder();
+}
+
+std::string c_QvlUndo::StepFileName(int32_t id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%010d.Undo", id);
+    return name;
+}
+
+void c_QvlUndo::DeleteStepFile(int32_t id) const {
+    const std::string folder = UndoFolder(false);
+    if (!folder.empty()) KivHost_RemoveEntry(folder, StepFileName(id));
+}
+
+int32_t c_QvlUndo::CheckStorage() {
+    if (!pic) return 0;
+    uint64_t needed = 2048;
+    for (const c_QvlLayer* l = pic->bottomLayer; l; l = l->above)
+        needed += uint64_t(pic->width) * uint64_t(pic->height) * uint64_t(l->components) *
+                      uint64_t(l->bytesPerComponent) +
+                  2048;
+    // The volume of the picture's folder, else of the portfolio folder.
+    std::string where = UndoFolder(false);
+    if (where.empty() && pic->portfolio && pic->portfolio->EnterPortfolioFolder(false))
+        where = KivHost_CurrentFolder();
+    if (KivHost_FreeBytes(where.empty() ? KivHost_CurrentFolder() : where) >= needed) return 0;
+    cKiv_Window_Info::Open(kQvlStorageWarning, 0);
+    return 1;
+}
+
+void c_QvlUndo::ClearUndoFiles(bool removeFolder) {
+    ClearSubFolder(pic, "Undo", removeFolder);
+}
+
+void c_QvlUndo::ClearSavepoint(bool removeFolder) {
+    ClearSubFolder(pic, "Savepoints", removeFolder);
     if (pic) pic->savepoint = 0;
+}
+
+// ---- The Savepoint command ------------------------------------------------------------
+
+bool QvlSavepoint_Do(int32_t value) {
+    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    c_QvlPic* pic = portfolio ? portfolio->GetCurrentPic() : nullptr;
+    if (!pic || !pic->undo) return value != 1;
+    switch (value) {
+    case 1: {
+        // The flag tells whether the file exists: set only when it was written.
+        const bool written = QvlUndo_Exporter()->WriteNativeFile(pic, nullptr, false);
+        if (written)
+            pic->savepoint = 1;
+        else
+            cKiv_Window_Info::Open(kQvlSavepointFailedMessage, 0);
+        return written;
+    }
+    case 2:
+        // Nothing to go back to: no step either.
+        if (QvlWholePicture_SavepointPath(pic, false).empty() ||
+            !KivHost_Exists(QvlWholePicture_SavepointPath(pic, false)))
+            return true;
+        pic->undo->AddStep(kQvlUndoWhole, 0);
+        QvlUndo_Importer()->RestoreNative(pic, nullptr);
+        return true;
+    case 3:
+        pic->undo->ClearSavepoint(true);
+        return true;
+    default:
+        return true;
+    }
+}
+
+namespace {
+
+void SavepointJob(cKiv_Window* window, KivMouseZone* zone, intptr_t) {
+    SavepointAction(window, zone);
+}
+
+} // namespace
+
+void SavepointAction(cKiv_Window* window, KivMouseZone* zone) {
+    if (!zone) return;
+    if (gKiv_Desktop) {
+        const int32_t asked = gKiv_Desktop->RunWithBusyMessage(SavepointJob, window, zone->id, 2);
+        if (asked != kKivBusyRunNow) return;
+    }
+    QvlSavepoint_Do(int32_t(zone->intArg));
+    if (window) window->Close();
 }

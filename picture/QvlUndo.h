@@ -1,37 +1,130 @@
-// The undo history of one picture, owned by the picture. Only what the portfolio and the
-// tools call is here so far, with least bodies that keep counts in memory; the step files
-// follow with the undo work (docs/seams.md).
+// The undo history of one picture, owned by the picture: at most 26 steps shared between an
+// undo side and a redo side, two chains through one table of slots that meet at the present.
+// Each step is one file in the picture's "Undo" folder: a layer rectangle's packed pixels
+// (kind 1, its geometry kept only in the slot), or a native picture file of the whole
+// picture (kind 2) or of its settings without pixels (kind 3). The savepoint is a whole
+// native file "Savepoints/1.qvlp" in the picture's folder.
+//
+// Every step file is reached by a path built from the picture's folder, never through the
+// current folder that other storage calls leave behind. Main thread only.
 #pragma once
 
+#include "foundation/KivHandle.h"
+
+#include <array>
 #include <cstdint>
+#include <string>
 
 class c_QvlPic;
+class c_QvlLayer;
+class cKiv_Window;
+class cQvl_Export;
+class cQvl_Import;
+struct KivMouseZone;
+
+enum QvlUndoStepKind : int32_t {
+    kQvlUndoRect = 1,     // a rectangle of one layer
+    kQvlUndoWhole = 2,    // the whole picture
+    kQvlUndoSettings = 3, // the picture's settings, without pixels
+};
+
+constexpr int32_t kQvlUndoCapacity = 26;
+
+// One slot. Kind 1 keeps here everything needed to read its file back.
+struct QvlUndoStep {
+    int32_t id;      // 0 free; names the file: ten digits and ".Undo"
+    int32_t further; // neighbour away from the present, -1 none
+    int32_t nearer;  // neighbour toward the present, -1 none
+    int32_t kind;
+    uint32_t layerId; // kind 1; 0 for kinds 2 and 3
+    int32_t layerKind, components, bytesPerComponent;
+    int32_t rectW, rectH, rectX, rectY;         // picture coordinates, may wrap
+    int32_t packedW, packedH, packedX, packedY; // inside the rect: what the file holds
+    float background;                           // every pixel of the rect outside the packed part
+    uint8_t selection;                          // the step concerns the selection layer
+};
 
 class c_QvlUndo {
 public:
-    c_QvlPic* pic = nullptr;
+    c_QvlPic* pic = nullptr; // follows the picture across whole-picture restores
+    int32_t capacity = kQvlUndoCapacity;
+    int32_t undoCount = 0;
+    int32_t redoCount = 0;
+    int32_t newestUndo = -1; // slot of the undo step nearest the present
+    int32_t nextRedo = -1;   // slot of the redo step nearest the present
+    int32_t oldestUndo = -1;
+    std::array<QvlUndoStep, kQvlUndoCapacity> steps{};
+    int32_t stepIdCounter = 0;  // ids start at 1 and only grow
+    int32_t lastRestoredId = 0; // the step whose content is the present state, 0 none
+    uint8_t lastMoveWasRedo = 0;
 
     c_QvlUndo() = default;
-    // Links the picture and deletes step files an earlier run left in its "Undo" folder.
+    // Links the picture, makes the shared importer and exporter on first use, and deletes the
+    // step files an earlier run left in the picture's "Undo" folder.
     explicit c_QvlUndo(c_QvlPic* picture);
     virtual ~c_QvlUndo() = default;
+    c_QvlUndo(const c_QvlUndo&) = delete;
+    c_QvlUndo& operator=(const c_QvlUndo&) = delete;
 
-    // 1 when storage is short (and the warning was shown), else 0.
+    // Records one step before an operation changes the picture: kind 1 the changed rectangle
+    // of the current layer (of the selection with onSelection) from its backup, 2 the whole
+    // picture, 3 its settings. Ends the tool box's stroke in progress first. A step whose file
+    // could not be written gives its slot back, so no undo is offered that would do nothing.
+    void AddStep(int32_t kind, int32_t onSelection);
+    // One undo (0) or redo (non-zero) move; ends the stroke in progress first. A whole-picture
+    // step replaces the picture object: take it again from the portfolio (or `pic`).
+    void UndoRedo(int32_t redo);
+    // The numbers the menus show, 0..25.
+    int32_t UndoCount() const;
+    int32_t RedoCount() const;
+    // 1 when the volume has less room than the history may need (the warning was shown).
     int32_t CheckStorage();
-    // Delete the step files of "Undo" (or the savepoint of "Savepoints"), and with
-    // removeFolder the folder too. ClearSavepoint also clears the picture's savepoint flag.
+    // Delete the files of "Undo" (or of "Savepoints"), with removeFolder the folder too; the
+    // records in memory stay. ClearSavepoint always clears the picture's savepoint flag.
     void ClearUndoFiles(bool removeFolder);
     void ClearSavepoint(bool removeFolder);
 
-    int32_t undoCount = 0;
-    int32_t redoCount = 0;
+    // ---- The parts of a move, for the history's own use and its tests ----
+    // Unlinks an undo-side step and deletes its file.
+    void DropStep(int32_t slot);
+    // Writes the dirty rectangle of the layer as the step's file; false when nothing was
+    // written (no folder, no pixels, a kind without step data, a failed write).
+    bool WriteRectStep(QvlUndoStep* step, c_QvlLayer* layer);
+    void MoveToRedo();
+    void MoveToUndo();
+    // Puts a kind-1 step's file bytes (the handle is taken, null for a missing file) back into
+    // its layer. False only when the layer does not exist (the move is then skipped); bytes
+    // that do not match the step (length, layer kind, components, bytes per component,
+    // geometry) restore nothing.
+    bool RestoreRect(const QvlUndoStep& step, KivHandle bytes, bool undoing);
+    // The picture's "Undo" folder as a real path, made when create is set; "" when it cannot
+    // be reached.
+    std::string UndoFolder(bool create) const;
+    static std::string StepFileName(int32_t id);
 
-    // Records one step before an operation changes the picture: kind 1 a layer rectangle
-    // (of the selection when onSelection is set), 2 the whole picture, 3 its settings. Ends
-    // the tool box's stroke in progress first.
-    void AddStep(int32_t kind, int32_t onSelection);
-    // One undo (0) or redo (non-zero) move; ends the stroke in progress first.
-    void UndoRedo(int32_t redo);
-    int32_t UndoCount() const;
-    int32_t RedoCount() const;
+private:
+    int32_t TakeFreeSlot() const;
+    void FreeSlot(int32_t slot);
+    void ReRecord(int32_t p, int32_t r);
+    bool WriteWholeStep(int32_t slot);
+    // Restores a step's file; false when the move must stop (a kind-1 layer that is gone).
+    bool RestoreStep(int32_t slot, bool undoing);
+    void DeleteStepFile(int32_t id) const;
 };
+
+// The importer and exporter of whole-picture steps and savepoints, made with the first
+// history (or first use) and registered as no process-wide one.
+cQvl_Import* QvlUndo_Importer();
+cQvl_Export* QvlUndo_Exporter();
+void QvlUndo_ResetForTests();
+
+// The Savepoint command, a zone callback: it asks for the busy message first and does the
+// work by the zone's value on the next call: 1 sets the savepoint, 2 goes back to it (after
+// recording a whole-picture step, so that going back can be undone), 3 destroys it. Then the
+// window closes. A savepoint that cannot be written leaves the flag clear and says so.
+void SavepointAction(cKiv_Window* window, KivMouseZone* zone);
+// The work itself, on the portfolio's current picture (what the command does on its second
+// call); false when setting the savepoint failed.
+bool QvlSavepoint_Do(int32_t value);
+// The message shown when the savepoint could not be written.
+extern const char kQvlSavepointFailedMessage[];

@@ -5,8 +5,11 @@
 #include "paint/QvlToolBox.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
+
+#include "host/testing/KivTestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,10 @@ public:
 
 class ToolBoxTest : public ::testing::Test {
 protected:
+    // Undo steps are files in the picture's folder, so the picture has a portfolio's folder
+    // in a throw-away home.
+    KivTestHome home;
+    std::unique_ptr<c_QvlPortfolio> portfolio;
     std::unique_ptr<c_QvlPic> pic;
     cKiv_ToolBox* box = nullptr;
     RecordingTip* tip = nullptr;
@@ -61,8 +68,11 @@ protected:
         QvlServices_ResetForTests();
         pic = std::make_unique<c_QvlPic>(64, 48);
         pic->NewGfxLayer();
-        pic->undo = new c_QvlUndo;
-        pic->undo->pic = pic.get();
+        portfolio = std::make_unique<c_QvlPortfolio>();
+        pic->portfolio = portfolio.get();
+        pic->SetName("Tools");
+        pic->number = 1;
+        pic->undo = new c_QvlUndo(pic.get());
         gPic = pic.get();
         QvlToolBox_SetCurrentPicSource([] { return gPic; });
         box = new cKiv_ToolBox;
@@ -77,6 +87,8 @@ protected:
         QvlServices_ResetForTests();
         gPic = nullptr;
         pic.reset();
+        portfolio.reset();
+        QvlUndo_ResetForTests();
         KivHandle_FreeAll();
     }
     // Left-button events at the given picture position; times in seconds.

@@ -1,0 +1,436 @@
+// The undo history against a reference list of picture states: random sequences of strokes,
+// whole-picture and settings steps, undos and redos; the named scenarios; the step files and
+// their failures.
+#include "picture/tests/QvlUndoTestUtil.h"
+
+#include "foundation/KivFil.h"
+#include "host/HostText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qvltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The reference: the states the user has made, the one shown now, and the oldest one the
+// history can still reach (a step beyond the capacity of 26 gives one up).
+struct Reference {
+    std::vector<PicState> states;
+    size_t at = 0, floor = 0;
+    void Push(const PicState& s) {
+        states.resize(at + 1);
+        states.push_back(s);
+        ++at;
+        if (at - floor > size_t(kQvlUndoCapacity - 1)) floor = at - (kQvlUndoCapacity - 1);
+    }
+    int32_t Undos() const { return int32_t(at - floor); }
+    int32_t Redos() const { return int32_t(states.size() - 1 - at); }
+};
+
+using UndoModel = UndoTest;
+// The moves of the running sequence, for the failure message.
+std::string gLog;
+
+// One random change of the picture, recorded as the commands record it.
+void RandomChange(UndoTest& t, std::mt19937& rng) {
+    c_QvlPic* p = t.Pic();
+    const uint32_t what = rng() % 20;
+    gLog += " c" + std::to_string(what);
+    if (what < 10) {
+        t.RandomStroke(what == 0);
+    } else if (what < 13) {
+        // Whole-picture steps: add a layer, delete one, repaint all.
+        if (what == 10 && p->CountLayers() < 4) {
+            p->undo->AddStep(kQvlUndoWhole, 0);
+            PaintRect(p->NewGfxLayer(), rng, 0, 0, p->width, p->height);
+        } else if (what == 11 && p->CountLayers() > 1) {
+            p->undo->AddStep(kQvlUndoWhole, 0);
+            c_QvlLayer* gone = p->currentLayer;
+            delete gone;
+        } else {
+            t.RepaintAll();
+        }
+    } else {
+        // Settings steps.
+        p->undo->AddStep(kQvlUndoSettings, 0);
+        c_QvlLayer* l = p->bottomLayer;
+        for (uint32_t n = rng() % uint32_t(p->CountLayers()); n > 0; --n) l = l->above;
+        switch (what) {
+        case 13: {
+            const std::string name = "L" + std::to_string(rng() % 100);
+            l->SetName(name.c_str());
+            l->SetHeaderChanged(true);
+            break;
+        }
+        case 14:
+            l->opacity = int32_t(rng() % 101);
+            l->SetHeaderChanged(true);
+            break;
+        case 15:
+            l->SetBlendMode(int32_t(rng() % 40));
+            break;
+        case 16:
+            if (l != p->currentLayer) l->ToggleVisible();
+            break;
+        case 17:
+            p->paperR = float(rng() % 100) / 100.0f;
+            p->dirty = 1;
+            break;
+        case 18:
+            p->currentLayer->MoveInStack(rng() % 2 ? kQvlMoveUp : kQvlMoveDown);
+            break;
+        default: {
+            const std::string name = "Pic" + std::to_string(rng() % 3);
+            p->SetName(name.c_str());
+            p->dirty = 1;
+            break;
+        }
+        }
+    }
+}
+
+std::string Diff(const PicState& a, const PicState& b) {
+    std::string d;
+    if (a.name != b.name) d += " name " + a.name + "/" + b.name;
+    if (a.w != b.w || a.h != b.h) d += " size";
+    if (std::memcmp(a.paper, b.paper, sizeof a.paper)) d += " paper";
+    if (a.layers.size() != b.layers.size()) return d + " layer count";
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const LayerState &x = a.layers[i], &y = b.layers[i];
+        if (x.kind != y.kind) d += " kind" + std::to_string(i);
+        if (x.visible != y.visible)
+            d += " visible" + std::to_string(i) + ":" + std::to_string(x.visible) + "/" +
+                 std::to_string(y.visible) + " " + x.name;
+        if (x.opacity != y.opacity || x.blendMode != y.blendMode) d += " blend" + std::to_string(i);
+        if (x.name != y.name) d += " lname" + std::to_string(i);
+        if (x.pixels != y.pixels) {
+            d += " pixels" + std::to_string(i) + " sizes " + std::to_string(x.pixels.size()) + "/" +
+                 std::to_string(y.pixels.size()) + " w" + std::to_string(x.w) + " h" +
+                 std::to_string(x.h);
+            for (size_t k = 0; k < std::min(x.pixels.size(), y.pixels.size()); k += 4)
+                if (std::memcmp(&x.pixels[k], &y.pixels[k], 4)) d += " @" + std::to_string(k / 4);
+        }
+    }
+    return d;
+}
+
+void ExpectMatches(UndoTest& t, const Reference& ref, const std::string& where) {
+    ASSERT_TRUE(SeenState(t.Pic()) == ref.states[ref.at])
+        << where << Diff(SeenState(t.Pic()), ref.states[ref.at]) << gLog;
+    ASSERT_EQ(t.Undo()->UndoCount(), ref.Undos()) << where;
+    ASSERT_EQ(t.Undo()->RedoCount(), ref.Redos()) << where;
+}
+
+} // namespace
+
+// Hundreds of random sequences on a small picture, checked after every move. The current
+// folder is moved elsewhere at random, as other storage calls leave it.
+TEST_F(UndoModel, RandomSequencesFollowTheReferenceStates) {
+    rng.seed(777);
+    const int sequences = 300;
+    for (int seq = 0; seq < sequences; ++seq) {
+        if (seq > 0) {
+            // A fresh history on the same picture.
+            c_QvlPic* p = Pic();
+            delete p->undo;
+            p->undo = new c_QvlUndo(p);
+        }
+        Reference ref;
+        ref.states.push_back(SeenState(Pic()));
+        const int moves = 20 + int(rng() % 30);
+        for (int m = 0; m < moves; ++m) {
+            if (rng() % 5 == 0)
+                KivFil_SelectFolder(rng() % 2 ? kKivFolder_Pictures : kKivFolder_Data);
+            if (rng() % 6 == 0) {
+                // Switching to a shown layer is no step and changes nothing seen.
+                c_QvlPic* p = Pic();
+                c_QvlLayer* l = rng() % 2 ? p->bottomLayer : p->topLayer;
+                if (!l->IsHidden()) p->SetCurrentLayer(l);
+            }
+            const uint32_t move = rng() % 10;
+            const std::string where = "sequence " + std::to_string(seq) + " move " +
+                                      std::to_string(m) + " kind " + std::to_string(move);
+            if (m == 0) gLog.clear();
+            if (move >= 4) gLog += move < 7 ? " U" : " R";
+            if (move < 4) {
+                RandomChange(*this, rng);
+                ref.Push(SeenState(Pic()));
+            } else if (move < 7) {
+                const bool offered = Undo()->UndoCount() > 0;
+                Undo()->UndoRedo(0);
+                if (offered) --ref.at;
+            } else {
+                const bool offered = Undo()->RedoCount() > 0;
+                Undo()->UndoRedo(1);
+                if (offered) ++ref.at;
+            }
+            ExpectMatches(*this, ref, where);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Long runs against the capacity: many more steps than 26, with undos and redos between.
+TEST_F(UndoModel, LongSequencesKeepTheNewest25Undos) {
+    rng.seed(99);
+    Reference ref;
+    ref.states.push_back(SeenState(Pic()));
+    for (int m = 0; m < 400; ++m) {
+        const uint32_t move = rng() % 10;
+        if (move < 5) {
+            RandomChange(*this, rng);
+            ref.Push(SeenState(Pic()));
+        } else if (move < 8) {
+            const bool offered = Undo()->UndoCount() > 0;
+            Undo()->UndoRedo(0);
+            if (offered) --ref.at;
+        } else {
+            const bool offered = Undo()->RedoCount() > 0;
+            Undo()->UndoRedo(1);
+            if (offered) ++ref.at;
+        }
+        ExpectMatches(*this, ref, "move " + std::to_string(m));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(UndoTest, RecordThreeUndoTwoRedoOneUndoOneEndsAfterTheFirstStroke) {
+    Stroke(1, 1, 3, 3);
+    const PicState afterFirst = SeenState(Pic());
+    Stroke(8, 5, 6, 5); // wraps on both axes
+    Stroke(2, 2, 9, 2);
+    EXPECT_EQ(Undo()->UndoCount(), 3);
+    EXPECT_EQ(Undo()->RedoCount(), 0);
+    Undo()->UndoRedo(0);
+    EXPECT_EQ(Undo()->UndoCount(), 2);
+    EXPECT_EQ(Undo()->RedoCount(), 1);
+    Undo()->UndoRedo(0);
+    Undo()->UndoRedo(1);
+    Undo()->UndoRedo(0);
+    EXPECT_TRUE(SeenState(Pic()) == afterFirst);
+    EXPECT_EQ(Undo()->UndoCount(), 1);
+    EXPECT_EQ(Undo()->RedoCount(), 2);
+}
+
+TEST_F(UndoTest, ThirtyStrokesLeave26StepsShownAsAtMost25) {
+    std::vector<PicState> states{SeenState(Pic())};
+    for (int i = 0; i < 30; ++i) {
+        RandomStroke();
+        states.push_back(SeenState(Pic()));
+    }
+    EXPECT_EQ(CountFiles(UndoFolder()), 26);
+    EXPECT_EQ(Undo()->undoCount, 26);
+    EXPECT_EQ(Undo()->UndoCount(), 25);
+    for (int i = 0; i < 25; ++i) Undo()->UndoRedo(0);
+    EXPECT_EQ(Undo()->UndoCount(), 0);
+    EXPECT_TRUE(SeenState(Pic()) == states[5]);
+    // Nothing older is left: one more undo changes nothing.
+    Undo()->UndoRedo(0);
+    EXPECT_TRUE(SeenState(Pic()) == states[5]);
+    EXPECT_EQ(Undo()->undoCount + Undo()->redoCount, 26);
+}
+
+TEST_F(UndoTest, NewWorkAfterAnUndoRemovesEveryRedoFile) {
+    for (int i = 0; i < 4; ++i) RandomStroke();
+    Undo()->UndoRedo(0);
+    Undo()->UndoRedo(0);
+    EXPECT_EQ(CountFiles(UndoFolder()), 5); // two undone, their neighbour and the present
+    RandomStroke();
+    EXPECT_EQ(Undo()->RedoCount(), 0);
+    EXPECT_EQ(Undo()->redoCount, 0);
+    EXPECT_EQ(CountFiles(UndoFolder()), 3);
+}
+
+TEST_F(UndoTest, UndoOfAStrokeOnALayerDeletedSinceDoesNothing) {
+    Stroke(0, 0, 4, 4);
+    c_QvlPic* p = Pic();
+    delete p->currentLayer; // deleted without a step
+    Undo()->UndoRedo(0);    // the present is captured, then the step's layer is missing
+    const PicState before = SeenState(Pic());
+    const int32_t undos = Undo()->undoCount, redos = Undo()->redoCount;
+    Undo()->UndoRedo(0);
+    EXPECT_TRUE(SeenState(Pic()) == before);
+    EXPECT_EQ(Undo()->undoCount, undos);
+    EXPECT_EQ(Undo()->redoCount, redos);
+}
+
+TEST_F(UndoTest, UndoOfASelectionStepThatLeavesNothingSelectedHidesTheSelection) {
+    c_QvlPic* p = Pic();
+    p->selectionLayer->Show();
+    c_QvlLayer* s = p->selectionLayer;
+    s->Pack(false);
+    s->GetBackup();
+    float* px = KivHandle_Ptr<float>(s->pixels);
+    px[3] = 0.0f;
+    s->AddChangedRect(3, 0, 1, 1);
+    p->undo->AddStep(kQvlUndoRect, 1);
+    s->CommitChanges();
+    Undo()->UndoRedo(0);
+    EXPECT_TRUE(Pic()->selectionLayer->IsHidden());
+    EXPECT_EQ(KivHandle_Ptr<float>(Pic()->selectionLayer->pixels)[3], 1.0f);
+}
+
+// Names, settings and palettes come back; the pixels in memory stay, moved, not copied.
+TEST_F(UndoTest, ASettingsStepRestoresSettingsAndKeepsThePixelsInMemory) {
+    c_QvlPic* p = Pic();
+    const PicState before = SeenState(p);
+    float* box = p->GetPaletteEntry(kQvlBoxPalette, 0, nullptr);
+    const float boxBefore = box[0];
+    p->undo->AddStep(kQvlUndoSettings, 0);
+    EXPECT_EQ(CountFiles(UndoFolder()), 1);
+    p->bottomLayer->SetName("Renamed");
+    p->bottomLayer->opacity = 40;
+    p->bottomLayer->above->SetBlendMode(7);
+    p->bottomLayer->above->Hide();
+    p->paperG = 0.25f;
+    p->GetPaletteEntry(kQvlBoxPalette, 0, nullptr)[0] = boxBefore + 1.0f;
+    KivHandle top = p->topLayer->pixels;
+    Undo()->UndoRedo(0);
+    c_QvlPic* now = Pic();
+    EXPECT_NE(now, p);
+    EXPECT_TRUE(SeenState(now) == before);
+    EXPECT_EQ(now->GetPaletteEntry(kQvlBoxPalette, 0, nullptr)[0], boxBefore);
+    EXPECT_EQ(now->topLayer->pixels, top);
+}
+
+// A layer whose buffer changed without a step keeps a geometry that describes its buffer.
+TEST_F(UndoTest, ALayerTakingOverABufferOfOtherGeometryStaysWhole) {
+    c_QvlPic* p = Pic();
+    p->undo->AddStep(kQvlUndoSettings, 0);
+    // Painted and packed to another content box without a step.
+    c_QvlLayer* gfx = p->bottomLayer->above;
+    gfx->Pack(false);
+    std::memset(gfx->pixels->data, 0, size_t(gfx->BufferBytes()));
+    KivHandle_Ptr<QvlRgbaPixel>(gfx->pixels)[5 * 12 + 7] = {1, 1, 1, 1};
+    gfx->Pack(true);
+    const LayerState changed = StateOf(gfx);
+    Undo()->UndoRedo(0);
+    c_QvlLayer* back = Pic()->bottomLayer->above;
+    EXPECT_EQ(back->storedWidth, 1);
+    EXPECT_EQ(back->storedX, 7);
+    EXPECT_EQ(StateOf(back).pixels, changed.pixels);
+}
+
+// The step file and its record must agree, and the layer keep its format; else nothing.
+TEST_F(UndoTest, AStepFileOfTheWrongLengthOrForAChangedLayerRestoresNothing) {
+    auto newestFile = [&] {
+        const QvlUndoStep& s = Undo()->steps[size_t(Undo()->newestUndo)];
+        return fs::path(UndoFolder() + "/" + c_QvlUndo::StepFileName(s.id));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+    } cases[] = {
+        {"short file", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4); }},
+        {"long file", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
+        {"layer made 8-bit", [&](const fs::path&) { Pic()->currentLayer->ConvertTo8Bit(1); }},
+    };
+    for (const Case& c : cases) {
+        Stroke(2, 2, 5, 3);
+        const fs::path file = newestFile();
+        c.spoil(file);
+        const LayerState now = StateOf(Pic()->currentLayer);
+        // Straight to the step's restore: no capture of the present first.
+        const QvlUndoStep step = Undo()->steps[size_t(Undo()->newestUndo)];
+        EXPECT_TRUE(Undo()->RestoreRect(step, KivFil_ReadHostPath(file.string()), true)) << c.what;
+        EXPECT_TRUE(StateOf(Pic()->currentLayer) == now) << c.what;
+    }
+}
+
+// Every step file lives in the picture's "Undo", wherever the last storage call left the
+// current folder, also the rewrite that follows a whole-picture restore.
+TEST_F(UndoTest, StepFilesStayInTheUndoFolderWhateverTheCurrentFolder) {
+    c_QvlPic* p = Pic();
+    p->undo->AddStep(kQvlUndoSettings, 0);
+    p->paperB = 0.5f;
+    const PicState afterSettings = SeenState(p);
+    KivFil_SelectFolder(kKivFolder_Pictures);
+    RepaintAll();
+    const PicState afterRepaint = SeenState(Pic());
+    KivFil_SelectFolder(kKivFolder_Data);
+    Undo()->UndoRedo(0); // restores the kind-2 step; its neighbour is kind 3: rewritten whole
+    EXPECT_TRUE(SeenState(Pic()) == afterSettings);
+    for (const auto& e : fs::directory_iterator(PicFolder()))
+        EXPECT_NE(e.path().extension(), ".Undo") << e.path();
+    EXPECT_EQ(CountFiles(home.Path("Pictures")), 0);
+    KivFil_SelectFolder(kKivFolder_Pictures);
+    Undo()->UndoRedo(1);
+    EXPECT_TRUE(SeenState(Pic()) == afterRepaint);
+}
+
+// The neighbour of a moved step is a stroke on a layer that is gone: the moved step holds
+// the whole present instead of a rectangle of a layer that can never be found.
+TEST_F(UndoTest, AStrokeStepWhoseLayerIsGoneIsReRecordedWhole) {
+    c_QvlPic* p = Pic();
+    p->SetCurrentLayer(p->topLayer);
+    Stroke(0, 0, 3, 3); // on the wax layer
+    p->SetCurrentLayer(p->bottomLayer);
+    Stroke(5, 5, 4, 2);
+    const PicState afterSecond = SeenState(Pic());
+    delete p->topLayer; // without a step
+    const PicState present = SeenState(Pic());
+    Undo()->UndoRedo(0);
+    const int32_t moved = Undo()->nextRedo;
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(Undo()->steps[size_t(moved)].kind, kQvlUndoWhole);
+    EXPECT_EQ(Undo()->steps[size_t(moved)].layerId, 0u);
+    Undo()->UndoRedo(1);
+    EXPECT_TRUE(SeenState(Pic()) == present);
+    (void)afterSecond;
+}
+
+// A step whose file cannot be written is not offered.
+TEST_F(UndoTest, AStepThatCannotBeWrittenGivesItsSlotBack) {
+    Stroke(0, 0, 2, 2);
+    ASSERT_EQ(Undo()->UndoCount(), 1);
+    fs::remove_all(UndoFolder());
+    std::ofstream(UndoFolder()) << "in the way";
+    Stroke(4, 4, 2, 2);
+    RepaintAll();
+    EXPECT_EQ(Undo()->undoCount, 1);
+    EXPECT_EQ(Undo()->UndoCount(), 1);
+    int32_t used = 0;
+    for (const QvlUndoStep& s : Undo()->steps) used += s.id != 0 ? 1 : 0;
+    EXPECT_EQ(used, 1);
+}
+
+TEST_F(UndoTest, ClearingDeletesTheFilesAndWithTheFlagTheFolders) {
+    RandomStroke();
+    RandomStroke();
+    ASSERT_TRUE(QvlSavepoint_Do(1));
+    EXPECT_EQ(Pic()->savepoint, 1);
+    Undo()->ClearUndoFiles(false);
+    EXPECT_TRUE(fs::is_directory(UndoFolder()));
+    EXPECT_EQ(CountFiles(UndoFolder()), 0);
+    EXPECT_EQ(Undo()->undoCount, 2); // the records stay
+    Undo()->ClearUndoFiles(true);
+    EXPECT_FALSE(fs::exists(UndoFolder()));
+    Undo()->ClearSavepoint(true);
+    EXPECT_FALSE(fs::exists(PicFolder() + "/Savepoints"));
+    EXPECT_EQ(Pic()->savepoint, 0);
+}
+
+TEST_F(UndoTest, AShortVolumeShowsTheWarning) {
+    KivWindowInfo_ResetForTests();
+    EXPECT_EQ(Undo()->CheckStorage(), 0);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+    // A picture no volume could hold.
+    Pic()->SetSize(60000, 60000);
+    EXPECT_EQ(Undo()->CheckStorage(), 1);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+}
+
+TEST_F(UndoTest, ConstructionDeletesStepFilesOfAnEarlierRun) {
+    RandomStroke();
+    RandomStroke();
+    ASSERT_EQ(CountFiles(UndoFolder()), 2);
+    c_QvlPic* p = Pic();
+    delete p->undo;
+    p->undo = new c_QvlUndo(p);
+    EXPECT_EQ(CountFiles(UndoFolder()), 0);
+    EXPECT_TRUE(fs::is_directory(UndoFolder()));
+}
