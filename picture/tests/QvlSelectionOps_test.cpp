@@ -253,6 +253,36 @@ TEST_F(SelectionOps, FlipMirrorsByTheTickedAxes) {
     EXPECT_EQ(At(30, 21), 0.0f);
 }
 
+// One undo step of the selection per operation: undo gives the old selection back bit for
+// bit, redo the new one.
+TEST_F(SelectionOps, EachOperationIsUndoneAndRedoneBitForBit) {
+    struct Case {
+        const char* name;
+        QvlSelectionApplier op;
+        QvlSelectionOpPars pars;
+    } cases[] = {
+        {"grow", GrowSelection, Pars({4})},
+        {"shrink at half strength", ShrinkSelection, Pars({1}, 0, 50)},
+        {"blur", BlurSelection, Pars({2})},
+        {"invert, add", InvertSelection, Pars({}, 10)},
+        {"scroll", ScrollSelection, Pars({7, 1, 0, 0, 1}, 0, 100, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select([](int x, int y) { return x > 8 && x < 20 && y > 4 && y < 15 ? 0.25f : 1.0f; });
+        const std::vector<uint8_t> before = qvltest::Bytes(*pic->selectionLayer);
+        ASSERT_TRUE(RunSelectionOperationOn(pic, c.op, c.pars));
+        const std::vector<uint8_t> after = qvltest::Bytes(*pic->selectionLayer);
+        ASSERT_NE(after, before);
+        pic->undo->UndoRedo(0);
+        pic->selectionLayer->Pack(false);
+        EXPECT_EQ(qvltest::Bytes(*pic->selectionLayer), before);
+        pic->undo->UndoRedo(1);
+        pic->selectionLayer->Pack(false);
+        EXPECT_EQ(qvltest::Bytes(*pic->selectionLayer), after);
+    }
+}
+
 TEST_F(SelectionOps, ToggleTwiceLeavesTheSelectionAsItWas) {
     Select([](int x, int) { return x < 5 ? 0.0f : 1.0f; });
     ToggleSelectionVisible();
