@@ -84,10 +84,7 @@ bool Clipboard::Store() {
 
 bool Clipboard::SaveToFile() {
     if (!picture_ || !EnterFolder(true)) return false;
-    exporter_.pic = picture_.get();
-    bool ok = exporter_.WriteNative(picture_->GetName(), false) != 0 &&
-              KivFil_WriteFile(exporter_.output, kFileName);
-    KivHandle_Free(&exporter_.output);
+    const bool ok = exporter_.WriteNativeFile(picture_.get(), kFileName, false);
     exporter_.pic = nullptr;
     if (ok) {
         hasContent_ = 1;
