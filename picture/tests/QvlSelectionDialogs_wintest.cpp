@@ -19,6 +19,27 @@ constexpr int32_t kW = 640, kH = 480;
 
 class SelectionDialogs : public qvltest::PortfolioTest {
 protected:
+    // A real window, the fonts, the dialogs' layout builders and a desktop without animation.
+    void SetUp() override {
+        PortfolioTest::SetUp();
+        QvlSelectionOps_Reset();
+        window_ = std::make_unique<KivUiShotWindow>("wimblecraw selection dialogs", kW, kH);
+        if (!window_->IsOpen() || !fonts_.Load()) return;
+        gadget_ = std::make_unique<cKiv_InterfaceGadget>(&fonts_.text);
+        compact_.reset(gadget_->CloneScaled(0.8f));
+        cKiv_Window_Dialog::SetDefaultGadgets(gadget_.get(), compact_.get());
+        desk_ = new cKiv_Desktop(nullptr);
+        desk_->SetAnimationTime(0);
+    }
+    void TearDown() override {
+        KivDesktop_ResetForTests();
+        cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
+        compact_.reset();
+        gadget_.reset();
+        window_.reset();
+        PortfolioTest::TearDown();
+    }
+    bool Ready() const { return desk_ != nullptr; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             KivGL_ResetState();
@@ -45,15 +66,14 @@ protected:
                                std::string(KIV_TEST_SOURCE_DIR) + "/fixtures/" + name +
                                    "_golden.png");
     }
+    std::unique_ptr<KivUiShotWindow> window_;
+    kivtextscene::Fonts fonts_;
+    std::unique_ptr<cKiv_InterfaceGadget> gadget_, compact_;
     cKiv_Desktop* desk_ = nullptr;
 };
 
 TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
-    KivUiShotWindow window("wimblecraw selection dialogs", kW, kH);
-    ASSERT_TRUE(window.IsOpen());
-    kivtextscene::Fonts fonts;
-    ASSERT_TRUE(fonts.Load());
-    QvlSelectionOps_Reset();
+    ASSERT_TRUE(Ready());
     // UI colours as a studio gives them, so the sliders show their filled parts.
     QvlStudioServices studio;
     studio.GetUiColor = [](int32_t i) -> uint32_t {
@@ -62,11 +82,6 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
         return i >= 24 && i < 30 ? kColours[i - 24] : 0x808080;
     };
     QvlServices_SetStudio(studio);
-    cKiv_InterfaceGadget gadget(&fonts.text);
-    std::unique_ptr<cKiv_InterfaceGadget> compact(gadget.CloneScaled(0.8f));
-    cKiv_Window_Dialog::SetDefaultGadgets(&gadget, compact.get());
-    desk_ = new cKiv_Desktop(nullptr);
-    desk_->SetAnimationTime(0);
 
     c_QvlPic* pic = portfolio->NewPic("Dialogs", 40, 30, kQvlPicAtEnd);
     pic->NewGfxLayer();
@@ -100,8 +115,6 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
     EXPECT_EQ(contrast->FindField(3000)->id, 0); // no strength row
     Shot("selection_contrast");
 
-    KivDesktop_ResetForTests();
-    cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
     QvlServices_ResetForTests();
 }
 
@@ -109,16 +122,7 @@ TEST_F(SelectionDialogs, GrowAndContrastAreDrawnAndGrowsOkRunsTheOperation) {
 // offers it) and its bottom buttons; Flip and Scroll offer only Close while nothing is ticked.
 // Their frames are written to the build folder for a look.
 TEST_F(SelectionDialogs, EveryOtherDialogOpensWithItsFields) {
-    KivUiShotWindow window("wimblecraw selection dialogs", kW, kH);
-    ASSERT_TRUE(window.IsOpen());
-    kivtextscene::Fonts fonts;
-    ASSERT_TRUE(fonts.Load());
-    QvlSelectionOps_Reset();
-    cKiv_InterfaceGadget gadget(&fonts.text);
-    std::unique_ptr<cKiv_InterfaceGadget> compact(gadget.CloneScaled(0.8f));
-    cKiv_Window_Dialog::SetDefaultGadgets(&gadget, compact.get());
-    desk_ = new cKiv_Desktop(nullptr);
-    desk_->SetAnimationTime(0);
+    ASSERT_TRUE(Ready());
     QvlSelectionDialogPars(kQvlSelFlip)->fields[kSelOpFlipHorizontally] = 0;
     struct Case {
         const char* name;
@@ -146,8 +150,6 @@ TEST_F(SelectionDialogs, EveryOtherDialogOpensWithItsFields) {
         w->Close();
         Frames(40);
     }
-    KivDesktop_ResetForTests();
-    cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
 }
 
 } // namespace
