@@ -15,11 +15,10 @@
 #include "picture/QvlUndo.h"
 #include "picture/QvlWholePicture.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -31,7 +30,9 @@ struct World {
     std::unique_ptr<KivTestHome> home;
     std::unique_ptr<c_QvlPortfolio> portfolio;
     World() {
-        if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+        // Step files are written synced: a memory file system keeps runs fast.
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) setenv("TMPDIR", "/dev/shm", 1);
         KivHandle_InitTable();
         static duvaruzodazodi::FilterFactory factory;
         home = std::make_unique<KivTestHome>();

@@ -1,4 +1,5 @@
-// The tool record's defaults, the kind chain and the Line draw mode.
+// The tool record's defaults, the kind chain and the Line draw mode; the brush tip's
+// DrawPoints and RenderDab are QvlDab.cpp.
 #include "paint/QvlTool.h"
 
 #include "paint/QvlToolBox.h"
@@ -55,16 +56,7 @@ void cQvl_ToolFreehandTip::ApplyAnchors(QvlAnchorRequest* request) {
 void cQvl_ToolFreehandTip::ConfigureTip(QvlDabRecord*) {}
 void cQvl_ToolFreehandTip::PickUp(QvlDabRecord*) {}
 void cQvl_ToolFreehandTip::OnPoint(QvlDabRecord*) {}
-void cQvl_ToolFreehandTip::RenderDab(QvlToolEvent*, QvlDabRecord*) {}
 void cQvl_ToolFreehandTip::PixelKernel(QvlDabRecord*) {}
-
-// The dabs come with the brush tip (docs/seams.md); until then a batch paints nothing but
-// still ends its stroke on the release point, so every stroke records its step and commits.
-void cQvl_ToolFreehandTip::DrawPoints(QvlStrokePoint* points, QvlStrokeContext* context) {
-    if (!points || !context) return;
-    for (const QvlStrokePoint* p = points; p->time >= 0; ++p)
-        if (p->last && !context->stop) QvlTool_FinishStroke(context);
-}
 
 void QvlTool_FinishStroke(QvlStrokeContext* context) {
     if (!context || !context->layer) return;

@@ -2,6 +2,7 @@
 // button and the switches of the two-button split mode.
 #include "paint/QvlToolBox.h"
 
+#include "paint/QvlTipGeometry.h"
 #include "ui/KivMouseZone.h"
 #include "ui/KivMouseSurface.h"
 #include "ui/KivWindow.h"
@@ -51,8 +52,7 @@ void cKiv_ToolBox::ResetForTests() {
 }
 
 void cKiv_ToolBox::Init() {
-    // The tip tables come with the brush tip (docs/seams.md); until then the first dab of a
-    // size builds what it needs.
+    QvlTip_BuildToolBoxTables(this);
     CreateTools();
     if (!primaryTool) primaryTool = FindTool(0);
     if (!secondaryTool) secondaryTool = primaryTool;

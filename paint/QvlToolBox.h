@@ -34,8 +34,9 @@ struct QvlResolvedSettings {
     float* colors[kQvlColorSlots];
 };
 
-// What the tool box needs of the picture view, which registers it (a later part of this
-// tier). Default: no view, so a mouse event cannot be mapped and no preview is drawn.
+// What the tool box needs of the picture view, which registers it when it is made
+// (QvlPicEditor_RegisterServices). Default: no view, so a mouse event cannot be mapped and no
+// preview is drawn.
 struct QvlToolBoxViewHooks {
     // The pointer's position in picture coordinates for an event on the view's window.
     bool (*MouseToPicF)(cKiv_Window* window, float* x, float* y) = nullptr;

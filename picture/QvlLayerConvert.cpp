@@ -1,6 +1,7 @@
 // Conversions between layer kinds and formats: taking another layer's or an image record's
 // pixels, turning floats into bytes, block copies and colour curves.
 #include "picture/QvlLayer.h"
+#include "picture/QvlPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -183,25 +184,30 @@ void c_QvlLayer::CopyFrom(const c_QvlLayer* src) {
     const uint64_t spx = uint64_t(src->PixelBytes());
     const uint8_t* s = KivHandle_Ptr<uint8_t>(src->pixels);
     uint8_t* d = KivHandle_Ptr<uint8_t>(pixels);
-    for (int64_t y = y0; y < y1; ++y) {
-        const uint8_t* sr =
-            s + (uint64_t(y - src->dataY) * uint64_t(src->width) + uint64_t(x0 - src->dataX)) * spx;
-        uint8_t* dr = d + (uint64_t(y) * uint64_t(width) + uint64_t(x0)) * uint64_t(px);
-        const uint64_t count = uint64_t(x1 - x0);
-        if (!toBytes) {
-            std::memcpy(dr, sr, count * uint64_t(px));
-            continue;
-        }
-        const float* f = reinterpret_cast<const float*>(sr);
-        for (uint64_t i = 0; i < count; ++i) {
-            if (components == 1) {
-                dr[i] = QvlFloatToByte(f[i]);
-            } else {
-                const QvlRgba8Word w = QvlRgba8(f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]);
-                std::memcpy(dr + 4 * i, &w, 4);
+    const uint64_t count = uint64_t(x1 - x0);
+    // Rows are independent: banded on the pool (the picture view's frame copies through here).
+    QvlPool_ForEachBand(y1 - y0, x1 - x0, [&](int64_t b0, int64_t b1) {
+        for (int64_t y = y0 + b0; y < y0 + b1; ++y) {
+            const uint8_t* sr =
+                s +
+                (uint64_t(y - src->dataY) * uint64_t(src->width) + uint64_t(x0 - src->dataX)) * spx;
+            uint8_t* dr = d + (uint64_t(y) * uint64_t(width) + uint64_t(x0)) * uint64_t(px);
+            if (!toBytes) {
+                std::memcpy(dr, sr, count * uint64_t(px));
+                continue;
+            }
+            const float* f = reinterpret_cast<const float*>(sr);
+            for (uint64_t i = 0; i < count; ++i) {
+                if (components == 1) {
+                    dr[i] = QvlFloatToByte(f[i]);
+                } else {
+                    const QvlRgba8Word w =
+                        QvlRgba8(f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]);
+                    std::memcpy(dr + 4 * i, &w, 4);
+                }
             }
         }
-    }
+    });
 }
 
 void c_QvlLayer_Gfx::ApplyCurve(int32_t n, const float* table) {
@@ -216,9 +222,12 @@ void c_QvlLayer_Gfx::ApplyCurve(int32_t n, const float* table) {
         const float f = x - float(i);
         v = f == 0.0f ? table[i] : f * table[i + 1] + (1.0f - f) * table[i];
     };
-    for (uint64_t i = 0; i < count; ++i) {
-        curve(p[i].r);
-        curve(p[i].g);
-        curve(p[i].b);
-    }
+    // Pixels are independent: banded on the pool.
+    QvlPool_ForEachBand(int64_t(count), 1, [&](int64_t b0, int64_t b1) {
+        for (int64_t i = b0; i < b1; ++i) {
+            curve(p[i].r);
+            curve(p[i].g);
+            curve(p[i].b);
+        }
+    });
 }

@@ -12,7 +12,6 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
 #include "foundation/KivStr.h"
-#include "host/HostText.h"
 #include "picture/QvlFileCommit.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
@@ -90,23 +89,39 @@ void RemoveUnreferencedLayerFiles(c_QvlPic* pic) {
     for (const std::string& n : stale) KivFil_DeleteFile(n.c_str());
 }
 
-// Whether the file is whole: its chunks follow each other to its very end, and every layer
-// its header lists was read. A damaged or cut file would otherwise restore a picture that
-// lacks layers, and the restore would then remove the files of the ones it lost.
-bool IsWhole(const cQvl_Import* imp) {
-    const uint8_t* run = KivHandle_Ptr<uint8_t>(imp->fileImage);
-    const uint32_t n = KivHandle_GetSize(imp->fileImage);
-    for (uint32_t off = 0; off < n;) {
-        if (n - off < kKivChunkHead) return false;
-        const uint32_t len = KivBytes_GetLE32(run + off);
-        if (len < kKivChunkHead || len > n - off) return false;
+// What the restore needs of the file itself, taken before the importer owns it.
+struct FileFacts {
+    bool wholeRun = true;         // the chunks follow each other to the file's very end
+    uint32_t currentId = 0;       // record 0x20006
+    std::vector<uint32_t> listed; // the layer ids the header lists
+};
+
+FileFacts ReadFacts(KivHandle image) {
+    FileFacts f;
+    const uint8_t* run = KivHandle_Ptr<uint8_t>(image);
+    const uint32_t n = KivHandle_GetSize(image);
+    for (uint32_t off = 0; off < n && f.wholeRun;) {
+        const uint32_t len = n - off < kKivChunkHead ? 0 : KivBytes_GetLE32(run + off);
+        f.wholeRun = len >= kKivChunkHead && len <= n - off;
         off += len;
     }
+    if (const uint8_t* cur = KivChunks_FindPayloadPtr(kQvlHeadCurrentLayer, run, n, 4))
+        f.currentId = KivBytes_GetLE32(cur);
     uint32_t idsLength = 0;
     const uint8_t* ids = KivChunks_FindPayload(kQvlHeadLayerIds, run, n, &idsLength);
     for (uint32_t i = 0; ids && i + 4 <= idsLength; i += 4) {
         const uint32_t id = KivBytes_GetLE32(ids + i);
         if (id == 0) break;
+        f.listed.push_back(id);
+    }
+    return f;
+}
+
+// A damaged or cut file would restore a picture that lacks layers, and the restore would then
+// remove the files of the ones it lost: the run must be whole and every listed layer read.
+bool IsWhole(const FileFacts& f, const cQvl_Import* imp) {
+    if (!f.wholeRun) return false;
+    for (uint32_t id : f.listed) {
         bool found = imp->pic->selectionLayer && imp->pic->selectionLayer->id == id;
         for (const auto& l : imp->layers) found = found || l->id == id;
         if (!found) return false;
@@ -147,11 +162,10 @@ c_QvlPic* QvlWholePicture_Restore(cQvl_Import* imp, c_QvlPic* old, const std::st
     ResetReader(imp);
     // As the file holds it: a layer taking over its buffer gets it packed.
     if (old->currentLayer) old->currentLayer->Pack(true);
+    const FileFacts facts = ReadFacts(image);
+    const uint32_t currentId = facts.currentId;
     imp->SetFileImage(image);
-    const bool read = imp->ReadNative() != 0 && imp->pic && IsWhole(imp);
-    const uint8_t* cur = KivChunks_FindPayloadPtr(kQvlHeadCurrentLayer, imp->fileImage->data,
-                                                  KivHandle_GetSize(imp->fileImage), 4);
-    const uint32_t currentId = cur ? KivBytes_GetLE32(cur) : 0;
+    const bool read = imp->ReadNative() != 0 && imp->pic && IsWhole(facts, imp);
     KivHandle_Free(&imp->fileImage);
     if (!read || imp->layers.empty()) {
         ResetReader(imp);
@@ -208,12 +222,7 @@ c_QvlPic* QvlWholePicture_Restore(cQvl_Import* imp, c_QvlPic* old, const std::st
 
 c_QvlPic* cQvl_Import::RestoreNative(c_QvlPic* old, const char* name) {
     if (!old) return old;
-    std::string path;
-    if (name) {
-        while (*name == '/') ++name;
-        if (*name) path = KivHost_ResolvePath(name);
-    } else {
-        path = QvlWholePicture_SavepointPath(old, false);
-    }
+    const std::string path =
+        name ? QvlWholePicture_PathHere(name) : QvlWholePicture_SavepointPath(old, false);
     return QvlWholePicture_Restore(this, old, path);
 }

@@ -19,6 +19,11 @@ void DropPaperLayer(cQvl_Export* exporter) {
 
 } // namespace
 
+std::string QvlWholePicture_PathHere(const char* name) {
+    while (name && *name == '/') ++name;
+    return name && *name ? KivHost_ResolvePath(name) : std::string();
+}
+
 std::string QvlWholePicture_SavepointPath(c_QvlPic* pic, bool create) {
     if (!pic || !pic->EnterFolder(create) || !KivFil_ChangeDir("Savepoints", create)) return {};
     return KivHost_CurrentFolder() + "/1.qvlp";
@@ -50,12 +55,7 @@ bool QvlWholePicture_Write(cQvl_Export* exporter, c_QvlPic* pic, const std::stri
 
 bool cQvl_Export::WriteNativeFile(c_QvlPic* picture, const char* name, bool withoutPixels) {
     if (!picture) return false;
-    std::string path;
-    if (name) {
-        while (*name == '/') ++name;
-        if (*name) path = KivHost_ResolvePath(name);
-    } else {
-        path = QvlWholePicture_SavepointPath(picture, true);
-    }
+    const std::string path =
+        name ? QvlWholePicture_PathHere(name) : QvlWholePicture_SavepointPath(picture, true);
     return QvlWholePicture_Write(this, picture, path, withoutPixels);
 }

@@ -119,14 +119,14 @@ bool QvlSavepoint_Do(int32_t value) {
             cKiv_Window_Info::Open(kQvlSavepointFailedMessage, 0);
         return written;
     }
-    case 2:
+    case 2: {
         // Nothing to go back to: no step either.
-        if (QvlWholePicture_SavepointPath(pic, false).empty() ||
-            !KivHost_Exists(QvlWholePicture_SavepointPath(pic, false)))
-            return true;
+        const std::string path = QvlWholePicture_SavepointPath(pic, false);
+        if (path.empty() || !KivHost_Exists(path)) return true;
         pic->undo->AddStep(kQvlUndoWhole, 0);
         QvlUndo_Importer()->RestoreNative(pic, nullptr);
         return true;
+    }
     case 3:
         pic->undo->ClearSavepoint(true);
         return true;

@@ -58,6 +58,7 @@ public:
     int32_t lastRestoredId = 0; // the step whose content is the present state, 0 none
     uint8_t lastMoveWasRedo = 0;
 
+    // Unlinked: nothing recorded until `pic` is set; no folder is cleared.
     c_QvlUndo() = default;
     // Links the picture, makes the shared importer and exporter on first use, and deletes the
     // step files an earlier run left in the picture's "Undo" folder.

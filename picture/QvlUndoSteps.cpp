@@ -99,9 +99,10 @@ void c_QvlUndo::AddStep(int32_t kind, int32_t onSelection) {
     const int32_t id = ++stepIdCounter;
     lastRestoredId = 0;
     // New work ends the future.
+    const std::string folder = nextRedo >= 0 ? UndoFolder(false) : std::string();
     for (int32_t s = nextRedo, n = 0; s >= 0 && n < kQvlUndoCapacity; ++n) {
         const int32_t further = steps[size_t(s)].further;
-        DeleteStepFile(steps[size_t(s)].id);
+        if (!folder.empty()) KivHost_RemoveEntry(folder, StepFileName(steps[size_t(s)].id));
         FreeSlot(s);
         s = further;
     }

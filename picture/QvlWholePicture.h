@@ -26,6 +26,10 @@ bool QvlWholePicture_Write(cQvl_Export* exporter, c_QvlPic* pic, const std::stri
 // result differs from it.
 c_QvlPic* QvlWholePicture_Restore(cQvl_Import* importer, c_QvlPic* old, const std::string& path);
 
+// A file name of the current folder as a real path (a leading '/' is dropped, as everywhere);
+// "" for an empty name.
+std::string QvlWholePicture_PathHere(const char* name);
+
 // "Savepoints/1.qvlp" in the picture's folder as a real path; the folders are made when
 // create is set. "" when they cannot be reached.
 std::string QvlWholePicture_SavepointPath(c_QvlPic* pic, bool create);

@@ -206,6 +206,7 @@ public:
     void Draw() override;
     // 1: lighting stays on for the box front and the label.
     void SetLit(int32_t lit) { lit_ = lit; }
+    int32_t GetLit() const { return lit_; }
 
 private:
     int32_t lit_ = 1;

@@ -14,6 +14,9 @@
 #include <cstdint>
 
 class cKiv_Font;
+class cKiv_InterfaceGadget;
+class cKiv_Window_Dialog;
+class cKiv_Window_Panel;
 class cKiv_PopupHelp;
 class cKiv_SoundBank;
 class cKiv_TextDisplay_SpriteQuad;
@@ -117,6 +120,10 @@ public:
     // --- Windows
 
     cKiv_Window* CreateWindow();
+    // A value dialog (either builder may be null: the defaults) linked at the front, sorted.
+    cKiv_Window_Dialog* CreateDialog(cKiv_InterfaceGadget* gadget, cKiv_InterfaceGadget* compact);
+    // A tabbed panel window linked at the front and sorted (behind the plain windows).
+    cKiv_Window_Panel* CreatePanelWindow(cKiv_InterfaceGadget* gadget);
     cKiv_Window* OpenWindow(KivWindowContent content);
     // Links a new window in front of the front-most one and sorts it by layer.
     void AddWindow(cKiv_Window* window);

@@ -3,6 +3,7 @@
 
 #include "platform/KivGL.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivInterfaceGadget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,6 +56,17 @@ cKiv_InterfaceGadget* cKiv_Window_Dialog::GetDefaultGadget(int32_t compact) {
 
 cKiv_InterfaceGadget* cKiv_Window_Dialog::GetGadget() const {
     return IsMinimised() ? compact_ : gadget_;
+}
+
+cKiv_Window_Dialog* cKiv_Desktop::CreateDialog(cKiv_InterfaceGadget* gadget,
+                                               cKiv_InterfaceGadget* compact) {
+    auto* dialog = new cKiv_Window_Dialog(this, gadget, compact);
+    AddWindow(dialog);
+    return dialog;
+}
+
+float cKiv_Window_Dialog::GetFrameMargin() const {
+    return gadget_ ? gadget_->GetFrameMargin(this) : 0;
 }
 
 cKiv_Window_Dialog* cKiv_Window_Dialog::OpenAfter(cKiv_Window* caller, cKiv_InterfaceGadget* gadget,

@@ -95,7 +95,8 @@ public:
     void SetKeyHandler(KivWindowKeyCallback handler) { keyHandler_ = handler; }
     // The compact gadget while minimised, else the normal one.
     cKiv_InterfaceGadget* GetGadget() const;
-    cKiv_InterfaceGadget* GetNormalGadget() const { return gadget_; }
+    cKiv_InterfaceGadget* GetNormalGadget() const override { return gadget_; }
+    float GetFrameMargin() const override;
 
     // Keeps a snapshot of `length` bytes at `data` (shared with another dialog that edits the
     // same block, so both restore the state from before the first one opened). Nothing for

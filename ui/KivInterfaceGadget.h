@@ -155,6 +155,10 @@ public:
     float GetGap() const { return gap_; }
     float GetTitleBarHeight() const { return titleBarHeight_; }
     uint32_t GetTitleTextColour() const { return titleTextColour_; }
+    // The frame border whether or not a window is framed.
+    float GetFrameBorderSize() const { return frameBorder_; }
+    // The plain 3d button prototype (the panel window's tabs are drawn with it).
+    cKiv_SimpleButton_3d* GetBaseButton() const { return baseButton_.get(); }
     float GetFrameBorder(const cKiv_Window* window) const;
     float GetFrameMargin(const cKiv_Window* window) const;
     int32_t HasTitleBar() const { return hasTitle_; }

@@ -77,6 +77,8 @@ public:
     void SetList(KivMenuFactory factory, intptr_t argument, kiv::ui::MenuList* list);
     void SetEntryBuilder(KivEntryBuilder builder) { builder_ = builder; }
     KivEntryBuilder GetEntryBuilder() const { return builder_; }
+    // The texts of the table last set; a built table's stay until the builder replaces them.
+    KivHandle GetEntryTexts() const { return entryTexts_; }
     void SetItemCursor(const KivCursorPair* cursor) { itemCursor_ = cursor; }
     void SetCancelMenu(int32_t on) { cancelMenu_ = uint8_t(on); }
     kiv::ui::MenuList* GetMenuList() const { return list_.get(); }

@@ -277,7 +277,12 @@ void cKiv_Window_Lite::DrawBars(const KivMenuMetrics& m, float w, float h, float
 void cKiv_Window_Lite::Draw(cKiv_Window* window) {
     if (!window || !window->IsMenuWindow()) return;
     auto* menu = static_cast<cKiv_Window_Lite*>(window);
-    if (menu->builder_) menu->builder_(window);
+    if (menu->builder_) {
+        // Last frame's table is forgotten, but its texts stay until the builder hands new
+        // ones: the zones registered from them may still fire before this frame.
+        menu->entries_ = nullptr;
+        menu->builder_(window);
+    }
     if (!menu->entries_ && !menu->list_) return;
     int32_t state, event;
     window->GetState(&state, &event);
@@ -322,10 +327,6 @@ void cKiv_Window_Lite::Draw(cKiv_Window* window) {
     KivGL_SetDepthMode(1);
     KivGL_EnableBlend(0);
 
-    if (menu->builder_) {
-        KivHandle_Free(&menu->entryTexts_);
-        menu->entries_ = nullptr;
-    }
     if (clickId) {
         cKiv_MouseSurface* surface = window->GetMouseSurface();
         if (clickId == kKivZoneCancel && !surface->FindZone(kKivZoneCancel)) clickId = kKivZoneOk;

@@ -92,6 +92,7 @@ int32_t cKiv_MouseSurface::RegisterZone(const KivMouseZone& t, KivMouseZone** st
         z.press = z.glow = 0;
         current_.push_back(z);
     }
+    currentIndex_.emplace(t.id, uint32_t(current_.size() - 1));
     if (stored) *stored = &current_.back();
     return previousState;
 }
@@ -102,9 +103,8 @@ void cKiv_MouseSurface::ClearStates() {
 
 KivMouseZone* cKiv_MouseSurface::FindZone(int32_t id) {
     if (id == 0) return nullptr;
-    for (KivMouseZone& z : current_)
-        if (z.id == id) return &z;
-    return nullptr;
+    const auto found = currentIndex_.find(id);
+    return found == currentIndex_.end() ? nullptr : &current_[found->second];
 }
 
 const KivMouseZone* cKiv_MouseSurface::FindPreviousZone(int32_t id) const {
@@ -157,8 +157,8 @@ void cKiv_MouseSurface::BeginFrame(double dt) {
     // The lists trade places; both keep their storage.
     std::swap(previous_, current_);
     current_.clear();
-    previousIndex_.clear();
-    for (uint32_t i = 0; i < previous_.size(); ++i) previousIndex_.emplace(previous_[i].id, i);
+    std::swap(previousIndex_, currentIndex_);
+    currentIndex_.clear();
 }
 
 // --- Reports

@@ -37,7 +37,10 @@ public:
     // in the previous frame; `stored` gets the record, which stays put until the list is
     // dropped two frames later.
     int32_t RegisterZone(const KivMouseZone& zone, KivMouseZone** stored = nullptr);
-    void ClearZones() { current_.clear(); }
+    void ClearZones() {
+        current_.clear();
+        currentIndex_.clear();
+    }
     int32_t HasZones() const { return current_.empty() ? 0 : 1; }
     void ClearStates();
     // The first record of the current list with this id, or null.
@@ -114,6 +117,8 @@ private:
     // id -> index of its first record in the previous list: registration is a lookup, not a
     // scan per row.
     std::unordered_map<int32_t, uint32_t> previousIndex_;
+    // The same for the list being registered, so an element finds its own record at once.
+    std::unordered_map<int32_t, uint32_t> currentIndex_;
     int32_t inputEnabled_ = 0;
     int32_t opaque_ = 0;
     int32_t pendingActivation_ = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class cKiv_Desktop;
+class cKiv_InterfaceGadget;
 class cKiv_Keyboard;
 class cKiv_SoundBank;
 struct KivMenuEntry;
@@ -120,6 +121,9 @@ public:
     virtual void FlagHelpPages(KivPanelCallback, int32_t) {}
     // The frame margin of the window's layout builder (0 without one).
     virtual float GetFrameMargin() const { return 0; }
+    // The layout builder of a dialog or panel window (a dialog's normal one), else null.
+    virtual cKiv_InterfaceGadget* GetNormalGadget() const { return nullptr; }
+    cKiv_InterfaceGadget* GetGadget() const { return GetNormalGadget(); }
 
     // --- Flags
 

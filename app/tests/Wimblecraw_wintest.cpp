@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawApp.h"
+#include "app/tests/WimblecrawDriven.h"
 #include "foundation/KivAppInfo.h"
 #include "platform/KivGrund.h"
 #include "platform/KivShellServices.h"
@@ -159,38 +160,28 @@ TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseBut
     KivInput_SetKeyObserverForTests(OnKey);
 
     std::atomic<double> idleFrom{0}, idleTo{0};
-    std::atomic<bool> loopEnded{false}, closeSent{false}, forced{false};
-    std::thread driver([&] {
+    std::atomic<bool> closeSent{false};
+    const KivDrivenRun run = KivTest_RunDriven([&] {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
-        if (id) {
-            const std::string w = std::to_string(id);
-            KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            idleFrom = KivTime_Now();
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            idleTo = KivTime_Now();
-            KivTest_Shell("xdotool click 1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            KivTest_Shell("xdotool key a Return");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            closeSent = KivTest_RequestClose(id);
-        }
-        // Whatever went wrong, the loop must end.
-        for (int i = 0; i < 500 && !loopEnded; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (loopEnded) return;
-        forced = true;
-        kill(getpid(), SIGTERM);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        idleFrom = KivTime_Now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        idleTo = KivTime_Now();
+        KivTest_Shell("xdotool click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        KivTest_Shell("xdotool key a Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        closeSent = KivTest_RequestClose(id);
     });
-    const int rc = KivGrund_RunApplication();
-    loopEnded = true;
-    driver.join();
     KivInput_SetKeyObserverForTests(nullptr);
     KivGrund_SetShellServices({});
 
     ASSERT_TRUE(closeSent.load()) << "no window titled Wimblecraw, or no close request";
-    EXPECT_FALSE(forced.load()) << "the close button did not end the program";
-    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(run.forced) << "the close button did not end the program";
+    EXPECT_EQ(run.rc, 0);
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());
     EXPECT_TRUE(gLaunchedIdentity) << "the launch callback did not run";
     EXPECT_EQ(gKiv_AppInfo, nullptr) << "the shutdown callback did not run";

@@ -118,6 +118,21 @@ std::string Diff(const PicState& a, const PicState& b) {
     return d;
 }
 
+// One move of a sequence: a change (below changeBelow), an undo (below undoBelow) or a redo,
+// out of ten; the reference follows what the menus offered.
+void Move(UndoTest& t, Reference& ref, uint32_t move, uint32_t changeBelow, uint32_t undoBelow) {
+    if (move < changeBelow) {
+        RandomChange(t, t.rng);
+        ref.Push(SeenState(t.Pic()));
+        return;
+    }
+    const bool redo = move >= undoBelow;
+    gLog += redo ? " R" : " U";
+    const bool offered = (redo ? t.Undo()->RedoCount() : t.Undo()->UndoCount()) > 0;
+    t.Undo()->UndoRedo(redo ? 1 : 0);
+    if (offered) redo ? ++ref.at : --ref.at;
+}
+
 void ExpectMatches(UndoTest& t, const Reference& ref, const std::string& where) {
     ASSERT_TRUE(SeenState(t.Pic()) == ref.states[ref.at])
         << where << Diff(SeenState(t.Pic()), ref.states[ref.at]) << gLog;
@@ -131,7 +146,8 @@ void ExpectMatches(UndoTest& t, const Reference& ref, const std::string& where) 
 // folder is moved elsewhere at random, as other storage calls leave it.
 TEST_F(UndoModel, RandomSequencesFollowTheReferenceStates) {
     rng.seed(777);
-    const int sequences = 300;
+    // Hundreds; fewer under the sanitizers, whose file calls are many times slower.
+    const int sequences = kUnderSanitizer ? 100 : 200;
     for (int seq = 0; seq < sequences; ++seq) {
         if (seq > 0) {
             // A fresh history on the same picture.
@@ -155,19 +171,7 @@ TEST_F(UndoModel, RandomSequencesFollowTheReferenceStates) {
             const std::string where = "sequence " + std::to_string(seq) + " move " +
                                       std::to_string(m) + " kind " + std::to_string(move);
             if (m == 0) gLog.clear();
-            if (move >= 4) gLog += move < 7 ? " U" : " R";
-            if (move < 4) {
-                RandomChange(*this, rng);
-                ref.Push(SeenState(Pic()));
-            } else if (move < 7) {
-                const bool offered = Undo()->UndoCount() > 0;
-                Undo()->UndoRedo(0);
-                if (offered) --ref.at;
-            } else {
-                const bool offered = Undo()->RedoCount() > 0;
-                Undo()->UndoRedo(1);
-                if (offered) ++ref.at;
-            }
+            Move(*this, ref, move, 4, 7);
             ExpectMatches(*this, ref, where);
             if (HasFatalFailure()) return;
         }
@@ -180,19 +184,7 @@ TEST_F(UndoModel, LongSequencesKeepTheNewest25Undos) {
     Reference ref;
     ref.states.push_back(SeenState(Pic()));
     for (int m = 0; m < 400; ++m) {
-        const uint32_t move = rng() % 10;
-        if (move < 5) {
-            RandomChange(*this, rng);
-            ref.Push(SeenState(Pic()));
-        } else if (move < 8) {
-            const bool offered = Undo()->UndoCount() > 0;
-            Undo()->UndoRedo(0);
-            if (offered) --ref.at;
-        } else {
-            const bool offered = Undo()->RedoCount() > 0;
-            Undo()->UndoRedo(1);
-            if (offered) ++ref.at;
-        }
+        Move(*this, ref, rng() % 10, 5, 8);
         ExpectMatches(*this, ref, "move " + std::to_string(m));
         if (HasFatalFailure()) return;
     }

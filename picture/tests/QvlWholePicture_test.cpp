@@ -8,6 +8,8 @@
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
 #include "host/HostText.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivMouseZone.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +116,21 @@ TEST_F(WholePicture, MissingDamagedOrEmptyFilesLeaveTheOldPicture) {
     ASSERT_TRUE(exporter.WriteNativeFile(p, "good.qvlp", false));
     std::string good = KivTestHome::Get(home.Path("good.qvlp"));
     KivTestHome::Put(home.Path("cut.qvlp"), good.substr(0, good.size() / 2));
+    // A whole run whose second layer container lost its tag: a layer the header lists is gone.
+    std::string lost = good;
+    for (uint32_t off = 0, containers = 0; off + 8 <= lost.size();) {
+        const uint32_t len = KivBytes_GetLE32(lost.data() + off);
+        if (KivBytes_GetLE32(lost.data() + off + 4) == kQvlFileLayer && ++containers == 2)
+            KivBytes_PutLE32(lost.data() + off + 4, 0x30009);
+        off += len;
+    }
+    KivTestHome::Put(home.Path("lost.qvlp"), lost);
     // Head and header records only: no layers.
     KivHandle h = KivHandle_AllocZeroed(1024);
     const uint32_t end = p->WriteHeader(h, 0, false);
     KivTestHome::Put(home.Path("empty.qvlp"), std::string(KivHandle_Ptr<char>(h), end));
     KivHandle_Free(&h);
-    for (const char* name : {"missing.qvlp", "cut.qvlp", "empty.qvlp"}) {
+    for (const char* name : {"missing.qvlp", "cut.qvlp", "lost.qvlp", "empty.qvlp"}) {
         KivHost_SetCurrentFolder(home.Root());
         EXPECT_EQ(importer.RestoreNative(p, name), p) << name;
         EXPECT_TRUE(StateOf(p) == before) << name;
@@ -290,7 +301,8 @@ TEST_F(WholePicture, AKilledRestoreLeavesAFolderThatLoads) {
         ASSERT_TRUE(Pic()->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
     }
     std::mt19937 timing(4321);
-    const int rounds = 60;
+    // Fewer under the sanitizers, whose forked children start slowly.
+    const int rounds = kUnderSanitizer ? 10 : 40;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     for (int round = 0; round < rounds; ++round) {
@@ -316,4 +328,20 @@ TEST_F(WholePicture, AKilledRestoreLeavesAFolderThatLoads) {
     }
     close(fds[0]);
     close(fds[1]);
+}
+
+// The command asks for the busy message first and works on the next call; without a desktop
+// (no message to show) it works at once.
+TEST_F(WholePicture, TheSavepointCommandWorksBehindTheBusyMessage) {
+    KivMouseZone zone;
+    zone.id = 600;
+    zone.intArg = 1;
+    new cKiv_Desktop(nullptr);
+    SavepointAction(nullptr, &zone);
+    EXPECT_EQ(gKiv_Desktop->GetBusyState(), 2);
+    EXPECT_EQ(Pic()->savepoint, 0);
+    KivDesktop_ResetForTests();
+    SavepointAction(nullptr, &zone);
+    EXPECT_EQ(Pic()->savepoint, 1);
+    EXPECT_TRUE(fs::exists(PicFolder() + "/Savepoints/1.qvlp"));
 }

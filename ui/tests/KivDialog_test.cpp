@@ -1,5 +1,6 @@
 #include "ui/KivDialog.h"
 
+#include "ui/KivInterfaceGadget.h"
 #include "ui/KivMenuWindow.h"
 #include "ui/tests/KivUiTest.h"
 
@@ -200,4 +201,63 @@ TEST_F(KivDialogTest, AutoCloseShot) {
     (void)menu;
     Frames(6);
     EXPECT_GE(boxes(), before - 1);
+}
+
+// The shot script: each opening arms the one shot; the first older box that finds itself
+// covered uses it up, so a menu over a box whose shot is spent leaves it open.
+TEST_F(KivDialogTest, AutoCloseScriptWithThreeBoxesAndMenus) {
+    auto open = [this](cKiv_Window* w) {
+        if (!w) return false;
+        for (cKiv_Window* o = desk_->GetBackMost(); o; o = o->GetNextInFront()) {
+            int32_t state, event;
+            o->GetState(&state, &event);
+            if (o == w) return state == kKivWindowSteady && !o->GetDeleteRequest();
+        }
+        return false; // deleted
+    };
+    cKiv_Window* a = cKiv_Window_Info::Open("A", 0);
+    Frames(4);
+    EXPECT_TRUE(open(a));
+    EXPECT_EQ(cKiv_Window_Info::IsShotArmed(), 1);
+    cKiv_Window* b = cKiv_Window_Info::Open("B", 0);
+    Frames(6);
+    EXPECT_FALSE(open(a)) << "B covers A: A uses the shot";
+    EXPECT_TRUE(open(b));
+    EXPECT_EQ(cKiv_Window_Info::IsShotArmed(), 0);
+    cKiv_Window_Lite* menu = cKiv_Window_Lite::Create(desk_);
+    auto* list = new kiv::ui::MenuList(0);
+    list->AddAction("x", nullptr, 0, nullptr, 0, 0);
+    menu->SetList(nullptr, 0, list);
+    Frames(6);
+    EXPECT_TRUE(open(b)) << "the shot is spent: a menu over B leaves it";
+    cKiv_Window* c = cKiv_Window_Info::Open("C", 0);
+    Frames(6);
+    EXPECT_FALSE(open(b)) << "C's shot closes B";
+    EXPECT_TRUE(open(c));
+    EXPECT_TRUE(open(menu)) << "a menu is no message box";
+    cKiv_Window_Lite* second = cKiv_Window_Lite::Create(desk_);
+    second->SetList(nullptr, 0, new kiv::ui::MenuList(0));
+    Frames(6);
+    EXPECT_TRUE(open(c));
+}
+
+// Through the window base a dialog gives its normal builder; as a dialog, the compact one
+// while minimised. The desktop makes dialogs with the defaults when given none.
+TEST_F(KivDialogTest, BuildersOfADialog) {
+    cKiv_InterfaceGadget normal(nullptr), compact(nullptr), fallback(nullptr);
+    cKiv_Window_Dialog::SetDefaultGadgets(&fallback, nullptr);
+    cKiv_Window_Dialog* d = desk_->CreateDialog(&normal, &compact);
+    const cKiv_Window* w = d;
+    d->SetMinimised(1);
+    EXPECT_EQ(d->GetGadget(), &compact);
+    EXPECT_EQ(w->GetGadget(), &normal);
+    EXPECT_EQ(desk_->GetFrontMost(), d);
+    cKiv_Window_Dialog* plain = desk_->CreateDialog(nullptr, nullptr);
+    EXPECT_EQ(plain->GetGadget(), &fallback);
+    plain->SetMinimised(1);
+    EXPECT_EQ(plain->GetGadget(), &fallback) << "compact defaults to the normal default";
+    EXPECT_GT(plain->GetFrameMargin(), 0);
+    delete plain;
+    delete d;
+    cKiv_Window_Dialog::SetDefaultGadgets(nullptr, nullptr);
 }

@@ -1,0 +1,181 @@
+// The picture view's frame on a 4000 x 3000 picture of three colour layers and a filter
+// layer, shown at actual size in a 1280 x 960 view: a 64 x 64 and a 512 x 512 changed
+// rectangle (re-composite, display curve, 8-bit conversion, tile upload), a full rebuild and
+// a zoom change (new textures over the kept composite). Each stands against memcpy of the
+// bytes it touches, in the same run: the rectangle's rows of every layer and of the
+// composite, or the whole layers, or the visible part of the composite.
+//
+// The offscreen buffer is 64 x 64 while the view is laid out over 1280 x 960, so the
+// drawing's fill costs next to nothing and the figure is the work the frame adds.
+#include "bench/KivBenchRatio.h"
+#include "host/HostGL.h"
+#include "host/HostGLOffscreen.h"
+#include "paint/QvlPicEditor.h"
+#include "picture/QvlFilterObject.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
+#include "platform/KivGL.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPicW = 4000, kPicH = 3000, kViewW = 1280, kViewH = 960;
+
+void Fill(c_QvlLayer* l, float seed) {
+    l->Pack(false);
+    auto* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
+    const uint64_t n = uint64_t(l->width) * uint64_t(l->height);
+    for (uint64_t i = 0; i < n; ++i) {
+        const float v = float((i * 2654435761u) >> 24 & 255) / 255.0f;
+        p[i] = {v * seed, 1.0f - v, 0.5f * seed, 0.3f + 0.6f * v};
+    }
+    l->SetBlank(false);
+}
+
+struct Scene {
+    KivHostOffscreen* context = nullptr;
+    std::unique_ptr<c_QvlPortfolio> portfolio;
+    c_QvlPic* pic = nullptr;
+    std::unique_ptr<cQvl_PicEditor> view;
+    std::vector<c_QvlLayer*> layers;
+    std::vector<uint8_t> scratch;
+
+    Scene() {
+        KivHandle_InitTable();
+        context = KivHost_CreateOffscreenContext(64, 64);
+        KivGL_Reset();
+        KivGL_CreateViewOrientation();
+        KivGL_ViewSize = {kViewW, kViewH};
+        if (!context || KivGL_Init(0) != 0) return;
+        portfolio = std::make_unique<c_QvlPortfolio>();
+        portfolio->startupCounter = 1;
+        portfolio->CreateFilterFactory();
+        pic = new c_QvlPic(kPicW, kPicH);
+        pic->portfolio = portfolio.get();
+        for (int32_t i = 0; i < 4; ++i) {
+            c_QvlLayer* l = i == 2 ? pic->NewFilterLayer() : pic->NewGfxLayer();
+            if (!l) return;
+            if (i == 2)
+                static_cast<c_QvlLayer_Filter*>(l)->SetFilterType(kQvlFilterHSV);
+            else
+                Fill(l, 0.3f + 0.2f * float(i));
+            layers.push_back(l);
+        }
+        portfolio->firstPic = portfolio->lastPic = portfolio->currentPic = pic;
+        pic->viewMode = kQvlViewActualSize;
+        pic->SetViewPos(kPicW / 2, kPicH / 2);
+        view = std::make_unique<cQvl_PicEditor>();
+        view->viewX = view->viewY = 0;
+        view->viewW = kViewW, view->viewH = kViewH;
+        Frame(); // the composite and the textures
+        scratch.resize(size_t(kPicW) * 16);
+    }
+    ~Scene() {
+        view.reset();
+        portfolio.reset();
+        KivGL_Reset();
+        KivHost_DestroyOffscreenContext(&context);
+        KivHandle_FreeAll();
+    }
+    bool Ready() const { return view && view->composite && view->picTexture; }
+    void Frame() {
+        view->Draw(nullptr);
+        glFinish();
+    }
+    // The rows of a rectangle of every layer (unpacked for the benchmark) and of the composite.
+    double CopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+        return KivBench_Seconds([&] {
+            for (int32_t r = y; r < y + h; ++r) {
+                for (c_QvlLayer* l : layers) {
+                    const uint64_t px = uint64_t(l->PixelBytes());
+                    const uint8_t* p = KivHandle_Ptr<uint8_t>(l->pixels);
+                    if (!p || l->dataX != 0 || l->dataY != 0 || l->width != kPicW) continue;
+                    std::memcpy(scratch.data(), p + (uint64_t(r) * kPicW + x) * px, w * px);
+                }
+                const uint8_t* c = KivHandle_Ptr<uint8_t>(view->composite->pixels);
+                std::memcpy(scratch.data(), c + (uint64_t(r) * kPicW + x) * 4, size_t(w) * 4);
+            }
+            benchmark::ClobberMemory();
+        });
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+// A changed square of the given side inside the visible area, moved every frame.
+void BM_ChangedRect(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.Ready()) {
+        state.SkipWithError("no offscreen context or the picture could not be made");
+        return;
+    }
+    const int32_t side = int32_t(state.range(0));
+    int32_t step = 0;
+    int32_t x = 0, y = 0;
+    KivBench_RunRatio(
+        state,
+        [&] {
+            x = s.view->left + (step * 97) % (kViewW - side);
+            y = s.view->top + (step * 61) % (kViewH - side);
+            ++step;
+            return KivBench_Seconds([&] {
+                s.view->InvalidatePicRect(x, y, side, side);
+                s.Frame();
+            });
+        },
+        [&] { return s.CopyRect(x, y, side, side); }, 1, "frame", "memcpy");
+}
+BENCHMARK(BM_ChangedRect)->Arg(64)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FullRebuild(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.Ready()) {
+        state.SkipWithError("no offscreen context or the picture could not be made");
+        return;
+    }
+    KivBench_RunRatio(
+        state,
+        [&] {
+            return KivBench_Seconds([&] {
+                s.view->SetRebuild();
+                s.Frame();
+            });
+        },
+        [&] { return s.CopyRect(0, 0, kPicW, kPicH); }, 1, "frame", "memcpy");
+}
+BENCHMARK(BM_FullRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Actual size and magnified by 2 in turn: both textures made again, the composite kept.
+void BM_ZoomChange(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.Ready()) {
+        state.SkipWithError("no offscreen context or the picture could not be made");
+        return;
+    }
+    int32_t step = 0;
+    KivBench_RunRatio(
+        state,
+        [&] {
+            s.pic->viewMode = (step++ & 1) ? kQvlViewActualSize : kQvlViewMagnified;
+            s.pic->magnifyFactor = 2;
+            return KivBench_Seconds([&] { s.Frame(); });
+        },
+        [&] { return s.CopyRect(s.view->left, s.view->top, s.view->visibleW, s.view->visibleH); },
+        1, "frame", "memcpy");
+    s.pic->viewMode = kQvlViewActualSize;
+    s.Frame();
+}
+BENCHMARK(BM_ZoomChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
