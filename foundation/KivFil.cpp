@@ -112,6 +112,11 @@ bool KivFil_DeleteFile(const char* name) {
     return KivHost_RemoveEntry(KivHost_CurrentFolder(), RelativeUtf8(name));
 }
 
+bool KivFil_RemoveSingle(const char* name) {
+    if (!name) return false;
+    return KivHost_RemoveSingleEntry(KivHost_CurrentFolder(), RelativeUtf8(name));
+}
+
 bool KivFil_Exists(const char* name) {
     return name && KivHost_Exists(KivHost_ResolvePath(name));
 }

@@ -55,6 +55,9 @@ int KivFil_RemoveStaleTemporaries();
 // link. True when nothing of that name is left (it was removed or never existed).
 bool KivFil_DeleteFile(const char* name);
 void KivFil_RemoveItem(const char* name);
+// Removes a file or an empty folder of the current folder, nothing inside a folder; the same
+// refusals. True when nothing of that name is left.
+bool KivFil_RemoveSingle(const char* name);
 // Whether anything of that name is in the current folder's tree.
 bool KivFil_Exists(const char* name);
 // Moves or renames within the current folder's tree; true when it moved.

@@ -195,6 +195,17 @@ bool KivHost_RemoveEntry(const std::string& folder, const std::string& name) {
     return !ec && !fs::exists(fs::symlink_status(p, ec));
 }
 
+bool KivHost_RemoveSingleEntry(const std::string& folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+    const fs::path p = Join(folder, name);
+    std::error_code ec;
+    // remove, unlike remove_all, never empties a folder: rmdir fails on one that holds
+    // anything, and a link is unlinked, not followed.
+    fs::remove(p, ec);
+    return !fs::exists(fs::symlink_status(p, ec));
+}
+
 bool KivHost_MoveItem(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }

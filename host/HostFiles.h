@@ -37,6 +37,9 @@ int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string&
 // ".." and names holding '/'; a symbolic link is removed itself, never followed. True when
 // nothing of that name is left in the folder afterwards.
 bool KivHost_RemoveEntry(const std::string& folder, const std::string& name);
+// The same for one entry only: a file, a link or an empty folder; a folder that still holds
+// anything stays. True when nothing of that name is left.
+bool KivHost_RemoveSingleEntry(const std::string& folder, const std::string& name);
 // Renames or moves a file or folder; true when it moved.
 bool KivHost_MoveItem(const std::string& from, const std::string& to);
 // Moves a file over another, the new one taking the old one's permission bits first.
