@@ -12,7 +12,9 @@
 #include "picture/QvlWrap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 namespace {
@@ -113,7 +115,15 @@ template <> struct Doubles<2> { typedef double type __attribute__((vector_size(1
 template <> struct Doubles<4> { typedef double type __attribute__((vector_size(32))); };
 template <> struct Doubles<8> { typedef double type __attribute__((vector_size(64))); };
 
-// One block of up to N lines: gather, sum, write back.
+// A vertical pass gathers lines a group of blocks at a time, so that each row it reads (and
+// later writes) is at least this many bytes of neighbouring pixels: fewer would use part of
+// every cache line of a column, whose rows all fall into the same few cache sets.
+constexpr int32_t kGroupBytes = 128;
+template <typename Rule>
+constexpr int32_t
+    kGroupLines = std::max<int32_t>(kMaxLanes, kGroupBytes / int32_t(sizeof(typename Rule::Pixel)));
+
+// One block of up to N lines, the lanes of one vector: gathered, summed, written back.
 template <typename Rule, int N> struct Block {
     using D = typename Doubles<N>::type;
     using Pixel = typename Rule::Pixel;
@@ -121,23 +131,24 @@ template <typename Rule, int N> struct Block {
     static constexpr int32_t kSide = Rule::kSide;
     static constexpr int32_t kPad = kSide - 1;
 
-    const Pass<Rule>& p;
+    const Pass<Rule>* p;
     D* line; // position 0 of the gathered lines; kPad positions before and after
     Pixel* base[N];
     int32_t lanes;
 
     D* At(int64_t pos) const { return line + pos * C; }
 
-    void Gather() {
-        const int32_t n = p.length;
-        D* first = At(-kPad);
-        std::memset(static_cast<void*>(first), 0, size_t(n + 2 * kPad) * C * sizeof(D));
-        for (int32_t q = 0; q < n; ++q) {
-            D* at = At(q);
-            for (int32_t l = 0; l < lanes; ++l) Rule::Gather(at, l, base[l][q * p.step]);
-        }
-        // A ring continues past its end; a clipped line has zeros there.
-        if (p.wrap)
+    void Clear() const {
+        std::memset(static_cast<void*>(At(-kPad)), 0, size_t(p->length + 2 * kPad) * C * sizeof(D));
+    }
+    void GatherAt(int32_t q) const {
+        D* at = At(q);
+        for (int32_t l = 0; l < lanes; ++l) Rule::Gather(at, l, base[l][q * p->step]);
+    }
+    // A ring continues past its end; a clipped line keeps the zeros there.
+    void Pads() const {
+        const int32_t n = p->length;
+        if (p->wrap)
             for (int32_t q = 0; q < kPad; ++q)
                 std::memcpy(static_cast<void*>(At(n + q)), At(q % n), C * sizeof(D));
     }
@@ -155,12 +166,12 @@ template <typename Rule, int N> struct Block {
     void Sums(int32_t pos, D (&sum)[kSide][C]) const {
         for (auto& s : sum)
             for (D& c : s) c = D{};
-        const int32_t n = p.length, T = p.t.n, half = p.t.half;
-        if (p.wrap) {
+        const int32_t n = p->length, T = p->t.n, half = p->t.half;
+        if (p->wrap) {
             int64_t idx = QvlWrap_Mod(int64_t(pos) - half, n);
             for (int32_t k = 0; k < T;) {
                 const int32_t len = int32_t(std::min<int64_t>(T - k, n - idx));
-                AddRun(sum, At(idx), p.t.w + k, len);
+                AddRun(sum, At(idx), p->t.w + k, len);
                 k += len;
                 idx = 0;
             }
@@ -168,42 +179,54 @@ template <typename Rule, int N> struct Block {
         }
         const int64_t k0 = std::max<int64_t>(0, int64_t(half) - pos - (kSide - 1));
         const int64_t k1 = std::min<int64_t>(T, int64_t(half) - pos + n);
-        if (k1 > k0) AddRun(sum, At(pos - half + k0), p.t.w + k0, int32_t(k1 - k0));
+        if (k1 > k0) AddRun(sum, At(pos - half + k0), p->t.w + k0, int32_t(k1 - k0));
     }
 
-    // Positions [p0, p1) of every lane.
-    void Run(int32_t p0, int32_t p1) const {
+    // Positions pos .. min(pos + kSide, end) - 1 of every lane.
+    void Step(int32_t pos, int32_t end) const {
         D sum[kSide][C];
         Pixel* out[N];
-        for (int32_t pos = p0; pos < p1; pos += kSide) {
-            Sums(pos, sum);
-            for (int32_t j = 0; j < kSide && pos + j < p1; ++j) {
-                for (int32_t l = 0; l < lanes; ++l) out[l] = base[l] + (pos + j) * p.step;
-                Rule::Finish(sum[j], !p.wrap, p.wrap ? 0.0 : p.kept[pos + j], out, lanes);
-            }
+        Sums(pos, sum);
+        for (int32_t j = 0; j < kSide && pos + j < end; ++j) {
+            for (int32_t l = 0; l < lanes; ++l) out[l] = base[l] + (pos + j) * p->step;
+            Rule::Finish(sum[j], !p->wrap, p->wrap ? 0.0 : p->kept[pos + j], out, lanes);
         }
-    }
-
-    void Write() const {
-        const int32_t end = int32_t(std::min<int64_t>(int64_t(p.start) + p.count, p.length));
-        Run(p.start, end);
-        const int64_t over = int64_t(p.start) + p.count - p.length;
-        if (over > 0) Run(0, int32_t(over));
     }
 };
 
-// Lines [b0, b1) of the pass, kLanes at a time, in the band's own work buffer.
+// Lines [b0, b1) of the pass, a group of blocks at a time, in the band's own work buffer.
+// The blocks of a group are gathered and written position by position together.
 template <typename Rule, int N>
 [[gnu::always_inline]] inline void RunLines(const Pass<Rule>& p, int64_t b0, int64_t b1,
                                             int64_t band) {
     using B = Block<Rule, N>;
+    constexpr int32_t kMaxBlocks = std::max(1, kGroupLines<Rule> / N);
+    const int32_t blocksPerGroup = p.step == 1 ? 1 : kMaxBlocks;
+    const size_t vectorsPerBlock = size_t(p.length + 2 * B::kPad) * B::C;
     typename B::D* buffer =
         reinterpret_cast<typename B::D*>(p.work + size_t(band) * p.bandDoubles * sizeof(double));
-    for (int64_t i = b0; i < b1; i += N) {
-        B block{p, buffer + B::kPad * B::C, {}, int32_t(std::min<int64_t>(N, b1 - i))};
-        for (int32_t l = 0; l < block.lanes; ++l) block.base[l] = p.Line(i + l);
-        block.Gather();
-        block.Write();
+    B blocks[kMaxBlocks];
+    for (int64_t i = b0; i < b1; i += int64_t(N) * blocksPerGroup) {
+        int32_t m = 0;
+        for (; m < blocksPerGroup && i + int64_t(m) * N < b1; ++m) {
+            const int64_t first = i + int64_t(m) * N;
+            B& b = blocks[m];
+            b.p = &p;
+            b.line = buffer + size_t(m) * vectorsPerBlock + B::kPad * B::C;
+            b.lanes = int32_t(std::min<int64_t>(N, b1 - first));
+            for (int32_t l = 0; l < b.lanes; ++l) b.base[l] = p.Line(first + l);
+            b.Clear();
+        }
+        for (int32_t q = 0; q < p.length; ++q)
+            for (int32_t k = 0; k < m; ++k) blocks[k].GatherAt(q);
+        for (int32_t k = 0; k < m; ++k) blocks[k].Pads();
+        auto run = [&](int32_t p0, int32_t p1) {
+            for (int32_t pos = p0; pos < p1; pos += B::kSide)
+                for (int32_t k = 0; k < m; ++k) blocks[k].Step(pos, p1);
+        };
+        run(p.start, int32_t(std::min<int64_t>(int64_t(p.start) + p.count, p.length)));
+        const int64_t over = int64_t(p.start) + p.count - p.length;
+        if (over > 0) run(0, int32_t(over));
     }
 }
 
@@ -249,36 +272,88 @@ template <typename Rule> LinesFn<Rule> LinesFor(int32_t lanes) {
     return &Lines2<Rule>;
 }
 
-// The work one pass needs: the kept weights of a line, then for each band a gathered block
-// of lines with its pads, every part aligned.
+// What a pass gathers into: for each band a group of lines with its pads, every part
+// aligned.
 size_t AlignUp(size_t n) {
     return (n + kAlign - 1) / kAlign * kAlign;
 }
-size_t BandDoubles(int32_t length, int32_t channels, int32_t lanes) {
-    return AlignUp(size_t(length + 2 * kMaxPad) * size_t(channels) * size_t(lanes) * 8) / 8;
+size_t BandDoubles(int32_t length, int32_t channels, int32_t lines) {
+    return AlignUp(size_t(length + 2 * kMaxPad) * size_t(channels) * size_t(lines) * 8) / 8;
 }
-int64_t WorkBytes(int32_t length, int32_t channels, int64_t bands) {
-    return int64_t(kAlign + AlignUp(size_t(length) * 8)) +
-           bands * int64_t(BandDoubles(length, channels, kMaxLanes) * 8);
+template <typename Rule> size_t LaneBytes(int32_t length, int64_t bands) {
+    return size_t(bands) * BandDoubles(length, Rule::kChannels, kGroupLines<Rule>) * 8;
 }
 
-// A work buffer for passes over lines of up to `length` positions: as many bands as the pool
-// may run, fewer when that would not fit in one handle.
-struct Work {
-    KivHandle handle = nullptr;
-    int64_t bands = 0;
-    Work(int32_t length, int32_t channels) {
-        for (bands = QvlPool_Threads(); bands > 1; --bands)
-            if (WorkBytes(length, channels, bands) <= int64_t(kKivHandleMaxSize)) break;
-        const int64_t bytes = WorkBytes(length, channels, bands);
-        if (bytes <= int64_t(kKivHandleMaxSize)) handle = KivHandle_Alloc(uint32_t(bytes));
-    }
-    ~Work() { KivHandle_Free(&handle); }
-    uint8_t* Aligned() const {
-        const uintptr_t a = reinterpret_cast<uintptr_t>(handle->data);
-        return static_cast<uint8_t*>(handle->data) + (AlignUp(a) - a);
-    }
+// The lane buffers are kept from one blur to the next: a fresh block of megabytes costs a
+// page fault on every page, which can take longer than a small blur. A pass that finds the
+// kept block in use on another thread gets one of its own.
+struct KeptLanes {
+    std::mutex lock;
+    void* block = nullptr;
+    size_t bytes = 0;
+    bool busy = false;
 };
+KeptLanes& TheKeptLanes() {
+    static KeptLanes kept;
+    return kept;
+}
+
+class Lanes {
+public:
+    explicit Lanes(size_t bytes) {
+        KeptLanes& k = TheKeptLanes();
+        std::lock_guard<std::mutex> guard(k.lock);
+        if (k.busy) {
+            block_ = std::malloc(bytes + kAlign);
+            return;
+        }
+        if (k.bytes < bytes) {
+            std::free(k.block);
+            k.block = std::malloc(bytes + kAlign);
+            k.bytes = k.block ? bytes : 0;
+        }
+        block_ = k.block;
+        kept_ = k.block != nullptr;
+        k.busy = kept_;
+    }
+    ~Lanes() {
+        if (!kept_) {
+            std::free(block_);
+            return;
+        }
+        KeptLanes& k = TheKeptLanes();
+        std::lock_guard<std::mutex> guard(k.lock);
+        k.busy = false;
+    }
+    Lanes(const Lanes&) = delete;
+    Lanes& operator=(const Lanes&) = delete;
+    uint8_t* Aligned() const {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(block_);
+        return static_cast<uint8_t*>(block_) + (AlignUp(a) - a);
+    }
+    bool Ok() const { return block_ != nullptr; }
+
+private:
+    void* block_ = nullptr;
+    bool kept_ = false;
+};
+
+// The work of the passes over lines of up to `length` positions: lanes for as many bands as
+// the pool may run, and the kept weights of a line in the scratch.
+template <typename Rule> struct Work {
+    int64_t bands;
+    Lanes lanes;
+    double* kept;
+    Work(int32_t length, KivHandle scratch)
+        : bands(QvlPool_Threads()), lanes(LaneBytes<Rule>(length, bands)),
+          kept(KivHandle_Ptr<double>(scratch)) {}
+    bool Ok() const { return lanes.Ok() && kept; }
+};
+
+// Bytes the scratch of a blur holds: the kept weights of the longer side.
+int64_t ScratchBytes(int32_t length) {
+    return int64_t(length) * int64_t(sizeof(double));
+}
 
 bool MakeTaps(int32_t taps, const double* weights, Taps& t) {
     if (taps <= 0 || !weights) return false;
@@ -309,24 +384,23 @@ void KeptWeights(const Taps& t, int32_t n, double* kept) {
 
 // Runs the pass over its lines in bands; every line is gathered whole before it is
 // rewritten, so the pass works in place.
-template <typename Rule> void RunPass(Pass<Rule>& p, const Work& work) {
-    uint8_t* base = work.Aligned();
-    double* kept = reinterpret_cast<double*>(base);
-    if (!p.wrap) KeptWeights(p.t, p.length, kept);
-    p.kept = kept;
-    p.work = base + AlignUp(size_t(p.length) * 8);
+template <typename Rule> void RunPass(Pass<Rule>& p, const Work<Rule>& work) {
+    if (!p.wrap) KeptWeights(p.t, p.length, work.kept);
+    p.kept = work.kept;
+    p.work = work.lanes.Aligned();
     const int32_t lanes = LaneCount();
-    p.bandDoubles = BandDoubles(p.length, Rule::kChannels, lanes);
+    p.bandDoubles = BandDoubles(p.length, Rule::kChannels, kGroupLines<Rule>);
     const LinesFn<Rule> fn = LinesFor<Rule>(lanes);
-    // Bands of whole blocks, each weighing its taps.
-    const int64_t blocks = (int64_t(p.lineCount) + lanes - 1) / lanes;
-    const int64_t work1 = int64_t(lanes) * p.count * p.t.n;
+    // Bands of whole groups, each weighing its taps.
+    const int32_t group = p.step == 1 ? lanes : std::max(lanes, kGroupLines<Rule> / lanes * lanes);
+    const int64_t blocks = (int64_t(p.lineCount) + group - 1) / group;
+    const int64_t work1 = int64_t(group) * p.count * p.t.n;
     const int64_t least = std::max<int64_t>(1, QvlPool_BandPixels() / std::max<int64_t>(work1, 1));
     struct Job {
         const Pass<Rule>* p;
         LinesFn<Rule> fn;
         int64_t lanes, lineCount;
-    } job{&p, fn, lanes, p.lineCount};
+    } job{&p, fn, group, p.lineCount};
     QvlPool_ForBands(
         blocks, least, work.bands,
         [](int64_t b0, int64_t b1, int64_t band, void* c) {
@@ -343,7 +417,7 @@ bool ScratchHolds(KivHandle scratch, int64_t bytes) {
 // The rows of r, each convolved along itself.
 template <typename Rule>
 void Horizontal(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t,
-                const Work& work) {
+                const Work<Rule>& work) {
     Pass<Rule> p{};
     p.pixels = pixels;
     p.lineCount = r.height;
@@ -361,7 +435,8 @@ void Horizontal(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& 
 
 // The columns of r, each convolved along itself.
 template <typename Rule>
-void Vertical(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t, const Work& work) {
+void Vertical(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t,
+              const Work<Rule>& work) {
     Pass<Rule> p{};
     p.pixels = pixels;
     p.lineCount = r.width;
@@ -377,8 +452,9 @@ void Vertical(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t,
     RunPass(p, work);
 }
 
-// One public pass: the caller's scratch must hold a line, as the rule asks; the pass
-// gathers into a work buffer of its own.
+// One public pass: the caller's scratch must hold a line, as the rule asks; it takes the
+// kept weights when it holds a line of doubles (else a handle of their own does), and the
+// pass gathers into its lanes.
 template <typename Rule, bool kHorizontal>
 bool OnePass(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const double* weights,
              KivHandle scratch) {
@@ -388,13 +464,15 @@ bool OnePass(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const do
     const int32_t length = kHorizontal ? r.canvasWidth : r.canvasHeight;
     if (!ScratchHolds(scratch, int64_t(length) * int64_t(sizeof(typename Rule::Pixel))))
         return false;
-    Work work(length, Rule::kChannels);
-    if (!work.handle) return false;
-    if (kHorizontal)
-        Horizontal<Rule>(pixels, r, t, work);
-    else
-        Vertical<Rule>(pixels, r, t, work);
-    return true;
+    KivHandle own = ScratchHolds(scratch, ScratchBytes(length))
+                        ? nullptr
+                        : KivHandle_Alloc(uint32_t(ScratchBytes(length)));
+    Work<Rule> work(length, own ? own : scratch);
+    const bool ok = work.Ok() && ScratchHolds(own ? own : scratch, ScratchBytes(length));
+    if (ok && kHorizontal) Horizontal<Rule>(pixels, r, t, work);
+    if (ok && !kHorizontal) Vertical<Rule>(pixels, r, t, work);
+    KivHandle_Free(&own);
+    return ok;
 }
 
 QvlWrapRect RectOf(int32_t cw, int32_t ch, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -422,9 +500,14 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
     Taps tx, ty;
     bool ok = hx && wx && (ry == rx || (hy && wy)) && MakeTaps(nx, wx, tx) && MakeTaps(ny, wy, ty);
     if (ok) {
-        // One work buffer serves both passes, allocated before either runs.
-        Work work(std::max(r.canvasWidth, r.canvasHeight), Rule::kChannels);
-        ok = work.handle != nullptr;
+        // The scratch (the kept weights of a line) and the lanes serve both passes, and are
+        // had before either runs.
+        const int32_t length = std::max(r.canvasWidth, r.canvasHeight);
+        KivHandle scratch = ScratchBytes(length) <= int64_t(kKivHandleMaxSize)
+                                ? KivHandle_Alloc(uint32_t(ScratchBytes(length)))
+                                : nullptr;
+        Work<Rule> work(length, scratch);
+        ok = work.Ok();
         if (ok) {
             // The horizontal pass also covers the rows the vertical taps will read.
             const int64_t half = ny / 2;
@@ -435,6 +518,7 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
             if (FxNormaliseWrapRect(grown)) Horizontal<Rule>(pixels, grown, tx, work);
             Vertical<Rule>(pixels, r, ty, work);
         }
+        KivHandle_Free(&scratch);
     }
     KivHandle_Free(&hy);
     KivHandle_Free(&hx);
@@ -469,6 +553,15 @@ bool FxConvolveMonoVertical(float* pixels, int32_t cw, int32_t ch, int32_t x, in
                             const double* weights, KivHandle scratch) {
     return OnePass<MonoRule, false>(pixels, RectOf(cw, ch, x, y, w, h, wrapX, wrapY), taps, weights,
                                     scratch);
+}
+
+void FxFreeBlurLanes() {
+    KeptLanes& k = TheKeptLanes();
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.busy) return;
+    std::free(k.block);
+    k.block = nullptr;
+    k.bytes = 0;
 }
 
 bool FxGaussianBlurRgba(const QvlWrapRect& rect, float radiusX, float radiusY, float extent) {

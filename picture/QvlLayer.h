@@ -333,8 +333,9 @@ public:
                          bool wrapY) override;
     bool PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) override;
     // Pixels without clearing them, for a composite whose every row is written before it is
-    // read; otherwise as AllocatePixels.
-    void AllocateUncleared(int32_t x, int32_t y, int32_t w, int32_t h);
+    // read; otherwise as AllocatePixels. A handle of exactly w x h pixels given as reuse is
+    // taken as the buffer (and freed when it is not taken).
+    void AllocateUncleared(int32_t x, int32_t y, int32_t w, int32_t h, KivHandle reuse = nullptr);
     void CopyRowsToBackup(int32_t index, int32_t count, int32_t rows) override;
     void RestoreAlphaRows(int32_t index, int32_t count, int32_t rows) override;
     void RefreshThumbnail() override;

@@ -228,7 +228,19 @@ bool c_QvlLayer::PlanMerge(c_QvlLayer*, QvlMergePlan*) {
     return false;
 }
 
-void c_QvlLayer_Gfx::AllocateUncleared(int32_t x, int32_t y, int32_t w, int32_t h) {
+void c_QvlLayer_Gfx::AllocateUncleared(int32_t x, int32_t y, int32_t w, int32_t h,
+                                       KivHandle reuse) {
+    const uint64_t bytes = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0)) * 16;
+    if (!pixels && reuse && bytes > 0 && KivHandle_GetSize(reuse) == bytes) {
+        pixels = reuse;
+        bytesPerComponent = 4;
+        dataX = x;
+        dataY = y;
+        width = w;
+        height = h;
+        return;
+    }
+    KivHandle_Free(&reuse);
     AllocateBuffer(x, y, w, h, 16);
 }
 

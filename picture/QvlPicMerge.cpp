@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -91,6 +92,62 @@ void LayPaper(QvlRgbaPixel* pixels, int32_t width, const PaperRect& q, int64_t r
     }
 }
 
+// ---- The spare composite buffer ----
+
+// Below this a buffer is cheap enough to get fresh.
+constexpr uint32_t kSpareLeast = 32u << 20;
+
+// One kept buffer, and the block it held when it was kept: a handle table reset since then
+// (tests) leaves a different block or none in the slot, and the spare is forgotten.
+struct Spare {
+    std::mutex lock;
+    KivHandle handle = nullptr;
+    void* block = nullptr;
+};
+Spare& TheSpare() {
+    static Spare spare;
+    return spare;
+}
+
+// The kept buffer when it holds exactly `bytes`, else null (a kept buffer of another size is
+// freed: the picture changed size).
+KivHandle TakeSpare(uint64_t bytes) {
+    Spare& s = TheSpare();
+    std::lock_guard<std::mutex> guard(s.lock);
+    KivHandle h = s.handle;
+    const bool valid = h && h->data && h->data == s.block;
+    s.handle = nullptr;
+    s.block = nullptr;
+    if (!valid) return nullptr;
+    if (KivHandle_GetSize(h) == bytes) return h;
+    KivHandle_Free(&h);
+    return nullptr;
+}
+
+// Keeps h as the spare, freeing the one kept before; a small buffer is freed at once.
+void KeepSpare(KivHandle h) {
+    if (!h) return;
+    if (KivHandle_GetSize(h) < kSpareLeast) {
+        KivHandle_Free(&h);
+        return;
+    }
+    Spare& s = TheSpare();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.handle && s.handle->data == s.block) KivHandle_Free(&s.handle);
+    s.handle = h;
+    s.block = h->data;
+}
+
+// The composite MergeToLayer hands out: a colour layer whose pixels, when it is deleted
+// holding them, become the spare.
+class Composite final : public c_QvlLayer_Gfx {
+public:
+    ~Composite() override {
+        KeepSpare(pixels);
+        pixels = nullptr;
+    }
+};
+
 // Rows of the composite a thread finishes before it starts the next ones: about 256 KB, so
 // that they stay in the cache while every layer is merged into them and the paper laid.
 constexpr int64_t kStripPixels = 16384;
@@ -108,9 +165,11 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
     }
     int32_t rx, ry, rw, rh;
     ClampEdges(*this, e, &rx, &ry, &rw, &rh);
-    auto* result = new c_QvlLayer_Gfx;
+    auto* result = new Composite;
     // Every row is cleared below just before the layers merge into it.
-    if (rw > 0) result->AllocateUncleared(rx, ry, rw, rh);
+    if (rw > 0)
+        result->AllocateUncleared(rx, ry, rw, rh,
+                                  TakeSpare(uint64_t(rw) * uint64_t(rh) * sizeof(QvlRgbaPixel)));
     if (!result->pixels) {
         delete result;
         return nullptr;
@@ -151,6 +210,11 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
         }
     });
     return result;
+}
+
+void c_QvlPic::DropSpareComposite() {
+    KivHandle h = TakeSpare(0);
+    KivHandle_Free(&h);
 }
 
 c_QvlLayer_Gfx* c_QvlPic::MergeVisible(bool includeHidden, int32_t paper) {
