@@ -414,40 +414,22 @@ bool ScratchHolds(KivHandle scratch, int64_t bytes) {
     return scratch && scratch->data && int64_t(KivHandle_GetSize(scratch)) >= bytes;
 }
 
-// The rows of r, each convolved along itself.
+// The rows of r (horizontal) or its columns, each convolved along itself.
 template <typename Rule>
-void Horizontal(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t,
-                const Work<Rule>& work) {
-    Pass<Rule> p{};
-    p.pixels = pixels;
-    p.lineCount = r.height;
-    p.length = r.canvasWidth;
-    p.wrap = r.wrapX;
-    p.step = 1;
-    p.firstLine = r.y;
-    p.lines = r.canvasHeight;
-    p.lineStep = r.canvasWidth;
-    p.start = r.x;
-    p.count = r.width;
-    p.t = t;
-    RunPass(p, work);
-}
-
-// The columns of r, each convolved along itself.
-template <typename Rule>
-void Vertical(typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t,
+void RunAlong(bool horizontal, typename Rule::Pixel* pixels, const QvlWrapRect& r, const Taps& t,
               const Work<Rule>& work) {
+    const int32_t cw = r.canvasWidth, ch = r.canvasHeight;
     Pass<Rule> p{};
     p.pixels = pixels;
-    p.lineCount = r.width;
-    p.length = r.canvasHeight;
-    p.wrap = r.wrapY;
-    p.step = r.canvasWidth;
-    p.firstLine = r.x;
-    p.lines = r.canvasWidth;
-    p.lineStep = 1;
-    p.start = r.y;
-    p.count = r.height;
+    p.lineCount = horizontal ? r.height : r.width;
+    p.length = horizontal ? cw : ch;
+    p.wrap = horizontal ? r.wrapX : r.wrapY;
+    p.step = horizontal ? 1 : cw;
+    p.firstLine = horizontal ? r.y : r.x;
+    p.lines = horizontal ? ch : cw;
+    p.lineStep = horizontal ? cw : 1;
+    p.start = horizontal ? r.x : r.y;
+    p.count = horizontal ? r.width : r.height;
     p.t = t;
     RunPass(p, work);
 }
@@ -469,8 +451,7 @@ bool OnePass(typename Rule::Pixel* pixels, QvlWrapRect r, int32_t taps, const do
                         : KivHandle_Alloc(uint32_t(ScratchBytes(length)));
     Work<Rule> work(length, own ? own : scratch);
     const bool ok = work.Ok() && ScratchHolds(own ? own : scratch, ScratchBytes(length));
-    if (ok && kHorizontal) Horizontal<Rule>(pixels, r, t, work);
-    if (ok && !kHorizontal) Vertical<Rule>(pixels, r, t, work);
+    if (ok) RunAlong<Rule>(kHorizontal, pixels, r, t, work);
     KivHandle_Free(&own);
     return ok;
 }
@@ -515,8 +496,8 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
             QvlWrapRect grown = r;
             grown.y = int32_t(std::max<int64_t>(top, INT32_MIN));
             grown.height = int32_t(std::min<int64_t>(rows, INT32_MAX));
-            if (FxNormaliseWrapRect(grown)) Horizontal<Rule>(pixels, grown, tx, work);
-            Vertical<Rule>(pixels, r, ty, work);
+            if (FxNormaliseWrapRect(grown)) RunAlong<Rule>(true, pixels, grown, tx, work);
+            RunAlong<Rule>(false, pixels, r, ty, work);
         }
         KivHandle_Free(&scratch);
     }

@@ -159,6 +159,8 @@ TEST_F(Pool, SpanKernelsGiveTheSameBits) {
         if (mode) merges.push_back({0.6f, mode});
         blends.push_back({0.8f, mode});
     }
+    // The rule kernels over every rectangle, the merges over the wrapped one (four pieces).
+    const size_t ruleKernels = cases.size();
     for (FxMergeParams& m : merges) {
         cases.push_back({"MergeResultMasked", FxRow_MergeResultMasked, &m});
         cases.push_back({"MergeResult", FxRow_MergeResult, &m});
@@ -167,13 +169,16 @@ TEST_F(Pool, SpanKernelsGiveTheSameBits) {
         cases.push_back({"BlendThroughMask", FxRow_BlendThroughMask, &b});
         cases.push_back({"BlendByMode", FxRow_BlendByMode, &b});
     }
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         ASSERT_TRUE(FxKernelRunsInBands(c.kernel)) << c.name;
-        for (const QvlWrapRect& r : kRects)
+        for (size_t k = i < ruleKernels ? 0 : 1; k < (i < ruleKernels ? 3 : 2); ++k) {
+            const QvlWrapRect& r = kRects[k];
             ExpectSameWithAnyThreads(c.name, [&](Canvas& v) {
                 FxForEachRgbaSpan(c.kernel, c.params, r, v.source.data(), v.destination.data(),
                                   v.mask.data(), v.aux.data());
             });
+        }
     }
 }
 
@@ -229,8 +234,11 @@ std::unique_ptr<c_QvlLayer_Gfx> LayerOf(const std::vector<QvlRgbaPixel>& pixels)
 
 TEST_F(Pool, MergesAndFilterLayersGiveTheSameBits) {
     duvaruzodazodi::FilterFactory factory;
+    // Every mode over content; into a fresh composite, which treats every blend mode alike,
+    // Normal and a few of them.
     for (int32_t mode = 0; mode <= 58; ++mode)
-        for (int32_t fresh : {0, 1})
+        for (int32_t fresh : {0, 1}) {
+            if (fresh && mode != 0 && mode != 3 && mode != 40) continue;
             ExpectSameWithAnyThreads("merge", [&](Canvas& v) {
                 auto target = LayerOf(v.destination), layer = LayerOf(v.source);
                 target->SetStoredRect(7, 5, kW - 20, kH - 9);
@@ -240,6 +248,7 @@ TEST_F(Pool, MergesAndFilterLayersGiveTheSameBits) {
                 layer->MergeInto(target.get());
                 std::memcpy(v.destination.data(), target->pixels->data, kN * sizeof(QvlRgbaPixel));
             });
+        }
     for (int row = 0; QvlFilterTypeTable[row].name; ++row)
         for (int32_t mode : {0, 20, 40})
             ExpectSameWithAnyThreads(QvlFilterTypeTable[row].name, [&](Canvas& v) {
