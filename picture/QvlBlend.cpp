@@ -357,22 +357,25 @@ template <class Op> struct HslRows {
     // target, so each block of a row is read and written once.
     static void Merge(float* target, const float* layer, int32_t n, float opacity) {
         Planes b, l;
+        float r[kBlock], g[kBlock], bl[kBlock];
         for (int32_t start = 0; start < n; start += kBlock) {
             const int32_t m = std::min(kBlock, n - start);
             float* d = target + 4 * start;
             const float* s = layer + 4 * start;
             ToHsl(d, m, b);
             ToHsl(s, m, l);
+            // The blended colours into planes, then the mix.
             for (int32_t i = 0; i < m; ++i) {
                 const Hsl c = Op::Mix(b.At(i), l.At(i));
-                float r, g, bl;
-                HslToRgb(c.h, c.s, c.l, c.scale, c.offset, r, g, bl);
+                HslToRgb(c.h, c.s, c.l, c.scale, c.offset, r[i], g[i], bl[i]);
+            }
+            for (int32_t i = 0; i < m; ++i) {
                 float* D = d + 4 * i;
                 const float e = opacity * s[4 * i + 3];
                 const bool on = (e > 0.0f) & (D[3] > 0.0f);
-                D[0] = on ? e * r + (1.0f - e) * D[0] : D[0];
-                D[1] = on ? e * g + (1.0f - e) * D[1] : D[1];
-                D[2] = on ? e * bl + (1.0f - e) * D[2] : D[2];
+                D[0] = on ? e * r[i] + (1.0f - e) * D[0] : D[0];
+                D[1] = on ? e * g[i] + (1.0f - e) * D[1] : D[1];
+                D[2] = on ? e * bl[i] + (1.0f - e) * D[2] : D[2];
             }
         }
     }
