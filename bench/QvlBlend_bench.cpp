@@ -1,5 +1,6 @@
 // Every blend kernel over one row of 4096 RGBA pixels against a plain copy of the same row,
-// in its row form and through the per-pixel pointer a caller's own loop would use. Reported
+// in its row form, in its merge form (kernel and mix in one pass) and through the per-pixel
+// pointer a caller's own loop would use. Reported
 // per kernel: pixels per nanosecond and the ratio of its time to the copy's.
 #include "bench/KivBenchRatio.h"
 #include "picture/QvlBlend.h"
@@ -63,6 +64,23 @@ void BM_Pixel(benchmark::State& state, QvlBlendMode mode) {
     });
 }
 
+// The merge form: the background row is the target, blended and mixed in place.
+void BM_Merge(benchmark::State& state, QvlBlendMode mode) {
+    QvlBlendMergeRowKernel k = GetBlendMergeRowKernel(mode);
+    Rows& rows = SharedRows();
+    std::vector<float> target;
+    auto measured = [&] {
+        target = rows.background;
+        return KivBench_Seconds([&] {
+            k(target.data(), rows.blend.data(), kPixels, 0.7f);
+            benchmark::ClobberMemory();
+        });
+    };
+    KivBench_RunRatio(
+        state, measured, [&] { return CopyRow(rows); }, kPixels, "kernel", "copy");
+    state.counters["px_per_ns"] = 1.0 / state.counters["kernel_ns_per_op"];
+}
+
 const char* ModeName(QvlBlendMode mode) {
     for (const QvlBlendModeName& row : QvlBlendModeNameTable)
         if (row.mode == mode) return row.name;
@@ -75,6 +93,7 @@ int RegisterAll() {
         std::string name = std::to_string(mode) + " " + ModeName(mode);
         benchmark::RegisterBenchmark(("Row/" + name).c_str(), BM_Row, mode)->UseManualTime();
         benchmark::RegisterBenchmark(("Pixel/" + name).c_str(), BM_Pixel, mode)->UseManualTime();
+        benchmark::RegisterBenchmark(("Merge/" + name).c_str(), BM_Merge, mode)->UseManualTime();
     }
     return 0;
 }

@@ -112,7 +112,8 @@ void EveryMode(benchmark::State& state) {
     OneLayerByMode(state);
 }
 
-// The whole picture: four layers (Normal, Multiply, Screen, Normal) over paper.
+// The whole picture: four layers (Normal, Multiply, Screen, Normal) over paper, composited
+// again and again (pic_bench has the cold composite).
 void MergeVisibleFour(benchmark::State& state) {
     Threads threads(state, 0);
     Scene s(4);
@@ -124,6 +125,9 @@ void MergeVisibleFour(benchmark::State& state) {
         std::memcpy(l->pixels->data, s.layers[size_t(i)]->pixels->data, kPixels * 16);
         l->SetBlendMode(modes[i]);
     }
+    // One composite first: later ones reuse its buffer, as repeated composites do, instead
+    // of faulting in a fresh one.
+    delete pic.MergeVisible(false, -1);
     KivBench_RunRatio(
         state,
         [&] {

@@ -1,8 +1,10 @@
 // Compositing a 4096 x 4096 picture of four half-transparent colour layers over paper
-// (MergeVisible), against memcpy of the four layers' bytes in the same run.
+// (MergeVisible), against memcpy of the four layers' bytes in the same run, with 1 thread and
+// with all (threads:0); the memcpy is always one core's.
 #include "bench/KivBenchRatio.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@ constexpr int kLayers = 4;
 constexpr uint64_t kLayerBytes = uint64_t(kSide) * kSide * 16;
 
 void MergeFourLayers(benchmark::State& state) {
+    QvlPool_SetThreads(int(state.range(0)));
     KivHandle_InitTable();
     auto pic = std::make_unique<c_QvlPic>(kSide, kSide);
     for (int i = 0; i < kLayers; ++i) {
@@ -43,9 +46,17 @@ void MergeFourLayers(benchmark::State& state) {
         },
         1.0, "merge", "memcpy");
     pic.reset();
+    c_QvlPic::DropSpareComposite();
     KivHandle_FreeAll();
+    QvlPool_SetThreads(0);
 }
-BENCHMARK(MergeFourLayers)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(MergeFourLayers)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -36,6 +36,10 @@ bool FxConvolveMonoVertical(float* pixels, int32_t canvasWidth, int32_t canvasHe
 bool FxGaussianBlurRgba(const QvlWrapRect& rect, float radiusX, float radiusY, float extent);
 bool FxGaussianBlurMono(const QvlWrapRect& rect, float radiusX, float radiusY, float extent);
 
+// The passes gather lines into lane buffers that are kept from one blur to the next (a
+// fresh block costs a page fault on each page); this frees them (between strokes).
+void FxFreeBlurLanes();
+
 // 3x3 piece kernels for FxForEachWrappedPiece. Input and output are different buffers.
 // A diagonal neighbour weighs 1/sqrt(2) of an orthogonal one.
 struct FxSharpenParams {

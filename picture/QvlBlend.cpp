@@ -353,9 +353,40 @@ template <class Op> struct HslRows {
             }
         }
     }
+    // The merge form: the blended colour of each pixel goes straight into the mix with the
+    // target, so each block of a row is read and written once.
+    static void Merge(float* target, const float* layer, int32_t n, float opacity) {
+        Planes b, l;
+        float r[kBlock], g[kBlock], bl[kBlock];
+        for (int32_t start = 0; start < n; start += kBlock) {
+            const int32_t m = std::min(kBlock, n - start);
+            float* d = target + 4 * start;
+            const float* s = layer + 4 * start;
+            ToHsl(d, m, b);
+            ToHsl(s, m, l);
+            // The blended colours into planes, then the mix.
+            for (int32_t i = 0; i < m; ++i) {
+                const Hsl c = Op::Mix(b.At(i), l.At(i));
+                HslToRgb(c.h, c.s, c.l, c.scale, c.offset, r[i], g[i], bl[i]);
+            }
+            for (int32_t i = 0; i < m; ++i) {
+                float* D = d + 4 * i;
+                const float e = opacity * s[4 * i + 3];
+                const bool on = (e > 0.0f) & (D[3] > 0.0f);
+                D[0] = on ? e * r[i] + (1.0f - e) * D[0] : D[0];
+                D[1] = on ? e * g[i] + (1.0f - e) * D[1] : D[1];
+                D[2] = on ? e * bl[i] + (1.0f - e) * D[2] : D[2];
+            }
+        }
+    }
 };
 template <class Op> [[gnu::flatten]] void HslRowKernel(const float* b, float* l, int32_t n) {
     HslRows<Op>::Run(b, l, n);
+}
+template <class Op>
+[[gnu::flatten]] void HslMergeRowKernel(float* target, const float* layer, int32_t n,
+                                        float opacity) {
+    HslRows<Op>::Merge(target, layer, n, opacity);
 }
 
 // On x86-64 the HSL rows are also built for AVX2 (eight lanes and a one-instruction select)
@@ -367,21 +398,40 @@ template <class Op>
 [[gnu::flatten, gnu::target("avx2")]] void HslRowKernelAvx2(const float* b, float* l, int32_t n) {
     HslRows<Op>::Run(b, l, n);
 }
+template <class Op>
+[[gnu::flatten, gnu::target("avx2")]] void HslMergeRowKernelAvx2(float* target, const float* layer,
+                                                                 int32_t n, float opacity) {
+    HslRows<Op>::Merge(target, layer, n, opacity);
+}
+// The other merge forms too: twice the lanes of the baseline build for the same memory.
+template <class Op>
+[[gnu::flatten, gnu::target("avx2")]] void MergeRowKernelAvx2(float* target, const float* layer,
+                                                              int32_t n, float opacity) {
+    MergeRowKernel<Op>(target, layer, n, opacity);
+}
 #endif
 
 struct KernelPair {
     QvlBlendKernel pixel;
     QvlBlendRowKernel row;
     QvlBlendMergeRowKernel merge = nullptr;
+    QvlBlendMergeRowKernel mergeAvx2 = nullptr;
 };
+#ifdef QVL_BLEND_AVX2
+template <class Op> constexpr QvlBlendMergeRowKernel kMergeAvx2 = &MergeRowKernelAvx2<Op>;
+template <class Op> constexpr QvlBlendMergeRowKernel kHslMergeAvx2 = &HslMergeRowKernelAvx2<Op>;
+#else
+template <class Op> constexpr QvlBlendMergeRowKernel kMergeAvx2 = nullptr;
+template <class Op> constexpr QvlBlendMergeRowKernel kHslMergeAvx2 = nullptr;
+#endif
 template <class Op> constexpr KernelPair Pair() {
-    return {&PixelKernel<Op>, &RowKernel<Op>, &MergeRowKernel<Op>};
+    return {&PixelKernel<Op>, &RowKernel<Op>, &MergeRowKernel<Op>, kMergeAvx2<Op>};
 }
 template <class Op> constexpr KernelPair Each() {
     return Pair<PerChannel<Op>>();
 }
 template <class Op> constexpr KernelPair HslPair() {
-    return {&PixelKernel<OnHsl<Op>>, &HslRowKernel<Op>};
+    return {&PixelKernel<OnHsl<Op>>, &HslRowKernel<Op>, &HslMergeRowKernel<Op>, kHslMergeAvx2<Op>};
 }
 
 constexpr int kLastMode = 58;
@@ -507,7 +557,11 @@ QvlBlendRowKernel GetBlendRowKernel(QvlBlendMode mode) {
 
 QvlBlendMergeRowKernel GetBlendMergeRowKernel(QvlBlendMode mode) {
     uint32_t m = uint32_t(mode);
-    return m <= uint32_t(kLastMode) ? kKernels[m].merge : nullptr;
+    if (m > uint32_t(kLastMode)) return nullptr;
+#ifdef QVL_BLEND_AVX2
+    if (kKernels[m].mergeAvx2 && HasAvx2()) return kKernels[m].mergeAvx2;
+#endif
+    return kKernels[m].merge;
 }
 
 QvlMaskCombineKernel GetMaskCombineKernel(QvlMaskCombineOp op) {

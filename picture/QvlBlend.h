@@ -34,8 +34,7 @@ QvlBlendRowKernel GetBlendRowKernel(QvlBlendMode mode);
 
 // Merge form, the kernel and step 3 in one pass: for n pixels, where w = opacity x the layer
 // pixel's alpha is above 0 and so is the target pixel's alpha, the target's RGB becomes
-// w x result + (1 - w) x target; its alpha stays. Null for Normal, for modes without a kernel
-// and for the HSL modes, whose row form works in blocks (use the row form on a copy there).
+// w x result + (1 - w) x target; its alpha stays. Null exactly where GetBlendKernel is null.
 using QvlBlendMergeRowKernel = void (*)(float* target, const float* layer, int32_t n,
                                         float opacity);
 QvlBlendMergeRowKernel GetBlendMergeRowKernel(QvlBlendMode mode);

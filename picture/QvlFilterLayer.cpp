@@ -34,6 +34,10 @@ void c_QvlLayer_Filter::MergeInto(c_QvlLayer* target) {
     if (filter) cQvl_Layer_Mask::MergeInto(target);
 }
 
+bool c_QvlLayer_Filter::PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) {
+    return filter && cQvl_Layer_Mask::PlanMerge(target, plan);
+}
+
 void c_QvlLayer_Filter::ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own,
                                         int32_t ownGap, int32_t w, int32_t rows, float weight) {
     if (!filter) return;

@@ -28,6 +28,15 @@ inline float StepIndex(float a, float q) {
     return a < 0.0f ? k - 1.0f : k;
 }
 
+// The same whole part through trunc, which has a vector form where a conversion to int32
+// (undefined outside its range, so never speculated) keeps a loop scalar. Adding +0.0 turns
+// the -0.0 trunc gives for (-1, 0) into the +0.0 of the conversion.
+inline float StepIndexVector(float a, float q) {
+    const float t = a / q;
+    const float k = std::trunc(t) + 0.0f;
+    return a < 0.0f ? k - 1.0f : k;
+}
+
 constexpr int32_t kChunk = 64;
 
 // A formula too large for one vectorised loop body gives the colours of a whole run at once,
@@ -293,7 +302,7 @@ struct HsvMix {
             const float h = q.h[i], s = q.s[i], v = q.v[i], A = p[i].a;
             float H = c[1] * p[i].r + c[2] * p[i].g + c[3] * p[i].b + c[4] * A + c[5] * h +
                       c[6] * s + hueOffset;
-            H -= StepIndex(H, 1.0f);
+            H -= StepIndexVector(H, 1.0f);
             float d = std::fabs(2.0f * (h - kQvlMixHsvReferenceHue));
             d = d > 1.0f ? 2.0f - d : d;
             const float S = std::fabs(c[7] * A + c[8] * d + c[9] * s + satOffset);

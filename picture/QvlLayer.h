@@ -65,6 +65,35 @@ struct QvlMergeOverlap {
     int32_t targetGap; // the same in the target
 };
 
+// A merge worked out once and run over bands of the target's buffer rows, from any thread
+// (c_QvlLayer::PlanMerge): up to five rectangles of target rows and what the layer does to
+// each. Every pixel's result depends on that pixel alone, so bands may run in any order.
+struct QvlMergePlan {
+    struct Part {
+        QvlRgbaPixel* target; // the first pixel in the target's buffer
+        const void* own;      // the layer's pixel or value for it, or null
+        int32_t targetGap;    // pixels from the end of one row to the next
+        int32_t ownGap;
+        int32_t width, rows;
+        int64_t firstRow; // in the target's buffer
+    };
+    // Rows [0, part.rows) of a part, or of the band of it that Run hands over.
+    using RowsFn = void (*)(const QvlMergePlan& plan, const Part& part);
+    RowsFn rows = nullptr;
+    class c_QvlLayer* layer = nullptr;
+    float opacity = 0;
+    int32_t ownBytes = 0;       // of one own pixel or value
+    void (*kernel)() = nullptr; // the rule's blend kernel, cast back by the rule
+    float paper[3] = {};
+    Part parts[5];
+    int32_t partCount = 0;
+
+    // The rows of every part that lie in target buffer rows [begin, end), part by part.
+    void Run(int64_t begin, int64_t end) const;
+    // The target buffer rows the parts touch: [*begin, *end), empty when there are none.
+    void Rows(int64_t* begin, int64_t* end) const;
+};
+
 // A changed rectangle: on a wrapping canvas it may run past the right or bottom edge.
 struct QvlChangedRect {
     int32_t set;
@@ -141,6 +170,11 @@ public:
                                         const float* mask, int32_t maskGap) = 0;
     virtual void AlphaTimesMask(int32_t index, int32_t count, int32_t rows, const float* mask,
                                 int32_t maskGap) = 0;
+    // What MergeInto does once, before any pixel changes (the thumbnail, the overlap, the
+    // rule and the target's content flag), as a plan for the pixels; false when the layer
+    // changes none. MergeInto runs the plan over all rows; the picture runs the plans of its
+    // whole stack band by band.
+    virtual bool PlanMerge(c_QvlLayer* target, QvlMergePlan* plan);
 
     // Plain operations.
     void SetName(const char* text);
@@ -297,6 +331,11 @@ public:
     void Resample(int32_t w, int32_t h) override;
     void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow, bool wrapX,
                          bool wrapY) override;
+    bool PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) override;
+    // Pixels without clearing them, for a composite whose every row is written before it is
+    // read; otherwise as AllocatePixels. A handle of exactly w x h pixels given as reuse is
+    // taken as the buffer (and freed when it is not taken).
+    void AllocateUncleared(int32_t x, int32_t y, int32_t w, int32_t h, KivHandle reuse = nullptr);
     void CopyRowsToBackup(int32_t index, int32_t count, int32_t rows) override;
     void RestoreAlphaRows(int32_t index, int32_t count, int32_t rows) override;
     void RefreshThumbnail() override;
@@ -330,6 +369,7 @@ public:
     void SeparableFilter(int32_t n, const double* weights, KivHandle scratchRow, bool wrapX,
                          bool wrapY) override;
     void UploadThumbnail() override {}
+    bool PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) override;
     void AlphaTimesOneMinusMask(int32_t, int32_t, int32_t, const float*, int32_t) override {}
     void AlphaTimesMask(int32_t, int32_t, int32_t, const float*, int32_t) override {}
     // What a mono layer does to composite rows; nothing unless a kind says otherwise.
@@ -397,6 +437,7 @@ public:
     // Nothing without a filter object; otherwise the mono merge, which hands the overlap to
     // ApplyToRgbaRows.
     void MergeInto(c_QvlLayer* target) override;
+    bool PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) override;
     void ApplyToRgbaRows(QvlRgbaPixel* target, int32_t targetGap, const float* own, int32_t ownGap,
                          int32_t w, int32_t rows, float opacity) override;
     // Gives a layer without coverage pixels a full-effect coverage (all 0).

@@ -61,32 +61,20 @@ bool IsFloatColour(const c_QvlLayer* l) {
     return l->bytesPerComponent == 4 && l->components == 4 && l->HoldsBuffer(l->pixels);
 }
 
-// Asks for the pixels 1 KB ahead. The per-pixel division keeps too few loads in flight for
-// the hardware to stream two layers at full speed; with this a merge runs at about twice the
-// speed of one that waits. A prefetch never faults, and the address is an integer sum, so
-// nothing forms a pointer past the end of a buffer.
-inline void PrefetchAhead(const QvlRgbaPixel* s, const QvlRgbaPixel* d) {
-    constexpr uintptr_t kAhead = 64 * sizeof(QvlRgbaPixel);
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(s) + kAhead));
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(d) + kAhead), 1);
-}
-
-// Calls fn(layer pixel, target pixel) over the overlap, row by row.
-template <typename Fn>
-void ForOverlap(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, Fn fn) {
-    for (int32_t r = 0; r < o.height; ++r, s += o.layerGap, d += o.targetGap)
-        for (int32_t i = 0; i < o.width; ++i, ++s, ++d) {
-            PrefetchAhead(s, d);
-            fn(*s, *d);
-        }
-}
-
 // The loops below compute every pixel and select the result, so that they vectorise; a pixel
 // the rule leaves alone keeps its old value exactly, whatever the arithmetic gave.
-
-// Straight-alpha over with weight e = opacity x alpha.
-void MergeNormal(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op) {
-    ForOverlap(s, d, o, [op](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
+struct FirstNormal { // the first layer of a fresh composite, copied in with alpha e
+    static void Pixel(QvlRgbaPixel& D, const QvlRgbaPixel& S, float op) {
+        const float e = op * S.a;
+        const bool on = e > 0.0f;
+        D.r = on ? S.r : D.r;
+        D.g = on ? S.g : D.g;
+        D.b = on ? S.b : D.b;
+        D.a = on ? e : D.a;
+    }
+};
+struct Normal { // straight-alpha over with weight e = opacity x alpha
+    static void Pixel(QvlRgbaPixel& D, const QvlRgbaPixel& S, float op) {
         const float e = op * S.a;
         const bool on = e > 0.0f;
         const float a = (1.0f - e) * D.a + e;
@@ -95,164 +83,269 @@ void MergeNormal(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& 
         D.g = on ? k * S.g + (1.0f - k) * D.g : D.g;
         D.b = on ? k * S.b + (1.0f - k) * D.b : D.b;
         D.a = on ? a : D.a;
-    });
-}
+    }
+};
 
-void MergeMultiply(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op) {
-    ForOverlap(s, d, o, [op](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
-        const float e = op * S.a;
-        const bool on = e > 0.0f && D.a > 0.0f;
-        D.r = on ? e * (S.r * D.r) + (1.0f - e) * D.r : D.r;
-        D.g = on ? e * (S.g * D.g) + (1.0f - e) * D.g : D.g;
-        D.b = on ? e * (S.b * D.b) + (1.0f - e) * D.b : D.b;
-    });
+// n pixels of a target row d and a layer row s; the blend modes' merge forms have the
+// same shape (QvlBlendMergeRowKernel).
+template <class Rule> void RowOf(float* d, const float* s, int32_t n, float op) {
+    QvlRgbaPixel* D = reinterpret_cast<QvlRgbaPixel*>(d);
+    const QvlRgbaPixel* S = reinterpret_cast<const QvlRgbaPixel*>(s);
+    for (int32_t i = 0; i < n; ++i) Rule::Pixel(D[i], S[i], op);
 }
+// On x86-64 also built for AVX2 (no FMA: the same rounding), picked when the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <class Rule>
+[[gnu::flatten, gnu::target("avx2")]] void RowOfAvx2(float* d, const float* s, int32_t n,
+                                                     float op) {
+    RowOf<Rule>(d, s, n, op);
+}
+template <class Rule> QvlBlendMergeRowKernel RowFor() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? &RowOfAvx2<Rule> : &RowOf<Rule>;
+}
+#else
+template <class Rule> QvlBlendMergeRowKernel RowFor() {
+    return &RowOf<Rule>;
+}
+#endif
 
-// A mode without a merge form (the HSL modes) through its row kernel, a block of a row at a time:
-// the block of the layer is copied into a small buffer that stays in the first-level cache, blended
-// there against the target and mixed into it at once, so that each row is read and written in one
-// pass. Where the target is transparent nothing is painted.
-void MergeKernel(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, float op,
-                 QvlBlendRowKernel kernel) {
-    constexpr int32_t kBlock = 128;
-    QvlRgbaPixel block[kBlock];
-    for (int32_t r = 0; r < o.height; ++r, s += o.width + o.layerGap, d += o.width + o.targetGap)
-        for (int32_t x = 0; x < o.width; x += kBlock) {
-            const int32_t n = std::min(kBlock, o.width - x);
-            const QvlRgbaPixel* S = s + x;
-            QvlRgbaPixel* T = d + x;
-            std::memcpy(block, S, size_t(n) * sizeof(QvlRgbaPixel));
-            kernel(&T->r, &block[0].r, n);
-            for (int32_t i = 0; i < n; ++i) {
-                QvlRgbaPixel& D = T[i];
-                const float e = op * S[i].a;
-                const bool on = e > 0.0f && D.a > 0.0f;
-                D.r = on ? e * block[i].r + (1.0f - e) * D.r : D.r;
-                D.g = on ? e * block[i].g + (1.0f - e) * D.g : D.g;
-                D.b = on ? e * block[i].b + (1.0f - e) * D.b : D.b;
-            }
+// Runs row over every row of a part a kilobyte at a time, asking for the next kilobyte of
+// both buffers first: the division in each pixel keeps too few loads in flight for the
+// hardware to stream two layers at full speed on its own. A prefetch never faults, and the
+// address is an integer sum, so nothing forms a pointer past the end of a buffer.
+constexpr int32_t kChunk = 64;
+constexpr uintptr_t kChunkBytes = kChunk * sizeof(QvlRgbaPixel);
+inline void PrefetchNext(const QvlRgbaPixel* chunk) {
+    const uintptr_t next = reinterpret_cast<uintptr_t>(chunk) + kChunkBytes;
+    for (uintptr_t a = next; a < next + kChunkBytes; a += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+void EachRow(const QvlMergePlan::Part& p, float op, QvlBlendMergeRowKernel row) {
+    const QvlRgbaPixel* s = static_cast<const QvlRgbaPixel*>(p.own);
+    QvlRgbaPixel* d = p.target;
+    for (int32_t r = 0; r < p.rows;
+         ++r, s += int64_t(p.width) + p.ownGap, d += int64_t(p.width) + p.targetGap)
+        for (int32_t x = 0; x < p.width; x += kChunk) {
+            PrefetchNext(s + x);
+            PrefetchNext(d + x);
+            row(&d[x].r, &s[x].r, std::min(kChunk, p.width - x), op);
         }
 }
 
-// Runs merge(layer rows, target rows, overlap) over horizontal bands of the overlap on the
-// worker pool; each band's rows are its own.
-template <typename Merge>
-void InBands(const QvlRgbaPixel* s, QvlRgbaPixel* d, const QvlMergeOverlap& o, Merge merge) {
-    QvlPool_ForEachBand(o.height, o.width, [&](int64_t r0, int64_t r1) {
-        QvlMergeOverlap band = o;
-        band.height = int32_t(r1 - r0);
-        merge(s + r0 * (int64_t(o.width) + o.layerGap), d + r0 * (int64_t(o.width) + o.targetGap),
-              band);
-    });
+// Runs a plan over the rows it touches, in bands on the worker pool.
+void RunPlan(const QvlMergePlan& plan, int32_t targetWidth) {
+    int64_t begin, end;
+    plan.Rows(&begin, &end);
+    if (end <= begin) return;
+    QvlPool_ForEachBand(end - begin, targetWidth,
+                        [&](int64_t r0, int64_t r1) { plan.Run(begin + r0, begin + r1); });
 }
 
-// The first colour layer of a fresh composite: Normal copies it in; another mode blends it
-// against the paper colour (black for a layer of no picture), with alpha e.
-void MergeFirst(const c_QvlLayer* l, const QvlRgbaPixel* s, QvlRgbaPixel* d,
-                const QvlMergeOverlap& o, float op, bool normal) {
-    if (normal) {
-        ForOverlap(s, d, o, [op](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
+// The first colour layer of a fresh composite: Normal copies it in.
+void FirstNormalRows(const QvlMergePlan& plan, const QvlMergePlan::Part& p) {
+    EachRow(p, plan.opacity, RowFor<FirstNormal>());
+}
+
+// Another mode blends it against the paper colour (black for a layer of no picture), with
+// alpha e.
+void FirstBlendRows(const QvlMergePlan& plan, const QvlMergePlan::Part& p) {
+    const float op = plan.opacity;
+    const float pr = plan.paper[0], pg = plan.paper[1], pb = plan.paper[2];
+    const auto kernel = reinterpret_cast<QvlBlendKernel>(plan.kernel);
+    const QvlRgbaPixel* s = static_cast<const QvlRgbaPixel*>(p.own);
+    QvlRgbaPixel* d = p.target;
+    for (int32_t r = 0; r < p.rows;
+         ++r, s += int64_t(p.width) + p.ownGap, d += int64_t(p.width) + p.targetGap)
+        for (int32_t i = 0; i < p.width; ++i) {
+            const QvlRgbaPixel& S = s[i];
+            QvlRgbaPixel& D = d[i];
             const float e = op * S.a;
-            const bool on = e > 0.0f;
-            D.r = on ? S.r : D.r;
-            D.g = on ? S.g : D.g;
-            D.b = on ? S.b : D.b;
-            D.a = on ? e : D.a;
-        });
-        return;
-    }
-    const c_QvlPic* pic = l->pic;
-    const float pr = pic ? pic->paperR : 0.0f, pg = pic ? pic->paperG : 0.0f,
-                pb = pic ? pic->paperB : 0.0f;
-    const QvlBlendKernel kernel = GetBlendKernel(l->blendMode);
-    ForOverlap(s, d, o, [&](const QvlRgbaPixel& S, QvlRgbaPixel& D) {
-        const float e = op * S.a;
-        if (e > 0.0f) D = {pr, pg, pb, e};
-        if (!kernel || !(D.a > 0.0f)) return;
-        float r = S.r, g = S.g, b = S.b;
-        kernel(pr, pg, pb, r, g, b);
-        D.r = r;
-        D.g = g;
-        D.b = b;
-    });
+            if (e > 0.0f) D = {pr, pg, pb, e};
+            if (!kernel || !(D.a > 0.0f)) continue;
+            float cr = S.r, cg = S.g, cb = S.b;
+            kernel(pr, pg, pb, cr, cg, cb);
+            D.r = cr;
+            D.g = cg;
+            D.b = cb;
+        }
+}
+
+void NormalRows(const QvlMergePlan& plan, const QvlMergePlan::Part& p) {
+    EachRow(p, plan.opacity, RowFor<Normal>());
+}
+
+// Every other mode through its merge form, kernel and mix in one pass; Multiply's is
+// e x (S x D) + (1 - e) x D.
+void ModeRows(const QvlMergePlan& plan, const QvlMergePlan::Part& p) {
+    EachRow(p, plan.opacity, reinterpret_cast<QvlBlendMergeRowKernel>(plan.kernel));
+}
+
+// What a mono layer does to the composite, through its class's rows.
+void MonoRows(const QvlMergePlan& plan, const QvlMergePlan::Part& p) {
+    static_cast<c_QvlLayer_MonoComp_NoType*>(plan.layer)
+        ->ApplyToRgbaRows(p.target, p.targetGap, static_cast<const float*>(p.own), p.ownGap,
+                          p.width, p.rows, plan.opacity);
 }
 
 } // namespace
 
-void c_QvlLayer_Gfx::MergeInto(c_QvlLayer* target) {
-    if (!target || target == this || IsHidden() || !IsFloatColour(this) || !IsFloatColour(target))
+void QvlMergePlan::Rows(int64_t* begin, int64_t* end) const {
+    *begin = 0;
+    *end = 0;
+    for (int32_t i = 0; i < partCount; ++i) {
+        const Part& p = parts[i];
+        if (p.rows <= 0 || p.width <= 0) continue;
+        if (*end <= *begin) {
+            *begin = p.firstRow;
+            *end = p.firstRow + p.rows;
+            continue;
+        }
+        *begin = std::min(*begin, p.firstRow);
+        *end = std::max(*end, p.firstRow + p.rows);
+    }
+}
+
+void QvlMergePlan::Run(int64_t begin, int64_t end) const {
+    if (!rows) return;
+    for (int32_t i = 0; i < partCount; ++i) {
+        const Part& p = parts[i];
+        const int64_t r0 = std::max(begin, p.firstRow), r1 = std::min(end, p.firstRow + p.rows);
+        if (r1 <= r0 || p.width <= 0) continue;
+        const int64_t skip = r0 - p.firstRow;
+        Part band = p;
+        band.target = p.target + skip * (int64_t(p.width) + p.targetGap);
+        band.own = p.own ? static_cast<const uint8_t*>(p.own) +
+                               skip * (int64_t(p.width) + p.ownGap) * ownBytes
+                         : nullptr;
+        band.rows = int32_t(r1 - r0);
+        band.firstRow = r0;
+        rows(*this, band);
+    }
+}
+
+bool c_QvlLayer::PlanMerge(c_QvlLayer*, QvlMergePlan*) {
+    return false;
+}
+
+void c_QvlLayer_Gfx::AllocateUncleared(int32_t x, int32_t y, int32_t w, int32_t h,
+                                       KivHandle reuse) {
+    const uint64_t bytes = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0)) * 16;
+    if (!pixels && reuse && bytes > 0 && KivHandle_GetSize(reuse) == bytes) {
+        pixels = reuse;
+        bytesPerComponent = 4;
+        dataX = x;
+        dataY = y;
+        width = w;
+        height = h;
         return;
+    }
+    KivHandle_Free(&reuse);
+    AllocateBuffer(x, y, w, h, 16);
+}
+
+bool c_QvlLayer_Gfx::PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) {
+    if (!target || target == this || IsHidden() || !IsFloatColour(this) || !IsFloatColour(target))
+        return false;
     QvlMergeOverlap o;
-    if (!GetMergeOverlap(target, &o)) return;
-    const float op = float(opacity) / 100.0f;
-    const QvlRgbaPixel* s = KivHandle_Ptr<QvlRgbaPixel>(pixels) + o.column + int64_t(o.row) * width;
-    QvlRgbaPixel* d = KivHandle_Ptr<QvlRgbaPixel>(target->pixels) + o.targetIndex;
+    if (!GetMergeOverlap(target, &o)) return false;
+    *plan = QvlMergePlan{};
+    plan->layer = this;
+    plan->opacity = float(opacity) / 100.0f;
+    plan->ownBytes = int32_t(sizeof(QvlRgbaPixel));
+    plan->partCount = 1;
+    QvlMergePlan::Part& p = plan->parts[0];
+    p.own = KivHandle_Ptr<QvlRgbaPixel>(pixels) + o.column + int64_t(o.row) * width;
+    p.target = KivHandle_Ptr<QvlRgbaPixel>(target->pixels) + o.targetIndex;
+    p.ownGap = o.layerGap;
+    p.targetGap = o.targetGap;
+    p.width = o.width;
+    p.rows = o.height;
+    p.firstRow = o.targetIndex / target->width;
     const bool normal = !blendOn || blendMode == 0;
     if (target->visible != 1) {
-        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
-            MergeFirst(this, S, D, b, op, normal);
-        });
+        plan->rows = normal ? FirstNormalRows : FirstBlendRows;
+        if (!normal) {
+            plan->kernel = reinterpret_cast<void (*)()>(GetBlendKernel(blendMode));
+            if (pic) {
+                plan->paper[0] = pic->paperR;
+                plan->paper[1] = pic->paperG;
+                plan->paper[2] = pic->paperB;
+            }
+        }
         target->visible = 1;
         target->headerChanged = 1;
     } else if (normal) {
-        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
-            MergeNormal(S, D, b, op);
-        });
-    } else if (blendMode == 3) {
-        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
-            MergeMultiply(S, D, b, op);
-        });
+        plan->rows = NormalRows;
     } else if (const QvlBlendMergeRowKernel merge = GetBlendMergeRowKernel(blendMode)) {
-        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
-            for (int32_t r = 0; r < b.height; ++r)
-                merge(&D[r * int64_t(o.width + o.targetGap)].r,
-                      &S[r * int64_t(o.width + o.layerGap)].r, o.width, op);
-        });
-    } else if (const QvlBlendRowKernel kernel = GetBlendRowKernel(blendMode)) {
-        InBands(s, d, o, [&](const QvlRgbaPixel* S, QvlRgbaPixel* D, const QvlMergeOverlap& b) {
-            MergeKernel(S, D, b, op, kernel);
-        });
+        plan->kernel = reinterpret_cast<void (*)()>(merge);
+        plan->rows = ModeRows;
+    } else {
+        return false; // a mode without a kernel changes nothing
     }
+    return true;
+}
+
+void c_QvlLayer_Gfx::MergeInto(c_QvlLayer* target) {
+    QvlMergePlan plan;
+    if (PlanMerge(target, &plan)) RunPlan(plan, target->width);
 }
 
 // ---- Mono layers ------------------------------------------------------------------------
 
-void c_QvlLayer_MonoComp_NoType::MergeInto(c_QvlLayer* target) {
+bool c_QvlLayer_MonoComp_NoType::PlanMerge(c_QvlLayer* target, QvlMergePlan* plan) {
     const float op = float(opacity) / 100.0f;
-    if (!target || IsHidden() || !(op > 0.0f) || !IsFloatColour(target)) return;
+    if (!target || IsHidden() || !(op > 0.0f) || !IsFloatColour(target)) return false;
     QvlMergeOverlap o;
     const bool overlap = GetMergeOverlap(target, &o);
+    *plan = QvlMergePlan{};
+    plan->rows = MonoRows;
+    plan->layer = this;
+    plan->opacity = op;
+    plan->ownBytes = int32_t(sizeof(float));
     QvlRgbaPixel* t = KivHandle_Ptr<QvlRgbaPixel>(target->pixels);
+    const int32_t TW = target->width, TH = target->height;
+    auto add = [&](QvlRgbaPixel* at, const float* own, int32_t targetGap, int32_t ownGap, int32_t w,
+                   int32_t rows, int64_t firstRow) {
+        if (w > 0 && rows > 0)
+            plan->parts[plan->partCount++] = {at, own, targetGap, ownGap, w, rows, firstRow};
+    };
     const bool own = bytesPerComponent == 4 && components == 1 && HoldsBuffer(pixels);
     if (overlap) {
         const float* values =
             own ? KivHandle_Ptr<float>(pixels) + o.column + int64_t(o.row) * width : nullptr;
-        ApplyToRgbaRows(t + o.targetIndex, o.targetGap, values, own ? o.layerGap : 0, o.width,
-                        o.height, op);
+        add(t + o.targetIndex, values, o.targetGap, own ? o.layerGap : 0, o.width, o.height,
+            o.targetIndex / TW);
     }
-    if (!own || !packed) return;
     const bool matters = neutralIsOne ? background < 1.0f : background > 0.0f;
-    if (!matters) return;
-    const int32_t TW = target->width, TH = target->height;
-    if (!overlap) {
-        ApplyToRgbaRows(t, 0, nullptr, 0, TW, TH, op);
-        return;
+    if (own && packed && matters) {
+        if (!overlap) {
+            add(t, nullptr, 0, 0, TW, TH, 0);
+        } else {
+            // The background covers the target outside the data rect: the rows above and
+            // below it over the whole width, and beside it in its rows.
+            auto clampTo = [](int64_t v, int32_t hi) {
+                return int32_t(std::clamp<int64_t>(v, 0, hi));
+            };
+            const int32_t top = clampTo(int64_t(dataY) - target->dataY, TH);
+            const int32_t bottom = clampTo(int64_t(dataY) + height - target->dataY, TH);
+            const int32_t left = clampTo(int64_t(dataX) - target->dataX, TW);
+            const int32_t right = clampTo(int64_t(dataX) + width - target->dataX, TW);
+            auto strip = [&](int32_t x, int32_t y, int32_t w, int32_t rows) {
+                add(t + x + int64_t(y) * TW, nullptr, TW - w, 0, w, rows, y);
+            };
+            strip(0, 0, TW, top);
+            strip(0, bottom, TW, TH - bottom);
+            strip(0, top, left, bottom - top);
+            strip(right, top, TW - right, bottom - top);
+        }
     }
-    // The background covers the target outside the data rect: the rows above and below it
-    // over the whole width, and beside it in its rows.
-    auto clampTo = [](int64_t v, int32_t hi) { return int32_t(std::clamp<int64_t>(v, 0, hi)); };
-    const int32_t top = clampTo(int64_t(dataY) - target->dataY, TH);
-    const int32_t bottom = clampTo(int64_t(dataY) + height - target->dataY, TH);
-    const int32_t left = clampTo(int64_t(dataX) - target->dataX, TW);
-    const int32_t right = clampTo(int64_t(dataX) + width - target->dataX, TW);
-    auto run = [&](int32_t x, int32_t y, int32_t w, int32_t rows) {
-        if (w > 0 && rows > 0)
-            ApplyToRgbaRows(t + x + int64_t(y) * TW, TW - w, nullptr, 0, w, rows, op);
-    };
-    run(0, 0, TW, top);
-    run(0, bottom, TW, TH - bottom);
-    run(0, top, left, bottom - top);
-    run(right, top, TW - right, bottom - top);
+    return plan->partCount > 0;
+}
+
+void c_QvlLayer_MonoComp_NoType::MergeInto(c_QvlLayer* target) {
+    QvlMergePlan plan;
+    if (PlanMerge(target, &plan)) RunPlan(plan, target->width);
 }
 
 // Lays orange (1.0, 0.7, 0.0) with weight w = 1 - (1 - v) x opacity over the composite:

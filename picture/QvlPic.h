@@ -175,6 +175,10 @@ public:
     c_QvlLayer_Gfx* MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t h, bool includeHidden,
                                  int32_t paper);
     c_QvlLayer_Gfx* MergeVisible(bool includeHidden, int32_t paper);
+    // A large composite's pixels, when it is deleted with them, are kept for the next
+    // composite of the same size: a fresh buffer costs a page fault on every page. This frees
+    // the kept buffer (between strokes, and for tests).
+    static void DropSpareComposite();
     // The wrap-aware clamp: an empty rectangle gets width 0.
     void ClampRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
 

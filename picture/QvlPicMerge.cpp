@@ -6,6 +6,9 @@
 #include "picture/QvlWrap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -57,30 +60,97 @@ void ClampEdges(const c_QvlPic& pic, const Edges& e, int32_t* x, int32_t* y, int
     if (*h <= 0) *w = 0;
 }
 
-// R = A R + (1 - A) paper, likewise G and B, and A = 1, over the result's merge window.
-void LayPaper(c_QvlLayer_Gfx* result, float pr, float pg, float pb) {
+// The part of the result's buffer the paper goes under: its merge window as last set,
+// within the buffer, in buffer coordinates.
+struct PaperRect {
+    int64_t x0, y0, x1, y1;
+};
+PaperRect PaperRectOf(const c_QvlLayer_Gfx* result) {
     int32_t x, y, w, h;
     result->GetStoredRect(&x, &y, &w, &h);
     const int64_t x0 = std::max<int64_t>(x, result->dataX),
                   y0 = std::max<int64_t>(y, result->dataY);
     const int64_t x1 = std::min<int64_t>(int64_t(x) + w, int64_t(result->dataX) + result->width);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + h, int64_t(result->dataY) + result->height);
-    if (y1 <= y0 || x1 <= x0) return;
-    QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
-    QvlPool_ForEachBand(y1 - y0, x1 - x0, [&](int64_t b0, int64_t b1) {
-        for (int64_t r = y0 + b0; r < y0 + b1; ++r) {
-            QvlRgbaPixel* row = p + (r - result->dataY) * result->width - result->dataX;
-            for (int64_t c = x0; c < x1; ++c) {
-                QvlRgbaPixel& px = row[c];
-                const float a = px.a, k = 1.0f - a;
-                px.r = a * px.r + k * pr;
-                px.g = a * px.g + k * pg;
-                px.b = a * px.b + k * pb;
-                px.a = 1.0f;
-            }
-        }
-    });
+    return {x0 - result->dataX, y0 - result->dataY, x1 - result->dataX, y1 - result->dataY};
 }
+
+// R = A R + (1 - A) paper, likewise G and B, and A = 1, over the rows [r0, r1) of the rect.
+void LayPaper(QvlRgbaPixel* pixels, int32_t width, const PaperRect& q, int64_t r0, int64_t r1,
+              float pr, float pg, float pb) {
+    if (q.x1 <= q.x0) return;
+    for (int64_t r = std::max(r0, q.y0); r < std::min(r1, q.y1); ++r) {
+        QvlRgbaPixel* row = pixels + r * width;
+        for (int64_t c = q.x0; c < q.x1; ++c) {
+            QvlRgbaPixel& px = row[c];
+            const float a = px.a, k = 1.0f - a;
+            px.r = a * px.r + k * pr;
+            px.g = a * px.g + k * pg;
+            px.b = a * px.b + k * pb;
+            px.a = 1.0f;
+        }
+    }
+}
+
+// ---- The spare composite buffer ----
+
+// Below this a buffer is cheap enough to get fresh.
+constexpr uint32_t kSpareLeast = 32u << 20;
+
+// One kept buffer, and the block it held when it was kept: a handle table reset since then
+// (tests) leaves a different block or none in the slot, and the spare is forgotten.
+struct Spare {
+    std::mutex lock;
+    KivHandle handle = nullptr;
+    void* block = nullptr;
+};
+Spare& TheSpare() {
+    static Spare spare;
+    return spare;
+}
+
+// The kept buffer when it holds exactly `bytes`, else null (a kept buffer of another size is
+// freed: the picture changed size).
+KivHandle TakeSpare(uint64_t bytes) {
+    Spare& s = TheSpare();
+    std::lock_guard<std::mutex> guard(s.lock);
+    KivHandle h = s.handle;
+    const bool valid = h && h->data && h->data == s.block;
+    s.handle = nullptr;
+    s.block = nullptr;
+    if (!valid) return nullptr;
+    if (KivHandle_GetSize(h) == bytes) return h;
+    KivHandle_Free(&h);
+    return nullptr;
+}
+
+// Keeps h as the spare, freeing the one kept before; a small buffer is freed at once.
+void KeepSpare(KivHandle h) {
+    if (!h) return;
+    if (KivHandle_GetSize(h) < kSpareLeast) {
+        KivHandle_Free(&h);
+        return;
+    }
+    Spare& s = TheSpare();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.handle && s.handle->data == s.block) KivHandle_Free(&s.handle);
+    s.handle = h;
+    s.block = h->data;
+}
+
+// The composite MergeToLayer hands out: a colour layer whose pixels, when it is deleted
+// holding them, become the spare.
+class Composite final : public c_QvlLayer_Gfx {
+public:
+    ~Composite() override {
+        KeepSpare(pixels);
+        pixels = nullptr;
+    }
+};
+
+// Rows of the composite a thread finishes before it starts the next ones: about 256 KB, so
+// that they stay in the cache while every layer is merged into them and the paper laid.
+constexpr int64_t kStripPixels = 16384;
 
 } // namespace
 
@@ -95,13 +165,18 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
     }
     int32_t rx, ry, rw, rh;
     ClampEdges(*this, e, &rx, &ry, &rw, &rh);
-    auto* result = new c_QvlLayer_Gfx;
-    if (rw > 0) result->AllocatePixels(rx, ry, rw, rh);
+    auto* result = new Composite;
+    // Every row is cleared below just before the layers merge into it.
+    if (rw > 0)
+        result->AllocateUncleared(rx, ry, rw, rh,
+                                  TakeSpare(uint64_t(rw) * uint64_t(rh) * sizeof(QvlRgbaPixel)));
     if (!result->pixels) {
         delete result;
         return nullptr;
     }
     result->visible = 0; // holds no content yet
+    // Each layer's merge is worked out bottom to top, as if it ran at once ...
+    std::vector<QvlMergePlan> plans;
     for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
         int32_t ml, mr, mt, mb;
         l->GetExtraMargins(&ml, &mr, &mt, &mb);
@@ -110,14 +185,36 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
         ClampEdges(*this, e, &cx, &cy, &cw, &ch);
         const int32_t savedVisible = l->visible;
         if (includeHidden) l->visible = 1;
+        QvlMergePlan plan;
         if (cw > 0) {
             result->SetStoredRect(cx, cy, cw, ch);
-            l->MergeInto(result);
+            if (l->PlanMerge(result, &plan)) plans.push_back(plan);
         }
         l->visible = savedVisible;
     }
-    if (paper == -1 ? paperOn != 0 : paper != 0) LayPaper(result, paperR, paperG, paperB);
+    // ... and then run strip by strip: a strip is cleared, every layer merges into it and
+    // the paper goes under it while it is in the cache. A pixel sees the same steps in the
+    // same order as in one whole merge after another.
+    const bool withPaper = paper == -1 ? paperOn != 0 : paper != 0;
+    const PaperRect paperRect = PaperRectOf(result);
+    QvlRgbaPixel* pixels = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
+    const int32_t width = result->width;
+    const int64_t strip = std::max<int64_t>(1, kStripPixels / width);
+    QvlPool_ForEachBand(result->height, width, [&](int64_t b0, int64_t b1) {
+        for (int64_t r0 = b0; r0 < b1; r0 += strip) {
+            const int64_t r1 = std::min(b1, r0 + strip);
+            std::memset(static_cast<void*>(pixels + r0 * width), 0,
+                        size_t(r1 - r0) * size_t(width) * sizeof(QvlRgbaPixel));
+            for (const QvlMergePlan& plan : plans) plan.Run(r0, r1);
+            if (withPaper) LayPaper(pixels, width, paperRect, r0, r1, paperR, paperG, paperB);
+        }
+    });
     return result;
+}
+
+void c_QvlPic::DropSpareComposite() {
+    KivHandle h = TakeSpare(0);
+    KivHandle_Free(&h);
 }
 
 c_QvlLayer_Gfx* c_QvlPic::MergeVisible(bool includeHidden, int32_t paper) {

@@ -15,6 +15,7 @@ int MachineThreads() {
 }
 
 std::atomic<int> gThreads{0}; // 0: the machine's count
+std::atomic<int64_t> gBandPixels{kQvlPoolBandPixels};
 
 // True on a worker and on a caller while it runs bands: a job asked for there runs inline,
 // so no band ever waits on the pool it is part of.
@@ -109,6 +110,14 @@ int QvlPool_Threads() {
 
 void QvlPool_SetThreads(int threads) {
     gThreads.store(threads > 0 ? threads : 0, std::memory_order_relaxed);
+}
+
+int64_t QvlPool_BandPixels() {
+    return gBandPixels.load(std::memory_order_relaxed);
+}
+
+void QvlPool_SetBandPixels(int64_t pixels) {
+    gBandPixels.store(pixels > 0 ? pixels : kQvlPoolBandPixels, std::memory_order_relaxed);
 }
 
 void QvlPool_ForBands(int64_t count, int64_t minPerBand, int64_t maxBands, QvlPoolBandFn fn,

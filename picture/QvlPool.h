@@ -19,6 +19,11 @@ void QvlPool_SetThreads(int threads);
 
 // Least pixels a band is given: smaller jobs do not leave the calling thread.
 constexpr int64_t kQvlPoolBandPixels = int64_t(1) << 15;
+// The least in force: kQvlPoolBandPixels unless set otherwise.
+int64_t QvlPool_BandPixels();
+// Sets it (0 or less: back to kQvlPoolBandPixels). For tests, so that small pictures are
+// cut into many bands.
+void QvlPool_SetBandPixels(int64_t pixels);
 
 // band numbers the bands from 0, so that each can use its own part of a scratch buffer.
 using QvlPoolBandFn = void (*)(int64_t begin, int64_t end, int64_t band, void* context);
@@ -29,10 +34,10 @@ void QvlPool_ForBands(int64_t count, int64_t minPerBand, int64_t maxBands, QvlPo
                       void* context);
 
 // The same for any callable f(begin, end); itemSize is the pixels one item holds (a row's
-// width), so that each band has at least kQvlPoolBandPixels of them.
+// width), so that each band has at least QvlPool_BandPixels() of them.
 template <typename F> void QvlPool_ForEachBand(int64_t count, int64_t itemSize, F&& f) {
     const int64_t size = itemSize > 0 ? itemSize : 1;
-    const int64_t least = (kQvlPoolBandPixels + size - 1) / size;
+    const int64_t least = (QvlPool_BandPixels() + size - 1) / size;
     using Fn = std::remove_reference_t<F>;
     QvlPool_ForBands(
         count, least, 0,

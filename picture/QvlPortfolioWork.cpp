@@ -4,6 +4,7 @@
 
 #include "foundation/KivFil.h"
 #include "foundation/KivMemoryBudget.h"
+#include "picture/FxBlur.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
@@ -174,4 +175,6 @@ void c_QvlPortfolio::FreeCaches() {
         pic->DropWorkMap();
         pic->DropLayerBackups();
     }
+    c_QvlPic::DropSpareComposite();
+    FxFreeBlurLanes();
 }

@@ -100,15 +100,20 @@ struct PassCase {
 TEST_F(BlurTest, PassesMatchTheRuleOnRandomCanvases) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> value(-0.5f, 1.5f);
-    const PassCase sizes[] = {{1, 1}, {2, 2}, {4, 3}, {7, 5}, {9, 1}, {1, 6}};
-    const int tapCounts[] = {1, 3, 5, 9, 13};
+    // Small canvases, and some with more lines than a block holds and kernels longer than
+    // the lines.
+    const PassCase sizes[] = {{1, 1}, {2, 2}, {4, 3}, {7, 5}, {9, 1}, {1, 6}, {37, 23}, {19, 40}};
     for (PassCase s : sizes) {
+        const bool large = s.cw * s.ch > 100;
+        const std::vector<int> tapCounts =
+            large ? std::vector<int>{1, 5, 21, 61} : std::vector<int>{1, 3, 5, 9, 13};
         for (int wrap = 0; wrap < 4; ++wrap) {
             const bool wx = wrap & 1, wy = wrap & 2;
             const QvlWrapRect rects[] = {
                 s.rect(wx, wy, 0, 0, s.cw, s.ch),
                 s.rect(wx, wy, s.cw - 1, s.ch - 1, 3, 2), // past the bottom right corner
                 s.rect(wx, wy, -2, 1, 3, 9),
+                s.rect(wx, wy, s.cw / 2, 3, s.cw, s.ch - 2), // across the right edge
             };
             for (int taps : tapCounts) {
                 auto w = RandomWeights(rng, taps);

@@ -199,7 +199,8 @@ TEST(BlendKernels, RowFormIsBitIdenticalToPixelForm) {
     }
 }
 
-// The merge form is the per-pixel kernel and the caller's mix in one loop: the same bits,
+// The merge form is the per-pixel kernel and the caller's mix in one loop (the HSL modes a
+// block at a time): the same bits,
 // with pixels where the weight or the target's alpha is not above 0 left exactly alone.
 TEST(BlendKernels, MergeFormIsBitIdenticalToKernelAndMix) {
     const float values[] = {-1.5f, -0.25f, 0.0f, 0.0625f, 0.3f, 0.5f, 0.9375f, 1.0f, 1.75f, 4.0f};
@@ -216,8 +217,7 @@ TEST(BlendKernels, MergeFormIsBitIdenticalToKernelAndMix) {
     const float opacity = 0.7f;
     for (int mode = 0; mode <= 60; ++mode) {
         const QvlBlendMergeRowKernel merge = GetBlendMergeRowKernel(mode);
-        const bool hsl = mode >= 39 && mode <= 44;
-        EXPECT_EQ(merge != nullptr, GetBlendKernel(mode) != nullptr && !hsl) << mode;
+        EXPECT_EQ(merge != nullptr, GetBlendKernel(mode) != nullptr) << mode;
         if (!merge) continue;
         std::vector<float> out = target;
         merge(out.data(), layer.data(), n, opacity);

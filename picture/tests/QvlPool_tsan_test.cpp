@@ -18,8 +18,9 @@
 
 namespace {
 
-// Large enough that the pool cuts every piece into several bands.
-constexpr int32_t kW = 512, kH = 320;
+// Small, with bands of a few rows (QvlPool_SetBandPixels), so that the pool cuts every
+// piece into several bands and the tests stay quick under ThreadSanitizer.
+constexpr int32_t kW = 96, kH = 64;
 constexpr size_t kN = size_t(kW) * kH;
 const int kThreadCounts[] = {3, 8};
 
@@ -27,8 +28,10 @@ struct Pool : ::testing::Test {
     void SetUp() override {
         KivHandle_InitTable();
         InitMathTables(nullptr);
+        QvlPool_SetBandPixels(256);
     }
     void TearDown() override {
+        QvlPool_SetBandPixels(0);
         QvlPool_SetThreads(0);
         KivHandle_FreeAll();
     }
@@ -105,29 +108,78 @@ TEST_F(Pool, BandsCoverTheRangeOnceAndNestedJobsRunInline) {
 }
 
 TEST_F(Pool, SpanKernelsGiveTheSameBits) {
+    FxAmountParams amount{0.6f}, alphaAdd{-0.2f};
+    FxColourParams fill{0.2f, 0.4f, 0.6f, 0.8f};
+    FxRgbParams cap{0.7f, 0.6f, 0.5f}, threshold{0.1f, 0.2f, 0.3f}, satRgb{1.5f, 0.5f, 2.0f};
+    FxMidFactorParams alphaContrast{0.4f, 0.5f}, monoContrast{0.5f, 2.0f};
     FxContrastRgbParams contrast{0.5f, 0.4f, 0.3f, 1.5f, 0.5f, 2.0f};
-    FxMergeParams over{0.75f, kFxMergeApplyOver}, screen{0.5f, 20}, hue{0.6f, 40};
-    FxBlendParams blend{0.8f, 3};
-    FxMonoMergeParams mono{0.5f, 10};
+    FxRangeParams range{0.1f, 0.9f};
+    FxFactorParams saturation{1.7f};
+    FxChannelMixerParams mixer{
+        {0.5f, 0.3f, 0.2f, 0.1f}, {0.1f, 0.8f, 0.1f, 0}, {0, 0.2f, 0.9f, 0}, 0.01f, 0.02f, 0.03f};
+    FxPosterizeParams posterize{0.25f, 0.2f, 0.1f, 0.0f, -0.5f, 0.3f};
+    FxColourOverParams over{0.3f, 0.6f, 0.9f, 0.7f, 0}, overScreen{0.3f, 0.6f, 0.9f, 0.7f, 20};
+    FxMonoMergeParams mono{0.5f, 10}, monoReplace{0.7f, 0};
     struct Case {
         const char* name;
         QvlSpanKernel kernel;
         void* params;
-    } cases[] = {
-        {"ContrastRgb", FxRow_ContrastRgb, &contrast},
-        {"MergeResultMasked over", FxRow_MergeResultMasked, &over},
-        {"MergeResultMasked screen", FxRow_MergeResultMasked, &screen},
-        {"MergeResult hue", FxRow_MergeResult, &hue},
-        {"BlendByMode multiply", FxRow_BlendByMode, &blend},
-        {"MonoMergeBySelMode", FxRow_MonoMergeBySelMode, &mono},
-        {"AlphaToMono", FxRow_AlphaToMono, nullptr},
     };
-    for (const Case& c : cases)
-        for (const QvlWrapRect& r : kRects)
+    std::vector<Case> cases = {
+        {"Copy", FxRow_Copy, nullptr},
+        {"FillColour", FxRow_FillColour, &fill},
+        {"MixTowardSource", FxRow_MixTowardSource, &amount},
+        {"MixResultMasked", FxRow_MixResultMasked, &amount},
+        {"ContrastRgb", FxRow_ContrastRgb, &contrast},
+        {"AlphaContrast", FxRow_AlphaContrast, &alphaContrast},
+        {"AlphaAdd", FxRow_AlphaAdd, &alphaAdd},
+        {"ClampRgb", FxRow_ClampRgb, &range},
+        {"CapRgb", FxRow_CapRgb, &cap},
+        {"SubtractThreshold", FxRow_SubtractThreshold, &threshold},
+        {"Saturation", FxRow_Saturation, &saturation},
+        {"SaturationRgb", FxRow_SaturationRgb, &satRgb},
+        {"ChannelMixer", FxRow_ChannelMixer, &mixer},
+        {"PosterizeLinear", FxRow_PosterizeLinear, &posterize},
+        {"PosterizeCurved", FxRow_PosterizeCurved, &posterize},
+        {"AlphaToMono", FxRow_AlphaToMono, nullptr},
+        {"MonoContrast", FxRow_MonoContrast, &monoContrast},
+        {"MonoInvert", FxRow_MonoInvert, nullptr},
+        {"ColourOver", FxRow_ColourOver, &over},
+        {"ColourOver screen", FxRow_ColourOver, &overScreen},
+        {"MonoMergeBySelMode", FxRow_MonoMergeBySelMode, &mono},
+        {"MonoMergeBySelMode replace", FxRow_MonoMergeBySelMode, &monoReplace},
+    };
+    // The merges of an effect result and of one layer over another: each rule, and blend
+    // modes of every family (they share one loop, so a few of them stand for all).
+    std::vector<FxMergeParams> merges;
+    std::vector<FxBlendParams> blends;
+    for (int32_t mode : {kFxMergeApplyOver, kFxMergeReplace, kFxMergeApplyUnder})
+        merges.push_back({0.75f, mode});
+    for (int32_t mode : {0, 1, 3, 10, 20, 31, 39, 44, 49, 56}) {
+        if (mode) merges.push_back({0.6f, mode});
+        blends.push_back({0.8f, mode});
+    }
+    // The rule kernels over every rectangle, the merges over the wrapped one (four pieces).
+    const size_t ruleKernels = cases.size();
+    for (FxMergeParams& m : merges) {
+        cases.push_back({"MergeResultMasked", FxRow_MergeResultMasked, &m});
+        cases.push_back({"MergeResult", FxRow_MergeResult, &m});
+    }
+    for (FxBlendParams& b : blends) {
+        cases.push_back({"BlendThroughMask", FxRow_BlendThroughMask, &b});
+        cases.push_back({"BlendByMode", FxRow_BlendByMode, &b});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(FxKernelRunsInBands(c.kernel)) << c.name;
+        for (size_t k = i < ruleKernels ? 0 : 1; k < (i < ruleKernels ? 3 : 2); ++k) {
+            const QvlWrapRect& r = kRects[k];
             ExpectSameWithAnyThreads(c.name, [&](Canvas& v) {
                 FxForEachRgbaSpan(c.kernel, c.params, r, v.source.data(), v.destination.data(),
                                   v.mask.data(), v.aux.data());
             });
+        }
+    }
 }
 
 TEST_F(Pool, NeighbourhoodKernelsGiveTheSameBits) {
@@ -158,9 +210,10 @@ TEST_F(Pool, NeighbourhoodKernelsGiveTheSameBits) {
 
 TEST_F(Pool, BlursGiveTheSameBits) {
     for (QvlWrapRect r : kRects)
-        for (uint8_t wrap : {0, 1})
-            for (float radius : {1.0f, 6.0f}) {
-                r.wrapX = r.wrapY = wrap;
+        for (int wrap = 0; wrap < 4; ++wrap)
+            for (float radius : {1.0f, 6.0f, 40.0f}) {
+                r.wrapX = uint8_t(wrap & 1);
+                r.wrapY = uint8_t(wrap >> 1);
                 ExpectSameWithAnyThreads("blur", [&](Canvas& v) {
                     QvlWrapRect colour = r, mono = r;
                     colour.pixels = v.destination.data();
@@ -181,8 +234,11 @@ std::unique_ptr<c_QvlLayer_Gfx> LayerOf(const std::vector<QvlRgbaPixel>& pixels)
 
 TEST_F(Pool, MergesAndFilterLayersGiveTheSameBits) {
     duvaruzodazodi::FilterFactory factory;
-    for (int32_t mode : {0, 3, 20, 40, 55})
-        for (int32_t fresh : {0, 1})
+    // Every mode over content; into a fresh composite, which treats every blend mode alike,
+    // Normal and a few of them.
+    for (int32_t mode = 0; mode <= 58; ++mode)
+        for (int32_t fresh : {0, 1}) {
+            if (fresh && mode != 0 && mode != 3 && mode != 40) continue;
             ExpectSameWithAnyThreads("merge", [&](Canvas& v) {
                 auto target = LayerOf(v.destination), layer = LayerOf(v.source);
                 target->SetStoredRect(7, 5, kW - 20, kH - 9);
@@ -192,36 +248,72 @@ TEST_F(Pool, MergesAndFilterLayersGiveTheSameBits) {
                 layer->MergeInto(target.get());
                 std::memcpy(v.destination.data(), target->pixels->data, kN * sizeof(QvlRgbaPixel));
             });
+        }
     for (int row = 0; QvlFilterTypeTable[row].name; ++row)
-        ExpectSameWithAnyThreads(QvlFilterTypeTable[row].name, [&](Canvas& v) {
-            c_QvlLayer_Filter filter;
-            filter.SetFilterType(QvlFilterTypeTable[row].type);
-            filter.blendMode = 20; // the formula, then a blend mode
-            filter.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.75f);
-            filter.ApplyToRgbaRows(v.source.data() + 3, 3, nullptr, 0, kW - 3, kH, 0.5f);
-            std::memcpy(v.destination.data(), v.source.data(), 64); // keep both in view
-        });
+        for (int32_t mode : {0, 20, 40})
+            ExpectSameWithAnyThreads(QvlFilterTypeTable[row].name, [&](Canvas& v) {
+                c_QvlLayer_Filter filter;
+                filter.SetFilterType(QvlFilterTypeTable[row].type);
+                filter.blendMode = mode; // the formula, then a blend mode
+                filter.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.75f);
+                filter.ApplyToRgbaRows(v.source.data() + 3, 3, nullptr, 0, kW - 3, kH, 0.5f);
+                std::memcpy(v.destination.data(), v.source.data(), 64); // keep both in view
+            });
     ExpectSameWithAnyThreads("wax", [&](Canvas& v) {
         c_QvlLayer_Wax wax;
         wax.ApplyToRgbaRows(v.destination.data(), 0, v.mask.data(), 0, kW, kH, 0.6f);
     });
 }
 
-TEST_F(Pool, MergeVisibleGivesTheSameBits) {
-    ExpectSameWithAnyThreads("MergeVisible", [&](Canvas& v) {
-        c_QvlPic pic(kW, kH);
-        pic.paperOn = 1;
-        pic.paperR = 0.9f;
-        for (int i = 0; i < 3; ++i) {
-            c_QvlLayer* l = pic.NewGfxLayer();
-            std::memcpy(l->pixels->data, i == 1 ? v.destination.data() : v.source.data(),
-                        kN * sizeof(QvlRgbaPixel));
-            l->SetBlendMode(i == 2 ? 20 : 0);
-        }
-        std::unique_ptr<c_QvlLayer_Gfx> m(pic.MergeVisible(false, -1));
-        ASSERT_TRUE(m);
-        std::memcpy(v.destination.data(), m->pixels->data, kN * sizeof(QvlRgbaPixel));
-    });
+// The whole stack, strip by strip: colour layers in several modes, a filter layer with
+// coverage, a packed wax layer whose background covers the rest, hidden layers, with paper,
+// over rectangles that wrap or are clipped.
+TEST_F(Pool, MergeToLayerGivesTheSameBits) {
+    duvaruzodazodi::FilterFactory factory;
+    struct Area {
+        int32_t x, y, w, h;
+        uint8_t repeatX, repeatY;
+    } areas[] = {{0, 0, kW, kH, 0, 0},
+                 {-30, 10, 50, 40, 1, 0},
+                 {40, -7, kW, 30, 1, 1},
+                 {-5, -5, 30, 30, 0, 0}};
+    for (const Area& a : areas)
+        for (int32_t hidden : {0, 1})
+            ExpectSameWithAnyThreads("MergeToLayer", [&](Canvas& v) {
+                c_QvlPic pic(kW, kH);
+                pic.paperOn = 1;
+                pic.paperR = 0.9f;
+                pic.repeatX = a.repeatX;
+                pic.repeatY = a.repeatY;
+                const int32_t modes[] = {20, 0, 40, 3, 31};
+                for (int i = 0; i < 5; ++i) {
+                    c_QvlLayer* l = pic.NewGfxLayer();
+                    std::memcpy(l->pixels->data, i & 1 ? v.destination.data() : v.source.data(),
+                                kN * sizeof(QvlRgbaPixel));
+                    l->SetBlendMode(modes[i]);
+                    l->opacity = 100 - 10 * i;
+                    if (i == 3) l->visible = 0;
+                }
+                // A filter layer whose coverage differs from its background only in a band,
+                // packed when the wax layer above becomes current.
+                auto* filter = static_cast<c_QvlLayer_Filter*>(pic.NewFilterLayer());
+                ASSERT_TRUE(filter);
+                filter->SetFilterType(kQvlFilterHSV);
+                filter->AllocateCoverage();
+                ASSERT_TRUE(filter->pixels);
+                float* coverage = KivHandle_Ptr<float>(filter->pixels);
+                std::fill_n(coverage, kN, 0.3f);
+                std::memcpy(coverage + kN / 3, v.mask.data(), kW * 10 * sizeof(float));
+                filter->background = 0.3f;
+                auto* wax = static_cast<c_QvlLayer_Wax*>(pic.NewWaxLayer());
+                ASSERT_TRUE(wax && wax->pixels);
+                std::fill_n(KivHandle_Ptr<float>(wax->pixels) + kN / 2, kW * 5, 1.0f);
+                std::unique_ptr<c_QvlLayer_Gfx> m(pic.MergeToLayer(a.x, a.y, a.w, a.h, hidden, -1));
+                ASSERT_TRUE(m);
+                const size_t n = size_t(m->width) * size_t(m->height);
+                ASSERT_LE(n, kN);
+                std::memcpy(v.destination.data(), m->pixels->data, n * sizeof(QvlRgbaPixel));
+            });
 }
 
 } // namespace
