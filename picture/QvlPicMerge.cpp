@@ -198,15 +198,15 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
     const bool withPaper = paper == -1 ? paperOn != 0 : paper != 0;
     const PaperRect paperRect = PaperRectOf(result);
     QvlRgbaPixel* pixels = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
-    const int32_t width = result->width;
-    const int64_t strip = std::max<int64_t>(1, kStripPixels / width);
-    QvlPool_ForEachBand(result->height, width, [&](int64_t b0, int64_t b1) {
+    const int32_t resultWidth = result->width;
+    const int64_t strip = std::max<int64_t>(1, kStripPixels / resultWidth);
+    QvlPool_ForEachBand(result->height, resultWidth, [&](int64_t b0, int64_t b1) {
         for (int64_t r0 = b0; r0 < b1; r0 += strip) {
             const int64_t r1 = std::min(b1, r0 + strip);
-            std::memset(static_cast<void*>(pixels + r0 * width), 0,
-                        size_t(r1 - r0) * size_t(width) * sizeof(QvlRgbaPixel));
+            std::memset(static_cast<void*>(pixels + r0 * resultWidth), 0,
+                        size_t(r1 - r0) * size_t(resultWidth) * sizeof(QvlRgbaPixel));
             for (const QvlMergePlan& plan : plans) plan.Run(r0, r1);
-            if (withPaper) LayPaper(pixels, width, paperRect, r0, r1, paperR, paperG, paperB);
+            if (withPaper) LayPaper(pixels, resultWidth, paperRect, r0, r1, paperR, paperG, paperB);
         }
     });
     return result;
