@@ -2,6 +2,7 @@
 // zones), and the mouse walk over the same 20 windows per report, each against an empty
 // frame (one window without content) in the same run, under the offscreen context. A third
 // figure counts presents after the idle limit: it must stay 0.
+#include "bench/KivBenchDesktop.h"
 #include "bench/KivBenchRatio.h"
 #include "platform/KivGL.h"
 #include "platform/KivGLDraw.h"
@@ -38,20 +39,8 @@ void Content(cKiv_Window* w) {
     }
 }
 
-struct Scene {
-    KivHostOffscreen* context = nullptr;
-    cKiv_Desktop* desk = nullptr;
-    Scene(int windows, KivWindowContent content) {
-        context = KivHost_CreateOffscreenContext(400, 300);
-        KivHost_SetCurrentGLContext(CountingPresent);
-        KivGL_Reset();
-        KivGL_CreateViewOrientation();
-        KivGL_ViewSize = {400, 300};
-        KivGL_Init(0);
-        desk = new cKiv_Desktop(nullptr);
-        desk->SetAnimationTime(0);
-        desk->SetManageFrame(1);
-        desk->SetClearEachFrame(1);
+struct Scene : KivBenchDesktop {
+    Scene(int windows, KivWindowContent content) : KivBenchDesktop(CountingPresent) {
         for (int i = 0; i < windows; ++i) {
             cKiv_Window* w = desk->OpenWindow(content);
             // Overlapping windows over the left part of the view; the pointer walks on
@@ -59,11 +48,6 @@ struct Scene {
             w->SetRect(-0.4f + 0.01f * float(i), 0, 0.4f, 0.6f);
         }
         for (int i = 0; i < 3; ++i) desk->Frame(kStep);
-    }
-    ~Scene() {
-        KivDesktop_ResetForTests();
-        KivGL_Reset();
-        KivHost_DestroyOffscreenContext(&context);
     }
     double Frames() {
         return KivBench_Seconds([&] {

@@ -2,6 +2,7 @@
 // and separators): the list refreshed, measured and drawn, one zone per row found by id, against an
 // empty frame (one window without content) in the same run, under the offscreen context. A frame
 // must cost time linear in the rows: a scan per row lookup would make it quadratic.
+#include "bench/KivBenchDesktop.h"
 #include "bench/KivBenchRatio.h"
 #include "host/HostGL.h"
 #include "host/HostGLOffscreen.h"
@@ -50,32 +51,15 @@ struct BigMenu : kiv::ui::MenuList {
     static kiv::ui::MenuList* Factory(intptr_t level) { return new BigMenu(level); }
 };
 
-struct Scene {
-    KivHostOffscreen* context = nullptr;
-    cKiv_Desktop* desk = nullptr;
-    explicit Scene(bool menu) {
-        context = KivHost_CreateOffscreenContext(400, 300);
-        KivHost_SetCurrentGLContext([] { glFinish(); });
-        KivGL_Reset();
-        KivGL_CreateViewOrientation();
-        KivGL_ViewSize = {400, 300};
-        KivGL_Init(0);
-        desk = new cKiv_Desktop(nullptr);
-        desk->SetAnimationTime(0);
-        desk->SetManageFrame(1);
-        desk->SetClearEachFrame(1);
+struct Scene : KivBenchDesktop {
+    explicit Scene(bool menu) : KivBenchDesktop([] { glFinish(); }) {
+        afterReset = cKiv_Window_Lite::ResetForTests;
         if (menu) {
             cKiv_Window_Lite::OpenMenu(desk, BigMenu::Factory, 0, 0);
         } else {
             desk->OpenWindow(nullptr);
         }
         for (int i = 0; i < 30; ++i) desk->Frame(kStep); // opened and steady
-    }
-    ~Scene() {
-        KivDesktop_ResetForTests();
-        cKiv_Window_Lite::ResetForTests();
-        KivGL_Reset();
-        KivHost_DestroyOffscreenContext(&context);
     }
     double Frames() {
         return KivBench_Seconds([&] {

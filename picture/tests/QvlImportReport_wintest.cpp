@@ -13,6 +13,7 @@
 #include "ui/KivMouseSurface.h"
 #include "ui/tests/KivTextScene.h"
 #include "ui/tests/KivUiShot.h"
+#include "ui/tests/KivPlaneMouse.h"
 #include "ui/tests/KivUiShotWindow.h"
 
 #include <filesystem>
@@ -28,14 +29,7 @@ const std::string kShot = std::string(KIV_BINARY_DIR) + "/import_report.png";
 class ImportReportWindow : public ::testing::Test {
 protected:
     void Send(uint8_t happening, float x, float y, double t) {
-        KivStructMouseReport r{};
-        r.time = t;
-        r.x = int32_t((x + KivGL_ViewPlane.width / 2) * kH);
-        r.y = int32_t((0.5f - y) * kH);
-        r.happening = happening;
-        if (happening != kKivMouseMove) r.mods = kKivModButtonLeft;
-        if (happening == kKivMouseDown || happening == kKivMouseUp) r.button = 1;
-        KivInput_DispatchMouseReport(&r);
+        KivTest_SendPlaneMouse(happening, x, y, t, kH);
     }
     void Frame() {
         KivGL_ResetState();

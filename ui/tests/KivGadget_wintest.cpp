@@ -8,6 +8,7 @@
 #include "ui/KivInterfaceGadget.h"
 #include "ui/KivMouseSurface.h"
 #include "ui/tests/KivTextScene.h"
+#include "ui/tests/KivPlaneMouse.h"
 #include "ui/tests/KivUiShotWindow.h"
 
 #include <cmath>
@@ -79,14 +80,7 @@ void Content(cKiv_Window* w) {
 class KivGadgetWindow : public ::testing::Test {
 protected:
     void Send(uint8_t happening, float x, float y, double t) {
-        KivStructMouseReport r{};
-        r.time = t;
-        r.x = int32_t((x + KivGL_ViewPlane.width / 2) * kH);
-        r.y = int32_t((0.5f - y) * kH);
-        r.happening = happening;
-        if (happening != kKivMouseMove || held_) r.mods = kKivModButtonLeft;
-        if (happening == kKivMouseDown || happening == kKivMouseUp) r.button = 1;
-        KivInput_DispatchMouseReport(&r);
+        KivTest_SendPlaneMouse(happening, x, y, t, kH, held_);
     }
     void Centre(int32_t id, float* x, float* y, float dx = 0) {
         const KivMouseZone* z = win_->GetMouseSurface()->FindZone(id);
