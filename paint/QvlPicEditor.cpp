@@ -118,22 +118,17 @@ void cQvl_PicEditor::ReleaseTextures() {
 }
 
 void cQvl_PicEditor::InvalidatePicRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (c_QvlPic* pic = QvlPicEditor_CurrentPic()) Unite(&picDirty, *pic, x, y, w, h);
+    if (c_QvlPic* pic = c_QvlPortfolio::CurrentPic()) Unite(&picDirty, *pic, x, y, w, h);
 }
 
 void cQvl_PicEditor::InvalidateOutlineRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (c_QvlPic* pic = QvlPicEditor_CurrentPic()) Unite(&outlineDirty, *pic, x, y, w, h);
+    if (c_QvlPic* pic = c_QvlPortfolio::CurrentPic()) Unite(&outlineDirty, *pic, x, y, w, h);
 }
 
 uint32_t cQvl_PicEditor::ColorToDisplayRgb(const float* rgb) const {
     return uint32_t(DisplayByte(rgb[0], curveCount, curveData)) << 16 |
            uint32_t(DisplayByte(rgb[1], curveCount, curveData)) << 8 |
            uint32_t(DisplayByte(rgb[2], curveCount, curveData));
-}
-
-c_QvlPic* QvlPicEditor_CurrentPic() {
-    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    return portfolio ? portfolio->GetCurrentPic() : nullptr;
 }
 
 void cQvl_PicEditor::RegisterZone(cKiv_Window* window) const {

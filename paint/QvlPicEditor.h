@@ -150,5 +150,3 @@ private:
 bool QvlPicEditor_NormaliseSpan(int32_t* start, int32_t* length, int32_t size, bool wrap);
 // Registers the view in the picture model's service table and the tool box's hooks.
 void QvlPicEditor_RegisterServices();
-// The current picture the view shows: the portfolio's.
-c_QvlPic* QvlPicEditor_CurrentPic();

@@ -121,7 +121,7 @@ void cQvl_PicEditor::Draw(cKiv_Window* window) {
     if (portfolio) portfolio->StartupStep(window);
     if (cKiv_ToolBox* box = cKiv_ToolBox::GetGlobal()) box->SyncSplitState();
     const double frameTime = window ? window->GetFrameTime() : 0.0;
-    c_QvlPic* pic = QvlPicEditor_CurrentPic();
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
     if (!layer) return;
     layer->Pack(false);
@@ -356,7 +356,7 @@ void cQvl_PicEditor::DrawAtEveryCopy(c_QvlPic* pic, KivTiledTexture texture,
 
 void cQvl_PicEditor::DrawPreviews() const {
     cKiv_ToolBox* box = cKiv_ToolBox::GetGlobal();
-    const c_QvlPic* pic = QvlPicEditor_CurrentPic();
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!box || !pic) return;
     const bool fit = zoomMode == kQvlZoomFitWhole || zoomMode == kQvlZoomFitSide;
     double scale = zoomMode == kQvlZoomMagnified ? factor : 1;

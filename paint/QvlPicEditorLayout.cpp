@@ -167,7 +167,7 @@ QvlLayoutResult QvlPicEditor_ComputeLayout(const QvlLayoutInput& in) {
 }
 
 bool cQvl_PicEditor::UpdateLayout(int32_t cx, int32_t cy) {
-    c_QvlPic* pic = QvlPicEditor_CurrentPic();
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!pic) return false;
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     QvlLayoutInput in{};
@@ -207,7 +207,7 @@ void cQvl_PicEditor::GetViewCenter(int32_t* x, int32_t* y) const {
 
 int32_t cQvl_PicEditor::MapPointer(bool fractional, double* x, double* y) const {
     *x = *y = 0;
-    const c_QvlPic* pic = QvlPicEditor_CurrentPic();
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!pic || areaEmpty) return 0;
     int32_t px = 0, py = 0;
     if (gKiv_Desktop) gKiv_Desktop->GetPointerPixels(&px, &py);

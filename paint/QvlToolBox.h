@@ -45,8 +45,8 @@ struct QvlToolBoxViewHooks {
 };
 void QvlToolBox_SetViewHooks(const QvlToolBoxViewHooks& hooks);
 
-// Where the stroke finds the current picture: the portfolio's, once it is declared below
-// (docs/seams.md); tests and the launch set it.
+// Where the stroke finds its picture: the portfolio's current one unless a test sets another;
+// null goes back to the portfolio's.
 void QvlToolBox_SetCurrentPicSource(c_QvlPic* (*source)());
 
 // Capacities of the three lists; each has one more slot for its end mark.

@@ -6,6 +6,7 @@
 #include "paint/QvlSelectionOpBase.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "ui/KivMouseSurface.h"
@@ -13,7 +14,8 @@
 
 namespace {
 QvlToolBoxViewHooks gViewHooks;
-c_QvlPic* (*gCurrentPic)() = nullptr;
+// The stroke paints into the portfolio's current picture unless a test names another.
+c_QvlPic* (*gCurrentPic)() = c_QvlPortfolio::CurrentPic;
 
 void SetPreviewKind(int32_t kind) {
     if (gViewHooks.SetPreviewKind) gViewHooks.SetPreviewKind(kind);
@@ -39,7 +41,7 @@ void QvlToolBox_SetViewHooks(const QvlToolBoxViewHooks& hooks) {
 }
 
 void QvlToolBox_SetCurrentPicSource(c_QvlPic* (*source)()) {
-    gCurrentPic = source;
+    gCurrentPic = source ? source : c_QvlPortfolio::CurrentPic;
 }
 
 // ---- Queuing ----
@@ -88,7 +90,7 @@ void cKiv_ToolBox::OnPictureInput(int32_t button, uint8_t mods, double time, int
 // ---- Dispatch ----
 
 bool cKiv_ToolBox::FillContext(QvlStrokeContext* ctx, cQvl_Tool** toolOut) {
-    c_QvlPic* pic = gCurrentPic ? gCurrentPic() : nullptr;
+    c_QvlPic* pic = gCurrentPic();
     c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
     if (!layer) return false;
     layer->Pack(false);
@@ -274,7 +276,7 @@ void cKiv_ToolBox::EndStroke() {
     // Inside the dispatch the stroke ends itself (its release point records the step).
     if (dispatching_ || !IsInputPending()) return;
     DispatchGuard guard(dispatching_);
-    c_QvlPic* pic = gCurrentPic ? gCurrentPic() : nullptr;
+    c_QvlPic* pic = gCurrentPic();
     c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
     if (layer && layer->GetKind() == kQvlLayerGfx && layer->HasBackup()) {
         // What the stroke painted so far becomes its own step, and the work map is cleared.

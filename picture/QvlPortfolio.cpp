@@ -106,6 +106,10 @@ c_QvlPic* c_QvlPortfolio::GetCurrentPic() const {
     return currentPic ? currentPic : firstPic;
 }
 
+c_QvlPic* c_QvlPortfolio::CurrentPic() {
+    return gPortfolio ? gPortfolio->GetCurrentPic() : nullptr;
+}
+
 int32_t c_QvlPortfolio::CountPics() const {
     int32_t n = 0;
     for (const c_QvlPic* p = firstPic; p; p = p->nextPic) ++n;

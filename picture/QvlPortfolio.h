@@ -68,6 +68,8 @@ public:
     static c_QvlPortfolio* Get();
     // The current picture, else the first, else null.
     c_QvlPic* GetCurrentPic() const;
+    // The portfolio's current picture; null without a portfolio or a picture.
+    static c_QvlPic* CurrentPic();
     int32_t CountPics() const;
     c_QvlPic* FindPic(int32_t uniqueId) const;
     uint8_t UsesIntegerFitZoom() const { return integerFitZoom; }

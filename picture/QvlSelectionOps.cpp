@@ -152,8 +152,7 @@ bool RunSelectionOperationOn(c_QvlPic* pic, QvlSelectionApplier applier,
 }
 
 bool RunSelectionOperation(QvlSelectionApplier applier, const QvlSelectionOpPars& pars) {
-    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    return RunSelectionOperationOn(portfolio ? portfolio->GetCurrentPic() : nullptr, applier, pars);
+    return RunSelectionOperationOn(c_QvlPortfolio::CurrentPic(), applier, pars);
 }
 
 void ApplySelectionOperation(cKiv_Window* window, KivMouseZone* zone) {
@@ -184,8 +183,7 @@ void ApplySelectionOperation(cKiv_Window* window, KivMouseZone* zone) {
 // ---- Toggles --------------------------------------------------------------------------
 
 void ToggleSelectionVisible() {
-    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    c_QvlPic* pic = portfolio ? portfolio->GetCurrentPic() : nullptr;
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!pic || !pic->selectionLayer) return;
     pic->selectionLayer->ToggleVisible();
     QvlPicView_SetRebuild();

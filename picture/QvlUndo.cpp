@@ -106,8 +106,7 @@ void c_QvlUndo::ClearSavepoint(bool removeFolder) {
 // ---- The Savepoint command ------------------------------------------------------------
 
 bool QvlSavepoint_Do(int32_t value) {
-    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    c_QvlPic* pic = portfolio ? portfolio->GetCurrentPic() : nullptr;
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!pic || !pic->undo) return value != 1;
     switch (value) {
     case 1: {

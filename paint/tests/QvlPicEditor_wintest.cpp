@@ -183,7 +183,6 @@ TEST_F(PicViewWindow, AStrokeThroughTheToolBoxShowsInTheNextFrame) {
     Open();
     s.pic->selectionLayer->Hide();
     s.Zoom(kQvlZoomMagnified, 2, kPicW / 2, kPicH / 2);
-    QvlToolBox_SetCurrentPicSource(QvlPicEditor_CurrentPic);
     cKiv_ToolBox* box = new cKiv_ToolBox;
     auto* pen = new cQvl_Tool_Pen;
     box->AddTool(pen);

@@ -262,9 +262,8 @@ TEST_F(ClipboardTest, EveryCommandIsUndoneAndRedoneBitForBit) {
         const qvltest::PicState after = qvltest::StateOf(Current());
         ASSERT_FALSE(after == before);
         const fs::path undoFolder = PortfolioPath(Current()->GetFolderName().substr(1) + "/Undo");
-        if (!fs::exists(undoFolder) || fs::is_empty(undoFolder))
-            GTEST_SKIP() << "the undo history records no step files yet (counting stub); "
-                            "this round trip needs the real undo";
+        ASSERT_TRUE(fs::exists(undoFolder) && !fs::is_empty(undoFolder))
+            << "the command wrote no undo step file";
         Current()->undo->UndoRedo(0);
         EXPECT_TRUE(qvltest::StateOf(Current()) == before) << "undone";
         Current()->undo->UndoRedo(1);

@@ -5,6 +5,7 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/testing/KivTestSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -225,17 +226,7 @@ TEST_F(KilledWriter, LeavesOneWholePicture) {
     std::mt19937 rng(12345);
     int seen[2] = {0, 0};
     // Hundreds of rounds; fewer under the sanitizers, whose forked children start slowly.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const int rounds = 100;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    const int rounds = 100;
-#else
-    const int rounds = 300;
-#endif
-#else
-    const int rounds = 300;
-#endif
+    const int rounds = kUnderSanitizer ? 100 : 300;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     for (int round = 0; round < rounds; ++round) {

@@ -175,8 +175,8 @@ TEST_F(RasterTest, TargaRefusesBadHeadersAndShortData) {
     };
     Bytes8 mapped = TargaHead(2, 1, 1, 24, 0);
     mapped[1] = 1;
-    Bytes8 mapSpec = TargaHead(2, 1, 1, 24, 0);
-    mapSpec[5] = 1;
+    Bytes8 mapFields = TargaHead(2, 1, 1, 24, 0);
+    mapFields[5] = 1;
     Bytes8 shortRaw = TargaHead(2, 2, 2, 24, 0);
     Append(shortRaw, {1, 2, 3});
     Bytes8 shortPacket = TargaHead(10, 2, 1, 32, 0);
@@ -186,7 +186,7 @@ TEST_F(RasterTest, TargaRefusesBadHeadersAndShortData) {
     Append(huge, {255, 1, 2, 3, 4});
     const Case cases[] = {
         {"colour mapped", mapped},
-        {"map specification", mapSpec},
+        {"colour map fields", mapFields},
         {"grey (type 3)", TargaHead(3, 1, 1, 8, 0)},
         {"16 bits", TargaHead(2, 1, 1, 16, 0)},
         {"width 0", TargaHead(2, 0, 1, 24, 0)},

@@ -7,6 +7,7 @@
 #include "picture/tests/QvlPortfolioTestUtil.h"
 
 #include "foundation/KivFil.h"
+#include "host/testing/KivTestSanitizer.h"
 
 #include <unistd.h>
 
@@ -15,19 +16,6 @@
 #include <string>
 
 namespace qvltest {
-
-// Tests that fork or make many file calls run fewer rounds under the sanitizers.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kUnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kUnderSanitizer = true;
-#else
-inline constexpr bool kUnderSanitizer = false;
-#endif
-#else
-inline constexpr bool kUnderSanitizer = false;
-#endif
 
 // What the user sees of a picture; which layer is current is not part of it.
 inline PicState SeenState(const c_QvlPic* p) {
