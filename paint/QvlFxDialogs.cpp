@@ -19,11 +19,12 @@ struct FieldSpec {
     const char* unit;
 };
 
-FieldSpec Int(int32_t id, int32_t* v, const char* unit, int32_t capacity = 4) {
-    return {id, capacity, v, kKivFieldInt, unit};
+// A field of at most `characters` characters (the table's capacity holds the terminator too).
+FieldSpec Int(int32_t id, int32_t* v, const char* unit, int32_t characters = 4) {
+    return {id, characters + 1, v, kKivFieldInt, unit};
 }
-FieldSpec Float(int32_t id, float* v, int32_t capacity, const char* unit) {
-    return {id, capacity, v, kKivFieldFloat, unit};
+FieldSpec Float(int32_t id, float* v, int32_t characters, const char* unit) {
+    return {id, characters + 1, v, kKivFieldFloat, unit};
 }
 
 // The opening frame: snapshot, fields, focus, check, and field 500 committed once.
@@ -35,7 +36,7 @@ void OnOpen(cKiv_Window* w, P* p, std::initializer_list<FieldSpec> fields, KivFi
     if (auto* d = dynamic_cast<cKiv_Window_Dialog*>(w)) d->EditBlock(p, int32_t(sizeof *p));
     for (const FieldSpec& f : fields) w->AddValueField(f.id, f.capacity, f.value, f.type, f.unit);
     if (p->offersStrength)
-        w->AddValueField(kQvlFxStrengthField, 4, &p->strength, kKivFieldInt, "%");
+        w->AddValueField(kQvlFxStrengthField, 5, &p->strength, kKivFieldInt, "%");
     w->FocusField(500);
     w->SetFieldCallback(check);
     w->CommitField(500, kKivCommitByCode);

@@ -19,6 +19,7 @@
 #include "ui/tests/KivUiShotWindow.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -41,9 +42,9 @@ void DrawView(cKiv_Window* w) {
 
 uint32_t UiColour(int32_t i) {
     static const uint32_t kColours[] = {0x303030, 0x505050, 0x2080ff, 0x1040a0, 0x40c040, 0x206020,
-                                        0xffa020, 0x805010, 0xc040c0, 0x602060, 0xff4040, 0x802020,
-                                        0x40ff40, 0x208020, 0x4040ff, 0x202080};
-    return i >= 22 && i < 38 ? kColours[i - 22] : 0x808080;
+                                        0xffa020, 0x805010, 0xff4040, 0x802020, 0x40ff40, 0x208020,
+                                        0x4040ff, 0x202080};
+    return i >= 22 && i < 36 ? kColours[i - 22] : 0x808080;
 }
 
 std::string Slug(const char* title) {
@@ -173,7 +174,8 @@ TEST_F(FxDialogs, TheColourEffectsRunByAnOkClick) {
         w->GetMouseSurface()->ActivateZone(kKivZoneOk);
         Frames(6);
         const QvlRgbaPixel after = PixelAt(40, 50);
-        EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
+        // The mixer's defaults keep the layer as it is.
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before) != 0, i != 4);
         int32_t state = 0, event = 0;
         w->GetState(&state, &event);
         EXPECT_TRUE(state == kKivWindowClosing || w->IsClosed()) << state;
@@ -207,7 +209,8 @@ TEST_F(FxDialogs, EscapeRestoresTheRecordAndARefusedRequestDoesNothing) {
     zone.ptrArg = &bright;
     cQvl_FxBox::ApplyEffect(nullptr, &zone);
     Frames(6);
-    EXPECT_EQ(std::memcmp(&before, &PixelAt(40, 50), sizeof before), 0);
+    const QvlRgbaPixel still = PixelAt(40, 50);
+    EXPECT_EQ(std::memcmp(&before, &still, sizeof before), 0);
 
     // A request whose zone is gone by the time its job runs (a menu item): the driver and
     // record kept from the click still run.
