@@ -85,6 +85,9 @@ void Merge(c_QvlLayer* l, const cQvl_FxBox::s_BasePars_Gfx& pars, const QvlFxReg
         return;
     }
     merge.strength *= 1.0f - mask.uniform;
+    // Replace at full strength is the result itself; the mix would only round it (and carry
+    // a NaN of the old pixel into it).
+    if (merge.mode == kFxMergeReplace && merge.strength == 1.0f) return;
     FxForEachRgbaSpan(FxRow_MergeResult, &merge, region, old, now, nullptr, nullptr);
 }
 

@@ -41,9 +41,9 @@ void DrawView(cKiv_Window* w) {
 }
 
 uint32_t UiColour(int32_t i) {
-    static const uint32_t kColours[] = {0x303030, 0x505050, 0x2080ff, 0x1040a0, 0x40c040, 0x206020,
-                                        0xffa020, 0x805010, 0xff4040, 0x802020, 0x40ff40, 0x208020,
-                                        0x4040ff, 0x202080};
+    static const uint32_t kColours[] = {0x303030, 0x505050, 0x2080ff, 0x1040a0, 0x40c040,
+                                        0x206020, 0xffa020, 0x805010, 0xff4040, 0x802020,
+                                        0x40ff40, 0x208020, 0x4040ff, 0x202080};
     return i >= 22 && i < 36 ? kColours[i - 22] : 0x808080;
 }
 
