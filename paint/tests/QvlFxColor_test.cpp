@@ -174,8 +174,12 @@ TEST_F(FxColor, AutoContrastTakesTheWholeLayersMean) {
 
     Fresh();
     Fill([](int x, int) { return QvlRgbaPixel{float(x), 0.5f, 0.25f, 0}; });
-    for (auto driver : {ns_GfxLayFx_Contrast::Apply, ns_GfxLayFx_ContrastRgb::Apply}) {
-        ASSERT_EQ(QvlFx_RunEffectOn(pic, driver, p), kQvlFxApplied);
+    ns_GfxLayFx_ContrastRgb::s_Pars rgb;
+    rgb.r = rgb.g = rgb.b = 0;
+    const std::pair<cQvl_FxBox::Driver, const QvlFxBase*> runs[] = {
+        {ns_GfxLayFx_Contrast::Apply, &p}, {ns_GfxLayFx_ContrastRgb::Apply, &rgb}};
+    for (auto [driver, pars] : runs) {
+        ASSERT_EQ(QvlFx_RunEffectOn(pic, driver, *pars), kQvlFxApplied);
         for (int i = 0; i < W * H; ++i) {
             EXPECT_FALSE(std::isnan(Pixels()[i].r));
             EXPECT_EQ(Pixels()[i].a, 0.0f);
