@@ -16,7 +16,7 @@ uint32_t Bits(const float* word) {
 }
 
 // Doubles the ring, keeping the waiting entries in their order from entry 0.
-bool Grow(QvlFillQueueRecord* q) {
+[[gnu::cold, gnu::noinline]] bool Grow(QvlFillQueueRecord* q) {
     const uint64_t grown = uint64_t(q->capacity) * 2;
     if (grown > INT32_MAX || grown * sizeof(QvlFillEntry) > kKivHandleMaxSize) return false;
     KivHandle h = KivHandle_Alloc(uint32_t(grown * sizeof(QvlFillEntry)));
@@ -33,8 +33,8 @@ bool Grow(QvlFillQueueRecord* q) {
     return true;
 }
 
-bool Push(QvlFillQueueRecord* q, int32_t x, int32_t y) {
-    if (q->waiting >= q->capacity && !Grow(q)) {
+inline bool Push(QvlFillQueueRecord* q, int32_t x, int32_t y) {
+    if (q->waiting >= q->capacity && !Grow(q)) [[unlikely]] {
         q->overflow = 1;
         return false;
     }

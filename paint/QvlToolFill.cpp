@@ -14,8 +14,11 @@ namespace {
 
 // Anchors beyond this are no picture position.
 constexpr float kFarOut = 16777216.0f;
-// The ring's first size at most; it grows when a region needs more.
-constexpr int64_t kMostFirstEntries = int64_t(1) << 22;
+// The queue's nominal size at most (it bounds a line's seeds).
+constexpr int64_t kMostEntries = int64_t(1) << 22;
+// The ring's first size at most: it grows when a region needs more, and a small one costs
+// no fresh pages (a region's front is far smaller than the layer).
+constexpr int32_t kFirstRing = 1 << 16;
 
 // A seed's coordinate on one axis: taken into the canvas on a wrapping axis; otherwise as it
 // is (the region test passes over a seed outside), held just outside the canvas when far.
@@ -42,7 +45,7 @@ const float* LayerColors(const QvlStrokeContext* ctx) {
 }
 
 // The queue with room for the seeds; false when it cannot be had.
-bool OpenQueue(QvlAnchorRequest* request, QvlFillQueueRecord* q) {
+bool OpenQueue(QvlAnchorRequest* request, QvlFillQueueRecord* q, int64_t seeds) {
     *q = {};
     QvlStrokeContext* ctx = request ? request->context : nullptr;
     if (!ctx || !request->anchors || !ctx->workMap || ctx->width <= 0 || ctx->height <= 0)
@@ -50,7 +53,8 @@ bool OpenQueue(QvlAnchorRequest* request, QvlFillQueueRecord* q) {
     assert(WorkMapIsClear(ctx->workMap, int64_t(ctx->width) * ctx->height));
     q->context = ctx;
     q->colors = LayerColors(ctx);
-    q->capacity = QvlFill_QueueCapacity(ctx->width, ctx->height);
+    q->capacity = int32_t(std::max<int64_t>(
+        std::min(QvlFill_QueueCapacity(ctx->width, ctx->height), kFirstRing), seeds + 1));
     q->handle = KivHandle_Alloc(uint32_t(q->capacity * sizeof(QvlFillEntry)));
     q->queue = KivHandle_Ptr<QvlFillEntry>(q->handle);
     return q->colors && q->queue;
@@ -87,12 +91,12 @@ void GrowAndApply(QvlAnchorRequest* request, cQvl_ToolBaseFill* tool, QvlFillQue
 
 int32_t QvlFill_QueueCapacity(int32_t w, int32_t h) {
     const int64_t quarter = int64_t(std::max(w, 0)) * int64_t(std::max(h, 0)) / 4;
-    return int32_t(std::clamp<int64_t>(quarter, 16, kMostFirstEntries));
+    return int32_t(std::clamp<int64_t>(quarter, 16, kMostEntries));
 }
 
 void QvlFill_FromPoint(QvlAnchorRequest* request, cQvl_ToolBaseFill* tool) {
     QvlFillQueueRecord q;
-    if (!OpenQueue(request, &q)) {
+    if (!OpenQueue(request, &q, 1)) {
         KivHandle_Free(&q.handle);
         return;
     }
@@ -104,11 +108,7 @@ void QvlFill_FromPoint(QvlAnchorRequest* request, cQvl_ToolBaseFill* tool) {
 }
 
 void QvlFill_FromLine(QvlAnchorRequest* request, cQvl_ToolBaseFill* tool) {
-    QvlFillQueueRecord q;
-    if (!OpenQueue(request, &q)) {
-        KivHandle_Free(&q.handle);
-        return;
-    }
+    if (!request || !request->context || !request->anchors) return;
     const QvlStrokeContext* ctx = request->context;
     const QvlAnchorPoint* a = request->anchors;
     auto far = [](float v) { return std::clamp(v == v ? v : 0.0f, -kFarOut, kFarOut); };
@@ -128,7 +128,13 @@ void QvlFill_FromLine(QvlAnchorRequest* request, cQvl_ToolBaseFill* tool) {
         stepY = dy > 0 ? 1.0f : -1.0f;
         stepX = dx / std::fabs(dy);
     }
-    const int64_t seeds = n < 1 ? 1 : std::min<int64_t>(n, q.capacity / 4);
+    const int64_t most = QvlFill_QueueCapacity(ctx->width, ctx->height) / 4;
+    const int64_t seeds = n < 1 ? 1 : std::min<int64_t>(n, most);
+    QvlFillQueueRecord q;
+    if (!OpenQueue(request, &q, seeds)) {
+        KivHandle_Free(&q.handle);
+        return;
+    }
     float x = xs, y = ys;
     for (int64_t i = 0; i < seeds; ++i, x += stepX, y += stepY)
         q.queue[i] = {SeedCoord(x, ctx->width, ctx->wrapX), SeedCoord(y, ctx->height, ctx->wrapY)};

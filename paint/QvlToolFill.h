@@ -58,7 +58,9 @@ void QvlFill_OpenToleranceRegion(QvlFillQueueRecord* record);
 void QvlFill_PushNeighbours(float* workMap, int32_t x, int32_t y, int32_t w, int32_t h,
                             QvlFillQueueRecord* record, uint8_t wrapX, uint8_t wrapY);
 
-// Queue entries of a fill on a w x h layer: max(16, w h / 4), held to a sane size (it grows).
+// The nominal queue of a fill on a w x h layer: max(16, w h / 4) entries, at most 4M. A line
+// puts at most a quarter of it into the queue as seeds; the ring itself starts at no more
+// than 64K entries and grows.
 int32_t QvlFill_QueueCapacity(int32_t w, int32_t h);
 
 // ---- The tools -----------------------------------------------------------------------------
