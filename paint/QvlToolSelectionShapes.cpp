@@ -25,13 +25,14 @@ void cQvl_SelectionToolBoxedShape::ApplyAnchors(QvlAnchorRequest* request) {
     box.MarkedRect(&x, &y, &w, &h);
     const int32_t mode = ctx->selectionMode;
     if (mode == 0 || mode == 3) {
-        if (sel) sel->AddChangedRect(0, 0, ctx->width, ctx->height);
-        QvlPicView_InvalidateOutlineRect(0, 0, ctx->width, ctx->height);
         if (mode == 3 && sel) {
-            // Only the old selection inside the box survives an And.
+            // Only the old selection inside the box survives an And. (Cleared before it is
+            // marked: a clear flags the layer blank, the mark flags it not.)
             sel->Clear();
             sel->SyncBackupRect(x, y, w, h);
         }
+        if (sel) sel->AddChangedRect(0, 0, ctx->width, ctx->height);
+        QvlPicView_InvalidateOutlineRect(0, 0, ctx->width, ctx->height);
     } else {
         if (sel) sel->AddChangedRect(x, y, w, h);
         QvlPicView_InvalidateOutlineRect(x, y, w, h);
