@@ -91,7 +91,7 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
         return 1;
     }
     if ((c == 'z' || c == 'Z') && command && !option) {
-        const bool redo = (mods & kKivModShift) != 0 || c == 'Z';
+        const bool redo = (mods & kKivModShift) != 0;
         if (desktop)
             desktop->RunWithBusyMessage(QvlUndoRedoAction, nullptr,
                                         redo ? kQvlCommandRedo : kQvlCommandUndo, kWorkingMessage);
