@@ -93,6 +93,8 @@ cKivGrund_SysMenu* FileMenu();
 cKivGrund_SysMenu* EditMenu();
 // 1 from the launch's end on: the settings are written from then on.
 bool LaunchFinished();
+// 1 once the launch has returned: activation changes count from then on.
+bool LaunchReturned();
 // Seconds between the two latest frames (0 on the first).
 double FrameDelta();
 // The launch time: whole seconds since the reference date; [0] is read from the file (the

@@ -63,7 +63,8 @@ void ResetFrameClockForTests() {
 }
 
 void OnActivation(int32_t active) {
-    if (gActivationRunning) return;
+    // Before the launch has made the desktop and the portfolio there is nothing to change.
+    if (gActivationRunning || !LaunchReturned()) return;
     gActivationRunning = true;
     if (active) {
         if (c_QvlPortfolio* portfolio = Portfolio::Get()) portfolio->startupCounter = -1;

@@ -11,6 +11,7 @@
 #include "foundation/KivHandle.h"
 #include "host/HostGL.h"
 #include "host/HostGLOffscreen.h"
+#include "host/testing/KivTestChild.h"
 #include "host/testing/KivTestHome.h"
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlLayer.h"
@@ -24,8 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -66,25 +65,6 @@ bool FramesUntilDrawn() {
     return false;
 }
 
-// Runs `body` in a child and returns the seconds it reported (negative on failure).
-template <typename F> double InChild(F&& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const double seconds = body();
-        (void)!write(fds[1], &seconds, sizeof seconds);
-        _exit(0);
-    }
-    close(fds[1]);
-    double seconds = -1;
-    if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return seconds;
-}
-
 std::string NewHome() {
     const std::string home = KivTest_MakeTempFolder("wimblecraw-launch-bench");
     fs::copy(std::string(KIV_SOURCE_DIR) + "/resources/Data", home + "/Data",
@@ -93,7 +73,7 @@ std::string NewHome() {
 }
 
 double LaunchToFirstDrawing(const std::string& home) {
-    return InChild([&] {
+    return KivTest_InChild([&] {
         KivScriptedHost host;
         PrepareChild(home, &host);
         double seconds = -1;
@@ -106,7 +86,7 @@ double LaunchToFirstDrawing(const std::string& home) {
 }
 
 double ClearedFrame(const std::string& home) {
-    return InChild([&] {
+    return KivTest_InChild([&] {
         KivScriptedHost host;
         return KivBench_Seconds([&] {
             PrepareChild(home, &host);
@@ -119,7 +99,7 @@ double ClearedFrame(const std::string& home) {
 // A home holding one drawing of 1920 x 1080 with paint on its top layer, saved as at quit.
 std::string HomeWithSavedDrawing() {
     const std::string home = NewHome();
-    InChild([&] {
+    KivTest_InChild([&] {
         KivScriptedHost host;
         PrepareChild(home, &host);
         wimblecraw::Launch();

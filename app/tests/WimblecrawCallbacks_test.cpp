@@ -157,3 +157,30 @@ TEST_F(Frames_, TheFirstFrameHasNoTimeStepAndAnInactiveOneDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+struct Activation : qvltest::PortfolioTest {
+    void SetUp() override {
+        PortfolioTest::SetUp();
+        wimblecraw::ResetFrameClockForTests();
+        KivTest_MakeDesktop();
+    }
+    void TearDown() override {
+        KivTest_DeleteDesktop();
+        wimblecraw::ResetForTests();
+        PortfolioTest::TearDown();
+    }
+};
+
+TEST_F(Activation, IgnoredUntilTheLaunchHasReturnedThenSwitchesTheDesktop) {
+    wimblecraw::OnActivation(0);
+    EXPECT_EQ(gKiv_Desktop->IsActive(), 1) << "before the launch returned";
+    wimblecraw::MarkLaunchFinishedForTests();
+    wimblecraw::OnActivation(0);
+    EXPECT_EQ(gKiv_Desktop->IsActive(), 0);
+    wimblecraw::OnActivation(1);
+    EXPECT_EQ(gKiv_Desktop->IsActive(), 1);
+}
+
+} // namespace
