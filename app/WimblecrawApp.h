@@ -64,6 +64,9 @@ void ApplySoundSetting();
 // back once (a failed write is harmless). Anything else, a missing file included, gives a
 // generated block of 8 frames. Null only when memory is short.
 KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName);
+// The colour material frames as 3-byte RGB pixels, 128 x 128 each, one below another: only
+// from a JPEG that decodes 128 wide and at least 7 frames tall; null otherwise.
+KivHandle LoadMaterialFrames(const char* fileName);
 void LoadTextures();
 void OnGlReady();
 
