@@ -10,6 +10,8 @@
 #include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "foundation/KivHandle.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlUndo.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "platform/KivGL.h"
@@ -296,4 +298,70 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     EXPECT_EQ(CurrentIdOnDisk(home), current);
     std::error_code ec;
     fs::remove_all(home, ec);
+}
+
+namespace {
+
+std::atomic<int> gUndoCount{-1}, gRedoCount{-1};
+
+void CountingFrame() {
+    wimblecraw::OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (portfolio && portfolio->startupCounter == 1) ++gFramesAfterStartup;
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (pic && pic->undo) gUndoCount = pic->undo->UndoCount(), gRedoCount = pic->undo->RedoCount();
+}
+
+// One press, drag and release as one chain of X input.
+void Stroke(const std::string& w, int x0, int y0, int x1, int y1) {
+    std::string chain = "xdotool mousemove --window " + w + " " + std::to_string(x0) + " " +
+                        std::to_string(y0) + " mousedown 1";
+    for (int i = 1; i <= 8; ++i)
+        chain += " sleep 0.02 mousemove --window " + w + " " +
+                 std::to_string(x0 + (x1 - x0) * i / 8) + " " +
+                 std::to_string(y0 + (y1 - y0) * i / 8);
+    KivTest_Shell(chain + " mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+} // namespace
+
+// The Edit menu's key equivalent takes command-z before the key hook: one press, one undo.
+TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    KivTestHome home;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    wimblecraw::Start();
+    KivShellServices services{.OnFrame = CountingFrame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
+
+    std::atomic<int> afterStrokes{-1}, afterUndo{-1}, redoAfterUndo{-1}, afterRedo{-1};
+    std::atomic<bool> closeSent{false};
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Stroke(w, 200, 150, 400, 200);
+        Stroke(w, 200, 300, 400, 350);
+        afterStrokes = gUndoCount.load();
+        KivTest_Shell("xdotool key ctrl+z");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        afterUndo = gUndoCount.load(), redoAfterUndo = gRedoCount.load();
+        KivTest_Shell("xdotool key ctrl+shift+z");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        afterRedo = gUndoCount.load();
+        closeSent = KivTest_RequestClose(id);
+    });
+    KivGrund_SetShellServices({});
+    EXPECT_TRUE(closeSent.load());
+    EXPECT_FALSE(run.forced);
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(afterStrokes.load(), 2) << "two strokes, two steps";
+    EXPECT_EQ(afterUndo.load(), 1) << "command-z undid once";
+    EXPECT_EQ(redoAfterUndo.load(), 1);
+    EXPECT_EQ(afterRedo.load(), 2) << "command-shift-z redid";
 }
