@@ -218,6 +218,9 @@ TEST_F(WimblecrawPortfolio, ChoosingASlot) {
     EXPECT_EQ(portfolio->CountPics(), before + 1);
     ASSERT_NE(portfolio->GetCurrentPic(), second);
     EXPECT_EQ(WipSlots::ids[4], portfolio->GetCurrentPic()->uniqueId);
+    EXPECT_EQ(LayerNames(portfolio->GetCurrentPic()),
+              (std::vector<std::string>{"Gfx", "Gfx", "Gfx"}))
+        << "a new drawing among others has three layers too";
     wimblecraw::SelectWipSlot(0);
     EXPECT_EQ(portfolio->GetCurrentPic(), first);
     // No new drawing can be made: the one left is current again and the slot keeps its id.
