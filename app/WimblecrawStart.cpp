@@ -2,11 +2,11 @@
 
 #include "app/WimblecrawPortfolio.h"
 #include "app/WimblecrawSettings.h"
+#include "app/WimblecrawToolBox.h"
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivTime.h"
 #include "paint/QvlPicEditor.h"
-#include "paint/QvlToolBox.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlMath.h"
@@ -126,8 +126,7 @@ void CreateSoundsAndButtons() {
 }
 
 void CreateToolBox() {
-    // The drawing application's own tool box and its six tools join here.
-    auto* box = new cKiv_ToolBox;
+    auto* box = new ToolBox;
     box->Init();
     box->complementSplitOff = gSettingsCopies.viewAndToolBox[2];
     box->complementSplitOn = gSettingsCopies.viewAndToolBox[3];

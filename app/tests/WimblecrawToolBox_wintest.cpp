@@ -2,16 +2,27 @@
 // through the picture view's zone and the drawing application's tool box, over a coloured
 // picture shown magnified; the shot (wimblecraw_six_tools.png in the build folder) is
 // compared with a golden image.
+#include "app/WimblecrawApp.h"
 #include "app/WimblecrawToolBox.h"
+#include "app/tests/WimblecrawDriven.h"
 #include "paint/tests/QvlPicEditorTestUtil.h"
 
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
 #include "platform/KivInput.h"
+#include "platform/KivShellServices.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivUiShell.h"
 #include "ui/tests/KivUiShot.h"
 #include "ui/tests/KivUiShotWindow.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 using namespace qvlviewtest;
@@ -133,6 +144,77 @@ TEST_F(SixToolsWindow, OneStrokePerToolOverAColouredPicture) {
               4];
     EXPECT_GT(p[1], 200);
     EXPECT_LT(p[2], 80);
+}
+
+// The program itself: a drag over the drawing paints with the Worm Pen, the primary tool.
+std::atomic<bool> gStrokeSent{false};
+int32_t gPainted = -1, gFramesSince = 0;
+QvlToolId gPrimary = 0;
+
+// Pixels of the current layer that hold paint, every second one on each axis.
+int32_t CountPainted() {
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
+    if (!layer) return -1;
+    int32_t n = 0;
+    for (int32_t y = 0; y < pic->height; y += 2)
+        for (int32_t x = 0; x < pic->width; x += 2) {
+            float r, g, b, a;
+            layer->GetPixelAt(float(x), float(y), &r, &g, &b, &a);
+            n += a > 0.0f;
+        }
+    return n;
+}
+
+// After the stroke, every tenth frame: the count, and once the frame just drawn, for a look
+// (wimblecraw_worm_pen_run.png in the build folder).
+void WatchFrame() {
+    wimblecraw::OnFrame();
+    if (!gStrokeSent || gFramesSince++ % 10 != 0 || !wimblecraw::ToolBox::Get()) return;
+    gPrimary = wimblecraw::ToolBox::Get()->primaryTool->id;
+    gPainted = std::max(gPainted, CountPainted());
+    if (gFramesSince != 1) return;
+    const int32_t w = KivGL_ViewSize.width, h = KivGL_ViewSize.height;
+    glReadBuffer(GL_BACK);
+    const std::vector<uint8_t> shot = KivUiShot_Read(w, h);
+    KivHost_WriteImage(std::string(KIV_BINARY_DIR) + "/wimblecraw_worm_pen_run.png",
+                       kKivHostImagePng, w, h, shot.data(), false, 1);
+}
+
+TEST(WimblecrawProgramPaints, ADragPaintsWithTheWormPen) {
+    const std::string home = KivTest_MakeTempFolder("wimblecraw-paint");
+    ASSERT_FALSE(home.empty());
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    wimblecraw::Start();
+    KivShellServices services{.OnFrame = WatchFrame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
+    std::atomic<bool> closeSent{false};
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::string drag = "xdotool mousemove --window " + w + " 300 300 mousedown 1";
+        for (int32_t x = 310; x <= 500; x += 10)
+            drag += " sleep 0.02 mousemove --window " + w + " " + std::to_string(x) + " " +
+                    std::to_string(300 + (x - 300) / 4);
+        KivTest_Shell(drag + " mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gStrokeSent = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        closeSent = KivTest_RequestClose(id);
+    });
+    KivGrund_SetShellServices({});
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    ASSERT_TRUE(closeSent.load());
+    EXPECT_FALSE(run.forced);
+    EXPECT_EQ(gPrimary, wimblecraw::kToolWormPen);
+    EXPECT_GT(gPainted, 200) << "the drag painted nothing";
 }
 
 } // namespace
