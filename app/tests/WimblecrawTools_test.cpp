@@ -198,6 +198,8 @@ TEST(WimblecrawTools, KernelsOnOnePixel) {
         // A weaker dab of the same stroke leaves the pixel as the stronger one made it.
         {"pen weaker", &pen, 0.4f, 0, 1, 0.5f, kClear, kUntouched, 0.5f},
         {"pen HDR", &pen, 1, 0, 1, 0, kClear, {4.0f, 2.0f, 0.5f, 1}, 1, hdr},
+        // Opacity 0 over nothing stays nothing (no 0 / 0 in the mix).
+        {"pen strength 0", &pen, 1, 0, 0, 0, kClear, kClear, 1},
         // The eraser halves c x s, then takes it off twice.
         {"eraser full", &eraser, 1, 0, 1, 0, opaque, kClear, 1},
         {"eraser half",
