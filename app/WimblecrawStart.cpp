@@ -2,12 +2,11 @@
 
 #include "app/WimblecrawPortfolio.h"
 #include "app/WimblecrawSettings.h"
+#include "app/WimblecrawToolBox.h"
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivTime.h"
-#include "paint/QvlPen.h"
 #include "paint/QvlPicEditor.h"
-#include "paint/QvlToolBox.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlMath.h"
@@ -128,11 +127,8 @@ void CreateSoundsAndButtons() {
 }
 
 void CreateToolBox() {
-    // The drawing application's own tool box and its six tools join here; until then the
-    // base tool box with one pen, so that the drawing takes strokes.
-    auto* box = new cKiv_ToolBox;
+    auto* box = new ToolBox;
     box->Init();
-    if (box->AddTool(new cQvl_Tool_Pen)) box->primaryTool = box->secondaryTool = box->ToolAt(0);
     box->complementSplitOff = gSettingsCopies.viewAndToolBox[2];
     box->complementSplitOn = gSettingsCopies.viewAndToolBox[3];
 }
