@@ -83,14 +83,14 @@ void BM_ReadJpeg(benchmark::State& state) {
 // the same file ("ratio_vs_imagemagick", aim at most 3).
 void BM_ReadTiffG4(benchmark::State& state) {
     MakeFixtures();
-    static const bool made = [] {
-        const std::vector<uint8_t> f = KivFixture_TiffG4Page(2480, 3508, "g4-tmp.tif");
-        std::ofstream("page.tif", std::ios::binary)
+    const std::string page = KivHost_CurrentFolder() + "/page.tif";
+    static const bool made = [&] {
+        const std::vector<uint8_t> f = KivFixture_TiffG4Page(2480, 3508, page + ".tmp");
+        std::ofstream(page, std::ios::binary)
             .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
         return !f.empty();
     }();
-    const std::string convert =
-        "convert '" + KivHost_CurrentFolder() + "/page.tif' gray:/dev/null 2>/dev/null";
+    const std::string convert = "convert '" + page + "' gray:/dev/null 2>/dev/null";
     bool ok = made && std::system("convert -version >/dev/null 2>&1") == 0;
     auto read = [&] {
         KivImage im;

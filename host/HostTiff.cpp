@@ -410,7 +410,30 @@ void Finish(float* o, bool assoc, bool floats) {
     for (int c = 0; c < 3; ++c) o[c] = floats ? o[c] * unmul : std::min(1.0f, o[c] * unmul);
 }
 
+// One-bit grey without alpha (fax pages and scans, often large): each stored bit is ink or
+// paper, eight pixels a byte, without the general sample reader.
+bool ReadOneBitGrey(TIFF* tif, const Layout& l, const Placer& place) {
+    const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    const float level[2] = {invert ? 1.0f : 0.0f, invert ? 0.0f : 1.0f};
+    return ForEachStoredRow(tif, l, place.sw, place.sh, [&](uint32_t y, const uint8_t* const* at) {
+        ptrdiff_t step = 4;
+        float* o = place.RowStart(y, &step);
+        const uint8_t* row = at[0];
+        for (uint32_t x = 0; x < place.sw; ++x, o += step) {
+            const float v = level[(row[x >> 3] >> (7 - (x & 7))) & 1];
+            o[0] = o[1] = o[2] = v;
+            o[3] = 1.0f;
+        }
+    });
+}
+
+bool IsOneBitGrey(const Layout& l) {
+    return l.bits == 1 && l.samples == 1 && l.colours == 1 && l.alpha < 0 &&
+           l.format == SAMPLEFORMAT_UINT;
+}
+
 bool ReadDirect(TIFF* tif, const Layout& l, const Placer& place) {
+    if (IsOneBitGrey(l)) return ReadOneBitGrey(tif, l, place);
     const bool separate = l.planar == PLANARCONFIG_SEPARATE;
     const bool floats = l.format == SAMPLEFORMAT_IEEEFP;
     const SampleReader sample{l.bits, l.format,

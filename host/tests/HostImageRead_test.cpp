@@ -659,3 +659,29 @@ TEST(HostImageRead, TilesUnderStripTagsReadAsTheirStrippedTwin) {
             EXPECT_EQ(d.px, stripped.px);
         }
 }
+
+// One-bit pages, raw or G4, either way of ink: each bit is paper or ink, rows that do not end
+// on a byte included.
+TEST(HostImageRead, OneBitPages) {
+    const uint32_t w = 13, h = 3;
+    std::vector<uint8_t> rows(2 * h);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(0x9B ^ (i * 0x35));
+    for (uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK})
+        for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_CCITTFAX4}) {
+            SCOPED_TRACE(testing::Message() << photometric << " " << compression);
+            TiffSpec s;
+            s.w = w, s.h = h, s.bits = 1, s.photometric = photometric, s.compression = compression;
+            const Decoded d = Read(MakeTiff(s, rows));
+            ASSERT_TRUE(d.ok);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const bool set = rows[y * 2 + x / 8] >> (7 - x % 8) & 1;
+                    const float want = set == (photometric == PHOTOMETRIC_MINISBLACK) ? 1.0f : 0.0f;
+                    const float* p = d.At(int(x), int(y));
+                    ASSERT_EQ(p[0], want) << x << "," << y;
+                    ASSERT_EQ(p[1], want);
+                    ASSERT_EQ(p[2], want);
+                    ASSERT_EQ(p[3], 1.0f);
+                }
+        }
+}
