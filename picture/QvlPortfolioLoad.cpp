@@ -58,8 +58,12 @@ void c_QvlPortfolio::TellDamage() {
 }
 
 void c_QvlPortfolio::KeepUnreadableFolder(const std::string& name) {
+    // Kept whatever the listing order: a readable picture of the same number is given a new
+    // one (its own folder renamed), so that two folders never share a number.
     const int32_t number = c_QvlPic::NumberOfFolder(name.c_str());
-    if (number > 0 && !NumberHeld(number)) keptNumbers_.push_back(number);
+    if (number > 0 &&
+        std::find(keptNumbers_.begin(), keptNumbers_.end(), number) == keptNumbers_.end())
+        keptNumbers_.push_back(number);
     std::string shown = name;
     KivText_DisarmMarkup(shown.data());
     NoteDamage("The picture folder \"" + shown + "\"");

@@ -222,4 +222,28 @@ TEST_F(PortfolioDamage, DamagedFoldersAreToldAndLeftAsTheyAre) {
     }
 }
 
+// A readable picture that shares its number with an unreadable folder is given another one,
+// whichever of the two the listing gives first; the unreadable folder keeps its name.
+TEST_F(PortfolioDamage, ASharedNumberGoesToTheUnreadableFolder) {
+    for (const char* readable : {"A", "C"}) {
+        SCOPED_TRACE(readable);
+        Restart();
+        fs::remove_all(PortfolioPath());
+        StartUp();
+        Paint(portfolio->NewPic("B", 8, 8, kQvlPicAtEnd)->NewGfxLayer(), 2.0f);
+        Paint(portfolio->NewPic(readable, 8, 8, kQvlPicAtEnd)->NewGfxLayer(), 3.0f);
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        fs::rename(PortfolioPath(std::string(readable) + "_3"),
+                   PortfolioPath(std::string(readable) + "_2"));
+        WriteAll(PortfolioPath("B_2/Pic.Head"), {});
+        Restart();
+        StartUp();
+        const std::string moved = std::string(readable) + "_3";
+        std::vector<std::string> want = {"B_2", moved, "Noname_1", "Portfolio_Data"};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(Folders(), want);
+        EXPECT_EQ(portfolio->CountPics(), 2);
+    }
+}
+
 } // namespace
