@@ -6,10 +6,14 @@
 #include "picture/QvlPortfolio.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
+#include "platform/KivGL.h"
+#include "platform/KivGLDraw.h"
+#include "platform/KivGLTexture.h"
 #include "studio/QvlBlendModes.h"
 #include "studio/QvlCursorPairs.h"
 #include "studio/QvlMenuLists.h"
 #include "studio/QvlNamedColors.h"
+#include "studio/QvlStudio.h"
 #include "studio/QvlViewRebuild.h"
 #include "ui/KivButton.h"
 #include "ui/KivDesktop.h"
@@ -93,6 +97,7 @@ cKiv_LiteButton_2d* RowButton(cKiv_Window* window) {
         gRowButton = std::make_unique<cKiv_LiteButton_2d>(d ? d->GetFont() : nullptr);
         gRowButton->SetSize(0.1f, 0.03f, 0);
         gRowButton->SetTextScaleAndLift(0.4f, 0);
+        gRowButton->SetImage(UiTextureTable);
         // Texture 106 has no image: the rows show their body colours untextured.
         gRowButton->SetFaceTexture(106);
         gRowButton->SetTextEffect(106, 106);
@@ -131,6 +136,34 @@ void DrawPaperRow(cKiv_InterfaceGadget* g, c_QvlPic* pic) {
         GetContrastingTextColor(pic->paperR, pic->paperG, pic->paperB));
 }
 
+// A grey box with the layer's thumbnail texture over it (its full width at the box's scale).
+void DrawThumbnail(c_QvlPic* pic, int32_t slot, float left, float y, float w, float h) {
+    const float z = 0.001f;
+    const KivGL_Vec3 box[4] = {{left, y + h / 2, z},
+                               {left + w, y + h / 2, z},
+                               {left, y - h / 2, z},
+                               {left + w, y - h / 2, z}};
+    KivGL_EnableLighting(0);
+    KivGL_SetDepthMode(0);
+    KivGL_EnableBlend(1);
+    KivGL_DrawFlatQuadFacing(box, 0x808080);
+    const auto* names = KivHandle_Ptr<uint32_t>(pic->thumbTextures);
+    const uint32_t name = names && slot < pic->thumbTextureCount ? names[slot] : 0;
+    if (name && pic->thumbBoxWidth > 0 && pic->thumbWidth > 0) {
+        // The texture is as wide as the thumbnail box; the image takes thumbWidth of it.
+        const float full = w * float(pic->thumbBoxWidth) / float(pic->thumbWidth);
+        const KivGL_Vec3 quad[4] = {{left, y + h / 2, 2 * z},
+                                    {left + full, y + h / 2, 2 * z},
+                                    {left, y - h / 2, 2 * z},
+                                    {left + full, y - h / 2, 2 * z}};
+        const uint32_t bound = KivGL_GetBoundTexture();
+        KivGL_BindTexture(&name);
+        KivGL_SetColorRgb(0xFFFFFF);
+        KivGL_DrawQuadFullTexture(quad);
+        KivGL_BindTexture(&bound);
+    }
+}
+
 void DrawLayerRow(cKiv_Window* window, cKiv_InterfaceGadget* g, c_QvlLayer* Y, bool current,
                   int32_t k, float y, float h) {
     const float r = g->GetRowHeight();
@@ -160,10 +193,11 @@ void DrawLayerRow(cKiv_Window* window, cKiv_InterfaceGadget* g, c_QvlLayer* Y, b
     }
     b->SetZoneArgs(0, nullptr);
     float nameLeft = x - w / 2 + 0.1f * r;
-    c_QvlPic* pic = Y->GetPic();
-    if (Y->thumbSlot >= 1 && pic && pic->thumbHeight > 0) {
+    if (c_QvlPic* pic = Y->GetPic(); Y->thumbSlot >= 1 && pic && pic->thumbHeight > 0) {
         const float th = 0.8f * h;
-        nameLeft += th * float(pic->thumbWidth) / float(pic->thumbHeight) + 0.1f * r;
+        const float tw = th * float(pic->thumbWidth) / float(pic->thumbHeight);
+        DrawThumbnail(pic, Y->thumbSlot - 1, nameLeft, y, tw, th);
+        nameLeft += tw + 0.1f * r;
     }
     std::memcpy(gDrawnName, Y->GetName(), sizeof gDrawnName);
     gDrawnName[sizeof gDrawnName - 1] = 0;

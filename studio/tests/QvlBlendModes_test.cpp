@@ -90,9 +90,19 @@ TEST(QvlBlendModesMenu, TopMenuAndSections) {
     EXPECT_STREQ(top.GetTitle(), "Blend Modes");
     std::string kinds;
     for (int32_t i = 0; i < top.GetCount(); ++i) kinds += char('0' + top.ItemAt(i)->kind);
-    EXPECT_EQ(kinds, "5111" "2" "511" "2" "511" "2" "511" "2" "5111" "2" "511");
-    EXPECT_EQ(ModesOf(top), (std::vector<int32_t>{0, 1, 3, 41, 42, 8, 9, 14, 15, 21, 28, 30, 35,
-                                                  36}));
+    EXPECT_EQ(kinds, "5111"
+                     "2"
+                     "511"
+                     "2"
+                     "511"
+                     "2"
+                     "511"
+                     "2"
+                     "5111"
+                     "2"
+                     "511");
+    EXPECT_EQ(ModesOf(top),
+              (std::vector<int32_t>{0, 1, 3, 41, 42, 8, 9, 14, 15, 21, 28, 30, 35, 36}));
     EXPECT_STREQ(top.ItemAt(0)->label, "All Basic Blend Modes");
     EXPECT_EQ(top.ItemAt(0)->argument, 1);
 

@@ -242,7 +242,7 @@ TEST_F(PanelTest, ReopenedBasicColorsRestoresItsFifteen) {
     Frames(3);
     auto* table = const_cast<float*>(QvlBasicColors());
     EXPECT_FLOAT_EQ(table[3], 0.5f);
-    EXPECT_FLOAT_EQ(table[14], 0.0f);
+    EXPECT_FLOAT_EQ(table[13], 0.0f);
     table[3] = 0.9f;
     Frames(1);
     EXPECT_FLOAT_EQ(table[3], 0.9f) << "only an opening writes the table";

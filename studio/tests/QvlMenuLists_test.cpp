@@ -9,6 +9,7 @@
 #include "paint/QvlToolBox.h"
 #include "picture/QvlMath.h"
 #include "ui/KivMenuWindow.h"
+#include "ui/KivTextDisplay.h"
 #include "ui/tests/KivUiTest.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +75,7 @@ TEST(QvlMenuSections, EachLevelBuildsItsSectionsOrNothing) {
         intptr_t level;
         const char* summary;
     } cases[] = {
-        {0, "Toy 5@1 1#11 2 5@2 6"},
-        {1, "One 1#11 1#12"},
-        {2, "Two 1#21"},
-        {7, "-"},
-        {-1, "-"},
+        {0, "Toy 5@1 1#11 2 5@2 6"}, {1, "One 1#11 1#12"}, {2, "Two 1#21"}, {7, "-"}, {-1, "-"},
     };
     for (const Case& c : cases) {
         ToyMenu menu(c.level);
@@ -223,10 +220,9 @@ TEST_F(ColorsMenuTest, TheTopMenuHoldsElevenAllItemsAndTwentyEightFavourites) {
     EXPECT_EQ(other, 0) << "no separators";
     EXPECT_EQ(names.front(), "Cerise");
     EXPECT_EQ(names.back(), "Brown");
-    EXPECT_EQ(std::string(menu->ItemAt(0)->label),
-              "All \xA4\xA4"
-              "C\xE5\x2B\x50Red\xA4\xA4"
-              "c Colors");
+    EXPECT_EQ(std::string(menu->ItemAt(0)->label), "All \xA4\xA4"
+                                                   "C\xE5\x2B\x50Red\xA4\xA4"
+                                                   "c Colors");
     EXPECT_STREQ(menu->ItemAt(0)->help, "More red hues here.");
 }
 
@@ -256,14 +252,27 @@ TEST_F(ColorsMenuTest, ALabelIsTheTemplateWithTheDisplayBytesThenTheName) {
     cQvl_PicEditor view; // the display curve
     std::unique_ptr<MenuList> red(ColorsMenuList::Create(1));
     const KivMenuItem& it = *red->ItemAt(9); // "Red" 0xFF0000
-    const uint8_t expected[] = {0xA4, 0xA4, 'W', 'M', 0xA4, 0xA4, 'H', 'L', 0xA4, 0xA4, 'C',
-                                0xFF, 0x00, 0x00, 0xA5, 0xA4, 0xA4, 'c', 0xA4, 0xA4, 'h', 0xA4,
-                                0xA4, 'w', 'R', 'e', 'd', 0};
+    const uint8_t expected[] = {0xA4, 0xA4, 'W',  'M',  0xA4, 0xA4, 'H',  'L', 0xA4, 0xA4,
+                                'C',  0xFF, 0x00, 0x00, 0xA5, 0xA4, 0xA4, 'c', 0xA4, 0xA4,
+                                'h',  0xA4, 0xA4, 'w',  'R',  'e',  'd',  0};
     EXPECT_EQ(std::memcmp(it.label, expected, sizeof expected), 0);
     EXPECT_EQ(it.argument, 0xFF0000);
     EXPECT_STREQ(it.help, "Select this color.");
     EXPECT_EQ(it.callback, QvlPickColorItem);
     EXPECT_EQ(it.tag, 1);
+}
+
+TEST_F(ColorsMenuTest, ALabelWithZeroColourBytesShowsItsName) {
+    std::unique_ptr<MenuList> grey(ColorsMenuList::Create(10));
+    const KivMenuItem& black = *grey->ItemAt(14);
+    const auto* b = reinterpret_cast<const uint8_t*>(black.label);
+    ASSERT_EQ(b[11] | b[12] | b[13], 0);
+    cKiv_TextDisplay text;
+    const char* p = black.label;
+    std::string shown;
+    while (uint8_t ch = text.ReadChar(p, true)) shown += char(ch);
+    EXPECT_EQ(shown, "\xA5"
+                     "Black");
 }
 
 TEST_F(ColorsMenuTest, EveryArgumentIsWhatTheDisplayCurveMakesOfTheColour) {
@@ -289,7 +298,7 @@ TEST_F(ColorsMenuTest, EveryArgumentIsWhatTheDisplayCurveMakesOfTheColour) {
 }
 
 TEST_F(ColorsMenuTest, AFullBufferLeavesTheItemOut) {
-    ColorsMenuList menu(99); // no family: an empty list with an empty buffer
+    ColorsMenuList menu(99);         // no family: an empty list with an empty buffer
     const std::string name(75, 'x'); // 24 + 75 + 1 = 100 bytes a label
     for (int32_t i = 0; i < 40; ++i) menu.AddColorItem(name.c_str(), 0x123456);
     EXPECT_EQ(menu.GetCount(), 32);
@@ -332,18 +341,19 @@ protected:
         gKivUiLog.zones[w] = {KivUiTest_Zone(7, 0, 0, 0.2f, 0.2f, QvlPickColorItem)};
         gKivUiLog.zones[w][0].intArg = 0xFF0000;
         Frames(2);
-        KivStructMouseReport down = At(kKivMouseDown, 0.1f, 0.1f, 1);
-        KivStructMouseReport up = At(kKivMouseUp, 0.1f, 0.1f, 1.05);
+        KivStructMouseReport down = At(kKivMouseDown, 0, 0, t_);
+        KivStructMouseReport up = At(kKivMouseUp, 0, 0, t_);
+        t_ += 1;
         if (button == 2) {
             down.button = up.button = 2;
             down.mods = kKivModButtonRight;
         }
         Send(down);
-        Frames(1);
         Send(up);
         Frames(2);
     }
     cKiv_ToolBox* tools_ = nullptr;
+    double t_ = 10;
 };
 
 TEST_F(QvlPickDesktop, ALeftClickSetsThePrimaryAndARightClickSplits) {
