@@ -88,6 +88,10 @@ const float* QvlBasicColors() {
     return &gBasic[0][0];
 }
 
+const KivMenuEntry* QvlShadesTable(int32_t family) {
+    return family >= 0 && family < 11 ? Shades()[size_t(family)].entries.data() : nullptr;
+}
+
 void QvlDrawBasicColorsPanel(cKiv_Window* window) {
     cKiv_InterfaceGadget* g = window ? window->GetGadget() : nullptr;
     if (!g) return;

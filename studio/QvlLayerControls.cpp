@@ -70,8 +70,6 @@ std::array<KivMenuEntry, std::size(kFilterChoices) + 1> gFilterEntries;
 
 int32_t gOpacityFieldAdded = 0;
 std::unique_ptr<cKiv_LiteButton_2d> gRowButton;
-// A layer's name as drawn: mark-up in a name from a file shows as text.
-char gDrawnName[sizeof(QvlLayerFields::name)];
 
 c_QvlPic* Pic() {
     return c_QvlPortfolio::CurrentPic();
@@ -199,27 +197,37 @@ void DrawLayerRow(cKiv_Window* window, cKiv_InterfaceGadget* g, c_QvlLayer* Y, b
         DrawThumbnail(pic, Y->thumbSlot - 1, nameLeft, y, tw, th);
         nameLeft += tw + 0.1f * r;
     }
-    std::memcpy(gDrawnName, Y->GetName(), sizeof gDrawnName);
-    gDrawnName[sizeof gDrawnName - 1] = 0;
-    KivText_DisarmMarkup(gDrawnName);
     if (cKiv_TextDisplay* text = b->GetTextDisplay()) {
         const float right = x + w / 2, bw = std::max(right - nameLeft, 0.0f);
-        text->DrawInBox(gDrawnName, nameLeft + bw / 2, y, 0, bw, h, UiColor(47), 0, 0, -1, 0, 0);
+        text->DrawInBox(QvlLayerRowName(Y), nameLeft + bw / 2, y, 0, bw, h, UiColor(47), 0, 0, -1,
+                        0, 0);
     }
 }
 
-void DrawLayerList(cKiv_Window* window, cKiv_InterfaceGadget* g, c_QvlPic* pic, c_QvlLayer* L) {
+// `top`: the lower edge of the controls above the list. Rows are h = 2r high, 1.08 h apart,
+// the lowest 0.08 h above the paper row; in a low panel h shrinks until eight rows fit.
+void DrawLayerList(cKiv_Window* window, cKiv_InterfaceGadget* g, c_QvlPic* pic, c_QvlLayer* L,
+                   float top) {
     const float r = g->GetRowHeight();
-    const float h = 2 * r, step = 1.08f * h;
-    const float paperBottom = g->RowY(-1) - r;
+    const float paperTop = g->RowY(-1);
+    const float fit = (top - paperTop) / ((kMaxRows - 1) * 1.08f + 1.08f);
+    const float h = std::max(std::min(2 * r, fit), 0.0f), step = 1.08f * h;
     int32_t k = 0;
     for (c_QvlLayer* Y = QvlLayerRowsStart(L); Y && k < kMaxRows; Y = Y->above, ++k) {
         DrawLayerRow(window, g, Y, Y == pic->GetCurrentLayer(), k,
-                     paperBottom + step * float(k + 1), h);
+                     paperTop + 0.58f * h + step * float(k), h);
     }
 }
 
 } // namespace
+
+const char* QvlLayerRowName(const c_QvlLayer* layer) {
+    static char name[sizeof(QvlLayerFields::name)];
+    std::memcpy(name, layer->GetName(), sizeof name);
+    name[sizeof name - 1] = 0;
+    KivText_DisarmMarkup(name);
+    return name;
+}
 
 c_QvlLayer* QvlLayerRowsStart(c_QvlLayer* current) {
     if (!current) return nullptr;
@@ -282,8 +290,9 @@ void QvlDrawLayerControlsPanel(cKiv_Window* window) {
                      const_cast<char*>("Dynamic Filters"));
         g->NextRow(1);
     }
+    const float controlsBottom = g->RowY(g->GetRow());
     DrawPaperRow(g, pic);
-    DrawLayerList(window, g, pic, L);
+    DrawLayerList(window, g, pic, L, controlsBottom);
 }
 
 void QvlDrawEffectsPanel(cKiv_Window*) {}

@@ -36,5 +36,9 @@ void QvlFilterChooserEntries(cKiv_Window* window, int32_t build, const char** na
 // The table the last build made, ended by id -1; for tests.
 const KivMenuEntry* QvlFilterChooserTable();
 
+// The layer's name as its row shows it: mark-up from a file shows as text (one buffer,
+// rewritten by every call).
+const char* QvlLayerRowName(const c_QvlLayer* layer);
+
 // The bottom layer of the rows shown around `current` (at most eight, from it upward).
 c_QvlLayer* QvlLayerRowsStart(c_QvlLayer* current);

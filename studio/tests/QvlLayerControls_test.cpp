@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,37 @@ TEST_F(PanelTest, TheBlendRowFollowsTheLayerKindAndTwentyLayersShowEightRows) {
         EXPECT_TRUE(Has(w, 11003 + 2 * k)) << k;
     }
     EXPECT_FALSE(Has(w, 11002 + 16));
+}
+
+TEST_F(PanelTest, EightRowsFitALowPanelBetweenThePaperAndTheControls) {
+    c_QvlPic* pic = portfolio_->NewPic("Low", 8, 8, 0);
+    while (pic->CountLayers() < 12) pic->NewGfxLayer();
+    cKiv_Window_Panel* w = Panel(QvlDrawLayerControlsPanel);
+    w->SetRect(0, 0, 0.3f, 0.3f); // the studio's group height
+    Frames(2);
+    const KivMouseZone* blend = w->GetMouseSurface()->FindZone(129);
+    const KivMouseZone* paper = w->GetMouseSurface()->FindZone(11001);
+    ASSERT_NE(blend, nullptr);
+    ASSERT_NE(paper, nullptr);
+    float lowest = 1, highest = -1;
+    for (int32_t k = 0; k < 8; ++k) {
+        const KivMouseZone* row = w->GetMouseSurface()->FindZone(11003 + 2 * k);
+        ASSERT_NE(row, nullptr) << k;
+        lowest = std::min(lowest, row->y - row->h / 2);
+        highest = std::max(highest, row->y + row->h / 2);
+    }
+    EXPECT_GE(lowest, paper->y + paper->h / 2 - 1e-4f);
+    EXPECT_LE(highest, blend->y - blend->h / 2 + 1e-4f);
+}
+
+TEST(QvlLayerRowName, MarkUpInANameShowsAsText) {
+    c_QvlLayer_Gfx layer;
+    layer.SetName("a\xA4\xA4"
+                  "Cxyz");
+    EXPECT_STREQ(QvlLayerRowName(&layer), "a\xA4 Cxyz");
+    EXPECT_STREQ(layer.GetName(), "a\xA4\xA4"
+                                  "Cxyz")
+        << "the layer keeps its name";
 }
 
 TEST_F(PanelTest, ReopenedBasicColorsRestoresItsFifteen) {

@@ -306,6 +306,40 @@ TEST_F(ColorsMenuTest, AFullBufferLeavesTheItemOut) {
     EXPECT_EQ(menu.GetCount(), 32);
 }
 
+TEST_F(ColorsMenuTest, ShadesTablesKeepTheirOwnPinksAndTakeTheDisplayBytesOnOpening) {
+    cQvl_PicEditor view;
+    int32_t total = 0;
+    for (int32_t f = 0; f < 11; ++f) {
+        const KivMenuEntry* t = QvlShadesTable(f);
+        const auto& colors = QvlColorFamilies[size_t(f)].colors;
+        int32_t n = 0;
+        for (; t[n].id != -1; ++n) {
+            EXPECT_EQ(t[n].id, 50);
+            EXPECT_EQ(t[n].kind, 3);
+            EXPECT_EQ(t[n].callback, QvlPickColorItem);
+            EXPECT_EQ(uint32_t(t[n].intArg), colors[size_t(n)].rgb) << "sRGB bytes";
+        }
+        EXPECT_EQ(size_t(n), colors.size());
+        total += n;
+    }
+    EXPECT_EQ(total, 195);
+    const KivMenuEntry* pink = QvlShadesTable(7);
+    EXPECT_STREQ(pink[0].text + 6, "\xA5\xA4\xA4"
+                                   "cPale  Pink");
+    EXPECT_STREQ(pink[1].text + 10, "Pastel Pink");
+    EXPECT_EQ(QvlShadesTable(11), nullptr);
+
+    KivMouseZone zone;
+    zone.intArg = intptr_t(QvlShadesTable(9)); // grey
+    QvlOpenShadesMenu(nullptr, &zone);
+    const KivMenuEntry* grey = QvlShadesTable(9);
+    float linear[3];
+    QvlRgbToLinear(0x674C47, linear); // "Medium Taupe"
+    const uint32_t display = view.ColorToDisplayRgb(linear);
+    const auto* b = reinterpret_cast<const uint8_t*>(grey[8].text);
+    EXPECT_EQ(uint32_t(b[3] << 16 | b[4] << 8 | b[5]), display);
+}
+
 // ---- Picking
 
 TEST(QvlPickColor, BytesBecomeLinearLight) {
