@@ -277,7 +277,7 @@ TEST_F(ColorsMenuTest, ALabelWithZeroColourBytesShowsItsName) {
 
 TEST_F(ColorsMenuTest, EveryArgumentIsWhatTheDisplayCurveMakesOfTheColour) {
     cQvl_PicEditor view;
-    int32_t differ = 0;
+    std::vector<std::string> differ;
     for (int32_t level = 1; level <= 11; ++level) {
         std::unique_ptr<MenuList> menu(ColorsMenuList::Create(level));
         const auto& colors = QvlColorFamilies[size_t(level - 1)].colors;
@@ -290,11 +290,12 @@ TEST_F(ColorsMenuTest, EveryArgumentIsWhatTheDisplayCurveMakesOfTheColour) {
             EXPECT_EQ(uint32_t(it.argument), display) << colors[size_t(i)].name;
             const auto* b = reinterpret_cast<const uint8_t*>(it.label);
             EXPECT_EQ(uint32_t(b[11] << 16 | b[12] << 8 | b[13]), display);
-            if (display != rgb) ++differ;
+            if (display != rgb) differ.push_back(colors[size_t(i)].name);
         }
     }
-    // The round trip through the curve keeps almost every colour's bytes.
-    EXPECT_LE(differ, 20);
+    // The round trip through the display curve gives back every colour's own bytes, so the
+    // shades menus' sRGB values and these arguments pick the same paint colour.
+    EXPECT_TRUE(differ.empty()) << ::testing::PrintToString(differ);
 }
 
 TEST_F(ColorsMenuTest, AFullBufferLeavesTheItemOut) {
