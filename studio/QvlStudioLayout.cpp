@@ -141,7 +141,11 @@ void MenuBarPanel::Draw(cKiv_Window* window) {
     const uint32_t face = QvlStudio_UiColor(9), text = QvlStudio_UiColor(10);
     for (const auto& m : kMenus) {
         // The last button takes the rest of the row.
-        if (&m != &kMenus[std::size(kMenus) - 1]) g->AllocateColumn(-1, column, 1);
+        if (&m != &kMenus[std::size(kMenus) - 1]) {
+            g->AllocateColumn(-1, column, 1);
+        } else {
+            g->AllocateFraction(-1, 1.0f);
+        }
         g->AddButton(0, -1, m.label, m.help, cKiv_Window_Lite::OpenSubmenuFromZone,
                      reinterpret_cast<intptr_t>(m.factory), nullptr, 1, face, text);
     }
