@@ -58,6 +58,29 @@ TEST_F(StudioWindow, ARightClickOnATabHidesOrShowsEveryGroup) {
     EXPECT_EQ(QvlStudio_ShowMainPanels + QvlStudio_ShowExtraPanels, 2);
 }
 
+TEST_F(StudioWindow, TheBottomRowGivesWayToThePointerOverThePicture) {
+    Open(3);
+    ASSERT_TRUE(IsOpen());
+    Frame(3);
+    struct Case {
+        float x, y;
+        int32_t state;
+    } cases[] = {
+        {0.03f, 0.05f, 1}, // over the picture, in the middle of the view
+        {-0.3f, 0.3f, 0},  // over the view beside the picture
+        {0.03f, 0.05f, 1},
+        {0.0f, 0.49f, 0}, // over the menu bar
+    };
+    for (const Case& c : cases) {
+        Send(kKivMouseMove, c.x, c.y);
+        Frame(2);
+        EXPECT_EQ(studio->GetLayoutState(), c.state) << c.x << " " << c.y;
+        for (int32_t slot : {5, 8, 9, 10, 12})
+            EXPECT_EQ(studio->GetWindow(slot)->IsHidden(), c.state == 1) << slot;
+        EXPECT_FALSE(studio->GetWindow(14)->IsHidden()) << "the Zoomer stays";
+    }
+}
+
 TEST_F(StudioWindow, TheUndoPanelUndoesAFrameAfterItsMessage) {
     Open(3);
     ASSERT_TRUE(IsOpen());
