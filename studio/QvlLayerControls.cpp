@@ -70,6 +70,7 @@ std::array<KivMenuEntry, std::size(kFilterChoices) + 1> gFilterEntries;
 
 int32_t gOpacityFieldAdded = 0;
 std::unique_ptr<cKiv_LiteButton_2d> gRowButton;
+const cKiv_Font* gRowButtonFont = nullptr;
 
 c_QvlPic* Pic() {
     return c_QvlPortfolio::CurrentPic();
@@ -90,9 +91,12 @@ void Flip(KivMouseZone* zone) {
 }
 
 cKiv_LiteButton_2d* RowButton(cKiv_Window* window) {
-    if (!gRowButton) {
-        cKiv_Desktop* d = window ? window->GetDesktop() : nullptr;
-        gRowButton = std::make_unique<cKiv_LiteButton_2d>(d ? d->GetFont() : nullptr);
+    cKiv_Desktop* d = window ? window->GetDesktop() : nullptr;
+    cKiv_Font* font = d ? d->GetFont() : nullptr;
+    // Kept for the process, but never past the font it was made with.
+    if (!gRowButton || font != gRowButtonFont) {
+        gRowButtonFont = font;
+        gRowButton = std::make_unique<cKiv_LiteButton_2d>(font);
         gRowButton->SetSize(0.1f, 0.03f, 0);
         gRowButton->SetTextScaleAndLift(0.4f, 0);
         gRowButton->SetImage(UiTextureTable);
