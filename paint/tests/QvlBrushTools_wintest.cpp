@@ -1,0 +1,169 @@
+// The chalk, crayon, dodge and burn, sharpen, clone and airbrush tools and Scroll Layer in a
+// real window under Xvfb: a seeded stroke of each brush sent as mouse reports through the
+// picture view's zone and the tool box, then a Scroll Layer drag, each frame compared with a
+// golden image (the shots go into the build folder as brush_tools_*.png).
+#include "paint/tests/QvlPicEditorTestUtil.h"
+
+#include "foundation/KivRandom.h"
+#include "paint/QvlToolAirbrush.h"
+#include "paint/QvlToolBox.h"
+#include "paint/QvlToolClone.h"
+#include "paint/QvlToolGrain.h"
+#include "paint/QvlToolPanScroll.h"
+#include "paint/QvlToolSharpen.h"
+#include "paint/QvlToolTonal.h"
+#include "platform/KivInput.h"
+#include "ui/KivDesktop.h"
+#include "ui/tests/KivUiShot.h"
+#include "ui/tests/KivUiShotWindow.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+using namespace qvlviewtest;
+
+constexpr int32_t kW = 640, kH = 480, kPicW = 160, kPicH = 120, kZoom = 3;
+
+std::string ShotPath(const char* name) {
+    return std::string(KIV_BINARY_DIR) + "/brush_tools_" + name + ".png";
+}
+std::string GoldenPath(const char* name) {
+    return std::string(KIV_TEST_SOURCE_DIR) + "/fixtures/brush_tools_" + name + ".png";
+}
+
+// Bands of tones from dark to light down the picture, with a checker for the sharpen and
+// clone tools to work on; the bottom right corner is transparent for the airbrushes.
+QvlRgbaPixel Ground(int32_t x, int32_t y) {
+    if (x > 120 && y > 90) return {0, 0, 0, 0};
+    const float t = float(x) / kPicW;
+    const bool check = ((x / 6) + (y / 6)) & 1;
+    return {0.1f + 0.8f * t, 0.3f + 0.2f * check, 0.6f - 0.4f * t, 1.0f};
+}
+
+void DrawView(cKiv_Window* w) {
+    cQvl_PicEditor::GetGlobal()->Draw(w);
+}
+
+class BrushToolsWindow : public ::testing::Test {
+protected:
+    ViewScene s;
+    cKiv_Desktop* desk = nullptr;
+    cKiv_Window* win = nullptr;
+    cKiv_ToolBox* box = nullptr;
+    double t = 10;
+
+    void SetUp() override { QvlServices_ResetForTests(); }
+    void TearDown() override {
+        cKiv_ToolBox::ResetForTests();
+        QvlToolBox_SetCurrentPicSource(nullptr);
+        s.Destroy();
+        KivDesktop_ResetForTests();
+        QvlServices_ResetForTests();
+    }
+    void Open() {
+        s.Make(kPicW, kPicH, {Ground});
+        desk = new cKiv_Desktop(nullptr);
+        desk->SetAnimationTime(0);
+        win = desk->CreateWindow();
+        win->SetRect(0, 0, KivWindow_ScreenWidth(), KivWindow_ScreenHeight());
+        win->SetAnimationTime(0);
+        win->SwitchContent(DrawView);
+        s.view->SetHostWindow(win);
+        s.Zoom(kQvlZoomMagnified, kZoom, kPicW / 2, kPicH / 2);
+        box = new cKiv_ToolBox;
+        box->Init();
+        QvlToolBox_RegisterServices();
+        box->size.primary = 9;
+        box->softness.primary = 30;
+        box->flow.primary = 40;
+        box->paint.primary[0] = 1.0f, box->paint.primary[1] = 0.9f, box->paint.primary[2] = 0.2f;
+    }
+    void Frame(int32_t n = 1) {
+        for (int32_t i = 0; i < n; ++i) {
+            KivGL_ResetState();
+            glClearColor(0.2f, 0.2f, 0.22f, 1);
+            KivGL_ClearColorAndDepth();
+            desk->Frame(1.0 / 30);
+        }
+    }
+    void Expect(const char* name) {
+        glReadBuffer(GL_BACK);
+        KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, ShotPath(name), GoldenPath(name));
+    }
+    // One mouse report at a picture position.
+    void Send(uint8_t happening, float px, float py, uint16_t mods = 0) {
+        KivStructMouseReport r{};
+        r.time = t += 0.02;
+        r.x = s.view->originX + int32_t(std::lround(px * kZoom));
+        r.y = s.view->originY + int32_t(std::lround(py * kZoom));
+        r.happening = happening;
+        r.mods = uint16_t(kKivModButtonLeft | mods);
+        if (happening != kKivMouseMove) r.button = 1;
+        KivInput_DispatchMouseReport(&r);
+    }
+    void Use(cQvl_Tool* tool) {
+        box->AddTool(tool);
+        box->ChooseTool(tool->id, 1);
+    }
+    // A stroke from (x0, y) to (x1, y) in steps of 3 pixels, a frame after each report.
+    void Stroke(float x0, float x1, float y) {
+        Send(kKivMouseDown, x0, y);
+        Frame();
+        for (float x = x0 + 3; x <= x1; x += 3) {
+            Send(kKivMouseMove, x, y);
+            Frame();
+        }
+        Send(kKivMouseUp, x1, y);
+        Frame();
+    }
+};
+
+TEST_F(BrushToolsWindow, AStrokeOfEveryBrushThenAScroll) {
+    KivUiShotWindow window("wimblecraw brush tools", kW, kH);
+    ASSERT_TRUE(window.IsOpen());
+    Open();
+    Frame(3);
+    struct Brush {
+        std::function<cQvl_Tool*()> make;
+        float y;
+    } brushes[] = {
+        {[] { return new cQvl_Tool_Chalk; }, 6},
+        {[] { return new cQvl_Tool_Crayon; }, 15},
+        {[] { return new cQvl_Tool_DodgeMidtones; }, 24},
+        {[] { return new cQvl_Tool_DodgeHighlights; }, 33},
+        {[] { return new cQvl_Tool_DodgeShadows; }, 42},
+        {[] { return new cQvl_Tool_BurnMidtones; }, 51},
+        {[] { return new cQvl_Tool_BurnHighlights; }, 60},
+        {[] { return new cQvl_Tool_BurnShadows; }, 69},
+        {[] { return new cQvl_Tool_Sharpen; }, 78},
+        {[] { return new cQvl_Tool_Clone; }, 87},
+        {[] { return new cQvl_Tool_Airbrush; }, 96},
+        {[] { return new cQvl_Tool_EraserAirbrush; }, 106},
+    };
+    KivRandom_SetState(0xC4A1C);
+    for (const Brush& b : brushes) {
+        cQvl_Tool* tool = b.make();
+        Use(tool);
+        if (tool->id == 22) { // the clone source: an option-click on the top band
+            Send(kKivMouseDown, 20, 8, kKivModOption);
+            Send(kKivMouseUp, 20, 8, kKivModOption);
+            Frame();
+        }
+        Stroke(12, 148, b.y);
+    }
+    Frame(2);
+    Expect("strokes");
+
+    Use(new cQvl_Tool_Scroll);
+    Send(kKivMouseDown, 80, 60);
+    Frame();
+    Send(kKivMouseMove, 90, 62);
+    Frame();
+    Send(kKivMouseUp, 100.5f, 64.7f);
+    Frame(3);
+    Expect("scrolled");
+}
+
+} // namespace
