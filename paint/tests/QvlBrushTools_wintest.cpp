@@ -33,13 +33,14 @@ std::string GoldenPath(const char* name) {
     return std::string(KIV_TEST_SOURCE_DIR) + "/fixtures/brush_tools_" + name + ".png";
 }
 
-// Bands of tones from dark to light down the picture, with a checker for the sharpen and
-// clone tools to work on; the bottom right corner is transparent for the airbrushes.
+// Tones from black on the left to bright on the right (RGB sums 0 to about 4), so that each
+// dodge and burn band shows, with a checker for the sharpen and clone tools to work on; the
+// bottom right corner is transparent for the airbrushes.
 QvlRgbaPixel Ground(int32_t x, int32_t y) {
     if (x > 120 && y > 90) return {0, 0, 0, 0};
     const float t = float(x) / kPicW;
-    const bool check = ((x / 6) + (y / 6)) & 1;
-    return {0.1f + 0.8f * t, 0.3f + 0.2f * check, 0.6f - 0.4f * t, 1.0f};
+    const float check = float(((x / 6) + (y / 6)) & 1);
+    return {1.4f * t, 1.2f * t + 0.1f * check, 1.1f * t + 0.05f * check, 1.0f};
 }
 
 void DrawView(cKiv_Window* w) {
@@ -77,7 +78,7 @@ protected:
         QvlToolBox_RegisterServices();
         box->size.primary = 9;
         box->softness.primary = 30;
-        box->flow.primary = 40;
+        box->flow.primary = 100;
         box->paint.primary[0] = 1.0f, box->paint.primary[1] = 0.9f, box->paint.primary[2] = 0.2f;
     }
     void Frame(int32_t n = 1) {
@@ -93,9 +94,10 @@ protected:
         KivUiShot_ExpectGolden(KivUiShot_Read(kW, kH), kW, kH, ShotPath(name), GoldenPath(name));
     }
     // One mouse report at a picture position.
+    double step = 0.02; // seconds between reports
     void Send(uint8_t happening, float px, float py, uint16_t mods = 0) {
         KivStructMouseReport r{};
-        r.time = t += 0.02;
+        r.time = t += step;
         r.x = s.view->originX + int32_t(std::lround(px * kZoom));
         r.y = s.view->originY + int32_t(std::lround(py * kZoom));
         r.happening = happening;
@@ -151,8 +153,10 @@ TEST_F(BrushToolsWindow, AStrokeOfEveryBrushThenAScroll) {
             Send(kKivMouseUp, 20, 8, kKivModOption);
             Frame();
         }
+        step = tool->pointPerEvent ? 0.3 : 0.02; // the airbrushes work by time
         Stroke(12, 148, b.y);
     }
+    step = 0.02;
     Frame(2);
     Expect("strokes");
 
