@@ -269,7 +269,9 @@ void BM_ScrollLayer(benchmark::State& state) {
             ctx.strength = 1;
             QvlAnchorPoint a[3] = {{100, 100, 1}, {137.5f, 80.2f, 1}, {0, 0, -1}};
             QvlAnchorRequest request = {&ctx, a, layer};
-            return KivBench_Seconds([&] { scroll.ApplyAnchors(&request); });
+            const double seconds = KivBench_Seconds([&] { scroll.ApplyAnchors(&request); });
+            layer->CommitChanges(); // as the dispatcher does after each drag
+            return seconds;
         },
         [&] {
             return KivBench_Seconds([&] {

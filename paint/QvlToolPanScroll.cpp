@@ -7,9 +7,12 @@
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlServices.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlSpan.h"
+#include "picture/QvlWrap.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +28,26 @@ void TwoPointRecord(cQvl_Tool* tool, QvlToolId id, const char* name, uint8_t pre
     tool->releaseAddsAnchor = 1;
     tool->previewKind = preview;
     tool->complementId = 51;
+}
+
+// The layer's pixels set to its backup moved by (dx, dy) with wrap-around, in bands on the
+// worker pool: the scroll without a new buffer, for a backup that still holds the pixels.
+void ScrollFromBackup(c_QvlLayer* layer, int32_t dx, int32_t dy) {
+    const int64_t w = layer->width, h = layer->height;
+    const uint64_t px = uint64_t(layer->PixelBytes()), rowBytes = uint64_t(w) * px;
+    const int64_t sx = QvlWrap_Mod(dx, int32_t(w)), sy = QvlWrap_Mod(dy, int32_t(h));
+    const uint8_t* src = KivHandle_Ptr<uint8_t>(layer->backup);
+    uint8_t* dst = KivHandle_Ptr<uint8_t>(layer->pixels);
+    QvlPool_ForEachBand(h, w, [&](int64_t y0, int64_t y1) {
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* s = src + uint64_t(y) * rowBytes;
+            uint8_t* d = dst + uint64_t((y + sy) % h) * rowBytes;
+            const uint64_t head = uint64_t(w - sx) * px;
+            std::memcpy(d + uint64_t(sx) * px, s, head);
+            std::memcpy(d, s + head, uint64_t(sx) * px);
+        }
+    });
+    layer->SetChanged(true);
 }
 
 // The whole pixels of a drag, or 0 when they do not fit the canvas's coordinates.
@@ -80,9 +103,17 @@ void cQvl_Tool_Scroll::ApplyAnchors(QvlAnchorRequest* request) {
     if (mask) maskLayer->GetMaskBounds(&rx, &ry, &rw, &rh);
     if (rw <= 0 || rh <= 0) return;
 
+    // With nothing pending the backup is the layer as it was: the scroll reads it instead of
+    // making a new buffer (a fresh one of a large layer costs far more than the copy).
+    const bool backupCurrent = !layer->dirtyRect.set && !layer->packed &&
+                               layer->HoldsBuffer(layer->backup) &&
+                               layer->HoldsBuffer(layer->pixels);
     layer->AddChangedRect(rx, ry, rw, rh);
     QvlPicView_InvalidatePicRect(rx, ry, rw, rh);
-    layer->Scroll(dx, dy);
+    if (backupCurrent)
+        ScrollFromBackup(layer, dx, dy);
+    else
+        layer->Scroll(dx, dy);
     // The scroll gives the layer a new buffer: what the dispatcher commits is that one.
     ctx->pixels = static_cast<float*>(layer->GetPixels());
     if (!mask || !ctx->pixels) return;
