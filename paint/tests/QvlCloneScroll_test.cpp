@@ -236,6 +236,17 @@ TEST_F(ScrollTest, WithoutASelectionTheWholeLayerWrapsByTheFlooredDrag) {
     }
 }
 
+TEST_F(ScrollTest, ChangesNotYetCommittedAreScrolledToo) {
+    // The backup no longer holds the layer: the scroll must take the pixels as they are.
+    ASSERT_NE(Layer()->GetBackup(), nullptr);
+    Px()[5 * pic->width + 7] = {9, 8, 7, 1};
+    Layer()->AddChangedRect(7, 5, 1, 1);
+    box->OnPictureInput(1, 0, 0, 1, 20.0f, 20.0f);
+    box->OnPictureInput(1, 0, 0.04, 2, 23.0f, 22.0f);
+    const QvlRgbaPixel want = {9, 8, 7, 1};
+    EXPECT_TRUE(Same(Px()[7 * pic->width + 10], want));
+}
+
 TEST_F(ScrollTest, ASelectionThatSelectsNothingChangesNothing) {
     Select(0, 0, 0, 0);
     const std::vector<QvlRgbaPixel> before = Pixels();
