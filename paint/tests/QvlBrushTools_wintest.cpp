@@ -2,7 +2,7 @@
 // real window under Xvfb: a seeded stroke of each brush sent as mouse reports through the
 // picture view's zone and the tool box, then a Scroll Layer drag, each frame compared with a
 // golden image (the shots go into the build folder as brush_tools_*.png).
-#include "paint/tests/QvlPicEditorTestUtil.h"
+#include "paint/tests/QvlViewWindowTestUtil.h"
 
 #include "foundation/KivRandom.h"
 #include "paint/QvlToolAirbrush.h"
@@ -43,35 +43,13 @@ QvlRgbaPixel Ground(int32_t x, int32_t y) {
     return {1.4f * t, 1.2f * t + 0.1f * check, 1.1f * t + 0.05f * check, 1.0f};
 }
 
-void DrawView(cKiv_Window* w) {
-    cQvl_PicEditor::GetGlobal()->Draw(w);
-}
-
-class BrushToolsWindow : public ::testing::Test {
+class BrushToolsWindow : public ViewWindowTest {
 protected:
-    ViewScene s;
-    cKiv_Desktop* desk = nullptr;
-    cKiv_Window* win = nullptr;
     cKiv_ToolBox* box = nullptr;
-    double t = 10;
 
-    void SetUp() override { QvlServices_ResetForTests(); }
-    void TearDown() override {
-        cKiv_ToolBox::ResetForTests();
-        QvlToolBox_SetCurrentPicSource(nullptr);
-        s.Destroy();
-        KivDesktop_ResetForTests();
-        QvlServices_ResetForTests();
-    }
     void Open() {
         s.Make(kPicW, kPicH, {Ground});
-        desk = new cKiv_Desktop(nullptr);
-        desk->SetAnimationTime(0);
-        win = desk->CreateWindow();
-        win->SetRect(0, 0, KivWindow_ScreenWidth(), KivWindow_ScreenHeight());
-        win->SetAnimationTime(0);
-        win->SwitchContent(DrawView);
-        s.view->SetHostWindow(win);
+        OpenWindow();
         s.Zoom(kQvlZoomMagnified, kZoom, kPicW / 2, kPicH / 2);
         box = new cKiv_ToolBox;
         box->Init();
@@ -80,14 +58,6 @@ protected:
         box->softness.primary = 30;
         box->flow.primary = 100;
         box->paint.primary[0] = 1.0f, box->paint.primary[1] = 0.9f, box->paint.primary[2] = 0.2f;
-    }
-    void Frame(int32_t n = 1) {
-        for (int32_t i = 0; i < n; ++i) {
-            KivGL_ResetState();
-            glClearColor(0.2f, 0.2f, 0.22f, 1);
-            KivGL_ClearColorAndDepth();
-            desk->Frame(1.0 / 30);
-        }
     }
     void Expect(const char* name) {
         glReadBuffer(GL_BACK);

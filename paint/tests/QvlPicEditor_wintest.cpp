@@ -2,7 +2,7 @@
 // selection drawn magnified, at actual size and wrapped (the shots are written into the build
 // folder as pic_view_*.png), and a stroke sent as mouse reports through the view's zone and
 // the tool box that shows in the next frame.
-#include "paint/tests/QvlPicEditorTestUtil.h"
+#include "paint/tests/QvlViewWindowTestUtil.h"
 
 #include "host/HostImage.h"
 #include "paint/QvlPen.h"
@@ -43,25 +43,8 @@ std::vector<PixelFn> ThreeLayers() {
     };
 }
 
-void DrawView(cKiv_Window* w) {
-    cQvl_PicEditor::GetGlobal()->Draw(w);
-}
-
-class PicViewWindow : public ::testing::Test {
+class PicViewWindow : public ViewWindowTest {
 protected:
-    ViewScene s;
-    cKiv_Desktop* desk = nullptr;
-    cKiv_Window* win = nullptr;
-    double t = 10;
-
-    void SetUp() override { QvlServices_ResetForTests(); }
-    void TearDown() override {
-        cKiv_ToolBox::ResetForTests();
-        QvlToolBox_SetCurrentPicSource(nullptr);
-        s.Destroy();
-        KivDesktop_ResetForTests();
-        QvlServices_ResetForTests();
-    }
     void Open() {
         s.Make(kPicW, kPicH, ThreeLayers());
         cQvl_Layer_Selection* sel = s.pic->GetOrCreateSelectionLayer();
@@ -70,21 +53,7 @@ protected:
         float* m = KivHandle_Ptr<float>(sel->pixels);
         for (int32_t y = 30; y < 90; ++y)
             for (int32_t x = 40; x < 120; ++x) m[y * kPicW + x] = 0.0f;
-        desk = new cKiv_Desktop(nullptr);
-        desk->SetAnimationTime(0);
-        win = desk->CreateWindow();
-        win->SetRect(0, 0, KivWindow_ScreenWidth(), KivWindow_ScreenHeight());
-        win->SetAnimationTime(0);
-        win->SwitchContent(DrawView);
-        s.view->SetHostWindow(win);
-    }
-    void Frame(int32_t n = 1) {
-        for (int32_t i = 0; i < n; ++i) {
-            KivGL_ResetState();
-            glClearColor(0.2f, 0.2f, 0.22f, 1);
-            KivGL_ClearColorAndDepth();
-            desk->Frame(1.0 / 30);
-        }
+        OpenWindow();
     }
     std::vector<uint8_t> Shot(const char* name) {
         glReadBuffer(GL_BACK);
