@@ -21,13 +21,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class MovingToolTest : public ToolBoxTest {
 protected:
-    template <class Tool> Tool* Use() {
-        auto* t = new Tool;
-        box->AddTool(t);
-        box->primaryTool = t;
-        return t;
-    }
-    c_QvlLayer* Layer() { return pic->GetCurrentLayer(); }
     QvlRgbaPixel* Px() { return KivHandle_Ptr<QvlRgbaPixel>(Layer()->pixels); }
     std::vector<QvlRgbaPixel> Pixels() {
         return std::vector<QvlRgbaPixel>(Px(), Px() + size_t(pic->width) * pic->height);
