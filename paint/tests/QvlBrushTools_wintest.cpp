@@ -2,7 +2,7 @@
 // real window under Xvfb: a seeded stroke of each brush sent as mouse reports through the
 // picture view's zone and the tool box, then a Scroll Layer drag, each frame compared with a
 // golden image (the shots go into the build folder as brush_tools_*.png).
-#include "paint/tests/QvlViewWindowTestUtil.h"
+#include "paint/tests/QvlPicViewWindowUtil.h"
 
 #include "foundation/KivRandom.h"
 #include "paint/QvlToolAirbrush.h"
@@ -43,13 +43,13 @@ QvlRgbaPixel Ground(int32_t x, int32_t y) {
     return {1.4f * t, 1.2f * t + 0.1f * check, 1.1f * t + 0.05f * check, 1.0f};
 }
 
-class BrushToolsWindow : public ViewWindowTest {
+class BrushToolsWindow : public PicViewWindowTest {
 protected:
     cKiv_ToolBox* box = nullptr;
 
     void Open() {
         s.Make(kPicW, kPicH, {Ground});
-        OpenWindow();
+        OpenDesktop();
         s.Zoom(kQvlZoomMagnified, kZoom, kPicW / 2, kPicH / 2);
         box = new cKiv_ToolBox;
         box->Init();
@@ -65,7 +65,7 @@ protected:
     }
     // One mouse report at a picture position.
     double step = 0.02; // seconds between reports
-    void Send(uint8_t happening, float px, float py, uint16_t mods = 0) {
+    void SendAt(uint8_t happening, float px, float py, uint16_t mods = 0) {
         KivStructMouseReport r{};
         r.time = t += step;
         r.x = s.view->originX + int32_t(std::lround(px * kZoom));
@@ -81,13 +81,13 @@ protected:
     }
     // A stroke from (x0, y) to (x1, y) in steps of 3 pixels, a frame after each report.
     void Stroke(float x0, float x1, float y) {
-        Send(kKivMouseDown, x0, y);
+        SendAt(kKivMouseDown, x0, y);
         Frame();
         for (float x = x0 + 3; x <= x1; x += 3) {
-            Send(kKivMouseMove, x, y);
+            SendAt(kKivMouseMove, x, y);
             Frame();
         }
-        Send(kKivMouseUp, x1, y);
+        SendAt(kKivMouseUp, x1, y);
         Frame();
     }
 };
@@ -119,8 +119,8 @@ TEST_F(BrushToolsWindow, AStrokeOfEveryBrushThenAScroll) {
         cQvl_Tool* tool = b.make();
         Use(tool);
         if (tool->id == 22) { // the clone source: an option-click on the top band
-            Send(kKivMouseDown, 20, 8, kKivModOption);
-            Send(kKivMouseUp, 20, 8, kKivModOption);
+            SendAt(kKivMouseDown, 20, 8, kKivModOption);
+            SendAt(kKivMouseUp, 20, 8, kKivModOption);
             Frame();
         }
         step = tool->pointPerEvent ? 0.3 : 0.02; // the airbrushes work by time
@@ -131,11 +131,11 @@ TEST_F(BrushToolsWindow, AStrokeOfEveryBrushThenAScroll) {
     Expect("strokes");
 
     Use(new cQvl_Tool_Scroll);
-    Send(kKivMouseDown, 80, 60);
+    SendAt(kKivMouseDown, 80, 60);
     Frame();
-    Send(kKivMouseMove, 90, 62);
+    SendAt(kKivMouseMove, 90, 62);
     Frame();
-    Send(kKivMouseUp, 100.5f, 64.7f);
+    SendAt(kKivMouseUp, 100.5f, 64.7f);
     Frame(3);
     Expect("scrolled");
 }

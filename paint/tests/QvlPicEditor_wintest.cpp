@@ -2,14 +2,10 @@
 // selection drawn magnified, at actual size and wrapped (the shots are written into the build
 // folder as pic_view_*.png), and a stroke sent as mouse reports through the view's zone and
 // the tool box that shows in the next frame.
-#include "paint/tests/QvlViewWindowTestUtil.h"
+#include "paint/tests/QvlPicViewWindowUtil.h"
 
 #include "host/HostImage.h"
 #include "paint/QvlPen.h"
-#include "paint/QvlToolBox.h"
-#include "platform/KivInput.h"
-#include "ui/KivDesktop.h"
-#include "ui/tests/KivUiShot.h"
 #include "ui/tests/KivUiShotWindow.h"
 
 #include <cmath>
@@ -43,7 +39,7 @@ std::vector<PixelFn> ThreeLayers() {
     };
 }
 
-class PicViewWindow : public ViewWindowTest {
+class PicViewWindow : public PicViewWindowTest {
 protected:
     void Open() {
         s.Make(kPicW, kPicH, ThreeLayers());
@@ -53,7 +49,7 @@ protected:
         float* m = KivHandle_Ptr<float>(sel->pixels);
         for (int32_t y = 30; y < 90; ++y)
             for (int32_t x = 40; x < 120; ++x) m[y * kPicW + x] = 0.0f;
-        OpenWindow();
+        OpenDesktop();
     }
     std::vector<uint8_t> Shot(const char* name) {
         glReadBuffer(GL_BACK);
@@ -68,15 +64,6 @@ protected:
     }
     // The composite's display colour at a picture pixel, as 0xRRGGBB.
     uint32_t PicColour(int32_t x, int32_t y) const { return CompositeAt(*s.view, x, y) >> 8; }
-    void Send(uint8_t happening, int32_t x, int32_t y) {
-        KivStructMouseReport r{};
-        r.time = t += 0.02;
-        r.x = x, r.y = y;
-        r.happening = happening;
-        r.mods = kKivModButtonLeft;
-        if (happening != kKivMouseMove) r.button = 1;
-        KivInput_DispatchMouseReport(&r);
-    }
 };
 
 TEST_F(PicViewWindow, MagnifiedActualSizeAndWrapped) {

@@ -1,28 +1,27 @@
-// The window tests' scene: a desktop with one window over the whole screen that draws the
-// picture view, frames drawn on demand, and everything reset after each test.
+// A picture view in a real window under Xvfb: the desktop and its full-screen window that
+// draws the view, the frame, the shot and the mouse reports sent at a screen position.
 #pragma once
 
 #include "paint/tests/QvlPicEditorTestUtil.h"
 
-#include "host/HostGL.h"
-#include "platform/KivGL.h"
 #include "paint/QvlToolBox.h"
+#include "platform/KivGL.h"
+#include "platform/KivInput.h"
 #include "ui/KivDesktop.h"
+#include "ui/tests/KivUiShot.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qvlviewtest {
 
-inline void DrawView(cKiv_Window* w) {
-    cQvl_PicEditor::GetGlobal()->Draw(w);
-}
-
-class ViewWindowTest : public ::testing::Test {
+class PicViewWindowTest : public ::testing::Test {
 protected:
     ViewScene s;
     cKiv_Desktop* desk = nullptr;
     cKiv_Window* win = nullptr;
-    double t = 10; // the time of the last mouse report
+    double t = 10;
 
     void SetUp() override { QvlServices_ResetForTests(); }
     void TearDown() override {
@@ -32,8 +31,9 @@ protected:
         KivDesktop_ResetForTests();
         QvlServices_ResetForTests();
     }
-    // The desktop and its window for the scene's view (made first).
-    void OpenWindow() {
+    static void DrawView(cKiv_Window* w) { cQvl_PicEditor::GetGlobal()->Draw(w); }
+    // The desktop and its window over the scene's view.
+    void OpenDesktop() {
         desk = new cKiv_Desktop(nullptr);
         desk->SetAnimationTime(0);
         win = desk->CreateWindow();
@@ -49,6 +49,16 @@ protected:
             KivGL_ClearColorAndDepth();
             desk->Frame(1.0 / 30);
         }
+    }
+    // A left-button report at a screen position.
+    void Send(uint8_t happening, int32_t x, int32_t y) {
+        KivStructMouseReport r{};
+        r.time = t += 0.02;
+        r.x = x, r.y = y;
+        r.happening = happening;
+        r.mods = kKivModButtonLeft;
+        if (happening != kKivMouseMove) r.button = 1;
+        KivInput_DispatchMouseReport(&r);
     }
 };
 
