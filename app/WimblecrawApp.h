@@ -64,6 +64,9 @@ void ApplySoundSetting();
 // back once (a failed write is harmless). Anything else, a missing file included, gives a
 // generated block of 8 frames. Null only when memory is short.
 KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName);
+// The colour material frames as 3-byte RGB pixels, 128 x 128 each, one below another: only
+// from a JPEG that decodes 128 wide and at least 7 frames tall; null otherwise.
+KivHandle LoadMaterialFrames(const char* fileName);
 void LoadTextures();
 void OnGlReady();
 
@@ -93,6 +96,8 @@ cKivGrund_SysMenu* FileMenu();
 cKivGrund_SysMenu* EditMenu();
 // 1 from the launch's end on: the settings are written from then on.
 bool LaunchFinished();
+// 1 once the launch has returned: activation changes count from then on.
+bool LaunchReturned();
 // Seconds between the two latest frames (0 on the first).
 double FrameDelta();
 // The launch time: whole seconds since the reference date; [0] is read from the file (the

@@ -63,7 +63,8 @@ void ResetFrameClockForTests() {
 }
 
 void OnActivation(int32_t active) {
-    if (gActivationRunning) return;
+    // Before the launch has made the desktop and the portfolio there is nothing to change.
+    if (gActivationRunning || !LaunchReturned()) return;
     gActivationRunning = true;
     if (active) {
         if (c_QvlPortfolio* portfolio = Portfolio::Get()) portfolio->startupCounter = -1;
@@ -91,7 +92,7 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
         return 1;
     }
     if ((c == 'z' || c == 'Z') && command && !option) {
-        const bool redo = (mods & kKivModShift) != 0 || c == 'Z';
+        const bool redo = (mods & kKivModShift) != 0;
         if (desktop)
             desktop->RunWithBusyMessage(QvlUndoRedoAction, nullptr,
                                         redo ? kQvlCommandRedo : kQvlCommandUndo, kWorkingMessage);

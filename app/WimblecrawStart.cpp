@@ -45,6 +45,7 @@ constexpr size_t kTitleDigits = sizeof("Wimblecraw v") - 1;
 
 App* gApp = nullptr;
 bool gLaunchFinished = false;
+bool gLaunchReturned = false;
 cKiv_Font* gTextFont = nullptr;
 cKiv_Font* gIconFont = nullptr;
 cKiv_Window* gBackgroundWindow = nullptr;
@@ -190,6 +191,7 @@ void Launch() {
     new cQvl_Export(true);
     QvlStudio_RegisterServices();
     BuildSystemMenus();
+    gLaunchReturned = true;
 }
 
 void OnShutdown() {
@@ -233,13 +235,16 @@ cKivGrund_SysMenu* EditMenu() {
 bool LaunchFinished() {
     return gLaunchFinished;
 }
+bool LaunchReturned() {
+    return gLaunchReturned;
+}
 
 void MarkLaunchFinishedForTests() {
-    gLaunchFinished = true;
+    gLaunchFinished = gLaunchReturned = true;
 }
 
 void ResetForTests() {
-    gLaunchFinished = false;
+    gLaunchFinished = gLaunchReturned = false;
     gTextFont = gIconFont = nullptr;
     gBackgroundWindow = nullptr;
     gTextDisplay = nullptr;

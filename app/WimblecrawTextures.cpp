@@ -45,28 +45,6 @@ KivHandle GeneratedMaterialFrames() {
     return block;
 }
 
-// The JPEG's pixels as 3-byte RGB, when it holds seven 128 x 128 frames one below another.
-KivHandle DecodeMaterialFrames(const char* fileName) {
-    KivImage image;
-    KivImage_Init(&image);
-    image.source = KivFil_ReadFile(fileName);
-    KivHandle rgb = nullptr;
-    const bool decoded = image.source && KivImage_DecodeJpeg(&image);
-    if (decoded && image.width == kTextureSide && image.height >= kTextureSide * kMaterialFrames) {
-        const uint32_t n = uint32_t(kTextureSide) * kTextureSide * kMaterialFrames;
-        rgb = KivHandle_Alloc(n * 3);
-        const uint32_t* src = KivHandle_Ptr<uint32_t>(image.pixels);
-        if (uint8_t* dst = KivHandle_Ptr<uint8_t>(rgb))
-            for (uint32_t i = 0; i < n; ++i) {
-                *dst++ = uint8_t(src[i] >> 16), *dst++ = uint8_t(src[i] >> 8),
-                *dst++ = uint8_t(src[i]);
-            }
-    }
-    KivHandle_Free(&image.pixels);
-    KivHandle_Free(&image.source);
-    return rgb;
-}
-
 } // namespace
 
 KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName) {
@@ -94,6 +72,27 @@ KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName) {
     return block;
 }
 
+KivHandle LoadMaterialFrames(const char* fileName) {
+    KivImage image;
+    KivImage_Init(&image);
+    image.source = KivFil_ReadFile(fileName);
+    KivHandle rgb = nullptr;
+    const bool decoded = image.source && KivImage_DecodeJpeg(&image);
+    if (decoded && image.width == kTextureSide && image.height >= kTextureSide * kMaterialFrames) {
+        const uint32_t n = uint32_t(kTextureSide) * kTextureSide * kMaterialFrames;
+        rgb = KivHandle_Alloc(n * 3);
+        const uint32_t* src = KivHandle_Ptr<uint32_t>(image.pixels);
+        if (uint8_t* dst = KivHandle_Ptr<uint8_t>(rgb))
+            for (uint32_t i = 0; i < n; ++i) {
+                *dst++ = uint8_t(src[i] >> 16), *dst++ = uint8_t(src[i] >> 8),
+                *dst++ = uint8_t(src[i]);
+            }
+    }
+    KivHandle_Free(&image.pixels);
+    KivHandle_Free(&image.source);
+    return rgb;
+}
+
 void LoadTextures() {
     KivFil_SelectFolder(kKivFolder_Data);
     KivGL_GenTextures(UiTextureTable, kUiTextureCount);
@@ -104,7 +103,7 @@ void LoadTextures() {
             KivGL_CreateTextureLuminance(&UiTextureTable[i], p + i * frame, kTextureSide,
                                          kTextureSide, kWrap, kFilter);
     KivHandle_Free(&grey);
-    KivHandle rgb = DecodeMaterialFrames("Material128.JPG");
+    KivHandle rgb = LoadMaterialFrames("Material128.JPG");
     if (!rgb) rgb = GeneratedMaterialFrames();
     if (const uint8_t* p = KivHandle_Ptr<uint8_t>(rgb))
         for (int32_t i = 0; i < kMaterialTextureCount; ++i)

@@ -125,6 +125,19 @@ TEST_F(ByteTexture, AFailedWriteBackIsHarmless) {
                                  std::filesystem::perm_options::add);
 }
 
+TEST_F(ByteTexture, TheMaterialOnlyFromAJpegOfSevenFramesOrMore) {
+    const std::string data = std::string(KIV_SOURCE_DIR) + "/resources/Data/";
+    std::filesystem::copy_file(data + "Material128.JPG", home.Path("Material128.JPG"));
+    std::filesystem::copy_file(data + "icons.jpg", home.Path("icons.jpg"));
+    std::ofstream(home.Path("broken.jpg"), std::ios::binary) << "\xFF\xD8 not a picture";
+    KivHandle frames = wimblecraw::LoadMaterialFrames("Material128.JPG");
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(KivHandle_GetSize(frames), 128u * 128u * 3u * 7u);
+    KivHandle_Free(&frames);
+    for (const char* name : {"icons.jpg", "broken.jpg", "missing.jpg"})
+        EXPECT_EQ(wimblecraw::LoadMaterialFrames(name), nullptr) << name;
+}
+
 struct Frames_ : ::testing::Test {
     void SetUp() override {
         wimblecraw::ResetFrameClockForTests();
@@ -154,6 +167,33 @@ TEST_F(Frames_, TheFirstFrameHasNoTimeStepAndAnInactiveOneDrawsNothing) {
     EXPECT_GT(wimblecraw::FrameDelta(), 0.0);
     EXPECT_NE(wimblecraw::ViewWindow(), nullptr);
     EXPECT_EQ(presents, 1);
+}
+
+} // namespace
+
+namespace {
+
+struct Activation : qvltest::PortfolioTest {
+    void SetUp() override {
+        PortfolioTest::SetUp();
+        wimblecraw::ResetFrameClockForTests();
+        KivTest_MakeDesktop();
+    }
+    void TearDown() override {
+        KivTest_DeleteDesktop();
+        wimblecraw::ResetForTests();
+        PortfolioTest::TearDown();
+    }
+};
+
+TEST_F(Activation, IgnoredUntilTheLaunchHasReturnedThenSwitchesTheDesktop) {
+    wimblecraw::OnActivation(0);
+    EXPECT_EQ(gKiv_Desktop->IsActive(), 1) << "before the launch returned";
+    wimblecraw::MarkLaunchFinishedForTests();
+    wimblecraw::OnActivation(0);
+    EXPECT_EQ(gKiv_Desktop->IsActive(), 0);
+    wimblecraw::OnActivation(1);
+    EXPECT_EQ(gKiv_Desktop->IsActive(), 1);
 }
 
 } // namespace

@@ -28,7 +28,11 @@ using wimblecraw::WipSlots;
 class ScreenPortfolio : public wimblecraw::Portfolio {
 public:
     int32_t screenW = 1024, screenH = 768;
+    bool refuseNew = false; // as when memory or storage is refused
     void GetDefaultPicSize(int32_t* w, int32_t* h) override { *w = screenW, *h = screenH; }
+    c_QvlPic* NewDefaultPic() override {
+        return refuseNew ? nullptr : wimblecraw::Portfolio::NewDefaultPic();
+    }
 };
 
 class WimblecrawPortfolio : public ::testing::Test {
@@ -214,6 +218,14 @@ TEST_F(WimblecrawPortfolio, ChoosingASlot) {
     EXPECT_EQ(WipSlots::ids[4], portfolio->GetCurrentPic()->uniqueId);
     wimblecraw::SelectWipSlot(0);
     EXPECT_EQ(portfolio->GetCurrentPic(), first);
+    // No new drawing can be made: the one left is current again and the slot keeps its id.
+    WipSlots::ids[6] = 424242;
+    portfolio->refuseNew = true;
+    wimblecraw::SelectWipSlot(6);
+    EXPECT_EQ(portfolio->GetCurrentPic(), first);
+    EXPECT_EQ(WipSlots::ids[6], 424242);
+    EXPECT_FALSE(first->GetTopLayer() == nullptr || first->GetTopLayer()->pixels == nullptr)
+        << "loaded again";
     wimblecraw::SelectWipSlot(-1);
     wimblecraw::SelectWipSlot(10);
     EXPECT_EQ(portfolio->GetCurrentPic(), first);
