@@ -2,14 +2,10 @@
 // selection drawn magnified, at actual size and wrapped (the shots are written into the build
 // folder as pic_view_*.png), and a stroke sent as mouse reports through the view's zone and
 // the tool box that shows in the next frame.
-#include "paint/tests/QvlPicEditorTestUtil.h"
+#include "paint/tests/QvlPicViewWindowUtil.h"
 
 #include "host/HostImage.h"
 #include "paint/QvlPen.h"
-#include "paint/QvlToolBox.h"
-#include "platform/KivInput.h"
-#include "ui/KivDesktop.h"
-#include "ui/tests/KivUiShot.h"
 #include "ui/tests/KivUiShotWindow.h"
 
 #include <cmath>
@@ -43,25 +39,8 @@ std::vector<PixelFn> ThreeLayers() {
     };
 }
 
-void DrawView(cKiv_Window* w) {
-    cQvl_PicEditor::GetGlobal()->Draw(w);
-}
-
-class PicViewWindow : public ::testing::Test {
+class PicViewWindow : public PicViewWindowTest {
 protected:
-    ViewScene s;
-    cKiv_Desktop* desk = nullptr;
-    cKiv_Window* win = nullptr;
-    double t = 10;
-
-    void SetUp() override { QvlServices_ResetForTests(); }
-    void TearDown() override {
-        cKiv_ToolBox::ResetForTests();
-        QvlToolBox_SetCurrentPicSource(nullptr);
-        s.Destroy();
-        KivDesktop_ResetForTests();
-        QvlServices_ResetForTests();
-    }
     void Open() {
         s.Make(kPicW, kPicH, ThreeLayers());
         cQvl_Layer_Selection* sel = s.pic->GetOrCreateSelectionLayer();
@@ -70,21 +49,7 @@ protected:
         float* m = KivHandle_Ptr<float>(sel->pixels);
         for (int32_t y = 30; y < 90; ++y)
             for (int32_t x = 40; x < 120; ++x) m[y * kPicW + x] = 0.0f;
-        desk = new cKiv_Desktop(nullptr);
-        desk->SetAnimationTime(0);
-        win = desk->CreateWindow();
-        win->SetRect(0, 0, KivWindow_ScreenWidth(), KivWindow_ScreenHeight());
-        win->SetAnimationTime(0);
-        win->SwitchContent(DrawView);
-        s.view->SetHostWindow(win);
-    }
-    void Frame(int32_t n = 1) {
-        for (int32_t i = 0; i < n; ++i) {
-            KivGL_ResetState();
-            glClearColor(0.2f, 0.2f, 0.22f, 1);
-            KivGL_ClearColorAndDepth();
-            desk->Frame(1.0 / 30);
-        }
+        OpenDesktop();
     }
     std::vector<uint8_t> Shot(const char* name) {
         glReadBuffer(GL_BACK);
@@ -99,15 +64,6 @@ protected:
     }
     // The composite's display colour at a picture pixel, as 0xRRGGBB.
     uint32_t PicColour(int32_t x, int32_t y) const { return CompositeAt(*s.view, x, y) >> 8; }
-    void Send(uint8_t happening, int32_t x, int32_t y) {
-        KivStructMouseReport r{};
-        r.time = t += 0.02;
-        r.x = x, r.y = y;
-        r.happening = happening;
-        r.mods = kKivModButtonLeft;
-        if (happening != kKivMouseMove) r.button = 1;
-        KivInput_DispatchMouseReport(&r);
-    }
 };
 
 TEST_F(PicViewWindow, MagnifiedActualSizeAndWrapped) {
