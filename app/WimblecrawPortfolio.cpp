@@ -56,7 +56,9 @@ c_QvlPic* Portfolio::NewDefaultPic() {
     if (!pic) return nullptr;
     NamedPalette::GetRgb(NamedPalette::Get(), NamedPalette::kDefaultPaper, &pic->paperR,
                          &pic->paperG, &pic->paperB);
-    if (c_QvlLayer* layer = pic->NewGfxLayer()) layer->SetName("Gfx");
+    // Made current among other pictures, it was loaded and topped up already: no fourth.
+    if (pic->CountLayersOfKind(kColourLayerKind) == 0)
+        if (c_QvlLayer* layer = pic->NewGfxLayer()) layer->SetName("Gfx");
     OnPicLoaded(pic);
     return pic;
 }

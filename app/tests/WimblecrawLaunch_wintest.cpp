@@ -212,7 +212,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         for (int s = 0; s < kStepCount; ++s) {
             gStepFound = false;
             gStep = s;
-            bool found = WaitFound(1.5);
+            bool found = WaitFound(0.5);
             if (!found && std::strcmp(kSteps[s].title, "Menus") == 0) {
                 KivTest_Shell("xdotool key F10");
                 found = WaitFound(5);

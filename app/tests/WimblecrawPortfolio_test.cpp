@@ -84,17 +84,18 @@ protected:
 TEST_F(WimblecrawPortfolio, ALoadedPictureIsFittedToTheScreenOnlyWhileBlank) {
     struct Case {
         const char* name;
-        int32_t w, h;
+        int32_t screenW, screenH, w, h;
         bool drawn;
         int32_t wantW, wantH;
     } cases[] = {
-        {"blank, sides swapped: turned", 768, 1024, false, 1024, 768},
-        {"blank 800 x 600: padded +224, +168", 800, 600, false, 1024, 768},
-        {"blank, larger: cut", 1100, 800, false, 1024, 768},
-        {"drawn on: kept", 800, 600, true, 800, 600},
-        {"blank, the screen's size: kept", 1024, 768, false, 1024, 768},
+        {"blank, sides swapped: turned", 1024, 768, 768, 1024, false, 1024, 768},
+        {"blank 800 x 600: padded +224, +168", 1024, 768, 800, 600, false, 1024, 768},
+        {"blank, larger: cut", 64, 48, 80, 60, false, 64, 48},
+        {"drawn on: kept", 64, 48, 50, 30, true, 50, 30},
+        {"blank, the screen's size: kept", 64, 48, 64, 48, false, 64, 48},
     };
     for (const Case& c : cases) {
+        portfolio->screenW = c.screenW, portfolio->screenH = c.screenH;
         c_QvlPic* pic = Loose(c.w, c.h, c.drawn);
         portfolio->OnPicLoaded(pic);
         EXPECT_EQ(pic->width, c.wantW) << c.name;
@@ -103,6 +104,7 @@ TEST_F(WimblecrawPortfolio, ALoadedPictureIsFittedToTheScreenOnlyWhileBlank) {
         // The centre of the picture as it is now.
         EXPECT_EQ(pic->viewX, c.wantW / 2) << c.name;
         EXPECT_EQ(pic->viewY, c.wantH / 2) << c.name;
+        loose.clear();
     }
 }
 
@@ -216,6 +218,9 @@ TEST_F(WimblecrawPortfolio, ChoosingASlot) {
     EXPECT_EQ(portfolio->CountPics(), before + 1);
     ASSERT_NE(portfolio->GetCurrentPic(), second);
     EXPECT_EQ(WipSlots::ids[4], portfolio->GetCurrentPic()->uniqueId);
+    EXPECT_EQ(LayerNames(portfolio->GetCurrentPic()),
+              (std::vector<std::string>{"Gfx", "Gfx", "Gfx"}))
+        << "a new drawing among others has three layers too";
     wimblecraw::SelectWipSlot(0);
     EXPECT_EQ(portfolio->GetCurrentPic(), first);
     // No new drawing can be made: the one left is current again and the slot keeps its id.
