@@ -9,6 +9,7 @@
 #include "host/HostGL.h"
 #include "host/testing/KivTestHome.h"
 #include "paint/QvlPicEditor.h"
+#include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 #include "platform/KivGrund.h"
@@ -70,6 +71,17 @@ struct Scene : KivBenchDesktop {
         desk->Wake();
         desk->Frame(kStep);
     }
+    // Whether the row the dabs ran along holds paint.
+    bool Painted() const {
+        const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+        const c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
+        for (int32_t px = 300; layer && px < 800; px += 4) {
+            float r, g, b, a;
+            layer->GetPixelAt(float(px), 300, &r, &g, &b, &a);
+            if (a > 0) return true;
+        }
+        return false;
+    }
     double Frames(bool dab) {
         return KivBench_Seconds([&] {
             for (int i = 0; i < kFrames; ++i) {
@@ -85,9 +97,11 @@ struct Scene : KivBenchDesktop {
 void Run(benchmark::State& state, bool dab, const char* name) {
     KivBench_RunRatio(
         state,
-        [dab] {
+        [dab, &state] {
             Scene scene(true);
-            return scene.Frames(dab);
+            const double seconds = scene.Frames(dab);
+            if (dab && !scene.Painted()) state.SkipWithError("the dabs painted nothing");
+            return seconds;
         },
         [] {
             Scene empty(false);
