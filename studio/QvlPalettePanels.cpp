@@ -198,21 +198,21 @@ uint8_t QvlGradientByte(float value, const float* curve, int32_t count) {
 
 void QvlBuildBoxGradient(const float* corners, int32_t v, int32_t w, const float* curve,
                          int32_t count, uint32_t* out) {
+    const float invX = 1.0f / float(v - 1), invY = 1.0f / float(w - 1);
     for (int32_t y = 0; y < w; ++y) {
-        const float fy = float(y) / float(w - 1);
-        float left[3], right[3];
+        const float fy = float(y) * invY;
+        float left[3], span[3];
         for (int32_t c = 0; c < 3; ++c) {
             left[c] = corners[c] + (corners[6 + c] - corners[c]) * fy;
-            right[c] = corners[3 + c] + (corners[9 + c] - corners[3 + c]) * fy;
+            const float right = corners[3 + c] + (corners[9 + c] - corners[3 + c]) * fy;
+            span[c] = right - left[c];
         }
         uint32_t* row = out + size_t(y) * size_t(v);
         for (int32_t x = 0; x < v; ++x) {
-            const float fx = float(x) / float(v - 1);
-            uint32_t word = 0;
-            for (int32_t c = 0; c < 3; ++c)
-                word =
-                    word << 8 | QvlGradientByte(left[c] + (right[c] - left[c]) * fx, curve, count);
-            row[x] = word;
+            const float fx = float(x) * invX;
+            row[x] = uint32_t(QvlGradientByte(left[0] + span[0] * fx, curve, count)) << 16 |
+                     uint32_t(QvlGradientByte(left[1] + span[1] * fx, curve, count)) << 8 |
+                     QvlGradientByte(left[2] + span[2] * fx, curve, count);
         }
     }
 }
