@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,20 +177,26 @@ using qvlpaneltest::PanelTest;
 TEST_F(PanelTest, TheBlendRowFollowsTheLayerKindAndTwentyLayersShowEightRows) {
     c_QvlPic* pic = portfolio_->NewPic("Layers", 8, 8, 0);
     ASSERT_NE(pic, nullptr);
-    c_QvlLayer* mask = pic->NewGfxLayer(); // replaced below by the kinds
-    (void)mask;
+    // A mask layer, made as the stack makes the others.
+    auto newMask = [](c_QvlPic* p) -> c_QvlLayer* {
+        c_QvlLayer* l = QvlNewLayerOfKind(kQvlLayerMask).release();
+        l->AllocatePixels(0, 0, p->width, p->height);
+        p->InsertLayer(l, kQvlInsertAbove);
+        return l;
+    };
     struct Case {
-        c_QvlLayer* (c_QvlPic::*make)();
-        bool blend, filter, lock;
+        std::function<c_QvlLayer*(c_QvlPic*)> make;
+        bool blend, filter;
     } cases[] = {
-        {&c_QvlPic::NewGfxLayer, true, false, true},
-        {&c_QvlPic::NewWaxLayer, false, false, false},
-        {&c_QvlPic::NewTextureLayer, true, false, false},
-        {&c_QvlPic::NewFilterLayer, true, true, false},
+        {[](c_QvlPic* p) { return p->NewGfxLayer(); }, true, false},
+        {[](c_QvlPic* p) { return p->NewWaxLayer(); }, false, false},
+        {newMask, true, false},
+        {[](c_QvlPic* p) { return p->NewTextureLayer(); }, true, false},
+        {[](c_QvlPic* p) { return p->NewFilterLayer(); }, true, true},
     };
     cKiv_Window_Panel* w = Panel(QvlDrawLayerControlsPanel);
     for (const Case& c : cases) {
-        c_QvlLayer* l = (pic->*c.make)();
+        c_QvlLayer* l = c.make(pic);
         ASSERT_NE(l, nullptr);
         Frames(2);
         EXPECT_EQ(Has(w, 128), c.blend) << l->GetKind();

@@ -141,13 +141,9 @@ TEST_F(QvlMenuDesktop, OpeningTwiceMakesOneListAndAnAllItemOpensItsLevel) {
     EXPECT_EQ(gToyMade, 1);
     ASSERT_EQ(Menus().size(), 1u);
 
-    // The All item of section two, clicked: its zone carries the factory and the level.
-    const KivMenuItem* all = first->GetMenuList()->ItemAt(3);
-    ASSERT_EQ(all->kind, kKivMenuSubmenu);
-    KivMouseZone zone;
-    zone.intArg = intptr_t(all->submenuFactory);
-    zone.ptrArg = reinterpret_cast<void*>(all->argument);
-    cKiv_Window_Lite::OpenSubmenuFromZone(first, &zone);
+    // The All item of section two (the fourth row), clicked.
+    ASSERT_EQ(first->GetMenuList()->ItemAt(3)->kind, kKivMenuSubmenu);
+    EXPECT_EQ(first->GetMouseSurface()->ActivateZone(4), 1);
     Frames(2);
     bool found = false;
     for (cKiv_Window_Lite* m : Menus()) {
