@@ -184,7 +184,7 @@ TEST_F(FxBlur, BloomWithNothingAboveItsThresholdOnlyCaps) {
         SCOPED_TRACE(radius);
         Fresh();
         Fill([](int x, int y) {
-            const float r = x == kC && y == kC ? 1.5f : 0.5f;
+            const float r = x == kC + 1 && y == kC ? 1.5f : 0.5f;
             return QvlRgbaPixel{r, 0.5f, 0.25f, (x + y) % 5 ? 1.0f : 0.0f};
         });
         ns_GfxLayFx_BloomRgb_xy::s_Pars p;
@@ -200,9 +200,9 @@ TEST_F(FxBlur, BloomWithNothingAboveItsThresholdOnlyCaps) {
                 ASSERT_GE(got.r, 0.5f) << x << "," << y;
             }
         // The bright pixel is capped to the threshold and gets the bloom back on top.
-        EXPECT_GT(At(kC, kC).r, p.threshold[0]);
+        EXPECT_GT(At(kC + 1, kC).r, p.threshold[0]);
         if (radius > 0) {
-            EXPECT_GT(At(kC + 2, kC).r, 0.5f);
+            EXPECT_GT(At(kC + 3, kC).r, 0.5f);
         }
     }
     Fresh();
@@ -221,7 +221,7 @@ TEST(FxScratch, TheBudgetAndTheHandleLimitRefuseScratch) {
         bool fits;
     } cases[] = {
         {2048 * 2048, 16, 16, 2944 * kMB, true},
-        {8192LL * 8192, 24, 16, 2944 * kMB, false}, // 1.5 GB of Fantasy Look scratch
+        {8192LL * 8192, 24, 16, 1024 * kMB, false}, // 1.5 GB of Fantasy Look scratch
         {8192LL * 8192, 24, 16, 1600 * kMB, true},
         {16384LL * 16384, 8, 4, 2944 * kMB, true},    // two 1 GB maps
         {16384LL * 16384, 16, 16, 8192 * kMB, false}, // one buffer beyond a handle

@@ -37,6 +37,7 @@ struct FxLooks : FxPicTest {
     FxLooks() { W = H = 24; }
     void SetUp() override {
         FxPicTest::SetUp();
+        seen = Seen{};
         gSeen = &seen;
         qvlfx::gPieceObserver = [](QvlPieceKernel k, const QvlFxRegion& r, const void*) {
             gSeen->pieces.push_back({k, -r.x});
