@@ -1,13 +1,37 @@
-// The top-level drawing application: its start function and the callbacks the engine runs.
+// The top-level drawing application: its start function, the launch that creates every
+// central object in a fixed order, and the callbacks the engine and the desktop run for
+// frames, activation, keys, system menu commands, quitting and shutdown. Main thread only.
 #pragma once
 
 #include "foundation/KivApp.h"
+#include "foundation/KivHandle.h"
+#include "ui/KivMouseZone.h"
 
 #include <cstdint>
 
+class cKiv_Desktop;
+class cKiv_Font;
+class cKiv_InterfaceGadget;
+class cKiv_InterfaceShape;
+class cKiv_Keyboard;
+class cKiv_SimpleButton;
+class cKiv_TextDisplay_SpriteQuad;
+class cKiv_Window;
+class cKivGrund_SysMenu;
+class cQvl_Export;
+class cQvl_Import;
+struct KivSysMenuItem;
+
 namespace wimblecraw {
 
-class App : public kivlane::app::App {};
+// The application hook of the painting application: releases the picture view's textures
+// and frees the portfolio's caches.
+class App : public kivlane::app::App {
+public:
+    void ReleaseResources() override;
+};
+
+// --- Start and the callbacks (WimblecrawStart.cpp, WimblecrawCallbacks.cpp)
 
 // Called by main before the event loop: the window fraction 0.71, the application object,
 // then the engine start with the launch and shutdown callbacks.
@@ -20,12 +44,73 @@ void OnShutdown();
 void OnFrame();
 // The activation callback (1 active, 0 inactive); ignored while a call is running.
 void OnActivation(int32_t active);
+// The desktop's key hook: 1 when the key was used.
+int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard);
+// The desktop's quit callback.
+void OnQuit();
+void DrawBackgroundWindow(cKiv_Window* window);
+// Saves the current drawing and the portfolio header; the drawing stays loaded.
+void SaveCurrentDrawing();
+void HideAction(cKiv_Window* window, KivMouseZone* zone);
+void QuitAction(cKiv_Window* window, KivMouseZone* zone);
+void OpenWorkInProgressMenu(KivSysMenuItem* item, const char* selector, void* sender);
+void OnSystemMenuCommand(KivSysMenuItem* item, const char* selector, void* sender);
+void ApplySoundSetting();
 
-// The application object, null before Start.
+// --- Textures (WimblecrawTextures.cpp)
+
+// The w x h frames of a one-byte-per-pixel file. A file of 8 x w x h bytes is used as it is;
+// one of 3 x 8 x w x h (three bytes per pixel) is converted to one byte per pixel and written
+// back once (a failed write is harmless). Anything else, a missing file included, gives a
+// generated block of 8 frames. Null only when memory is short.
+KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName);
+// The colour material frames as 3-byte RGB pixels, 128 x 128 each, one below another: only
+// from a JPEG that decodes 128 wide and at least 7 frames tall; null otherwise.
+KivHandle LoadMaterialFrames(const char* fileName);
+void LoadTextures();
+void OnGlReady();
+
+constexpr int32_t kUiTextureCount = 128;
+constexpr int32_t kGreyTextureFrames = 8;
+constexpr int32_t kMaterialTextureFirst = 100;
+constexpr int32_t kMaterialTextureCount = 6;
+constexpr int32_t kTextureSide = 128;
+// Texture names shared by the text display, the layout builders and the studio.
+extern uint32_t UiTextureTable[kUiTextureCount];
+// Cursor pairs of the palette panels: fill and pick.
+extern KivCursorPair FillCursorPair;
+extern KivCursorPair PickCursorPair;
+
+// --- The single instances and state of the launch
+
 App* GetApp();
+cKiv_Font* TextFont();
+cKiv_Font* IconFont();
+cKiv_Window* BackgroundWindow();
+cKiv_TextDisplay_SpriteQuad* SharedTextDisplay();
+cKiv_InterfaceGadget* TemplateGadget();
+cKiv_InterfaceShape* BoxShape();
+cKiv_SimpleButton* PrototypeButton();
+cKiv_SimpleButton* InvisibleZoneButton();
+cKivGrund_SysMenu* FileMenu();
+cKivGrund_SysMenu* EditMenu();
+// 1 from the launch's end on: the settings are written from then on.
+bool LaunchFinished();
+// 1 once the launch has returned: activation changes count from then on.
+bool LaunchReturned();
 // Seconds between the two latest frames (0 on the first).
 double FrameDelta();
-// The launch time: whole seconds since the reference date, stored twice.
+// The launch time: whole seconds since the reference date; [0] is read from the file (the
+// previous launch's), [1] written to it.
 extern uint32_t gLaunchTime[2];
+// 1: sound on. No control changes it.
+extern uint8_t gSoundOn;
+
+// For tests: forgets the single instances the launch made (they are left to the process);
+// the second marks the launch finished without running it.
+void ResetForTests();
+void MarkLaunchFinishedForTests();
+// The frame clock and the activation guard as at start.
+void ResetFrameClockForTests();
 
 } // namespace wimblecraw

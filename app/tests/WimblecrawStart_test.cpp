@@ -4,17 +4,21 @@
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivShellServices.h"
+#include "host/testing/KivTestHome.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivUiShell.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    KivTestHome home;
     KivScriptedHost host;
     KivGrund_ResetForTests();
     KivGrund_SetHost(&host);
@@ -44,7 +48,11 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     ASSERT_NE(gKiv_Desktop, nullptr);
     KivGrund_Terminate(); // the desktop begins its quit sequence
     EXPECT_FALSE(KivGrund_HasShutDown());
-    KivGrund_FakeVbl(); // no window closes on quit: confirmed in the next frame
+    // The background window closes over its second, then the quit is confirmed.
+    for (int i = 0; i < 300 && !KivGrund_IsQuitConfirmed(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        KivGrund_FakeVbl();
+    }
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());
     KivGrund_Terminate();
     EXPECT_TRUE(KivGrund_HasShutDown());

@@ -7,6 +7,7 @@
 #include "app/WimblecrawApp.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "foundation/KivAppInfo.h"
+#include "picture/QvlPortfolio.h"
 #include "platform/KivGrund.h"
 #include "platform/KivShellServices.h"
 #include "ui/KivUiShell.h"
@@ -132,12 +133,17 @@ void OnMouse(KivStructMouseReport* r);
 
 // The launch registered the desktop's mouse handler; the test's, which passes every report
 // on to the desktop, goes in over it before the first frame.
+// The portfolio's start-up (a new drawing in a fresh home) has finished.
+std::atomic<bool> gStartedUp{false};
+
 void CountFrame() {
     if (gFrames.empty())
         for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
     gFrames.push_back(KivTime_Now());
     gLaunchedIdentity = gLaunchedIdentity || gKiv_AppInfo != nullptr;
     wimblecraw::OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    gStartedUp = gStartedUp || (portfolio && portfolio->startupCounter == 1);
 }
 void OnMouse(KivStructMouseReport* r) {
     gMouse.push_back(*r);
@@ -166,6 +172,9 @@ TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseBut
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
+        // The first frames make the new drawing; the idle frames come after.
+        for (int i = 0; i < 1000 && !gStartedUp; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         idleFrom = KivTime_Now();
         std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -6,6 +6,7 @@
 #include "platform/KivGL.h"
 #include "platform/KivSysMenu.h"
 #include "ui/KivDesktop.h"
+#include "ui/tests/KivTestDesktop.h"
 
 #include <functional>
 
@@ -14,14 +15,13 @@ namespace {
 struct UndoRedoActions : qvltest::UndoTest {
     void SetUp() override {
         UndoTest::SetUp();
-        KivGL_ViewSize = {400, 300};
-        new cKiv_Desktop(nullptr);
+        KivTest_MakeDesktop();
         Stroke(0, 0, 4, 4);
         Stroke(2, 2, 5, 5);
         Undo()->UndoRedo(0); // one step each way
     }
     void TearDown() override {
-        KivDesktop_ResetForTests();
+        KivTest_DeleteDesktop();
         UndoTest::TearDown();
     }
     void Frames(int n) {

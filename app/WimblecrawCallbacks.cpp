@@ -1,0 +1,165 @@
+// The callbacks of the drawing application: frames, activation, keys, quitting, the
+// background window and the system menu commands.
+#include "app/WimblecrawApp.h"
+
+#include "app/WimblecrawLayout.h"
+#include "app/WimblecrawPortfolio.h"
+#include "app/WimblecrawSettings.h"
+#include "app/WimblecrawViewWindow.h"
+#include "foundation/KivLjud.h"
+#include "foundation/KivTime.h"
+#include "paint/QvlPicEditor.h"
+#include "picture/QvlClipboard.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlUndo.h"
+#include "platform/KivGL.h"
+#include "platform/KivGrund.h"
+#include "platform/KivSysMenu.h"
+#include "studio/QvlUndoRedo.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivMenuWindow.h"
+#include "ui/KivSoundBank.h"
+#include "ui/KivWindow.h"
+
+namespace wimblecraw {
+
+namespace {
+
+constexpr int32_t kClearTag = 325, kExportTag = 326;
+constexpr int32_t kWorkingMessage = 2;
+bool gActivationRunning = false;
+double gPreviousFrameTime = 0;
+double gFrameDelta = 0;
+
+void RequestStudioLayout() {
+    // The studio's layout joins here.
+}
+
+// The drawing commands of the system menu; their bodies join with the menus.
+void ClearDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t) {}
+void ExportDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t) {}
+
+} // namespace
+
+void OnFrame() {
+    const double now = KivTime_Now();
+    gFrameDelta = gPreviousFrameTime == 0 ? 0 : now - gPreviousFrameTime;
+    gPreviousFrameTime = now;
+    if (!gKiv_Desktop || !gKiv_Desktop->IsActive()) return;
+    OpenViewWindow();
+    KivGL_SetLightAmbient(0, 0.2f, 0.2f, 0.2f);
+    KivGL_SetLightDiffuse(1, 0.12f, 0.12f, 0.12f);
+    KivGL_SetLightAmbient(1, 0, 0, 0);
+    gKiv_Desktop->Frame(gFrameDelta);
+}
+
+double FrameDelta() {
+    return gFrameDelta;
+}
+
+void ResetFrameClockForTests() {
+    gPreviousFrameTime = gFrameDelta = 0;
+    gActivationRunning = false;
+}
+
+void OnActivation(int32_t active) {
+    // Before the launch has made the desktop and the portfolio there is nothing to change.
+    if (gActivationRunning || !LaunchReturned()) return;
+    gActivationRunning = true;
+    if (active) {
+        if (c_QvlPortfolio* portfolio = Portfolio::Get()) portfolio->startupCounter = -1;
+        KivGrund_SuspendHook(1);
+        if (gKiv_Desktop) gKiv_Desktop->SetActive(1);
+    } else {
+        SaveCurrentDrawing();
+        if (gKiv_Desktop) gKiv_Desktop->SetActive(0);
+        KivGrund_SuspendHook(0);
+    }
+    gActivationRunning = false;
+}
+
+int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
+    if (!keyboard) return 0;
+    const uint8_t c = keyboard->GetChar();
+    const int32_t mods = keyboard->GetModifiers();
+    const bool command = (mods & kKivModCommand) != 0, option = (mods & kKivModOption) != 0;
+    if (c == '\t' || c == ' ') {
+        if (!command && !option) {
+            int32_t& flag = c == '\t' ? gPanelSide : gPanelsHidden;
+            flag = !flag;
+        }
+        RequestStudioLayout();
+        return 1;
+    }
+    if ((c == 'z' || c == 'Z') && command && !option) {
+        const bool redo = (mods & kKivModShift) != 0;
+        if (desktop)
+            desktop->RunWithBusyMessage(QvlUndoRedoAction, nullptr,
+                                        redo ? kQvlCommandRedo : kQvlCommandUndo, kWorkingMessage);
+        return 1;
+    }
+    return 0;
+}
+
+void OnQuit() {
+    if (cQvl_PicEditor* view = cQvl_PicEditor::GetGlobal()) view->ReleaseTextures();
+    c_QvlPortfolio* portfolio = Portfolio::Get();
+    if (portfolio) portfolio->SaveHeader(true);
+    if (portfolio && KivGrund_ClearSessionOnQuit()) portfolio->ClearAllUndo();
+    SaveSettings();
+    if (KivGrund_ClearSessionOnQuit()) kiv::tool::qvl::Clipboard::Delete();
+}
+
+void DrawBackgroundWindow(cKiv_Window* window) {
+    int32_t state = 0, event = 0;
+    window->GetState(&state, &event);
+    if (event == kKivWindowEventOpened) {
+        window->SetCursor(1);
+        window->SetCloseOnQuit(1);
+        window->SetAnimationTime(1.0);
+    }
+    if (cKivGrund_SysMenu* edit = EditMenu()) {
+        const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+        const c_QvlUndo* undo = pic ? pic->undo : nullptr;
+        edit->EnableTag(kQvlCommandUndo, undo && undo->UndoCount() > 0);
+        edit->EnableTag(kQvlCommandRedo, undo && undo->RedoCount() > 0);
+    }
+    KivGL_ClearColorAndDepth();
+    if (window->IsClosed()) window->SetCloseOnQuit(0);
+}
+
+void SaveCurrentDrawing() {
+    if (c_QvlPortfolio* portfolio = Portfolio::Get()) portfolio->SaveHeader(false);
+}
+
+void HideAction(cKiv_Window*, KivMouseZone*) {
+    SaveCurrentDrawing();
+    if (gKiv_Desktop) gKiv_Desktop->SetActive(0);
+    KivGrund_SuspendHook(0);
+    KivGrund_HideApp();
+}
+
+void QuitAction(cKiv_Window*, KivMouseZone*) {
+    if (gKiv_Desktop) gKiv_Desktop->Quit();
+}
+
+void OpenWorkInProgressMenu(KivSysMenuItem* item, const char*, void*) {
+    if (!item || !item->secondFunction || !gKiv_Desktop) return;
+    auto factory = reinterpret_cast<KivMenuFactory>(item->secondFunction);
+    cKiv_Window_Lite::OpenMenu(gKiv_Desktop, factory, item->parameter, 0);
+}
+
+void OnSystemMenuCommand(KivSysMenuItem* item, const char*, void*) {
+    if (!item || !gKiv_Desktop) return;
+    if (item->tag == kClearTag)
+        gKiv_Desktop->RunWithBusyMessage(ClearDrawingJob, nullptr, item->tag, kWorkingMessage);
+    else if (item->tag == kExportTag)
+        gKiv_Desktop->RunWithBusyMessage(ExportDrawingJob, nullptr, item->tag, kWorkingMessage);
+}
+
+void ApplySoundSetting() {
+    if (gKiv_Desktop) gKiv_Desktop->GetSoundBank()->SetMuted(gSoundOn == 0);
+    KivLjud_SetSoundOn(gSoundOn);
+}
+
+} // namespace wimblecraw

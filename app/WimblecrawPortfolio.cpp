@@ -1,0 +1,193 @@
+#include "app/WimblecrawPortfolio.h"
+
+#include "app/WimblecrawNamedPalette.h"
+#include "foundation/KivFil.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlServices.h"
+#include "ui/KivDesktop.h"
+
+namespace wimblecraw {
+
+namespace {
+
+Portfolio* gPortfolio = nullptr;
+constexpr int32_t kColourLayerKind = 1;
+constexpr int32_t kViewFitWhole = 3;
+constexpr int32_t kLoadingMessage = 1;
+
+} // namespace
+
+// ---- The portfolio --------------------------------------------------------------------
+
+Portfolio::Portfolio() {
+    integerFitZoom = 1;
+    CreateFilterFactory();
+    gPortfolio = this;
+}
+
+Portfolio::~Portfolio() {
+    if (gPortfolio == this) gPortfolio = nullptr;
+}
+
+Portfolio* Portfolio::Get() {
+    return gPortfolio;
+}
+
+bool Portfolio::EnterPortfolioFolder(bool create) {
+    return KivFil_SelectFolder(kKivFolder_AppSupport) &&
+           KivFil_ChangeDir("Kivlane/Wimblecraw_Stuff/Portfolio", create);
+}
+
+bool Portfolio::EnterExportFolder(bool create) {
+    return KivFil_SelectFolder(kKivFolder_Pictures) && KivFil_ChangeDir("Wimblecraw", create);
+}
+
+int32_t Portfolio::MinFreeStorageMB() {
+    int32_t w = 0, h = 0;
+    GetDefaultPicSize(&w, &h);
+    return int32_t((uint32_t(w) * uint32_t(h) * 48u) >> 20);
+}
+
+c_QvlPic* Portfolio::NewDefaultPic() {
+    int32_t w = 0, h = 0;
+    GetDefaultPicSize(&w, &h);
+    c_QvlPic* pic = NewPic("Noname", w, h, kQvlPicAfterCurrent);
+    if (!pic) return nullptr;
+    NamedPalette::GetRgb(NamedPalette::Get(), NamedPalette::kDefaultPaper, &pic->paperR,
+                         &pic->paperG, &pic->paperB);
+    // Made current among other pictures, it was loaded and topped up already: no fourth.
+    if (pic->CountLayersOfKind(kColourLayerKind) == 0)
+        if (c_QvlLayer* layer = pic->NewGfxLayer()) layer->SetName("Gfx");
+    OnPicLoaded(pic);
+    return pic;
+}
+
+void Portfolio::OnPicLoaded(c_QvlPic* pic) {
+    if (!pic) return;
+    int32_t W = 0, H = 0;
+    GetDefaultPicSize(&W, &H);
+    if (pic->UpdateBlankFlag() && (pic->width != W || pic->height != H)) {
+        if (pic->width == H && pic->height == W)
+            pic->Turn(1);
+        else
+            pic->AddMargins(0, W - pic->width, 0, H - pic->height);
+        QvlPicView_SetRebuild();
+    }
+    bool added = false;
+    for (int32_t n = pic->CountLayersOfKind(kColourLayerKind); n < kDrawingLayers; ++n) {
+        c_QvlLayer* layer = pic->NewGfxLayer();
+        if (!layer) break;
+        layer->SetName("Gfx");
+        added = true;
+    }
+    if (added) pic->SetCurrentLayer(pic->GetTopLayer());
+    pic->viewMode = kViewFitWhole;
+    // The centre of the picture as it is now, turned or padded.
+    pic->viewX = pic->width / 2;
+    pic->viewY = pic->height / 2;
+}
+
+// ---- The slots ------------------------------------------------------------------------
+
+int32_t WipSlots::ids[WipSlots::kCount] = {};
+const char* const WipSlots::names[WipSlots::kCount] = {
+    "Drawing 1", "Drawing 2", "Drawing 3", "Drawing 4", "Drawing 5",
+    "Drawing 6", "Drawing 7", "Drawing 8", "Drawing 9", "Drawing 10"};
+const char WipSlots::kNotStarted[] = "not started yet";
+const char WipSlots::kHelp[] = "Go to this drawing.";
+
+int32_t WipSlots::SlotOf(int32_t uniqueId) {
+    for (int32_t i = 0; i < kCount; ++i)
+        if (ids[i] == uniqueId) return i;
+    return -1;
+}
+
+// ---- The slot menu --------------------------------------------------------------------
+
+WorkInProgressMenu::WorkInProgressMenu(intptr_t level) : MenuList(level) {
+    SetTitle(level == 1 ? "Work In Progress" : "Current Drawing");
+    if (level != 1)
+        AddSubmenu("All Work In Progress",
+                   "Contains 10 slots for your\runfinished drawings,\rthat "
+                   "are automatically\rsaved between sessions.\r\rIf all slots are taken,\ryou "
+                   "should 'Export'\rone of them and then\r'Clear' it to make room\rfor a new "
+                   "drawing.",
+                   Create, 1, 0);
+    Refresh(level);
+}
+
+kiv::ui::MenuList* WorkInProgressMenu::Create(intptr_t level) {
+    return new WorkInProgressMenu(level);
+}
+
+void WorkInProgressMenu::Refresh(intptr_t level) {
+    if (level == 1) RefreshSlots();
+}
+
+void WorkInProgressMenu::RefreshSlots() {
+    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (!portfolio) return;
+    const c_QvlPic* current = portfolio->GetCurrentPic();
+    const int32_t currentId = current ? current->uniqueId : 0;
+    Clear();
+    bool allEmpty = true;
+    for (int32_t id : WipSlots::ids) allEmpty = allEmpty && id == 0;
+    if (allEmpty) WipSlots::ids[0] = currentId;
+    for (int32_t i = 0; i < WipSlots::kCount; ++i) {
+        const int32_t id = WipSlots::ids[i];
+        if (id != 0)
+            for (int32_t j = i + 1; j < WipSlots::kCount; ++j)
+                if (WipSlots::ids[j] == id) WipSlots::ids[j] = 0;
+        c_QvlPic* pic = id != 0 ? portfolio->FindPic(id) : nullptr;
+        const bool started = pic && !pic->UpdateBlankFlag();
+        AddItem(started ? WipSlots::names[i] : WipSlots::kNotStarted, WipSlots::kHelp,
+                SelectWipSlotAction, i, 0, 0, id != 0 && id == currentId, 0, 1);
+    }
+    // The help section on saving joins here with the help texts.
+}
+
+// ---- Choosing a slot ------------------------------------------------------------------
+
+namespace {
+
+void SelectWipSlotJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
+    SelectWipSlot(int32_t(value));
+}
+
+} // namespace
+
+void SelectWipSlotAction(cKiv_Window*, KivMouseZone* zone) {
+    if (!zone || !gKiv_Desktop) return;
+    // The menu may be gone when the job runs: the slot travels as the job's value.
+    gKiv_Desktop->RunWithBusyMessage(SelectWipSlotJob, nullptr, zone->intArg, kLoadingMessage);
+}
+
+void SelectWipSlot(int32_t slot) {
+    Portfolio* portfolio = Portfolio::Get();
+    if (!portfolio || slot < 0 || slot >= WipSlots::kCount) return;
+    if (c_QvlPic* pic = portfolio->FindPic(WipSlots::ids[slot])) {
+        portfolio->SelectPic(pic);
+    } else {
+        c_QvlPic* previous = portfolio->currentPic;
+        // A drawing that could not be saved stays current, whole.
+        if (!portfolio->SaveCurrentPic(true)) return;
+        if (c_QvlPic* made = portfolio->NewDefaultPic()) {
+            WipSlots::ids[slot] = made->uniqueId;
+        } else if (previous) {
+            // Nothing could be made: back to the drawing left; the slot keeps its id.
+            portfolio->currentPic = previous;
+            previous->Load();
+        }
+    }
+    QvlPicView_SetRebuild();
+}
+
+std::string ExportName(const c_QvlPic* pic, uint32_t seconds) {
+    if (!pic) return {};
+    const int32_t slot = WipSlots::SlotOf(pic->uniqueId);
+    std::string name = slot >= 0 && pic->uniqueId != 0 ? WipSlots::names[slot] : pic->GetName();
+    return name + " (" + std::to_string(seconds) + ")";
+}
+
+} // namespace wimblecraw

@@ -1,0 +1,68 @@
+// The drawing application's portfolio: its own folders, a default drawing the size of the
+// screen on the "Caput Mortuum" paper, a fixed stack of three colour layers and whole-step
+// fit zoom; and the ten Work In Progress slots that remember one drawing each by its id.
+#pragma once
+
+#include "picture/QvlPortfolio.h"
+#include "ui/KivMenuList.h"
+
+#include <cstdint>
+#include <string>
+
+class cKiv_Window;
+struct KivMouseZone;
+
+namespace wimblecraw {
+
+class Portfolio : public c_QvlPortfolio {
+public:
+    // Sets the whole-step fit zoom, makes the filter factory and becomes the singleton.
+    Portfolio();
+    ~Portfolio() override;
+
+    c_QvlPic* NewDefaultPic() override;
+    void OnPicLoaded(c_QvlPic* pic) override;
+    bool EnterPortfolioFolder(bool create) override;
+    bool EnterExportFolder(bool create) override;
+    int32_t MinFreeStorageMB() override;
+
+    // The singleton, null before the launch made it.
+    static Portfolio* Get();
+};
+
+// The three colour layers every drawing has, named "Gfx".
+constexpr int32_t kDrawingLayers = 3;
+
+// The ten slots: unique ids (0: not started), kept by the settings file.
+struct WipSlots {
+    static constexpr int32_t kCount = 10;
+    static int32_t ids[kCount];
+    static const char* const names[kCount];
+    static const char kNotStarted[];
+    static const char kHelp[];
+    // The first slot holding the id, -1 none.
+    static int32_t SlotOf(int32_t uniqueId);
+};
+
+// The slot menu (level 1) and the current-drawing menu (any other level).
+class WorkInProgressMenu : public kiv::ui::MenuList {
+public:
+    explicit WorkInProgressMenu(intptr_t level);
+    static kiv::ui::MenuList* Create(intptr_t level);
+    void Refresh(intptr_t level) override;
+
+private:
+    void RefreshSlots();
+};
+
+// Zone callback of a slot item (argument: the slot index): queues the change of drawing
+// behind the loading message with the slot index as the job's value.
+void SelectWipSlotAction(cKiv_Window* window, KivMouseZone* zone);
+// The queued work: goes to the slot's drawing or starts a new one in the slot.
+void SelectWipSlot(int32_t slot);
+
+// The exported file's name: the first slot's name holding the picture, else the picture's
+// name; then " (", the seconds and ")".
+std::string ExportName(const c_QvlPic* pic, uint32_t seconds);
+
+} // namespace wimblecraw

@@ -1,0 +1,44 @@
+// The drawing application's settings: one table of records over plain variables, written to
+// "DATA2.BIN" under Application Support/"Kivlane/Wbc" at quit and read once at launch.
+// Records 3, 4, 1, the full-screen wish and the window hold copies exchanged with their
+// owners around the file; every other record points at its owner's live variable.
+#pragma once
+
+#include "foundation/KivSettings.h"
+
+#include <cstdint>
+
+namespace wimblecraw {
+
+constexpr char kSettingsFile[] = "DATA2.BIN";
+constexpr char kSettingsFolder[] = "Kivlane/Wbc";
+constexpr uint32_t kFullscreenTag = 1000000002;
+constexpr uint32_t kWindowTag = 1000000003;
+
+// The copy records.
+struct SettingsCopies {
+    uint8_t viewAndToolBox[4]; // sub-pixel coords, zoomer magnification, split-off, split-on
+    uint8_t ui[4];             // colour scheme, button animation
+    int32_t version[4];        // running version and sub-version, then the last seen
+    int32_t fullscreen;        // -1 none stored, 0 windowed, 1 full screen
+    int32_t window[5];         // flags (bit 0 zoomed), left, top, width, height
+};
+extern SettingsCopies gSettingsCopies;
+// The first-run tip flag of the alternative table.
+extern int32_t gFirstRunTipShown;
+
+// The table of this platform and the alternative one; each ends with tag 0.
+const KivSettingsEntry* SettingsTable();
+const KivSettingsEntry* AltSettingsTable();
+
+// Creates the settings object over the table for the platform (once).
+void CreateSettings(bool alternative);
+// Writes the file once the launch has finished; nothing before.
+void SaveSettings();
+// Reads the file (the current folder is the settings folder); nonzero when a valid file was
+// read. Every value read is checked.
+int32_t LoadSettings();
+// Brings every value the file gave into its range.
+void SanitiseSettings();
+
+} // namespace wimblecraw

@@ -1,0 +1,13 @@
+// The drawing application's tool choice that the settings file keeps. The six tools and the
+// tool box join beside it (docs/seams.md).
+#pragma once
+
+#include <cstdint>
+
+namespace wimblecraw {
+
+constexpr int32_t kDefaultToolId = 1060003;
+extern int32_t gCurrentToolId;
+extern int32_t gLastColorToolId; // 0: none yet
+
+} // namespace wimblecraw

@@ -1,0 +1,367 @@
+// The launch end to end on a display of its own (1024 x 768, as a small laptop's) under a
+// temporary home: the first frames show the new drawing fitted in the window (its shot is
+// written into the build folder and compared with the golden one); F10 opens the File
+// menu's slot menu and the Edit menu with Undo and Redo disabled; "Quit" ends the program
+// with 0 and leaves the settings file and one picture folder; the next run finds that
+// picture current.
+#include <gtest/gtest.h>
+
+#include "app/WimblecrawApp.h"
+#include "app/WimblecrawPortfolio.h"
+#include "app/tests/WimblecrawDriven.h"
+#include "foundation/KivHandle.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlUndo.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
+#include "platform/KivGL.h"
+#include "platform/KivGrund.h"
+#include "platform/KivShellServices.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivMenuWindow.h"
+#include "ui/KivUiShell.h"
+#include "host/HostImage.h"
+#include "ui/tests/KivUiShot.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A display of 1024 x 768 for this test alone.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        number_ = 300 + int(getpid() % 600);
+        const std::string name = ":" + std::to_string(number_);
+        std::vector<std::string> args = {"Xvfb",        name,       "-screen",   "0",
+                                         "1024x768x24", "-noreset", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
+        for (int i = 0; i < 250 && pid_ > 0 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ready_ = pid_ > 0 && fs::exists(socket);
+        if (ready_) setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~OwnDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    int number_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// One step of the menu script: click the row `label` of the menu titled `title`.
+struct Step {
+    const char* title;
+    const char* label;
+};
+const Step kSteps[] = {
+    {"Menus", "File"}, {"File", "Work In Progress..."}, {"Current Drawing", "All Work In Progress"},
+    {"Menus", "Edit"}, {"Menus", "Apple Menu"},         {"Apple Menu", "Quit"},
+};
+constexpr int kStepCount = int(std::size(kSteps));
+
+// The menu window titled `title`, steady, or null.
+cKiv_Window_Lite* SteadyMenu(const char* title) {
+    if (!gKiv_Desktop) return nullptr;
+    for (cKiv_Window* w = gKiv_Desktop->GetBackMost(); w; w = w->GetNextInFront()) {
+        int32_t state, event;
+        w->GetState(&state, &event);
+        if (!w->IsMenuWindow() || state != kKivWindowSteady) continue;
+        auto* lite = static_cast<cKiv_Window_Lite*>(w);
+        const kiv::ui::MenuList* list = lite->GetMenuList();
+        if (list && list->GetTitle() && std::strcmp(list->GetTitle(), title) == 0) return lite;
+    }
+    return nullptr;
+}
+
+const KivMenuItem* FindItem(cKiv_Window_Lite* menu, const char* label, int32_t* index) {
+    const kiv::ui::MenuList* list = menu ? menu->GetMenuList() : nullptr;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        const KivMenuItem* item = list->ItemAt(i);
+        if (item->label && std::strcmp(item->label, label) == 0) {
+            *index = i;
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool RowPixels(const Step& step, int* px, int* py) {
+    cKiv_Window_Lite* menu = SteadyMenu(step.title);
+    int32_t i = 0;
+    if (!FindItem(menu, step.label, &i)) return false;
+    const KivMouseZone* z = menu->GetMouseSurface()->FindZone(i + 1);
+    if (!z) return false;
+    float x, y, ww, hh;
+    menu->GetRect(&x, &y, &ww, &hh);
+    const float h = float(KivGL_ViewSize.height);
+    *px = int((x + z->x + KivGL_ViewPlane.width / 2) * h);
+    *py = int((0.5f - (y + z->y)) * h);
+    return true;
+}
+
+// What the frames saw; written on the main thread, read by the driver.
+std::atomic<int> gStep{0};
+std::atomic<bool> gStepFound{false};
+std::atomic<int> gX{0}, gY{0};
+std::atomic<int> gSlotItems{-1}, gUndoEnabled{-1}, gRedoEnabled{-1};
+std::atomic<int> gFramesAfterStartup{0};
+std::string gSlot0Label;
+std::mutex gSeenMutex;
+
+void Frame() {
+    wimblecraw::OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (portfolio && portfolio->startupCounter == 1) ++gFramesAfterStartup;
+    if (cKiv_Window_Lite* slots = SteadyMenu("Work In Progress")) {
+        const kiv::ui::MenuList* list = slots->GetMenuList();
+        std::lock_guard<std::mutex> lock(gSeenMutex);
+        gSlotItems = list->GetCount();
+        if (list->GetCount() > 0) gSlot0Label = list->ItemAt(0)->label;
+    }
+    int32_t i = 0;
+    if (const KivMenuItem* undo = FindItem(SteadyMenu("Edit"), "Undo", &i)) {
+        gUndoEnabled = undo->enabled;
+        if (const KivMenuItem* redo = FindItem(SteadyMenu("Edit"), "Redo", &i))
+            gRedoEnabled = redo->enabled;
+    }
+    const int step = gStep;
+    int x = 0, y = 0;
+    if (step < kStepCount && RowPixels(kSteps[step], &x, &y)) {
+        gX = x, gY = y;
+        gStepFound = true;
+    }
+}
+
+// The window as X shows it, as bytes A, R, G, B from the top row down.
+std::vector<uint8_t> GrabWindow(const std::string& window, int32_t* w, int32_t* h) {
+    const std::string path = std::string(KIV_BINARY_DIR) + "/wimblecraw_grab.png";
+    KivTest_Shell("import -window " + window + " png:" + path);
+    const std::string png = KivTestHome::Get(path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+    if (png.empty() || !KivHost_ProbeImage(bytes, png.size(), w, h)) return {};
+    std::vector<float> rgba(size_t(*w) * *h * 4);
+    if (!KivHost_DecodeImage(bytes, png.size(), *w, *h, rgba.data())) return {};
+    std::vector<uint8_t> argb(rgba.size());
+    for (size_t i = 0; i < size_t(*w) * *h; ++i) {
+        argb[4 * i] = 255;
+        for (int c = 0; c < 3; ++c)
+            argb[4 * i + 1 + c] = uint8_t(std::lround(rgba[4 * i + c] * 255));
+    }
+    return argb;
+}
+
+bool WaitFound(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!gStepFound) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return true;
+}
+
+std::vector<std::string> PictureFolders(const std::string& home) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e :
+         fs::directory_iterator(home + "/.local/share/Kivlane/Wimblecraw_Stuff/Portfolio", ec))
+        if (e.is_directory() && e.path().filename() != "Portfolio_Data")
+            names.push_back(e.path().filename());
+    return names;
+}
+
+uint32_t CurrentIdOnDisk(const std::string& home) {
+    std::ifstream in(home + "/.local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Portfolio_Data/"
+                            "Pfo.Head",
+                     std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint32_t current = 0, highest = 0;
+    if (!c_QvlPortfolio::ParseHeaderRecord(bytes.data(), uint32_t(bytes.size()), &current,
+                                           &highest))
+        return 0;
+    return current;
+}
+
+} // namespace
+
+TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing) {
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    const std::string home = KivTest_MakeTempFolder("wimblecraw-launch");
+    ASSERT_FALSE(home.empty());
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    wimblecraw::Start();
+    KivShellServices services{.OnFrame = Frame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
+
+    std::atomic<int> stepsDone{0};
+    std::vector<uint8_t> shot;
+    int32_t shotW = 0, shotH = 0;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_Shell("xdotool mousemove --window " + w + " 5 5");
+        for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The drawing a few frames after the start-up finished.
+        shot = GrabWindow(w, &shotW, &shotH);
+        for (int s = 0; s < kStepCount; ++s) {
+            gStepFound = false;
+            gStep = s;
+            bool found = WaitFound(0.5);
+            if (!found && std::strcmp(kSteps[s].title, "Menus") == 0) {
+                KivTest_Shell("xdotool key F10");
+                found = WaitFound(5);
+            }
+            if (!found) return;
+            KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gX) + " " +
+                          std::to_string(gY) + " click 1");
+            stepsDone = s + 1;
+        }
+    });
+    KivGrund_SetShellServices({});
+
+    EXPECT_EQ(stepsDone.load(), kStepCount)
+        << "stopped before clicking \"" << kSteps[std::min(stepsDone.load(), kStepCount - 1)].label
+        << "\"";
+    EXPECT_FALSE(run.forced) << "\"Quit\" did not end the program";
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(gSlotItems.load(), 10);
+    EXPECT_EQ(gSlot0Label, "not started yet") << "the new drawing, blank, in slot 1";
+    EXPECT_EQ(gUndoEnabled.load(), 0);
+    EXPECT_EQ(gRedoEnabled.load(), 0);
+
+    ASSERT_FALSE(shot.empty()) << "the start-up never finished";
+    EXPECT_EQ(shotW, 720);
+    EXPECT_EQ(shotH, 540);
+    // The paper shows in the middle of the window.
+    const uint8_t* mid = &shot[(size_t(shotH / 2) * shotW + shotW / 2) * 4];
+    EXPECT_NEAR(mid[1], 0x59, 2);
+    EXPECT_NEAR(mid[2], 0x27, 2);
+    EXPECT_NEAR(mid[3], 0x20, 2);
+    KivUiShot_ExpectGolden(
+        shot, shotW, shotH, std::string(KIV_BINARY_DIR) + "/wimblecraw_first_frames.png",
+        std::string(KIV_SOURCE_DIR) + "/app/tests/fixtures/wimblecraw_first_frames_golden.png");
+
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Kivlane/Wbc/DATA2.BIN"));
+    ASSERT_EQ(PictureFolders(home).size(), 1u);
+    const uint32_t current = CurrentIdOnDisk(home);
+    EXPECT_NE(current, 0u);
+
+    // The next run, as its own process: it makes no new drawing and keeps this one current.
+    const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    EXPECT_NE(KivTest_WaitForWindow("Wimblecraw", 20), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(PictureFolders(home).size(), 1u);
+    EXPECT_EQ(CurrentIdOnDisk(home), current);
+    std::error_code ec;
+    fs::remove_all(home, ec);
+}
+
+namespace {
+
+std::atomic<int> gUndoCount{-1}, gRedoCount{-1};
+
+void CountingFrame() {
+    wimblecraw::OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (portfolio && portfolio->startupCounter == 1) ++gFramesAfterStartup;
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (pic && pic->undo) gUndoCount = pic->undo->UndoCount(), gRedoCount = pic->undo->RedoCount();
+}
+
+// One press, drag and release as one chain of X input.
+void Stroke(const std::string& w, int x0, int y0, int x1, int y1) {
+    std::string chain = "xdotool mousemove --window " + w + " " + std::to_string(x0) + " " +
+                        std::to_string(y0) + " mousedown 1";
+    for (int i = 1; i <= 8; ++i)
+        chain += " sleep 0.02 mousemove --window " + w + " " +
+                 std::to_string(x0 + (x1 - x0) * i / 8) + " " +
+                 std::to_string(y0 + (y1 - y0) * i / 8);
+    KivTest_Shell(chain + " mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+} // namespace
+
+// The Edit menu's key equivalent takes command-z before the key hook: one press, one undo.
+TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    KivTestHome home;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    wimblecraw::Start();
+    KivShellServices services{.OnFrame = CountingFrame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
+
+    std::atomic<int> afterStrokes{-1}, afterUndo{-1}, redoAfterUndo{-1}, afterRedo{-1};
+    std::atomic<bool> closeSent{false};
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Stroke(w, 200, 150, 400, 200);
+        Stroke(w, 200, 300, 400, 350);
+        afterStrokes = gUndoCount.load();
+        KivTest_Shell("xdotool key ctrl+z");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        afterUndo = gUndoCount.load(), redoAfterUndo = gRedoCount.load();
+        KivTest_Shell("xdotool key ctrl+shift+z");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        afterRedo = gUndoCount.load();
+        closeSent = KivTest_RequestClose(id);
+    });
+    KivGrund_SetShellServices({});
+    EXPECT_TRUE(closeSent.load());
+    EXPECT_FALSE(run.forced);
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(afterStrokes.load(), 2) << "two strokes, two steps";
+    EXPECT_EQ(afterUndo.load(), 1) << "command-z undid once";
+    EXPECT_EQ(redoAfterUndo.load(), 1);
+    EXPECT_EQ(afterRedo.load(), 2) << "command-shift-z redid";
+}

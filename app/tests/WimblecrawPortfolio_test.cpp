@@ -1,0 +1,269 @@
+// The drawing application's portfolio under a temporary home: a loaded picture fitted to the
+// screen (turned, padded or kept), topped up to three colour layers and centred; the storage
+// reserve; the slot menu's refresh; choosing a slot; the export name.
+#include "app/WimblecrawPortfolio.h"
+
+#include "app/WimblecrawNamedPalette.h"
+#include "foundation/KivHandle.h"
+#include "host/testing/KivTestHome.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlMath.h"
+#include "picture/QvlPic.h"
+#include "platform/KivGL.h"
+#include "ui/KivDesktop.h"
+#include "ui/tests/KivTestDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using wimblecraw::WipSlots;
+
+class ScreenPortfolio : public wimblecraw::Portfolio {
+public:
+    int32_t screenW = 1024, screenH = 768;
+    bool refuseNew = false; // as when memory or storage is refused
+    void GetDefaultPicSize(int32_t* w, int32_t* h) override { *w = screenW, *h = screenH; }
+    c_QvlPic* NewDefaultPic() override {
+        return refuseNew ? nullptr : wimblecraw::Portfolio::NewDefaultPic();
+    }
+};
+
+class WimblecrawPortfolio : public ::testing::Test {
+protected:
+    KivTestHome home;
+    std::unique_ptr<ScreenPortfolio> portfolio;
+    void SetUp() override {
+        InitMathTables(nullptr);
+        KivHandle_InitTable();
+        portfolio = std::make_unique<ScreenPortfolio>();
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+    }
+    void TearDown() override {
+        KivDesktop_ResetForTests();
+        portfolio->DestroyAllForTests();
+        loose.clear();
+        portfolio.reset();
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+        KivHandle_FreeAll();
+    }
+    std::vector<std::unique_ptr<c_QvlPic>> loose;
+    // A picture of one colour layer outside the portfolio, drawn on when `drawn`.
+    c_QvlPic* Loose(int32_t w, int32_t h, bool drawn) {
+        loose.push_back(std::make_unique<c_QvlPic>(w, h));
+        Draw(loose.back()->NewGfxLayer(), drawn);
+        return loose.back().get();
+    }
+    // A picture of the portfolio (made current, so loaded and topped up).
+    c_QvlPic* Picture(int32_t w, int32_t h, bool drawn) {
+        c_QvlPic* pic = portfolio->NewPic("Test", w, h, kQvlPicAtEnd);
+        Draw(pic->NewGfxLayer(), drawn);
+        return pic;
+    }
+    static void Draw(c_QvlLayer* layer, bool drawn) {
+        if (drawn) {
+            layer->Pack(false);
+            KivHandle_Ptr<float>(layer->pixels)[3] = 1.0f; // one opaque pixel
+            layer->SetChanged(true);
+            layer->Pack(true);
+        }
+    }
+    static std::vector<std::string> LayerNames(const c_QvlPic* pic) {
+        std::vector<std::string> names;
+        for (const c_QvlLayer* l = pic->bottomLayer; l; l = l->above) names.push_back(l->name);
+        return names;
+    }
+};
+
+TEST_F(WimblecrawPortfolio, ALoadedPictureIsFittedToTheScreenOnlyWhileBlank) {
+    struct Case {
+        const char* name;
+        int32_t screenW, screenH, w, h;
+        bool drawn;
+        int32_t wantW, wantH;
+    } cases[] = {
+        {"blank, sides swapped: turned", 1024, 768, 768, 1024, false, 1024, 768},
+        {"blank 800 x 600: padded +224, +168", 1024, 768, 800, 600, false, 1024, 768},
+        {"blank, larger: cut", 64, 48, 80, 60, false, 64, 48},
+        {"drawn on: kept", 64, 48, 50, 30, true, 50, 30},
+        {"blank, the screen's size: kept", 64, 48, 64, 48, false, 64, 48},
+    };
+    for (const Case& c : cases) {
+        portfolio->screenW = c.screenW, portfolio->screenH = c.screenH;
+        c_QvlPic* pic = Loose(c.w, c.h, c.drawn);
+        portfolio->OnPicLoaded(pic);
+        EXPECT_EQ(pic->width, c.wantW) << c.name;
+        EXPECT_EQ(pic->height, c.wantH) << c.name;
+        EXPECT_EQ(pic->viewMode, 3) << c.name;
+        // The centre of the picture as it is now.
+        EXPECT_EQ(pic->viewX, c.wantW / 2) << c.name;
+        EXPECT_EQ(pic->viewY, c.wantH / 2) << c.name;
+        loose.clear();
+    }
+}
+
+TEST_F(WimblecrawPortfolio, ThreeColourLayersTheTopOneCurrent) {
+    c_QvlPic* one = Loose(64, 48, true);
+    portfolio->OnPicLoaded(one);
+    const std::vector<std::string> names = LayerNames(one);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1], "Gfx");
+    EXPECT_EQ(names[2], "Gfx");
+    EXPECT_EQ(one->currentLayer, one->GetTopLayer());
+
+    c_QvlPic* four = Loose(64, 48, true);
+    for (int i = 0; i < 3; ++i) four->NewGfxLayer();
+    ASSERT_EQ(four->CountLayersOfKind(1), 4);
+    c_QvlLayer* current = four->bottomLayer;
+    four->SetCurrentLayer(current);
+    portfolio->OnPicLoaded(four);
+    EXPECT_EQ(four->CountLayersOfKind(1), 4);
+    EXPECT_EQ(four->currentLayer, current) << "nothing added, the current layer stays";
+}
+
+TEST_F(WimblecrawPortfolio, ANewDrawingHasThePaperAndThreeLayers) {
+    portfolio->screenW = 320, portfolio->screenH = 240;
+    c_QvlPic* pic = portfolio->NewDefaultPic();
+    ASSERT_NE(pic, nullptr);
+    EXPECT_STREQ(pic->GetName(), "Noname");
+    EXPECT_EQ(pic->width, 320);
+    EXPECT_EQ(pic->height, 240);
+    float r, g, b;
+    wimblecraw::NamedPalette::GetRgb(wimblecraw::NamedPalette::Get(), 55, &r, &g, &b);
+    EXPECT_EQ(pic->paperR, r);
+    EXPECT_EQ(pic->paperG, g);
+    EXPECT_EQ(pic->paperB, b);
+    EXPECT_EQ(LayerNames(pic), (std::vector<std::string>{"Gfx", "Gfx", "Gfx"}));
+    EXPECT_EQ(pic->currentLayer, pic->GetTopLayer());
+}
+
+TEST_F(WimblecrawPortfolio, FoldersReserveAndOneFilterFactory) {
+    portfolio->screenW = 1920, portfolio->screenH = 1080;
+    EXPECT_EQ(portfolio->MinFreeStorageMB(), 94);
+    portfolio->screenW = 1024, portfolio->screenH = 768;
+    EXPECT_EQ(portfolio->MinFreeStorageMB(), 36);
+    EXPECT_TRUE(portfolio->integerFitZoom);
+    EXPECT_EQ(wimblecraw::Portfolio::Get(), portfolio.get());
+    auto* factory = portfolio->filterFactory.get();
+    ASSERT_NE(factory, nullptr);
+    portfolio->CreateFilterFactory(); // the launch asks again
+    EXPECT_EQ(portfolio->filterFactory.get(), factory);
+
+    ASSERT_TRUE(portfolio->EnterPortfolioFolder(true));
+    EXPECT_TRUE(std::filesystem::is_directory(
+        home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio")));
+    ASSERT_TRUE(portfolio->EnterExportFolder(true));
+    EXPECT_TRUE(std::filesystem::is_directory(home.Path("Pictures/Wimblecraw")));
+}
+
+TEST_F(WimblecrawPortfolio, TheSlotMenuRefresh) {
+    c_QvlPic* drawn = Picture(32, 24, true);
+    c_QvlPic* other = Picture(32, 24, true);
+    c_QvlPic* blank = Picture(32, 24, false);
+    portfolio->SelectPic(drawn);
+    struct Case {
+        const char* name;
+        std::array<int32_t, 10> before, after;
+        std::array<bool, 10> started, ticked;
+    };
+    const int32_t d = drawn->uniqueId, o = other->uniqueId, b = blank->uniqueId;
+    const Case cases[] = {
+        {"fresh: slot 0 takes the current drawing", {}, {d}, {true}, {true}},
+        {"a duplicate stays in the lower slot",
+         {0, o, d, o, 0, d},
+         {0, o, d, 0, 0, 0},
+         {false, true, true},
+         {false, false, true}},
+        {"blank or gone: not started yet",
+         {b, 999999, d},
+         {b, 999999, d},
+         {false, false, true},
+         {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        std::copy(c.before.begin(), c.before.end(), WipSlots::ids);
+        wimblecraw::WorkInProgressMenu menu(1);
+        EXPECT_STREQ(menu.GetTitle(), "Work In Progress");
+        ASSERT_EQ(menu.GetCount(), 10) << c.name;
+        for (int32_t i = 0; i < 10; ++i) {
+            EXPECT_EQ(WipSlots::ids[i], c.after[size_t(i)]) << c.name << " slot " << i;
+            const KivMenuItem* item = menu.ItemAt(i);
+            EXPECT_STREQ(item->label, c.started[size_t(i)] ? WipSlots::names[i] : "not started yet")
+                << c.name << " slot " << i;
+            EXPECT_STREQ(item->help, "Go to this drawing.");
+            EXPECT_EQ(item->argument, i);
+            EXPECT_EQ(item->callback, wimblecraw::SelectWipSlotAction);
+            EXPECT_EQ(item->checked, c.ticked[size_t(i)] ? 1 : 0) << c.name << " slot " << i;
+        }
+    }
+}
+
+TEST_F(WimblecrawPortfolio, ChoosingASlot) {
+    portfolio->screenW = 64, portfolio->screenH = 48;
+    c_QvlPic* first = portfolio->NewDefaultPic();
+    c_QvlPic* second = Picture(64, 48, true);
+    WipSlots::ids[0] = first->uniqueId;
+    WipSlots::ids[1] = second->uniqueId;
+    wimblecraw::SelectWipSlot(1);
+    EXPECT_EQ(portfolio->GetCurrentPic(), second);
+    // An empty slot starts a new drawing in it.
+    const int32_t before = portfolio->CountPics();
+    wimblecraw::SelectWipSlot(4);
+    EXPECT_EQ(portfolio->CountPics(), before + 1);
+    ASSERT_NE(portfolio->GetCurrentPic(), second);
+    EXPECT_EQ(WipSlots::ids[4], portfolio->GetCurrentPic()->uniqueId);
+    EXPECT_EQ(LayerNames(portfolio->GetCurrentPic()),
+              (std::vector<std::string>{"Gfx", "Gfx", "Gfx"}))
+        << "a new drawing among others has three layers too";
+    wimblecraw::SelectWipSlot(0);
+    EXPECT_EQ(portfolio->GetCurrentPic(), first);
+    // No new drawing can be made: the one left is current again and the slot keeps its id.
+    WipSlots::ids[6] = 424242;
+    portfolio->refuseNew = true;
+    wimblecraw::SelectWipSlot(6);
+    EXPECT_EQ(portfolio->GetCurrentPic(), first);
+    EXPECT_EQ(WipSlots::ids[6], 424242);
+    EXPECT_FALSE(first->GetTopLayer() == nullptr || first->GetTopLayer()->pixels == nullptr)
+        << "loaded again";
+    wimblecraw::SelectWipSlot(-1);
+    wimblecraw::SelectWipSlot(10);
+    EXPECT_EQ(portfolio->GetCurrentPic(), first);
+}
+
+// The item queues the job with the slot as its value: the menu may be gone when it runs.
+TEST_F(WimblecrawPortfolio, TheSlotTravelsAsTheJobsValue) {
+    portfolio->screenW = 64, portfolio->screenH = 48;
+    c_QvlPic* first = portfolio->NewDefaultPic();
+    c_QvlPic* second = Picture(64, 48, true);
+    WipSlots::ids[3] = second->uniqueId;
+    portfolio->SelectPic(first);
+    KivTest_MakeDesktop();
+    {
+        KivMouseZone zone;
+        zone.id = 4;
+        zone.intArg = 3;
+        wimblecraw::SelectWipSlotAction(nullptr, &zone);
+    } // the zone is gone
+    EXPECT_EQ(portfolio->GetCurrentPic(), first);
+    for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
+    EXPECT_EQ(portfolio->GetCurrentPic(), second);
+}
+
+TEST_F(WimblecrawPortfolio, TheExportName) {
+    c_QvlPic* inSlot = Picture(16, 16, true);
+    c_QvlPic* imported = Picture(16, 16, true);
+    imported->SetName("Sunset");
+    WipSlots::ids[2] = inSlot->uniqueId;
+    WipSlots::ids[5] = inSlot->uniqueId;
+    EXPECT_EQ(wimblecraw::ExportName(inSlot, 812345678), "Drawing 3 (812345678)");
+    EXPECT_EQ(wimblecraw::ExportName(imported, 7), "Sunset (7)");
+    EXPECT_EQ(wimblecraw::ExportName(nullptr, 7), "");
+}
+
+} // namespace
