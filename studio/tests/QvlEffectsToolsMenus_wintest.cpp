@@ -133,7 +133,7 @@ TEST_F(EffectsToolsWindow, TheNeighbourhoodEffectsFromTheMenus) {
         {3, "Frost", "frost"},
         {3, "Fantasy Look", "fantasy_look"},
     };
-    const std::vector<qvlviewtest::PixelFn> layers = ThreeLayers();
+    const std::vector<qvlviewtest::PixelFn> layers = qvlviewtest::ThreeLayers(kPicH);
     // On the disc, the stripes hidden: what the effect does stays in sight.
     c_QvlLayer* l = pic->bottomLayer->above;
     l->above->Hide();
