@@ -68,7 +68,11 @@ protected:
     }
     void CloseMenus() {
         for (cKiv_Window* w = desk->GetBackMost(); w; w = w->GetNextInFront())
-            if (w->IsMenuWindow()) w->Close();
+            if (w->IsMenuWindow()) {
+                // A pinned menu stays open on Close.
+                static_cast<cKiv_Window_Lite*>(w)->SetKeepOpen(0);
+                w->Close();
+            }
         Frame(30);
     }
 };
