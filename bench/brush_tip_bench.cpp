@@ -9,10 +9,17 @@
 #include "paint/QvlDab.h"
 #include "paint/QvlPen.h"
 #include "paint/QvlToolBox.h"
+#include "paint/QvlToolAirbrush.h"
+#include "paint/QvlToolClone.h"
+#include "paint/QvlToolGrain.h"
+#include "paint/QvlToolPanScroll.h"
+#include "paint/QvlToolSharpen.h"
+#include "paint/QvlToolTonal.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -165,6 +172,123 @@ void BM_BuildTipDistanceTable(benchmark::State& state) {
     KivHandle_FreeAll();
 }
 BENCHMARK(BM_BuildTipDistanceTable)->Unit(benchmark::kMillisecond);
+
+// ---- The other brushes against the Pen, and Scroll Layer ----
+// Chalk, Dodge Midtones, Sharpen, Clone and Airbrush on the same stroke as the Pen above,
+// each against the Pen in the same run (ns per covered pixel). Aims: at most 2 x the Pen,
+// Sharpen 3 x. The canvas is opaque mid-grey so that every kernel does its whole work.
+
+void FillOpaque(Bench& b) {
+    auto* px = reinterpret_cast<QvlRgbaPixel*>(b.ctx.pixels);
+    auto* bk = reinterpret_cast<QvlRgbaPixel*>(b.ctx.backup);
+    for (size_t i = 0; i < size_t(kSide) * kSide; ++i)
+        px[i] = bk[i] = {0.3f + 0.1f * float(i % 7), 0.4f, 0.25f, 1.0f};
+}
+
+std::unique_ptr<cQvl_ToolFreehandTip> OtherBrush(int32_t which) {
+    switch (which) {
+    case 0:
+        return std::make_unique<cQvl_Tool_Chalk>();
+    case 1:
+        return std::make_unique<cQvl_Tool_DodgeMidtones>();
+    case 2:
+        return std::make_unique<cQvl_Tool_Sharpen>();
+    case 3:
+        return std::make_unique<cQvl_Tool_Clone>();
+    default:
+        return std::make_unique<cQvl_Tool_Airbrush>();
+    }
+}
+
+void BM_OtherBrush(benchmark::State& state) {
+    const float size = float(state.range(0));
+    const int32_t which = int32_t(state.range(1));
+    Bench b;
+    FillOpaque(b);
+    b.ctx.size = size;
+    b.ctx.subPixel = 1;
+    b.ctx.flow = 0.25f;
+    b.box->markerPoint[0] = -40, b.box->markerPoint[1] = 25, b.box->markerPoint[2] = 1;
+    b.box->lastPress[2] = 1;
+    std::unique_ptr<cQvl_ToolFreehandTip> tool = OtherBrush(which);
+    cQvl_Tool_Pen pen;
+    QvlTipGeometry tip;
+    tip.size = size, tip.hardness = 0.6f, tip.profile = 0.5f, tip.offsetX = tip.offsetY = 0.5f;
+    ComputeTipGeometry(&tip, false);
+    const int64_t perDab = int64_t(tip.width) * tip.width;
+    const int32_t dabs = int32_t(std::max<int64_t>(16, 4000000 / perDab));
+    const std::vector<QvlStrokePoint> pts = Stroke(dabs, true);
+    auto run = [&](cQvl_ToolFreehandTip& t) {
+        std::fill(b.ctx.workMap, b.ctx.workMap + size_t(kSide) * kSide, 0.0f);
+        std::vector<QvlStrokePoint> p = pts;
+        return KivBench_Seconds([&] { t.DrawPoints(p.data(), &b.ctx); });
+    };
+    KivBench_RunRatio(
+        state, [&] { return run(*tool); }, [&] { return run(pen); }, double(dabs) * double(perDab),
+        tool->GetName(), "pen_pixel");
+}
+BENCHMARK(BM_OtherBrush)
+    ->ArgNames({"size", "brush"})
+    ->ArgsProduct({{35, 100}, {0, 1, 2, 3, 4}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Scroll Layer on a 4096 x 4096 layer against one memcpy of its pixels; with a rectangular
+// selection over most of it the masked merge and the restore outside it come on top. Aims:
+// 2 x the memcpy, 3 x with the selection.
+void BM_ScrollLayer(benchmark::State& state) {
+    constexpr int32_t kBig = 4096;
+    const bool masked = state.range(0) != 0;
+    KivHandle_InitTable();
+    auto pic = std::make_unique<c_QvlPic>(kBig, kBig);
+    c_QvlLayer* layer = pic->NewGfxLayer();
+    layer->Pack(false);
+    cQvl_Layer_Selection* sel = masked ? pic->GetOrCreateSelectionLayer() : nullptr;
+    if (sel) {
+        sel->Pack(false);
+        sel->Show();
+        float* m = KivHandle_Ptr<float>(sel->pixels);
+        for (int32_t y = 0; y < kBig; ++y)
+            for (int32_t x = 0; x < kBig; ++x)
+                m[size_t(y) * kBig + x] =
+                    x >= 256 && x < 3840 && y >= 256 && y < 3840 ? 0.0f : 1.0f;
+    }
+    const size_t bytes = size_t(kBig) * kBig * sizeof(QvlRgbaPixel);
+    std::vector<uint8_t> copy(bytes);
+    cQvl_Tool_Scroll scroll;
+    KivBench_RunRatio(
+        state,
+        [&] {
+            QvlStrokeContext ctx;
+            ctx.pic = pic.get();
+            ctx.layer = layer;
+            ctx.pixels = static_cast<float*>(layer->GetPixels());
+            ctx.backup = KivHandle_Ptr<float>(layer->GetBackup());
+            ctx.mask = sel ? KivHandle_Ptr<float>(sel->pixels) : nullptr;
+            ctx.width = ctx.height = kBig;
+            ctx.strength = 1;
+            QvlAnchorPoint a[3] = {{100, 100, 1}, {137.5f, 80.2f, 1}, {0, 0, -1}};
+            QvlAnchorRequest request = {&ctx, a, layer};
+            const double seconds = KivBench_Seconds([&] { scroll.ApplyAnchors(&request); });
+            layer->CommitChanges(); // as the dispatcher does after each drag
+            return seconds;
+        },
+        [&] {
+            return KivBench_Seconds([&] {
+                std::memcpy(copy.data(), layer->GetPixels(), bytes);
+                benchmark::ClobberMemory();
+            });
+        },
+        1.0, "scroll", "memcpy");
+    pic.reset();
+    KivHandle_FreeAll();
+}
+BENCHMARK(BM_ScrollLayer)
+    ->ArgNames({"mask"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

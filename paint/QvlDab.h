@@ -60,6 +60,21 @@ template <typename Row> inline void QvlDab_ForEachRow(const QvlDabRecord* d, Row
     }
 }
 
+// Calls pixel(layer, backup, c) for each pixel of the piece whose coverage c is above the
+// work map's value, after storing c there: the gate of the kernels that never build up over
+// their own stroke.
+template <typename Pixel> inline void QvlDab_ForEachGatedPixel(const QvlDabRecord* d, Pixel pixel) {
+    QvlDab_ForEachRow(d, [&](QvlRgbaPixel* l, const QvlRgbaPixel* o, const float* cov, const float*,
+                             float* map, QvlRgbaPixel*, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            const float c = cov[i];
+            if (!(c > map[i])) continue;
+            map[i] = c;
+            pixel(l[i], o[i], c);
+        }
+    });
+}
+
 // Copies the block x .. x + w - 1, y .. y + h - 1 of an image into `block` (w x h). On a
 // wrapping axis the start is taken into the image and the part past its end comes from its
 // start, once; what lies beyond that, and on an axis without wrap everything outside the

@@ -13,13 +13,6 @@ using qvltooltest::ToolBoxTest;
 
 class PenStrokeTest : public ToolBoxTest {
 protected:
-    template <class Tool> Tool* Use() {
-        auto* t = new Tool;
-        box->AddTool(t);
-        box->primaryTool = t;
-        return t;
-    }
-    c_QvlLayer* Layer() { return pic->GetCurrentLayer(); }
     std::vector<float> Pixels() {
         const float* p = KivHandle_Ptr<float>(Layer()->pixels);
         return std::vector<float>(p, p + size_t(pic->width) * pic->height * 4);

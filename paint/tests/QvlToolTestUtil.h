@@ -91,6 +91,14 @@ protected:
         QvlUndo_ResetForTests();
         KivHandle_FreeAll();
     }
+    // Adds a tool to the list and gives it to the left button.
+    template <class Tool> Tool* Use() {
+        auto* t = new Tool;
+        box->AddTool(t);
+        box->primaryTool = t;
+        return t;
+    }
+    c_QvlLayer* Layer() { return pic->GetCurrentLayer(); }
     // Left-button events at the given picture position; times in seconds.
     void Press(float x, float y, double t = 0) { box->OnPictureInput(1, 0, t, 1, x, y); }
     void Drag(float x, float y, double t) { box->OnPictureInput(1, 0, t, 4, x, y); }
