@@ -6,6 +6,7 @@
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivTime.h"
+#include "paint/QvlFxBox.h"
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
@@ -32,9 +33,6 @@ namespace wimblecraw {
 
 uint32_t gLaunchTime[2] = {0, 0};
 uint8_t gSoundOn = 1;
-uint32_t UiTextureTable[kUiTextureCount] = {};
-KivCursorPair FillCursorPair = {-1, -1};
-KivCursorPair PickCursorPair = {-1, -1};
 
 namespace {
 
@@ -183,7 +181,7 @@ void Launch() {
     CreateSettingsAndLoad(alternative);
     CreateSoundsAndButtons();
     CreateToolBox();
-    // The effects box joins here once the effects exist.
+    new cQvl_FxBox;
     ApplySoundSetting();
     gLaunchFinished = true;
     (new Portfolio)->CreateFilterFactory();
