@@ -70,8 +70,10 @@ public:
     void SetFaceTexture(int32_t all) { SetFaceTextures(all, all, all); }
     void SetTextEffect(int32_t a, int32_t b);
     void SetTilt(uint8_t on) { tilt_ = on; }
+    uint8_t GetTilt() const { return tilt_; }
     void SetTiltAngle(uint8_t on, float degrees);
     void SetPush(uint8_t on) { push_ = on; }
+    uint8_t GetPush() const { return push_; }
     void SetPushDepth(uint8_t on, float depth);
 
     // --- Zone
@@ -109,7 +111,7 @@ public:
     void DrawWithLabel(const char* label, const char* help, intptr_t intArg);
     // Registers only the zone; its state 0, 1 or 2.
     int32_t InvisibleZone(float x, float y, float w, float h, const char* help, int32_t id,
-                          KivZoneCallback cb, intptr_t intArg);
+                          KivZoneCallback cb, intptr_t intArg, void* ptrArg = nullptr);
     void DrawStored();
     // save 1 keeps the per-draw fields aside, 0 puts them back.
     void SaveOrRestore(int32_t save);

@@ -145,12 +145,12 @@ int32_t cKiv_InterfaceGadget::AddClickZoneFromRecord(int32_t id, int32_t side,
 }
 
 int32_t cKiv_InterfaceGadget::AddWindowClickZone(KivZoneCallback callback, intptr_t intArg,
-                                                 const char* help, int32_t id) {
+                                                 const char* help, int32_t id, void* ptrArg) {
     cKiv_Window* w = Current();
     if (!w) return 0;
     float ww, hh;
     w->GetSize(&ww, &hh);
-    return zoneButton_->InvisibleZone(0, 0, ww, hh, help, TakeId(id), callback, intArg);
+    return zoneButton_->InvisibleZone(0, 0, ww, hh, help, TakeId(id), callback, intArg, ptrArg);
 }
 
 // --- Value and number fields

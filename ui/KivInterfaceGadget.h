@@ -159,6 +159,12 @@ public:
     float GetFrameBorderSize() const { return frameBorder_; }
     // The plain 3d button prototype (the panel window's tabs are drawn with it).
     cKiv_SimpleButton_3d* GetBaseButton() const { return baseButton_.get(); }
+    // The prototype of the row buttons (AddButton, AddButtonRows).
+    cKiv_SimpleButton_3d* GetRowButton() const { return button_.get(); }
+    // Metrics and colours as they stand (tests compare styles).
+    const KivGadgetMetrics& GetMetrics() const { return *this; }
+    // The second text style's display (its palette colours and tabular digits).
+    cKiv_TextDisplay* GetSecondText() const { return secondText_.get(); }
     float GetFrameBorder(const cKiv_Window* window) const;
     float GetFrameMargin(const cKiv_Window* window) const;
     int32_t HasTitleBar() const { return hasTitle_; }
@@ -200,7 +206,7 @@ public:
     int32_t AddClickZoneFromRecord(int32_t id, int32_t side, const char* const* record,
                                    KivZoneCallback callback, intptr_t intArg = 0);
     int32_t AddWindowClickZone(KivZoneCallback callback, intptr_t intArg, const char* help,
-                               int32_t id);
+                               int32_t id, void* ptrArg = nullptr);
 
     // The window's value field `id` in a value box, with an optional caption row above.
     void AddValueField(int32_t column, float row, int32_t id, const char* caption, const char* help,

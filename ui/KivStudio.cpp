@@ -41,6 +41,12 @@ Studio::~Studio() {
     if (gStudio == this) gStudio = nullptr;
 }
 
+void Studio::ReplaceGadget(int32_t n, cKiv_InterfaceGadget* gadget) {
+    if (n < 0 || n > 3 || gadgets_[n] == gadget) return;
+    delete gadgets_[n];
+    gadgets_[n] = gadget;
+}
+
 Studio* Studio::GetGlobal() {
     return gStudio;
 }
@@ -54,7 +60,7 @@ void Studio::UpdateFrame() {
     previousState_ = state_;
     state_ = GetLayoutState();
     if (state_ != previousState_ || needsLayout) {
-        Layout();
+        DoLayout();
         ReflowWindows();
     }
     layoutRequest_ = 0;

@@ -59,8 +59,9 @@ public:
     Studio(const Studio&) = delete;
     Studio& operator=(const Studio&) = delete;
 
-    // Places and fills the panel windows.
-    virtual void Layout() = 0;
+    // Places and fills the panel windows (the first slot; a derived studio may name its own
+    // placing step Layout).
+    virtual void DoLayout() = 0;
     // A change of this value asks for a new layout.
     virtual int32_t GetLayoutState() = 0;
 
@@ -99,6 +100,9 @@ public:
     static Studio* GetGlobal();
 
 protected:
+    // Builder n (0..3) becomes `gadget`, owned from now on; the previous one is deleted.
+    void ReplaceGadget(int32_t n, cKiv_InterfaceGadget* gadget);
+
     // Grows the main window into the room the visible panel windows leave, then every other
     // visible panel window horizontally and, in a second pass, vertically.
     void ReflowWindows();

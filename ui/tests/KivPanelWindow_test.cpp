@@ -253,7 +253,7 @@ TEST_F(KivPanelWindowTest, ShortTitleOnANarrowTab) {
 namespace {
 struct TestStudio : Studio {
     TestStudio() : Studio(nullptr) {}
-    void Layout() override { ++layouts; }
+    void DoLayout() override { ++layouts; }
     int32_t GetLayoutState() override { return state; }
     using Studio::ReflowWindows;
     int32_t layouts = 0, state = 0;
