@@ -1,19 +1,16 @@
 // Blend-mode names and tips, and the menu that sets the current layer's blend mode.
 #pragma once
 
+#include "picture/QvlBlend.h"
 #include "ui/KivMenuList.h"
 
-#include <array>
+#include <span>
 #include <cstdint>
 
-struct QvlBlendModeRow {
-    int32_t mode;
-    const char* name;
-    const char* tip; // null: none
-};
-
-// The 55 named modes in menu order (45 to 48 have no row).
-extern const std::array<QvlBlendModeRow, 55> QvlBlendModeTable;
+// The 55 named modes in menu order (45 to 48 have no row): the picture model's table.
+using QvlBlendModeRow = QvlBlendModeName;
+inline constexpr std::span<const QvlBlendModeRow, kQvlBlendModeNameCount> QvlBlendModeTable{
+    QvlBlendModeNameTable};
 
 // The mode's tip (`wantTip` non-zero) or name; null for a mode without a row or a row
 // without a tip. Remembers the last mode looked up.

@@ -2,7 +2,10 @@
 // sets the clicking button's paint colour.
 #pragma once
 
+#include <cstdint>
+
 class cKiv_Window;
+struct KivMenuEntry;
 struct KivMouseZone;
 
 void QvlDrawBasicColorsPanel(cKiv_Window* window);
@@ -17,3 +20,5 @@ void QvlPickColorItem(cKiv_Window* window, KivMouseZone* zone);
 
 // The fifteen swatches (three groups of five, linear light); for tests.
 const float* QvlBasicColors();
+// The entry table of a family 0..10 (Red .. Brown), ended by id -1; for tests.
+const KivMenuEntry* QvlShadesTable(int32_t family);

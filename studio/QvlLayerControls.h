@@ -7,6 +7,7 @@
 class cKiv_Window;
 struct KivMouseZone;
 class c_QvlLayer;
+struct KivMenuEntry;
 
 void QvlDrawLayerControlsPanel(cKiv_Window* window);
 // The effects box's panel.
@@ -31,6 +32,13 @@ void QvlBuildFilterChooser(cKiv_Window* window);
 // Sets *nameOut (when it is non-null) to the current filter's name, and with `build` gives
 // the menu window its entry table.
 void QvlFilterChooserEntries(cKiv_Window* window, int32_t build, const char** nameOut);
+
+// The table the last build made, ended by id -1; for tests.
+const KivMenuEntry* QvlFilterChooserTable();
+
+// The layer's name as its row shows it: mark-up from a file shows as text (one buffer,
+// rewritten by every call).
+const char* QvlLayerRowName(const c_QvlLayer* layer);
 
 // The bottom layer of the rows shown around `current` (at most eight, from it upward).
 c_QvlLayer* QvlLayerRowsStart(c_QvlLayer* current);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct QvlNamedColor {
     const char* name;
@@ -24,5 +25,10 @@ extern const std::array<QvlColorFamily, 11> QvlColorFamilies;
 
 // 0xRRGGBB in sRGB bytes to three linear-light floats.
 void QvlRgbToLinear(uint32_t rgb, float* out);
-// The colour as the picture view shows it, 0xRRGGBB.
+// The colour as the picture view shows it, 0xRRGGBB (the sRGB bytes themselves while there is
+// no view).
 uint32_t QvlRgbToDisplay(uint32_t rgb);
+uint32_t QvlLinearToDisplay(const float* rgb);
+// The family's word in its colour: "\xA4\xA4C", the three bytes, the no-op separator where
+// the family has one, the word, "\xA4\xA4c".
+std::string QvlColoredWord(const QvlColorFamily& family);

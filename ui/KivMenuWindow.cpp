@@ -116,8 +116,11 @@ cKiv_Window_Lite* cKiv_Window_Lite::OpenMenu(cKiv_Desktop* desktop, KivMenuFacto
         if (atPress) menu->KeepOnScreen(1);
         return menu;
     }
+    // A list that could not be made opens nothing.
+    kiv::ui::MenuList* list = factory(argument);
+    if (!list) return nullptr;
     menu = Create(desktop);
-    menu->SetList(factory, argument, factory(argument));
+    menu->SetList(factory, argument, list);
     if (atPress) {
         float x, y;
         desktop->GetLastPressPosition(&x, &y);
@@ -135,8 +138,8 @@ void cKiv_Window_Lite::OpenSubmenuFromZone(cKiv_Window* window, KivMouseZone* zo
             return m->factory_ == factory && m->factoryArg_ == argument && m->list_;
         })) {
         BringForward(menu);
-    } else {
-        OpenAfter(window)->SetList(factory, argument, factory(argument));
+    } else if (kiv::ui::MenuList* list = factory(argument)) {
+        OpenAfter(window)->SetList(factory, argument, list);
     }
     if (window) window->Close();
 }

@@ -61,7 +61,8 @@ public:
     // A menu in front of the last window below the overlays counted from `caller`, at the
     // last press position.
     static cKiv_Window_Lite* OpenAfter(cKiv_Window* caller);
-    // The menu of `factory` and `argument`: the existing one brought forward, else a new one.
+    // The menu of `factory` and `argument`: the existing one brought forward, else a new one;
+    // null, and nothing opens, when the factory makes no list.
     static cKiv_Window_Lite* OpenMenu(cKiv_Desktop* desktop, KivMenuFactory factory,
                                       intptr_t argument, int32_t atPress);
     // Zone callbacks; each closes the calling window unless it is pinned or kept open.

@@ -1,0 +1,4 @@
+#include "studio/QvlCursorPairs.h"
+
+KivCursorPair FillCursorPair;
+KivCursorPair PickCursorPair;
