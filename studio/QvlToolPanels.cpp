@@ -370,31 +370,37 @@ void DrawColorRows(const Panel& p) {
 
 // ---- The top and the current tool ----
 
+// A check box and its text over the right 0.8 of the row; a click on either flips the value.
+void AddSwitch(cKiv_InterfaceGadget* g, int32_t* value, const char* text, const char* help) {
+    g->ResetRow();
+    g->AllocateFraction(-1, 0.2f);
+    const int32_t id = g->GetIdCounter();
+    g->AddCheckBox(-1, id, value, nullptr, nullptr, nullptr, help, nullptr, id + 1);
+    g->DrawTextBlock(0, 1, -1, 0, text, 0, 0, 0, 0, 1);
+    g->AddClickZone(id + 1, 0, 1, help, cKiv_InterfaceGadget::ToggleDefaultCallback, 0, value);
+}
+
 void DrawSwitches(const Panel& p) {
     cKiv_InterfaceGadget* g = p.g;
     cKiv_ToolBox* box = p.box;
     g->SetRow(1);
-    g->AllocateFraction(1, 0.8f);
-    g->AddCheckBoxWithText(
-        1, &box->splitMode, "2-Button Split",
-        "This check box toggles the use of split tool settings,\rwhich is a mode where the two "
-        "mouse buttons can have different tool settings.\r\rYou can also switch it on by "
-        "right-clicking on the setting you want to split.\rEach setting below is split "
-        "individually, from the selected tool down to the color(s).",
-        nullptr);
+    AddSwitch(g, &box->splitMode, "2-Button Split",
+              "This check box toggles the use of split tool settings,\rwhich is a mode where the "
+              "two mouse buttons can have different tool settings.\r\rYou can also switch it on "
+              "by right-clicking on the setting you want to split.\rEach setting below is split "
+              "individually, from the selected tool down to the color(s).");
     g->NextRow(1);
-    g->AllocateFraction(1, 0.8f);
-    g->AddCheckBoxWithText(
-        1, box->splitMode ? &box->complementSplitOn : &box->complementSplitOff, "Complement Tool",
-        "If checked, a complementing tool will automatically\rbe assigned to the right mouse "
-        "button.\r\rIf unchecked, the secondary button will get\reither Pan Pic In Viewer or the "
-        "same as primary,\rdepending on whether 2-Button Split is off or on.",
-        nullptr);
+    AddSwitch(g, box->splitMode ? &box->complementSplitOn : &box->complementSplitOff,
+              "Complement Tool",
+              "If checked, a complementing tool will automatically\rbe assigned to the right "
+              "mouse button.\r\rIf unchecked, the secondary button will get\reither Pan Pic In "
+              "Viewer or the same as primary,\rdepending on whether 2-Button Split is off or on.");
     if (box->splitMode && box->secondaryToolSwitch) return;
+    // From the left edge, in the free left of the rows; a name longer than that runs on
+    // below the check boxes rather than wrap out of its row.
     for (auto [row, text] : {std::pair{2.6f, "2nd Button:"}, {3.15f, QvlSecondButtonText(*box)}}) {
         g->SetRow(row);
-        g->AllocateFraction(-1, 0.23f);
-        g->DrawTextBlock(-1, 1, -1, 0, text, 1, UiColor(41), 0, 0, 1);
+        g->DrawTextBlock(0, 1, -1, 0, text, 1, UiColor(41), 0, 0, 1);
     }
 }
 
