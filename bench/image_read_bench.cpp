@@ -3,6 +3,7 @@
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 #include "host/HostText.h"
+#include "host/testing/HostCodecFixtures.h"
 
 #include "bench/KivBenchMemory.h"
 #include "bench/KivBenchRatio.h"
@@ -78,6 +79,34 @@ void BM_ReadJpeg(benchmark::State& state) {
 
 } // namespace
 
+// A one-bit G4 page (A4 at 300 dpi) read by KivImage_ReadFile against ImageMagick's read of
+// the same file ("ratio_vs_imagemagick", aim at most 3).
+void BM_ReadTiffG4(benchmark::State& state) {
+    MakeFixtures();
+    const std::string page = KivHost_CurrentFolder() + "/page.tif";
+    static const bool made = [&] {
+        const std::vector<uint8_t> f = KivFixture_TiffG4Page(2480, 3508, page + ".tmp");
+        std::ofstream(page, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+        return !f.empty();
+    }();
+    const std::string convert = "convert '" + page + "' gray:/dev/null 2>/dev/null";
+    bool ok = made && std::system("convert -version >/dev/null 2>&1") == 0;
+    auto read = [&] {
+        KivImage im;
+        KivImage_Init(&im);
+        const double t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, "page.tif") && ok; });
+        KivHandle_Free(&im.pixels);
+        return t;
+    };
+    auto magick = [&] {
+        return KivBench_Seconds([&] { ok = std::system(convert.c_str()) == 0 && ok; });
+    };
+    KivBench_RunRatio(state, read, magick, 1, "read", "imagemagick");
+    if (!ok) state.SkipWithError("read failed or ImageMagick's convert is missing");
+}
+
 BENCHMARK(BM_ReadPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTiffG4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -11,6 +11,15 @@ int32_t KivGrund_MemoryBudgetForBytes(uint64_t physicalBytes) {
     return int32_t(budget);
 }
 
+namespace {
+int32_t gTestBudgetMB = 0;
+}
+
 int32_t KivGrund_GetMemoryBudgetMB() {
+    if (gTestBudgetMB > 0) return gTestBudgetMB;
     return KivGrund_MemoryBudgetForBytes(KivHost_PhysicalMemoryBytes());
+}
+
+void KivGrund_SetMemoryBudgetForTests(int32_t mb) {
+    gTestBudgetMB = mb;
 }

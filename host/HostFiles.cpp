@@ -108,6 +108,14 @@ bool KivHost_Exists(const std::string& path) {
     return !path.empty() && fs::exists(path, ec);
 }
 
+bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifiedNs) {
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *size = uint64_t(st.st_size);
+    *modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool KivHost_MakeFolders(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);

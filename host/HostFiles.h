@@ -13,6 +13,9 @@
 // Existence tests; both follow symbolic links, as a folder reached through a link is a folder.
 bool KivHost_IsFolder(const std::string& path);
 bool KivHost_Exists(const std::string& path);
+// A regular file's length and modification time (nanoseconds since the epoch); false when
+// there is no regular file at the path.
+bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifiedNs);
 // The folder with every missing parent; true when it exists afterwards.
 bool KivHost_MakeFolders(const std::string& path);
 // The canonical form of an existing folder (links and ".." resolved), "" when it is none.

@@ -152,10 +152,29 @@ bool StoredSize(TIFF* tif, uint32_t* w, uint32_t* h) {
     return *w > 0 && *h > 0 && *w <= 0x7FFFFFFF && *h <= 0x7FFFFFFF;
 }
 
+// What a header declares must be readable at all, checked before any buffer or strip: 1 to
+// 16 samples of 1 to 64 bits, at most 32 bytes a pixel (so the stored picture is never more
+// than twice its float pixels, which the caller budgets for), and uncompressed data that the
+// file holds.
+constexpr uint32_t kMaxSamples = 16, kMaxPixelBits = 256;
+
+bool HeaderIsReadable(TIFF* tif, uint32_t sw, uint32_t sh, uint64_t fileSize) {
+    uint16_t bits = 0, samples = 0, compression = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (samples < 1 || samples > kMaxSamples || bits < 1 || bits > 64) return false;
+    const uint64_t pixelBits = uint64_t(samples) * bits;
+    if (pixelBits > kMaxPixelBits) return false;
+    return compression != COMPRESSION_NONE || uint64_t(sw) * pixelBits / 8 * sh <= fileSize;
+}
+
 // The size as shown: orientations 5 to 8 store the picture's columns as rows.
 bool ImageSize(TIFF* tif, int32_t* w, int32_t* h) {
     uint32_t sw = 0, sh = 0;
-    if (!StoredSize(tif, &sw, &sh)) return false;
+    if (!StoredSize(tif, &sw, &sh) ||
+        !HeaderIsReadable(tif, sw, sh, TIFFGetSizeProc(tif)(TIFFClientdata(tif))))
+        return false;
     const bool swap = Orientation(tif) >= ORIENTATION_LEFTTOP;
     *w = int32_t(swap ? sh : sw);
     *h = int32_t(swap ? sw : sh);
@@ -391,7 +410,30 @@ void Finish(float* o, bool assoc, bool floats) {
     for (int c = 0; c < 3; ++c) o[c] = floats ? o[c] * unmul : std::min(1.0f, o[c] * unmul);
 }
 
+// One-bit grey without alpha (fax pages and scans, often large): each stored bit is ink or
+// paper, eight pixels a byte, without the general sample reader.
+bool ReadOneBitGrey(TIFF* tif, const Layout& l, const Placer& place) {
+    const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    const float level[2] = {invert ? 1.0f : 0.0f, invert ? 0.0f : 1.0f};
+    return ForEachStoredRow(tif, l, place.sw, place.sh, [&](uint32_t y, const uint8_t* const* at) {
+        ptrdiff_t step = 4;
+        float* o = place.RowStart(y, &step);
+        const uint8_t* row = at[0];
+        for (uint32_t x = 0; x < place.sw; ++x, o += step) {
+            const float v = level[(row[x >> 3] >> (7 - (x & 7))) & 1];
+            o[0] = o[1] = o[2] = v;
+            o[3] = 1.0f;
+        }
+    });
+}
+
+bool IsOneBitGrey(const Layout& l) {
+    return l.bits == 1 && l.samples == 1 && l.colours == 1 && l.alpha < 0 &&
+           l.format == SAMPLEFORMAT_UINT;
+}
+
 bool ReadDirect(TIFF* tif, const Layout& l, const Placer& place) {
+    if (IsOneBitGrey(l)) return ReadOneBitGrey(tif, l, place);
     const bool separate = l.planar == PLANARCONFIG_SEPARATE;
     const bool floats = l.format == SAMPLEFORMAT_IEEEFP;
     const SampleReader sample{l.bits, l.format,

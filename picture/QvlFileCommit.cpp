@@ -5,6 +5,8 @@
 #include "foundation/KivFolderScan.h"
 #include "host/HostFiles.h"
 #include "host/HostText.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +40,73 @@ bool RollForward(const std::vector<std::string>& names) {
     return all;
 }
 
+bool WholeRun(KivHandle h) {
+    return h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h));
+}
+
+bool StagedExists(const std::string& name) {
+    return KivHost_Exists(KivHost_ResolvePath(Staged(name).c_str()));
+}
+
+std::unique_ptr<c_QvlLayer> ParseLayerHead(const std::string& file) {
+    KivHandle h = KivFil_ReadFile(file.c_str());
+    std::unique_ptr<c_QvlLayer> l;
+    if (WholeRun(h)) l = c_QvlLayer::ParseHeader(h->data, KivHandle_GetSize(h));
+    KivHandle_Free(&h);
+    return l;
+}
+
+// Whether a staged file reads back whole: a header as a chunk run its reader takes, a map as
+// the bytes its layer's header (the staged one when the set has it) gives.
+bool StagedFileIsWhole(const std::string& name, const std::vector<std::string>& names) {
+    const std::string staged = Staged(name);
+    if (name == "Pic.Head") {
+        KivHandle h = KivFil_ReadFile(staged.c_str());
+        const bool whole = WholeRun(h) && c_QvlPic::ParseHeaderHandle(h) != nullptr;
+        KivHandle_Free(&h);
+        return whole;
+    }
+    if (EndsWith(name, ".LayHead")) return ParseLayerHead(staged) != nullptr;
+    const std::string head = name.substr(0, 10) + ".LayHead";
+    const bool headStaged =
+        std::find(names.begin(), names.end(), head) != names.end() && StagedExists(head);
+    const std::unique_ptr<c_QvlLayer> l = ParseLayerHead(headStaged ? Staged(head) : head);
+    uint64_t size = 0;
+    int64_t modified = 0;
+    return l && KivHost_FileStamp(KivHost_ResolvePath(staged.c_str()), &size, &modified) &&
+           size == l->BufferBytes() && size > 0;
+}
+
+// The names of a record whose staged files may be moved into place. Before any move, a set
+// with one damaged file is dropped whole and the committed files stay; once moves began
+// there is no going back, and only the whole files still go.
+std::vector<std::string> FilesToRollForward(const std::vector<std::string>& names) {
+    std::vector<std::string> whole;
+    bool moved = false;
+    for (const std::string& n : names) {
+        if (!StagedExists(n))
+            moved = true;
+        else if (StagedFileIsWhole(n, names))
+            whole.push_back(n);
+    }
+    const size_t staged = std::count_if(names.begin(), names.end(), StagedExists);
+    if (!moved && whole.size() != staged) return {};
+    return whole;
+}
+
 } // namespace
+
+bool QvlFileCommit_IsWholeRun(const void* bytes, uint32_t length) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    if (!p || length < kKivChunkHead) return false;
+    for (uint32_t at = 0; at < length;) {
+        if (length - at < kKivChunkHead) return false;
+        const uint32_t n = KivBytes_GetLE32(p + at);
+        if (n < kKivChunkHead || n > length - at) return false;
+        at += n;
+    }
+    return true;
+}
 
 bool QvlFileCommit_IsCommittable(const std::string& name) {
     if (name == "Pic.Head") return true;
@@ -75,7 +143,7 @@ bool QvlFileCommit_Recover() {
     if (KivHandle record = KivFil_ReadFile(kQvlCommitRecordName)) {
         std::vector<std::string> names;
         if (QvlFileCommit_ParseRecord(record->data, KivHandle_GetSize(record), &names))
-            ok = RollForward(names);
+            ok = RollForward(FilesToRollForward(names));
         KivHandle_Free(&record);
         if (ok) KivFil_DeleteFile(kQvlCommitRecordName);
     }

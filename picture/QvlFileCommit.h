@@ -52,5 +52,8 @@ bool QvlFileCommit_Recover();
 // folder does not hold ("Pic.Head", ten digits and ".LayHead" or ".LayMap") are left out, so
 // a damaged record can never move other files.
 bool QvlFileCommit_ParseRecord(const void* bytes, uint32_t length, std::vector<std::string>* names);
+// Whether bytes are a whole run of chunks: each at least a head long, the last ending exactly
+// at the end (a cut or garbled file is not).
+bool QvlFileCommit_IsWholeRun(const void* bytes, uint32_t length);
 // Whether a name is one a picture folder's commit may replace.
 bool QvlFileCommit_IsCommittable(const std::string& name);

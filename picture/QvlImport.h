@@ -28,6 +28,17 @@ struct QvlImportEntry {
     std::string hostName;
     std::string displayName;
     int32_t cause = kQvlImportUnknownFormat; // failed list only
+    uint64_t size = 0;                       // the file as the scan found it
+    int64_t modified = 0;
+};
+
+// A file the user kept in the Import folder: passed over by every later scan of the run
+// while its name, length and modification time stay the same.
+struct QvlImportKept {
+    std::string hostName;
+    uint64_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const QvlImportKept&) const = default;
 };
 
 // The report's numbers: imported, resized, and failed by cause.
@@ -38,11 +49,15 @@ struct QvlImportCounts {
 
 class cQvl_Import {
 public:
-    // The three lists of the last scan and the report's ticks. Both ticks start unticked:
-    // the user opts in to deleting files.
+    // The three lists of the last scan and the report's ticks. Each report starts with the
+    // imported files ticked, unless one was resized (deleting it would lose the full-size
+    // original), and the failed ones unticked.
     std::vector<QvlImportEntry> imported, failed, resizedList;
-    int32_t deleteImported = 0;
+    int32_t deleteImported = 1;
     int32_t deleteFailed = 0;
+    std::vector<QvlImportKept> kept; // files left in the Import folder during this run
+    uint64_t stampSize = 0;          // the file being scanned, as IsKept found it
+    int64_t stampModified = 0;
     c_KivFil_FolderScan* folderScan = nullptr; // while a scan runs
     std::string fileName;                      // Mac Roman name of the file being imported
     std::string hostPath;       // its real path while scanning (else resolved from fileName)
@@ -88,6 +103,9 @@ public:
     // 1 when the Import folder holds a file; in import mode every file is imported and the
     // report opens.
     int32_t ScanImportFolder(bool countOnly);
+    // Whether the file at path is one the user kept (same name, length and time); takes its
+    // stamp for the lists.
+    bool IsKept(const std::string& name, const std::string& path);
 
     // The lists and the report.
     void RecordResult(bool success);

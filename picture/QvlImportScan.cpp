@@ -1,6 +1,7 @@
 // The Import-folder scan, its three lists and the "Import" report that offers to delete the
 // files it imported or failed on. Files are deleted by the names the file system listed,
-// only those of the lists, and only when the user ticked the box: both start unticked.
+// only those of the lists, and only when the user ticked the box. A file the user keeps is
+// not imported again in this run.
 #include "picture/QvlImport.h"
 #include "picture/QvlExport.h"
 
@@ -29,6 +30,9 @@ bool EnterImportFolder() {
 // while the window still animates closed.
 QvlImportCounts gShown;
 
+const char* const kQvlImportKeptLine =
+    "Files left in the 'Import' folder are imported again at the next start.";
+
 const char* const kDeleteHelp = "Only tick this box if you have the original files stored "
                                 "somewhere else!";
 
@@ -51,6 +55,8 @@ void cQvl_Import::RecordResult(bool success) {
     KivText_DisarmMarkup(shown.data());
     e.displayName = shown;
     e.cause = success ? kQvlImportUnknownFormat : failCause;
+    e.size = stampSize;
+    e.modified = stampModified;
     if (success && resized)
         resizedList.push_back(std::move(e));
     else if (success)
@@ -63,10 +69,15 @@ void cQvl_Import::ClearLists() {
     if (!EnterImportFolder()) deleteImported = deleteFailed = 0;
     const std::string folder = KivHost_CurrentFolder();
     // Only entries a scan listed carry a file-system name; nothing else is ever removed.
+    // A file left in the folder is remembered, so that no later scan of the run imports it
+    // again.
     const auto remove = [&](const std::vector<QvlImportEntry>& list, int32_t tick) {
-        if (!tick) return;
-        for (const QvlImportEntry& e : list)
-            if (!e.hostName.empty()) KivHost_RemoveEntry(folder, e.hostName);
+        for (const QvlImportEntry& e : list) {
+            if (e.hostName.empty()) continue;
+            if (tick && KivHost_RemoveEntry(folder, e.hostName)) continue;
+            const QvlImportKept k{e.hostName, e.size, e.modified};
+            if (std::find(kept.begin(), kept.end(), k) == kept.end()) kept.push_back(k);
+        }
     };
     remove(imported, deleteImported);
     remove(resizedList, deleteImported);
@@ -104,6 +115,9 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
         resized = 0;
         // Importing changes the current folder.
         if (!EnterImportFolder() || !scan.NextFile()) break;
+        hostName = scan.GetEntryName();
+        hostPath = folder + "/" + hostName;
+        if (IsKept(hostName, hostPath)) continue;
         if (countOnly) {
             found = 1;
             break;
@@ -111,8 +125,6 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
         found = 1;
         const char* name = scan.GetName();
         fileName = name ? name : "";
-        hostName = scan.GetEntryName();
-        hostPath = folder + "/" + hostName;
         // The type by the real name: a name too long for its Mac Roman form still has one.
         const int32_t type = FileType(hostName.c_str());
         if (type != kQvlFileNone) {
@@ -125,8 +137,20 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
     folderScan = nullptr;
     hostPath.clear();
     hostName.clear();
-    if (!countOnly && ReportListed()) OpenReport();
+    if (!countOnly && ReportListed()) {
+        deleteImported = resizedList.empty() ? 1 : 0;
+        deleteFailed = 0;
+        OpenReport();
+    }
     return found;
+}
+
+bool cQvl_Import::IsKept(const std::string& name, const std::string& path) {
+    stampSize = 0;
+    stampModified = 0;
+    if (!KivHost_FileStamp(path, &stampSize, &stampModified)) return false;
+    const QvlImportKept k{name, stampSize, stampModified};
+    return std::find(kept.begin(), kept.end(), k) != kept.end();
 }
 
 void cQvl_Import::OpenReport() {
@@ -170,6 +194,7 @@ std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& c) {
         lines.push_back(failed == 1
                             ? "Do you want to delete this file from the 'Import' folder?"
                             : "Do you want to delete these files from the 'Import' folder?");
+    if (total > 0 || failed > 0) lines.push_back(kQvlImportKeptLine);
     return lines;
 }
 
@@ -199,7 +224,8 @@ void cQvl_Import::ShowReport(cKiv_Window* window) {
     const int32_t causes = (c.failedBy[0] > 0) + (c.failedBy[1] > 0) + (c.failedBy[2] > 0);
     const int32_t importRows = total > 0 ? (c.resized > 0 ? 4 : 3) : 0;
     const int32_t failRows = causes > 0 ? causes + 2 : 0;
-    const int32_t rows = importRows + (importRows && failRows ? 1 : 0) + failRows + 1;
+    // The rows, the line about kept files, then the buttons.
+    const int32_t rows = importRows + (importRows && failRows ? 1 : 0) + failRows + 2;
     g->BeginWindowInt(window, "Import", 4, rows, 0);
     const std::vector<std::string> lines = QvlImport_ReportLines(c);
     size_t next = 0;
@@ -218,6 +244,8 @@ void cQvl_Import::ShowReport(cKiv_Window* window) {
         g->AddToggleDefault(1, g->GetRow(), 2000, &importer->deleteFailed, "Yes", kDeleteHelp,
                             nullptr, nullptr);
     }
+    g->NextRow(1);
+    textRow();
     g->AddOkCancelButtonsEx(nullptr, nullptr, OkZone, 0, nullptr, nullptr, nullptr);
 }
 

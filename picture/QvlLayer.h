@@ -137,6 +137,9 @@ struct QvlLayerFields {
     uint8_t headerChanged = 1;
     uint8_t pixelsChanged = 1;
     uint8_t neutralIsOne = 0;
+    // The pixel map is there but is not the data rect's pixels (cut, empty): the layer stays
+    // without pixels and its files are not written until it holds pixels again.
+    uint8_t mapDamaged = 0;
 };
 
 // Abstract root of the family. The virtual operations are declared in their slot order.
@@ -260,8 +263,8 @@ public:
     uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withId, bool withThumbnail);
     // Whether a reader can make this layer again: kinds 1, 2, 3, 5, 6 in float or no format.
     bool IsStorable() const;
-    // Reads the pixel map into a layer without pixels; a missing map, or one whose size is
-    // not the data rect's, leaves the layer without a pixel format.
+    // Reads the pixel map into a layer without pixels; a missing map leaves the layer without
+    // a pixel format, one whose size is not the data rect's marks it mapDamaged.
     void LoadPixels();
     // Writes what changed (map first, then header), packing first, the two files committed
     // together (QvlFileCommit.h); with unload the pixels are freed afterwards. False, with the

@@ -226,27 +226,32 @@ std::unique_ptr<c_QvlLayer> c_QvlLayer::LoadHeaderFile(uint32_t id) {
 }
 
 void c_QvlLayer::LoadPixels() {
-    if (pixels || bytesPerComponent == 0) return;
+    if (pixels || bytesPerComponent == 0 || mapDamaged) return;
     pixelsChanged = 0;
     char fileName[32];
     FileName(id, ".LayMap", fileName);
     KivHandle h = KivFil_ReadFile(fileName);
-    // A map that is not exactly the data rect's pixels counts as missing.
-    if (!h || KivHandle_GetSize(h) != BufferBytes() || BufferBytes() == 0) {
-        // A map that is there but could not be read now (memory) leaves the layer unloaded
-        // rather than empty, so that no later save replaces the map with nothing.
-        const bool unreadable = !h && KivHost_Exists(KivHost_ResolvePath(fileName));
-        KivHandle_Free(&h);
-        if (!unreadable) bytesPerComponent = 0;
+    if (h && KivHandle_GetSize(h) == BufferBytes() && BufferBytes() != 0) {
+        pixels = h;
+        if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
         return;
     }
-    pixels = h;
-    if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
+    KivHandle_Free(&h);
+    uint64_t size = 0;
+    int64_t modified = 0;
+    const bool there = KivHost_FileStamp(KivHost_ResolvePath(fileName), &size, &modified);
+    if (!there || BufferBytes() == 0)
+        bytesPerComponent = 0; // no map: a layer without pixels
+    else if (size != BufferBytes())
+        mapDamaged = 1; // cut or empty: kept as it is, never replaced with nothing
+    // A map of the right size that could not be read now (memory) leaves the layer unloaded.
 }
 
 bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
     if (pixelsChanged) headerChanged = 1;
     if (!headerChanged) return true;
+    // Until the layer holds pixels again its damaged files stay as they are.
+    if (mapDamaged && !pixels) return true;
     if (!IsStorable() || !commit) return false;
     KivHandle head = KivHandle_Alloc(1024);
     if (!head) return false;
@@ -283,6 +288,7 @@ void c_QvlLayer::FinishSave(bool committed, bool unload) {
     }
     if (committed) {
         headerChanged = pixelsChanged = 0;
+        if (pixels) mapDamaged = 0; // its files hold the layer again
         // An unpacked layer's header holds its data rect and size, and unloading an unchanged
         // layer later goes back to what the files hold.
         if (!packed) {

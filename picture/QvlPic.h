@@ -130,6 +130,8 @@ public:
     // ---- Folder naming (QvlPicFolder.cpp) ----
     void SetNameFromFolder(const char* text);
     void SetNumberFromFolder(const char* text);
+    // The number a folder name ends in ("_" and up to nine digits); 0 without one.
+    static int32_t NumberOfFolder(const char* text);
     // Builds "/name_number" and, when the picture's folder had another name, renames that
     // folder (in the current folder). A failed rename of a folder that exists keeps the old
     // name, so the files stay where the picture looks for them. *out gets the folder name in
@@ -225,6 +227,10 @@ public:
     // replaced an old file, the dirty byte and the layers' changed bytes stay set and no
     // layer gives up its pixels.
     bool Save(QvlSaveLayers layers, QvlUnload unload);
+    // Whether the layer header files of the current folder bear out this picture's header h:
+    // false without a layer list, when it lists layers and none of them is there, or when
+    // none of those there has the picture's size (a damaged size record).
+    bool LayerFilesAgree(KivHandle h) const;
 
     // ---- Header records (QvlPicHead.cpp) ----
     // Writes the records at `offset` of h, growing it; the offset where they end (0 for a
@@ -239,6 +245,8 @@ private:
     // Builds the stack and the selection from "Pic.Head" and the layer header files of the
     // current folder.
     void LoadLayerList();
+    // LoadPixels, telling the portfolio about a layer map found damaged.
+    void LoadLayerPixels(c_QvlLayer* l);
 };
 
 // Flags the open Box Palette and Color Stacks panels for rebuilding.

@@ -37,13 +37,16 @@ void c_QvlPic::SetNameFromFolder(const char* text) {
     name[n] = 0;
 }
 
-void c_QvlPic::SetNumberFromFolder(const char* text) {
-    if (!text) return;
+int32_t c_QvlPic::NumberOfFolder(const char* text) {
+    if (!text) return 0;
     const char* digits = NumberSuffix(text);
     // More than nine digits would not fit the number; such a folder counts as unnumbered.
-    if (!digits || std::strlen(digits) > 9) return;
-    const int32_t v = int32_t(std::strtol(digits, nullptr, 10));
-    if (v != 0) number = v;
+    if (!digits || std::strlen(digits) > 9) return 0;
+    return int32_t(std::strtol(digits, nullptr, 10));
+}
+
+void c_QvlPic::SetNumberFromFolder(const char* text) {
+    if (const int32_t v = NumberOfFolder(text); v != 0) number = v;
 }
 
 std::string c_QvlPic::GetFolderName() const {

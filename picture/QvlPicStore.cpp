@@ -8,8 +8,10 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "ui/KivTextDisplay.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +30,21 @@ std::vector<uint32_t> ListedIds(const uint8_t* p, uint32_t n) {
 }
 
 } // namespace
+
+bool c_QvlPic::LayerFilesAgree(KivHandle h) const {
+    const uint32_t n = KivHandle_GetSize(h);
+    uint32_t idsLength = 0;
+    const uint8_t* ids =
+        h ? KivChunks_FindPayload(kQvlHeadLayerIds, h->data, n, &idsLength) : nullptr;
+    if (!ids) return false;
+    const std::vector<uint32_t> listed = ListedIds(ids, idsLength);
+    if (listed.empty()) return true;
+    for (uint32_t id : listed) {
+        const std::unique_ptr<c_QvlLayer> l = c_QvlLayer::LoadHeaderFile(id);
+        if (l && l->fullWidth == width && l->fullHeight == height) return true;
+    }
+    return false;
+}
 
 bool c_QvlPic::EnterFolder(bool create) {
     if (!portfolio || !portfolio->EnterPortfolioFolder(create)) return false;
@@ -78,15 +95,25 @@ void c_QvlPic::Load() {
     // The layer list is built once per run; later loads only bring the pixels back.
     if (!bottomLayer) LoadLayerList();
     for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
-        l->LoadPixels();
+        LoadLayerPixels(l);
         l->UploadThumbnail();
     }
     if (portfolio) portfolio->OnPicLoaded(this);
     if (currentLayer) currentLayer->Pack(false);
     if (selectionLayer) {
-        selectionLayer->LoadPixels();
+        LoadLayerPixels(selectionLayer);
         selectionLayer->Pack(false);
     }
+}
+
+void c_QvlPic::LoadLayerPixels(c_QvlLayer* l) {
+    const bool known = l->mapDamaged;
+    l->LoadPixels();
+    if (known || !l->mapDamaged || !portfolio) return;
+    std::string layer = l->name, picture = name;
+    KivText_DisarmMarkup(layer.data());
+    KivText_DisarmMarkup(picture.data());
+    portfolio->NoteDamage("The layer \"" + layer + "\" of the picture \"" + picture + "\"");
 }
 
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {

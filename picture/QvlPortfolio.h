@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 class c_QvlLayer;
 class c_QvlPic;
@@ -126,6 +129,14 @@ public:
     // ---- Caches ----
     void FreeCaches();
 
+    // ---- Damage found on disk ----
+    // A line naming a picture folder or a layer that could not be read and whose files were
+    // left as they are. The lines of one start-up step are told together in one message
+    // box when the step ends; outside it at once.
+    void NoteDamage(const std::string& line);
+    // Numbers of picture folders that exist but could not be read: no picture takes them.
+    const std::vector<int32_t>& KeptNumbers() const { return keptNumbers_; }
+
     // Deletes every picture and forgets the singleton when it is this one.
     void DestroyAllForTests();
 
@@ -139,7 +150,19 @@ private:
     void SaveDirtyPics();
     void CloseOneGap();
     void SaveRepaired(c_QvlPic* pic);
+    void KeepUnreadableFolder(const std::string& name);
+    void RecomputeHighestNumber();
+    bool NumberHeld(int32_t number) const;
+    void TellDamage();
+
+    std::vector<int32_t> keptNumbers_;
+    std::vector<std::string> damageLines_;
+    bool holdDamage_ = false;
+    std::deque<std::string> damageTexts_; // the message box keeps a pointer to its text
 };
+
+// The message telling which folders and layers could not be read, one line each.
+std::string QvlPortfolio_DamageMessage(const std::vector<std::string>& lines);
 
 // The storage warning of the start-up and the undo check: a text with zero bytes in its colour
 // mark-up, so it has an explicit length and is never copied as a C string.

@@ -1,11 +1,15 @@
 // Loading every picture folder of the portfolio, with the repairs that keep numbers 1..n and
 // unique ids single: duplicates renumbered, missing numbers given, one gap closed per load.
+// A folder that exists but cannot be read keeps its number and its files: no picture takes
+// the number, no folder is renamed onto or from it, and the user is told.
 #include "picture/QvlPortfolio.h"
 
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
 #include "picture/QvlFileCommit.h"
 #include "picture/QvlPic.h"
+#include "ui/KivDialog.h"
+#include "ui/KivTextDisplay.h"
 
 #include <algorithm>
 #include <string>
@@ -13,18 +17,72 @@
 
 namespace {
 
+const char* const kDataFolder = "Portfolio_Data";
+
 // The picture of one sub-folder of the current (portfolio) folder, or null when the folder
-// holds no readable "Pic.Head". An interrupted save in it is finished or dropped first.
+// holds no readable "Pic.Head" or one its layer files do not bear out. An interrupted save
+// in it is finished or dropped first.
 std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name) {
     if (!KivFil_ChangeDir(name.c_str(), false)) return nullptr;
     QvlFileCommit_Recover();
     KivHandle h = KivFil_ReadFile("Pic.Head");
-    std::unique_ptr<c_QvlPic> pic = c_QvlPic::ParseHeaderHandle(h);
+    // A header is whole, lists its layers (the writer always does) and its layer files bear
+    // it out; anything else is damage, never a picture of no layers.
+    std::unique_ptr<c_QvlPic> pic;
+    if (h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h)))
+        pic = c_QvlPic::ParseHeaderHandle(h);
+    if (pic && !pic->LayerFilesAgree(h)) pic.reset();
     KivHandle_Free(&h);
     return pic;
 }
 
 } // namespace
+
+std::string QvlPortfolio_DamageMessage(const std::vector<std::string>& lines) {
+    std::string text = "\xA4\xA4"
+                       "HLSome files could not be read.\r";
+    for (const std::string& l : lines) text += l + "\r";
+    return text + "They were left as they are:\rnothing was changed or deleted.";
+}
+
+void c_QvlPortfolio::NoteDamage(const std::string& line) {
+    damageLines_.push_back(line);
+    if (!holdDamage_) TellDamage();
+}
+
+void c_QvlPortfolio::TellDamage() {
+    if (damageLines_.empty()) return;
+    damageTexts_.push_back(QvlPortfolio_DamageMessage(damageLines_));
+    damageLines_.clear();
+    cKiv_Window_Info::Open(damageTexts_.back().c_str(), 0);
+}
+
+void c_QvlPortfolio::KeepUnreadableFolder(const std::string& name) {
+    // Kept whatever the listing order: a readable picture of the same number is given a new
+    // one (its own folder renamed), so that two folders never share a number.
+    const int32_t number = c_QvlPic::NumberOfFolder(name.c_str());
+    if (number > 0 &&
+        std::find(keptNumbers_.begin(), keptNumbers_.end(), number) == keptNumbers_.end())
+        keptNumbers_.push_back(number);
+    std::string shown = name;
+    KivText_DisarmMarkup(shown.data());
+    NoteDamage("The picture folder \"" + shown + "\"");
+}
+
+bool c_QvlPortfolio::NumberHeld(int32_t number) const {
+    if (std::find(keptNumbers_.begin(), keptNumbers_.end(), number) != keptNumbers_.end())
+        return true;
+    for (const c_QvlPic* p = firstPic; p; p = p->nextPic)
+        if (p->number == number) return true;
+    return false;
+}
+
+void c_QvlPortfolio::RecomputeHighestNumber() {
+    highestNumber = 0;
+    for (int32_t n : keptNumbers_) highestNumber = std::max(highestNumber, n);
+    for (const c_QvlPic* p = firstPic; p; p = p->nextPic)
+        highestNumber = std::max(highestNumber, p->number);
+}
 
 void c_QvlPortfolio::LoadAllPics() {
     if (!EnterPortfolioFolder(false)) return;
@@ -39,8 +97,10 @@ void c_QvlPortfolio::LoadAllPics() {
     std::sort(folders.begin(), folders.end());
     bool found = false;
     int32_t mostId = 0;
+    keptNumbers_.clear();
     for (const std::string& name : folders) {
         std::unique_ptr<c_QvlPic> pic = ReadPicFolder(name);
+        if (!pic && name != kDataFolder) KeepUnreadableFolder(name);
         if (pic) {
             KivHandle folder = KivHandle_Alloc(uint32_t(name.size() + 2));
             if (folder) {
@@ -62,10 +122,8 @@ void c_QvlPortfolio::LoadAllPics() {
         }
         if (!EnterPortfolioFolder(false)) break;
     }
+    RecomputeHighestNumber();
     if (!found) return;
-    highestNumber = 0;
-    for (const c_QvlPic* p = firstPic; p; p = p->nextPic)
-        highestNumber = std::max(highestNumber, p->number);
     highestUniqueId = std::max(highestUniqueId, mostId);
     RepairDuplicates();
     GiveMissingNumbers();
@@ -75,6 +133,9 @@ void c_QvlPortfolio::LoadAllPics() {
 
 void c_QvlPortfolio::RepairDuplicates() {
     for (c_QvlPic* p = firstPic; p; p = p->nextPic) {
+        // A number an unreadable folder keeps is not this picture's to hold.
+        if (std::find(keptNumbers_.begin(), keptNumbers_.end(), p->number) != keptNumbers_.end())
+            p->number = 0;
         if (p->number == 0 && p->uniqueId == 0) continue;
         for (c_QvlPic* q = firstPic; q; q = q->nextPic) {
             if (q == p) continue;
@@ -112,18 +173,15 @@ void c_QvlPortfolio::SaveDirtyPics() {
 
 void c_QvlPortfolio::CloseOneGap() {
     for (int32_t j = 1; j < highestNumber; ++j) {
-        bool held = false;
-        for (const c_QvlPic* p = firstPic; p && !held; p = p->nextPic) held = p->number == j;
-        if (held) continue;
+        if (NumberHeld(j)) continue;
         c_QvlPic* top = nullptr;
         for (c_QvlPic* p = firstPic; p; p = p->nextPic)
             if (p->number == highestNumber) top = p;
+        // The highest number may be an unreadable folder's, which is never renamed.
         if (!top) return;
         top->number = j;
         top->dirty = 1;
-        highestNumber = 0;
-        for (const c_QvlPic* p = firstPic; p; p = p->nextPic)
-            highestNumber = std::max(highestNumber, p->number);
+        RecomputeHighestNumber();
         SaveRepaired(top);
         return;
     }

@@ -63,6 +63,8 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
         startupCounter = 0;
         return;
     }
+    // Damage found while loading is told once, after the step's work.
+    holdDamage_ = true;
     if (n == 0) LoadHeader();
     if (storageOK) {
         if (importer) importer->ScanImportFolder(false);
@@ -79,6 +81,8 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
         NewDefaultPic();
     }
     if (currentPic && storageOK && UndoStorageShort(currentPic)) storageOK = 0;
+    holdDamage_ = false;
+    TellDamage();
     QvlPicView_SetRebuild();
     startupCounter = 1;
 }

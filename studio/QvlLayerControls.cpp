@@ -262,7 +262,8 @@ void QvlDrawLayerControlsPanel(cKiv_Window* window) {
     window->GetState(&state, &event);
     if (event == kKivWindowEventOpened) gOpacityFieldAdded = 0;
     if (!gOpacityFieldAdded) {
-        window->AddValueField(kOpacityField, 3, &L->opacity, kKivFieldInt, "%");
+        // Three characters and the terminator.
+        window->AddValueField(kOpacityField, 4, &L->opacity, kKivFieldInt, "%");
         window->SetFieldCallback(QvlCommitLayerOpacity);
         gOpacityFieldAdded = 1;
     }

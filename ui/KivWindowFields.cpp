@@ -69,8 +69,9 @@ KivWindowField* cKiv_WindowFields::Add(int32_t id, int32_t capacity) {
 }
 
 void cKiv_WindowFields::WriteValueText(KivWindowField& f) {
-    if (!f.value) return;
-    const uint32_t size = f.capacity;
+    if (!f.value || f.capacity == 0) return;
+    // The formatters take the characters; the capacity holds the terminator too.
+    const uint32_t size = f.capacity - 1u;
     if (f.type == kKivFieldInt) {
         KivStr_FormatInt(f.Text(), size, *static_cast<int32_t*>(f.value));
     } else if (f.type == kKivFieldFloat) {

@@ -5,6 +5,8 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 // A 16-bit RGBA PNG straight through libpng.
@@ -73,4 +75,50 @@ int KivFixture_TiffCompression(const std::string& path) {
 
 uint32_t KivFixture_Crc32(const uint8_t* bytes, size_t n) {
     return uint32_t(crc32(0, bytes, uInt(n)));
+}
+
+// A one-bit page of lines of "words" (black runs on white), CCITT G4 through libtiff, one
+// strip, in memory via a temporary file.
+std::vector<uint8_t> KivFixture_TiffG4Page(int w, int h, const std::string& tempPath) {
+    TIFF* t = TIFFOpen(tempPath.c_str(), "w");
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    std::vector<uint8_t> row(size_t(w + 7) / 8);
+    uint32_t seed = 12345;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::vector<int> words; // start, length pairs of the current text line
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y) {
+        const int line = y % 40;
+        if (line == 0) {
+            words.clear();
+            for (int x = 60; x < w - 60;) {
+                const int len = 20 + int(next() % 80);
+                words.push_back(x), words.push_back(std::min(len, w - 60 - x));
+                x += len + 12 + int(next() % 10);
+            }
+        }
+        std::fill(row.begin(), row.end(), 0);
+        if (line >= 8 && line < 30)
+            for (size_t i = 0; i < words.size(); i += 2)
+                for (int x = words[i]; x < words[i] + words[i + 1]; ++x)
+                    if ((x * 7 + y * 3) % 11 < 7) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(t);
+    std::vector<uint8_t> file;
+    if (FILE* f = ok ? std::fopen(tempPath.c_str(), "rb") : nullptr) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    std::remove(tempPath.c_str());
+    return file;
 }

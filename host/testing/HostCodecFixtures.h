@@ -15,5 +15,8 @@ bool KivFixture_WriteGif(const std::string& path, const std::vector<uint8_t>& in
 // The compression tag of a TIFF file (5 is LZW); -1 when it does not open.
 int KivFixture_TiffCompression(const std::string& path);
 constexpr int kKivFixtureTiffLzw = 5;
+// A w x h one-bit page of text-like black runs, CCITT G4 (white is zero), written through a
+// temporary file at tempPath; empty when it could not be made.
+std::vector<uint8_t> KivFixture_TiffG4Page(int w, int h, const std::string& tempPath);
 // zlib's CRC-32 of a byte run, as PNG chunks carry it.
 uint32_t KivFixture_Crc32(const uint8_t* bytes, size_t n);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -497,4 +500,188 @@ TEST(HostImageRead, CursorFiles) {
             EXPECT_EQ(d.At(0, 0)[3], 1.0f);
         }
     }
+}
+
+namespace {
+
+// A little-endian TIFF built entry by entry: (tag, type, count, value) with the values in
+// the entries themselves, then `data` as the one strip.
+struct IfdEntry {
+    uint16_t tag, type;
+    uint32_t count, value;
+};
+
+std::vector<uint8_t> TiffOfEntries(std::vector<IfdEntry> entries,
+                                   const std::vector<uint8_t>& data) {
+    std::sort(entries.begin(), entries.end(),
+              [](const IfdEntry& a, const IfdEntry& b) { return a.tag < b.tag; });
+    std::vector<uint8_t> f = {'I', 'I', 42, 0};
+    PutLE32(f, 8);
+    const uint32_t dataAt = uint32_t(8 + 2 + entries.size() * 12 + 4);
+    PutLE16(f, uint16_t(entries.size()));
+    for (IfdEntry e : entries) {
+        if (e.tag == TIFFTAG_STRIPOFFSETS) e.value = dataAt;
+        PutLE16(f, e.tag), PutLE16(f, e.type), PutLE32(f, e.count);
+        if (e.type == TIFF_SHORT)
+            PutLE16(f, uint16_t(e.value)), PutLE16(f, 0);
+        else
+            PutLE32(f, e.value);
+    }
+    PutLE32(f, 0);
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+}
+
+// The peak resident memory, reset to the present first (false when the system cannot).
+bool ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
+// A figure of /proc/self/status in MB ("VmHWM:" the peak, "VmRSS:" the present).
+double StatusMB(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+    return 0;
+}
+
+} // namespace
+
+// A header whose samples, bits or declared size cannot be meant is refused from the header,
+// before any buffer or strip is read: at once, and without a large allocation.
+TEST(HostImageRead, TiffImpossibleHeadersAreRefusedAtOnce) {
+    const auto file = [](uint32_t w, uint32_t h, uint32_t samples, uint32_t bits,
+                         uint32_t photometric, uint32_t compression, size_t dataBytes) {
+        return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, w},
+                              {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, h},
+                              {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, bits},
+                              {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, compression},
+                              {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, photometric},
+                              {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
+                              {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, samples},
+                              {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, h},
+                              {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(dataBytes)}},
+                             std::vector<uint8_t>(dataBytes, 0x55));
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"65535 samples",
+         file(65535, 900, 65535, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 136)},
+        {"65535 samples through the RGBA reader",
+         file(65535, 900, 65535, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE, 136)},
+        {"uncompressed data the file does not hold",
+         file(65535, 900, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, 136)},
+        {"no bits", file(4, 4, 1, 0, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool peak = ResetPeak();
+        const double before = StatusMB("VmRSS:");
+        const auto t0 = std::chrono::steady_clock::now();
+        int32_t w = 0, h = 0;
+        EXPECT_FALSE(KivHost_ProbeImage(c.file.data(), c.file.size(), &w, &h));
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        EXPECT_LT(ms, 50.0);
+        if (peak) EXPECT_LT(StatusMB("VmHWM:") - before, 1.0);
+    }
+    // The same header with sane samples and the data it declares reads.
+    const std::vector<uint8_t> sane =
+        file(16, 8, 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 128);
+    EXPECT_TRUE(Read(sane).ok);
+}
+
+// Tile offsets stored under the strip-offset tags (libtiff reads them as tiles) read as the
+// same picture stored in strips.
+TEST(HostImageRead, TilesUnderStripTagsReadAsTheirStrippedTwin) {
+    const uint32_t w = 20, h = 19;
+    struct Kind {
+        const char* what;
+        uint16_t samples, photometric, planar, bits;
+        bool palette;
+    };
+    const Kind kinds[] = {
+        {"rgb", 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 8, false},
+        {"rgb planes", 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 8, false},
+        {"grey 16", 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16, false},
+        {"palette", 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 8, true},
+    };
+    for (const Kind& k : kinds)
+        for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+            SCOPED_TRACE(testing::Message() << k.what << " compression " << compression);
+            std::vector<uint8_t> data(w * h * k.samples * k.bits / 8);
+            for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 29 % 251);
+            TiffSpec s;
+            s.w = w, s.h = h, s.samples = k.samples, s.photometric = k.photometric,
+            s.planar = k.planar, s.bits = k.bits, s.palette = k.palette,
+            s.compression = compression;
+            const Decoded stripped = Read(MakeTiff(s, data));
+            ASSERT_TRUE(stripped.ok);
+            s.tile = 16;
+            std::vector<uint8_t> tiled = MakeTiff(s, data);
+            ASSERT_TRUE(Read(tiled).ok);
+            ASSERT_EQ(tiled[0], 'I');
+            // Rename the tile tags and keep the entries in tag order.
+            const uint32_t ifd =
+                uint32_t(tiled[4]) | tiled[5] << 8 | tiled[6] << 16 | tiled[7] << 24;
+            const uint16_t n = uint16_t(tiled[ifd] | tiled[ifd + 1] << 8);
+            std::vector<std::array<uint8_t, 12>> entries(n);
+            for (uint16_t i = 0; i < n; ++i)
+                std::memcpy(entries[i].data(), &tiled[ifd + 2 + i * 12], 12);
+            const auto tag = [](const std::array<uint8_t, 12>& e) {
+                return uint16_t(e[0] | e[1] << 8);
+            };
+            int renamed = 0;
+            for (auto& e : entries) {
+                const uint16_t t = tag(e);
+                const uint16_t to = t == TIFFTAG_TILEOFFSETS      ? TIFFTAG_STRIPOFFSETS
+                                    : t == TIFFTAG_TILEBYTECOUNTS ? TIFFTAG_STRIPBYTECOUNTS
+                                                                  : t;
+                renamed += to != t;
+                e[0] = uint8_t(to), e[1] = uint8_t(to >> 8);
+            }
+            ASSERT_EQ(renamed, 2);
+            std::sort(entries.begin(), entries.end(),
+                      [&](const auto& a, const auto& b) { return tag(a) < tag(b); });
+            for (uint16_t i = 0; i < n; ++i)
+                std::memcpy(&tiled[ifd + 2 + i * 12], entries[i].data(), 12);
+            const Decoded d = Read(tiled);
+            ASSERT_TRUE(d.ok);
+            ASSERT_EQ(d.w, stripped.w);
+            ASSERT_EQ(d.h, stripped.h);
+            EXPECT_EQ(d.px, stripped.px);
+        }
+}
+
+// One-bit pages, raw or G4, either way of ink: each bit is paper or ink, rows that do not end
+// on a byte included.
+TEST(HostImageRead, OneBitPages) {
+    const uint32_t w = 13, h = 3;
+    std::vector<uint8_t> rows(2 * h);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(0x9B ^ (i * 0x35));
+    for (uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK})
+        for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_CCITTFAX4}) {
+            SCOPED_TRACE(testing::Message() << photometric << " " << compression);
+            TiffSpec s;
+            s.w = w, s.h = h, s.bits = 1, s.photometric = photometric, s.compression = compression;
+            const Decoded d = Read(MakeTiff(s, rows));
+            ASSERT_TRUE(d.ok);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const bool set = rows[y * 2 + x / 8] >> (7 - x % 8) & 1;
+                    const float want = set == (photometric == PHOTOMETRIC_MINISBLACK) ? 1.0f : 0.0f;
+                    const float* p = d.At(int(x), int(y));
+                    ASSERT_EQ(p[0], want) << x << "," << y;
+                    ASSERT_EQ(p[1], want);
+                    ASSERT_EQ(p[2], want);
+                    ASSERT_EQ(p[3], 1.0f);
+                }
+        }
 }

@@ -8,8 +8,11 @@
 #include "picture/QvlPortfolio.h"
 #include "picture/QvlServices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qvlviewtest {
 
@@ -72,6 +75,26 @@ struct ViewScene {
 
 inline QvlRgbaPixel Opaque(float r, float g, float b) {
     return {r, g, b, 1.0f};
+}
+
+// Three layers for pictures of height `picH`: a checked floor shading downward, a soft red
+// disc over it, translucent green stripes on top.
+inline std::vector<PixelFn> ThreeLayers(int32_t picH) {
+    return {
+        [picH](int32_t x, int32_t y) {
+            const bool dark = ((x / 16) + (y / 16)) & 1;
+            return Opaque(0.05f, 0.1f + 0.1f * dark, 0.3f + 0.4f * float(y) / float(picH));
+        },
+        [](int32_t x, int32_t y) {
+            const float dx = float(x - 70), dy = float(y - 55);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            return QvlRgbaPixel{1.0f, 0.1f, 0.05f, std::clamp((40.0f - d) / 10.0f, 0.0f, 1.0f)};
+        },
+        [](int32_t x, int32_t y) {
+            const bool stripe = ((x + y) / 8) % 3 == 0;
+            return QvlRgbaPixel{0.1f, 1.0f, 0.2f, stripe ? 0.6f : 0.0f};
+        },
+    };
 }
 
 } // namespace qvlviewtest

@@ -20,29 +20,10 @@ std::string ShotPath(const char* name) {
     return std::string(KIV_BINARY_DIR) + "/pic_view_" + name + ".png";
 }
 
-// A checked floor, a soft red disc over it, translucent green stripes on top.
-std::vector<PixelFn> ThreeLayers() {
-    return {
-        [](int32_t x, int32_t y) {
-            const bool dark = ((x / 16) + (y / 16)) & 1;
-            return Opaque(0.05f, 0.1f + 0.1f * dark, 0.3f + 0.4f * float(y) / kPicH);
-        },
-        [](int32_t x, int32_t y) {
-            const float dx = float(x - 70), dy = float(y - 55);
-            const float d = std::sqrt(dx * dx + dy * dy);
-            return QvlRgbaPixel{1.0f, 0.1f, 0.05f, std::clamp((40.0f - d) / 10.0f, 0.0f, 1.0f)};
-        },
-        [](int32_t x, int32_t y) {
-            const bool stripe = ((x + y) / 8) % 3 == 0;
-            return QvlRgbaPixel{0.1f, 1.0f, 0.2f, stripe ? 0.6f : 0.0f};
-        },
-    };
-}
-
 class PicViewWindow : public PicViewWindowTest {
 protected:
     void Open() {
-        s.Make(kPicW, kPicH, ThreeLayers());
+        s.Make(kPicW, kPicH, ThreeLayers(kPicH));
         cQvl_Layer_Selection* sel = s.pic->GetOrCreateSelectionLayer();
         ASSERT_NE(sel, nullptr);
         sel->Pack(false);

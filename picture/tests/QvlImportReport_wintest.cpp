@@ -77,6 +77,8 @@ TEST_F(ImportReportWindow, AllThreeHeadingsThenOkDeletesTheTickedFiles) {
     entry(&importer.failed, "notes.txt", kQvlImportUnknownFormat);
     entry(&importer.failed, "cut.png", kQvlImportUnreadable);
     entry(&importer.failed, "huge.png", kQvlImportTooLarge);
+    // With a resized file in the lists the scan starts the imported files unticked.
+    importer.deleteImported = 0;
     cQvl_Import::OpenReport();
     cQvl_Import::OpenReport(); // once only
     cKiv_Window* report = desk_->FindDialog(&cQvl_Import::ShowReport);

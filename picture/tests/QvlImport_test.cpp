@@ -75,7 +75,14 @@ TEST(QvlImportReport, LinesByCountsAndCauses) {
           "You failed to import 1 file, too large for memory.", qn}},
         {{12345, 0, {}}, {"You have just imported 9999 pictures.", qn}}, // at most 4 digits
     };
-    for (const auto& c : cases) EXPECT_EQ(QvlImport_ReportLines(c.counts), c.lines);
+    // Every report ends by saying what becomes of the files left in the folder.
+    const std::string kept =
+        "Files left in the 'Import' folder are imported again at the next start.";
+    for (const auto& c : cases) {
+        Lines want = c.lines;
+        want.push_back(kept);
+        EXPECT_EQ(QvlImport_ReportLines(c.counts), want);
+    }
 }
 
 struct Import : ImportTest {
@@ -186,8 +193,8 @@ TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
     EXPECT_EQ(importer.imported.size(), 2u);
     ASSERT_EQ(importer.failed.size(), 3u);
     for (const QvlImportEntry& e : importer.failed) EXPECT_EQ(e.cause, kQvlImportUnknownFormat);
-    // Both ticks start unticked.
-    EXPECT_EQ(importer.deleteImported, 0);
+    // Nothing was resized: the imported files start ticked, the failed ones not.
+    EXPECT_EQ(importer.deleteImported, 1);
     EXPECT_EQ(importer.deleteFailed, 0);
 
     // An activation while the report waits imports nothing again.
@@ -197,6 +204,7 @@ TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
 
     // A file that arrives later is not the report's to delete.
     WriteBytes(ImportPath("late.txt"), {'l'});
+    importer.deleteImported = 0;
     importer.deleteFailed = 1;
     importer.ReportOk(nullptr);
     EXPECT_TRUE(fs::exists(ImportPath("a.png")));
@@ -206,7 +214,67 @@ TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
     EXPECT_FALSE(fs::exists(ImportPath("\xE6\x97\xA5\xE6\x9C\xAC.txt"))); // by its real name
     EXPECT_TRUE(fs::exists(ImportPath("late.txt")));
     EXPECT_FALSE(importer.ReportListed());
-    EXPECT_EQ(importer.deleteFailed, 1); // kept for the next report
+}
+
+// Three files, one of them too large for the memory budget: the imported files' tick starts
+// unticked only when one was resized (deleting it would lose its full-size original). Files
+// the user keeps are not imported again while the program runs; a new run imports them again,
+// as the report says.
+TEST_F(Import, KeptFilesWaitForTheNextStart) {
+    const std::string keptLine =
+        "Files left in the 'Import' folder are imported again at the next start.";
+    const struct {
+        int32_t bigWidth; // 300 x 100 does not fit a 1 MB budget
+        size_t imported, resized;
+        int32_t tick;
+    } cases[] = {{60, 2, 0, 1}, {300, 1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bigWidth);
+        Restart();
+        cQvl_Import run{true};
+        fs::remove_all(PortfolioPath());
+        fs::remove_all(ImportPath());
+        MakeImportFolder();
+        KivGrund_SetMemoryBudgetForTests(1);
+        WritePng(ImportPath("a.png"), 40, 30, 10, 255);
+        WritePng(ImportPath("big.png"), c.bigWidth, 100, 20, 255);
+        WriteBytes(ImportPath("notes.txt"), {'x'});
+        StartUp();
+        ASSERT_EQ(run.imported.size(), c.imported);
+        ASSERT_EQ(run.resizedList.size(), c.resized);
+        ASSERT_EQ(run.failed.size(), 1u);
+        EXPECT_EQ(run.deleteImported, c.tick);
+        EXPECT_EQ(run.deleteFailed, 0);
+        EXPECT_EQ(QvlImport_ReportLines(run.Counts()).back(), keptLine);
+        const int32_t pictures = portfolio->CountPics();
+        EXPECT_EQ(pictures, 2); // the two imported
+
+        run.deleteImported = 0;
+        run.ReportOk(nullptr);
+        for (const char* f : {"a.png", "big.png", "notes.txt"})
+            EXPECT_TRUE(fs::exists(ImportPath(f)));
+        // An activation in the same run: nothing new to import, no report.
+        EXPECT_EQ(run.ScanImportFolder(true), 0);
+        StartUp();
+        EXPECT_EQ(portfolio->CountPics(), pictures);
+        EXPECT_FALSE(run.ReportListed());
+        // A file changed since counts as new.
+        WritePng(ImportPath("a.png"), 41, 30, 10, 255);
+        StartUp();
+        EXPECT_EQ(portfolio->CountPics(), pictures + 1);
+        run.ReportCancel(nullptr);
+
+        // A new start imports the kept files again.
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        Restart();
+        cQvl_Import next{true};
+        StartUp();
+        EXPECT_EQ(next.imported.size() + next.resizedList.size(), 2u);
+        EXPECT_EQ(next.failed.size(), 1u);
+        EXPECT_EQ(portfolio->CountPics(), pictures + 3);
+        next.ReportCancel(nullptr);
+        KivGrund_SetMemoryBudgetForTests(0);
+    }
 }
 
 TEST_F(Import, CancelDeletesNothingAndUnticks) {

@@ -324,21 +324,36 @@ TEST_F(LayerFiles, HeaderFileTakesTheIdOfItsName) {
     EXPECT_FALSE(c_QvlLayer::LoadHeaderFile(43)); // no such file
 }
 
-TEST_F(LayerFiles, MissingOrMisSizedMapLeavesNoPixelFormat) {
-    auto l = Sample(kQvlLayerGfx);
-    ASSERT_TRUE(l->Save(false));
-    for (const char* map : std::initializer_list<const char*>{"", "short", nullptr}) {
-        SCOPED_TRACE(map ? map : "missing");
-        if (map)
-            KivTestHome::Put(home.Path("0000000007.LayMap"), map);
+// A missing map leaves a layer without pixels; a map that is there but of the wrong length
+// (empty, cut) marks the layer damaged, and no save writes over its files until it holds
+// pixels again.
+TEST_F(LayerFiles, MissingOrMisSizedMap) {
+    const struct {
+        const char* map; // null: no file
+        int32_t bytesPerComponent;
+        uint8_t damaged;
+    } cases[] = {{nullptr, 0, 0}, {"", 4, 1}, {"short", 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map ? c.map : "missing");
+        auto l = Sample(kQvlLayerGfx);
+        ASSERT_TRUE(l->Save(false));
+        if (c.map)
+            KivTestHome::Put(home.Path("0000000007.LayMap"), c.map);
         else
             fs::remove(home.Path("0000000007.LayMap"));
+        const std::string headBefore = KivTestHome::Get(home.Path("0000000007.LayHead"));
         std::unique_ptr<c_QvlLayer> back(c_QvlLayer::LoadHeaderFile(7));
         ASSERT_TRUE(back);
         back->LoadPixels();
         EXPECT_EQ(back->pixels, nullptr);
-        EXPECT_EQ(back->bytesPerComponent, 0);
-        EXPECT_TRUE(back->IsBlank());
+        EXPECT_EQ(back->bytesPerComponent, c.bytesPerComponent);
+        EXPECT_EQ(back->mapDamaged, c.damaged);
+        if (!c.damaged) continue;
+        back->SetName("Renamed");
+        back->SetHeaderChanged(true);
+        EXPECT_TRUE(back->Save(true));
+        EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayMap")), c.map);
+        EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayHead")), headBefore);
     }
 }
 

@@ -156,15 +156,25 @@ TEST_F(PicStore, SavesKeepPermissionsAndRecoveryFinishesACommittedSet) {
     EXPECT_EQ(fs::status(Folder() + "/Pic.Head").permissions() & fs::perms::all, fs::perms(0640));
     // A set recorded but not moved into place is finished; staged files no record names go.
     ASSERT_TRUE(pic->EnterFolder(false));
-    KivHandle a = KivHandle_Alloc(3), b = KivHandle_Alloc(3);
-    std::memcpy(a->data, "new", 3), std::memcpy(b->data, "old", 3);
+    // A whole layer 99: a header and the map it describes.
+    c_QvlLayer* src = pic->bottomLayer;
+    src->Pack(true);
+    KivHandle head = KivHandle_Alloc(1024);
+    KivHandle_Resize(head, src->WriteHeader(head, 0, false));
+    KivHandle a = KivHandle_Alloc(KivHandle_GetSize(src->pixels)), b = KivHandle_Alloc(3);
+    std::memcpy(a->data, src->pixels->data, KivHandle_GetSize(a)), std::memcpy(b->data, "old", 3);
+    const std::string newMap(KivHandle_Ptr<char>(a), KivHandle_GetSize(a));
     {
         QvlFileCommit c;
+        ASSERT_TRUE(c.Stage(head, "0000000099.LayHead"));
         ASSERT_TRUE(c.Stage(a, "0000000099.LayMap"));
         // Killed after the record: emulated by writing the record of the same names.
-        KivHandle rec = KivHandle_AllocZeroed(64);
+        KivHandle rec = KivHandle_AllocZeroed(96);
         uint8_t* pos = KivHandle_Ptr<uint8_t>(rec);
-        KivChunks_Append(rec, &pos, 0x20010, "0000000099.LayMap\0../x\0", 24);
+        KivChunks_Append(rec, &pos, 0x20010,
+                         "0000000099.LayHead\0"
+                         "0000000099.LayMap\0../x\0\0",
+                         44);
         KivHandle_Resize(rec, uint32_t(pos - KivHandle_Ptr<uint8_t>(rec)));
         KivFil_WriteFile(rec, kQvlCommitRecordName);
         KivHandle_Free(&rec);
@@ -173,13 +183,16 @@ TEST_F(PicStore, SavesKeepPermissionsAndRecoveryFinishesACommittedSet) {
         KivFil_MoveFile("0000000098.LayMap.new.keep", "0000000098.LayMap.new");
         // The object must not abandon what the record names.
         fs::copy_file(Folder() + "/0000000099.LayMap.new", Folder() + "/keep");
+        fs::copy_file(Folder() + "/0000000099.LayHead.new", Folder() + "/keephead");
     }
     fs::rename(Folder() + "/keep", Folder() + "/0000000099.LayMap.new");
+    fs::rename(Folder() + "/keephead", Folder() + "/0000000099.LayHead.new");
     KivTestHome::Put(Folder() + "/0000000097.LayHead.new", "stale");
     KivTestHome::Put(Folder() + "/.~Pic.Head.999999999.1.tmp", "stale");
     ASSERT_TRUE(QvlFileCommit_Recover());
     const auto files = FolderFiles(Folder());
-    EXPECT_EQ(files.at("0000000099.LayMap"), "new");
+    EXPECT_EQ(files.at("0000000099.LayMap"), newMap);
+    EXPECT_EQ(files.count("0000000099.LayHead"), 1u);
     EXPECT_EQ(files.count("0000000098.LayMap"), 0u);
     EXPECT_EQ(files.count("0000000098.LayMap.new"), 0u);
     EXPECT_EQ(files.count("0000000097.LayHead.new"), 0u);
@@ -187,6 +200,7 @@ TEST_F(PicStore, SavesKeepPermissionsAndRecoveryFinishesACommittedSet) {
     EXPECT_EQ(files.count(kQvlCommitRecordName), 0u);
     KivHandle_Free(&a);
     KivHandle_Free(&b);
+    KivHandle_Free(&head);
 }
 
 // A kill does not lose the page cache, so a memory file system shows the same states as a

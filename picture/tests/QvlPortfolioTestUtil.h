@@ -10,7 +10,9 @@
 #include "host/testing/KivTestHome.h"
 #include "ui/KivDialog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,14 @@ struct PortfolioTest : LayerTest {
     }
     std::string PortfolioPath(const std::string& rel = "") const {
         return home.Path("Documents/DuvaruzOdazodi_Stuff/Portfolio/" + rel);
+    }
+    // The folders of the portfolio folder, sorted.
+    std::vector<std::string> Folders() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(PortfolioPath()))
+            if (e.is_directory()) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 

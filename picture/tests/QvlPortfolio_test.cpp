@@ -28,13 +28,6 @@ struct Portfolio : PortfolioTest {
         Paint(p->NewGfxLayer(), seed);
         return p;
     }
-    std::vector<std::string> Folders() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(PortfolioPath()))
-            if (e.is_directory()) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // Renames a picture folder behind the program's back.
     void Rename(const std::string& from, const std::string& to) {
         fs::rename(PortfolioPath(from), PortfolioPath(to));

@@ -34,25 +34,6 @@ namespace qvlstudiotest {
 constexpr int32_t kW = 1024, kH = 640;
 constexpr int32_t kPicW = 160, kPicH = 120;
 
-// A checked floor, a soft red disc over it, translucent green stripes on top.
-inline std::vector<qvlviewtest::PixelFn> ThreeLayers() {
-    return {
-        [](int32_t x, int32_t y) {
-            const bool dark = ((x / 16) + (y / 16)) & 1;
-            return qvlviewtest::Opaque(0.05f, 0.1f + 0.1f * dark, 0.3f + 0.4f * float(y) / kPicH);
-        },
-        [](int32_t x, int32_t y) {
-            const float dx = float(x - 70), dy = float(y - 55);
-            const float d = std::sqrt(dx * dx + dy * dy);
-            return QvlRgbaPixel{1.0f, 0.1f, 0.05f, std::clamp((40.0f - d) / 10.0f, 0.0f, 1.0f)};
-        },
-        [](int32_t x, int32_t y) {
-            const bool stripe = ((x + y) / 8) % 3 == 0;
-            return QvlRgbaPixel{0.1f, 1.0f, 0.2f, stripe ? 0.6f : 0.0f};
-        },
-    };
-}
-
 class StudioScene : public qvltest::PortfolioTest {
 protected:
     void TearDown() override {
@@ -76,7 +57,7 @@ protected:
         portfolio->startupCounter = 1;
         pic = portfolio->NewPic("Studio", kPicW, kPicH, 0);
         pic->paperOn = 0;
-        for (const qvlviewtest::PixelFn& f : ThreeLayers())
+        for (const qvlviewtest::PixelFn& f : qvlviewtest::ThreeLayers(kPicH))
             qvlviewtest::Fill(pic->NewGfxLayer(), f);
         pic->SetCurrentLayer(pic->bottomLayer);
         desk = new cKiv_Desktop(&fonts.text);
