@@ -1,14 +1,15 @@
-// A desktop without GL with a portfolio, a tool box and a panel gadget, for the headless
-// tests of the studio's panels.
+// A headless panel window of the studio's panels: a desktop without GL, a layout builder, a
+// portfolio in a throw-away home and the tool box, with the zone lookups the panel tests use.
 #pragma once
 
 #include "paint/QvlToolBox.h"
+#include "picture/QvlUndo.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
-#include "picture/tests/QvlUndoTestUtil.h"
 #include "ui/KivInterfaceGadget.h"
 #include "ui/KivPanelWindow.h"
 #include "ui/tests/KivUiTest.h"
 
+#include <functional>
 #include <memory>
 
 namespace qvlpaneltest {
@@ -31,15 +32,29 @@ protected:
         QvlUndo_ResetForTests();
         KivHandle_FreeAll();
     }
-    cKiv_Window_Panel* Panel(KivPanelCallback builder, float h = 0.6f) {
+    cKiv_Window_Panel* Panel(KivPanelCallback builder, intptr_t data = 0) {
         cKiv_Window_Panel* w = desk_->CreatePanelWindow(gadget_.get());
-        w->SetRect(0, 0, 0.3f, h);
+        w->SetRect(0, 0, 0.3f, 0.6f);
         w->SetAnimationTime(0);
-        w->AddHelpPanel("P", "P", 0x808080, builder, 0);
+        w->AddHelpPanel("P", "P", 0x808080, builder, data);
         return w;
     }
     static bool Has(cKiv_Window* w, int32_t id) {
         return w->GetMouseSurface()->FindZone(id) != nullptr;
+    }
+    // The first zone of the frame that `match` accepts, among the chosen and automatic ids.
+    static KivMouseZone* FindZoneIf(cKiv_Window* w,
+                                    const std::function<bool(const KivMouseZone&)>& match) {
+        cKiv_MouseSurface* s = w->GetMouseSurface();
+        for (int32_t id = 1; id < 2000; ++id)
+            if (KivMouseZone* z = s->FindZone(id); z && match(*z)) return z;
+        for (int32_t id = kKivZoneOk; id < kKivZoneOk + 400; ++id)
+            if (KivMouseZone* z = s->FindZone(id); z && match(*z)) return z;
+        return nullptr;
+    }
+    static KivMouseZone* FindByCallback(cKiv_Window* w, KivZoneCallback cb, intptr_t intArg) {
+        return FindZoneIf(
+            w, [&](const KivMouseZone& z) { return z.callback == cb && z.intArg == intArg; });
     }
     KivTestHome home_;
     std::unique_ptr<cKiv_InterfaceGadget> gadget_;

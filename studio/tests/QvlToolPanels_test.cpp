@@ -26,7 +26,8 @@ protected:
         gQvlPaintColorFields = {};
     }
     cKiv_Window_Panel* Open() {
-        window_ = Panel(QvlDrawToolSettingsPanel, 0.62f);
+        window_ = Panel(QvlDrawToolSettingsPanel);
+        window_->SetRect(0, 0, 0.3f, 0.62f);
         Frames(3);
         return window_;
     }
