@@ -186,8 +186,7 @@ TEST_P(StudioMenusEndToEnd, EveryItemAtEveryLevelIsChosenOnce) {
     std::vector<std::pair<cKiv_Window_Lite*, int32_t>> last;
     const int32_t chosen = ChooseAll(bar.factory, 0, &last);
     EXPECT_EQ(chosen > 0,
-              bar.factory != PicOpsMenuList::Create && bar.factory != LayerOpsMenuList::Create &&
-                  bar.factory != EffectsMenuList::Create && bar.factory != ToolsMenuList::Create)
+              bar.factory != PicOpsMenuList::Create && bar.factory != LayerOpsMenuList::Create)
         << "the menus still to come have no items";
     CloseMenus();
     // Destroy Picture, then Quit: the quit sequence runs.
