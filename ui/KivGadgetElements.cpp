@@ -150,11 +150,7 @@ int32_t cKiv_InterfaceGadget::AddWindowClickZone(KivZoneCallback callback, intpt
     if (!w) return 0;
     float ww, hh;
     w->GetSize(&ww, &hh);
-    zoneButton_->SetZoneArgs(intArg, ptrArg);
-    const int32_t state =
-        zoneButton_->InvisibleZone(0, 0, ww, hh, help, TakeId(id), callback, intArg);
-    zoneButton_->SetZoneArgs(0, nullptr);
-    return state;
+    return zoneButton_->InvisibleZone(0, 0, ww, hh, help, TakeId(id), callback, intArg, ptrArg);
 }
 
 // --- Value and number fields
