@@ -335,11 +335,10 @@ void cKiv_SimpleButton::DrawWithLabel(const char* label, const char* help, intpt
 }
 
 int32_t cKiv_SimpleButton::InvisibleZone(float x, float y, float w, float h, const char* help,
-                                         int32_t id, KivZoneCallback cb, intptr_t intArg,
-                                         void* ptrArg) {
+                                         int32_t id, KivZoneCallback cb, intptr_t intArg) {
     SaveOrRestore(1);
     d_.x = x, d_.y = y, d_.width = w, d_.height = h;
-    d_.help = help, d_.id = id, d_.callback = cb, d_.intArg = intArg, d_.ptrArg = ptrArg;
+    d_.help = help, d_.id = id, d_.callback = cb, d_.intArg = intArg;
     d_.anchored = 0;
     const int32_t state = RegisterZone();
     RequestHelp();

@@ -111,7 +111,7 @@ public:
     void DrawWithLabel(const char* label, const char* help, intptr_t intArg);
     // Registers only the zone; its state 0, 1 or 2.
     int32_t InvisibleZone(float x, float y, float w, float h, const char* help, int32_t id,
-                          KivZoneCallback cb, intptr_t intArg, void* ptrArg = nullptr);
+                          KivZoneCallback cb, intptr_t intArg);
     void DrawStored();
     // save 1 keeps the per-draw fields aside, 0 puts them back.
     void SaveOrRestore(int32_t save);

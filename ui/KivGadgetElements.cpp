@@ -150,7 +150,11 @@ int32_t cKiv_InterfaceGadget::AddWindowClickZone(KivZoneCallback callback, intpt
     if (!w) return 0;
     float ww, hh;
     w->GetSize(&ww, &hh);
-    return zoneButton_->InvisibleZone(0, 0, ww, hh, help, TakeId(id), callback, intArg, ptrArg);
+    zoneButton_->SetZoneArgs(intArg, ptrArg);
+    const int32_t state =
+        zoneButton_->InvisibleZone(0, 0, ww, hh, help, TakeId(id), callback, intArg);
+    zoneButton_->SetZoneArgs(0, nullptr);
+    return state;
 }
 
 // --- Value and number fields

@@ -230,7 +230,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         << "\"";
     EXPECT_FALSE(run.forced) << "\"Quit\" did not end the program";
     EXPECT_EQ(run.rc, 0);
-    EXPECT_EQ(gSlotItems.load(), 10);
+    EXPECT_EQ(gSlotItems.load(), 12) << "ten slots, a separator and the help on saving";
     EXPECT_EQ(gSlot0Label, "not started yet") << "the new drawing, blank, in slot 1";
     EXPECT_EQ(gUndoEnabled.load(), 0);
     EXPECT_EQ(gRedoEnabled.load(), 0);
