@@ -174,23 +174,6 @@ Wanted Item(KivZoneCallback callback, intptr_t argument) {
     return {callback, argument};
 }
 
-std::vector<uint8_t> Grab(const std::string& window, int32_t* w, int32_t* h) {
-    const std::string path = std::string(KIV_BINARY_DIR) + "/wimblecraw_complete_grab.png";
-    KivTest_Shell("import -window " + window + " png:" + path);
-    const std::string png = KivTestHome::Get(path);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
-    if (png.empty() || !KivHost_ProbeImage(bytes, png.size(), w, h)) return {};
-    std::vector<float> rgba(size_t(*w) * size_t(*h) * 4);
-    if (!KivHost_DecodeImage(bytes, png.size(), *w, *h, rgba.data())) return {};
-    std::vector<uint8_t> argb(rgba.size());
-    for (size_t i = 0; i < size_t(*w) * size_t(*h); ++i) {
-        argb[4 * i] = 255;
-        for (int c = 0; c < 3; ++c)
-            argb[4 * i + 1 + c] = uint8_t(std::lround(rgba[4 * i + c] * 255));
-    }
-    return argb;
-}
-
 struct Shot {
     std::vector<uint8_t> argb;
     int32_t w = 0, h = 0;
@@ -241,7 +224,8 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
         // The selected swatch opens the Colors menu; a blue picked by name is kept in the set.
         if (!ClickZone(w, Item(OnColorButton, next))) return;
         colorsMenu = gFrontFactory == reinterpret_cast<intptr_t>(&ColorsMenu::Create);
-        colorsShot.argb = Grab(w, &colorsShot.w, &colorsShot.h);
+        colorsShot.argb =
+            KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &colorsShot.w, &colorsShot.h);
         step = 3;
         if (!ClickZone(w, Submenu(ColorsMenu::Create, 1))) return;
         if (!ClickZone(w, Submenu(kiv::tool::qvl::ColorsMenuList::Create, 6))) return;
@@ -291,7 +275,8 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
         if (!ClickZone(w, Submenu(StandardMenu::Create, 2))) return;
         if (!ClickZone(w, Item(ExportDrawingAction, 0))) return;
         Wait(800);
-        finalShot.argb = Grab(w, &finalShot.w, &finalShot.h);
+        finalShot.argb =
+            KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &finalShot.w, &finalShot.h);
         step = 9;
         // Quit.
         if (!ClickZone(w, Submenu(StandardMenu::Create, 3))) return;
