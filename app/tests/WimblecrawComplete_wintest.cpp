@@ -12,7 +12,11 @@
 #include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawMenus.h"
 #include "app/WimblecrawPanels.h"
+#include "app/WimblecrawLayout.h"
 #include "app/WimblecrawPortfolio.h"
+#include "app/WimblecrawSettings.h"
+#include "app/WimblecrawToolChoice.h"
+#include "foundation/KivFil.h"
 #include "app/WimblecrawToolBox.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
@@ -40,10 +44,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <map>
 #include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -178,6 +189,18 @@ struct Shot {
     std::vector<uint8_t> argb;
     int32_t w = 0, h = 0;
 };
+
+// Every file of the portfolio folder (the drawings' headers and layer files) by path.
+std::map<std::string, std::string> PortfolioFiles(const std::string& home) {
+    std::map<std::string, std::string> files;
+    const fs::path root = fs::path(home) / ".local/share/Kivlane/Wimblecraw_Stuff/Portfolio";
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().string().find("/Undo") == std::string::npos)
+            files[fs::relative(it->path(), root).string()] = KivTestHome::Get(it->path().string());
+    return files;
+}
 
 void StartProgram() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -336,5 +359,64 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
                            std::string(KIV_BINARY_DIR) + "/wimblecraw_complete.png",
                            std::string(KIV_SOURCE_DIR) +
                                "/app/tests/fixtures/wimblecraw_complete_golden.png");
+
+    // The relaunch, as its own process: the same drawing, pixel for pixel, and the settings.
+    const int32_t tool = gCurrentToolId, size = gBrushSizeIndex, strength = gStrength;
+    const int32_t set = ColorSets::current, side = gPanelSide, slot0 = WipSlots::ids[0];
+    const int32_t slot1 = WipSlots::ids[1];
+    EXPECT_NE(slot0, 0);
+    EXPECT_NE(slot1, 0);
+    const auto before = PortfolioFiles(home.Path(""));
+    EXPECT_FALSE(before.empty());
+    const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 20);
+    EXPECT_NE(again, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Shot relaunch;
+    if (again)
+        relaunch.argb = KivTest_GrabWindow(std::to_string(again), "wimblecraw_relaunch_grab.png",
+                                           &relaunch.w, &relaunch.h);
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto after = PortfolioFiles(home.Path(""));
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+        const auto it = after.find(path);
+        if (path.find(".Head") != std::string::npos) continue; // headers may be rewritten
+        EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " changed";
+    }
+    ASSERT_FALSE(relaunch.argb.empty());
+    ASSERT_EQ(relaunch.w, finalShot.w);
+    ASSERT_EQ(relaunch.h, finalShot.h);
+    // The drawing shows the same, pixel for pixel (the column may show the pointer's hover).
+    int64_t differ = 0;
+    for (int32_t y = relaunch.h / 6; y < relaunch.h * 5 / 6; ++y)
+        for (int32_t x = relaunch.w / 4; x < relaunch.w * 9 / 10; ++x) {
+            const size_t i = (size_t(y) * size_t(relaunch.w) + size_t(x)) * 4;
+            differ += std::memcmp(&relaunch.argb[i], &finalShot.argb[i], 4) != 0;
+        }
+    EXPECT_EQ(differ, 0) << "the relaunch shows another drawing";
+    KivUiShot_ExpectGolden(relaunch.argb, relaunch.w, relaunch.h,
+                           std::string(KIV_BINARY_DIR) + "/wimblecraw_relaunch.png",
+                           std::string(KIV_SOURCE_DIR) +
+                               "/app/tests/fixtures/wimblecraw_relaunch_golden.png");
+    // What the relaunch wrote back at its quit.
+    gCurrentToolId = gBrushSizeIndex = gStrength = ColorSets::current = gPanelSide = -7;
+    std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_AppSupport2) &&
+                KivFil_ChangeDir(kSettingsFolder, false));
+    LoadSettings();
+    EXPECT_EQ(gCurrentToolId, tool);
+    EXPECT_EQ(gBrushSizeIndex, size);
+    EXPECT_EQ(gStrength, strength);
+    EXPECT_EQ(ColorSets::current, set);
+    EXPECT_EQ(gPanelSide, side);
+    EXPECT_EQ(WipSlots::ids[0], slot0) << "Drawing 1 listed";
+    EXPECT_EQ(WipSlots::ids[1], slot1) << "Drawing 2 listed";
     unsetenv("XDG_PICTURES_DIR");
 }
