@@ -2,6 +2,7 @@
 // background window and the system menu commands.
 #include "app/WimblecrawApp.h"
 
+#include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawLayout.h"
 #include "app/WimblecrawPortfolio.h"
 #include "app/WimblecrawSettings.h"
@@ -29,10 +30,6 @@ constexpr int32_t kWorkingMessage = 2;
 bool gActivationRunning = false;
 double gPreviousFrameTime = 0;
 double gFrameDelta = 0;
-
-// The drawing commands of the system menu; their bodies join with the menus.
-void ClearDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t) {}
-void ExportDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t) {}
 
 } // namespace
 
@@ -151,9 +148,9 @@ void OpenWorkInProgressMenu(KivSysMenuItem* item, const char*, void*) {
 void OnSystemMenuCommand(KivSysMenuItem* item, const char*, void*) {
     if (!item || !gKiv_Desktop) return;
     if (item->tag == kClearTag)
-        gKiv_Desktop->RunWithBusyMessage(ClearDrawingJob, nullptr, item->tag, kWorkingMessage);
+        ClearDrawingJob(nullptr, nullptr, item->tag);
     else if (item->tag == kExportTag)
-        gKiv_Desktop->RunWithBusyMessage(ExportDrawingJob, nullptr, item->tag, kWorkingMessage);
+        ExportDrawingJob(nullptr, nullptr, item->tag);
 }
 
 void ApplySoundSetting() {

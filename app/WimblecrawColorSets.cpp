@@ -204,10 +204,6 @@ ToolColorsPanel* ToolColorsPanel::Get() {
     return gPanel;
 }
 
-void ToolColorsPanel::Draw(cKiv_Window*) {
-    SetColor(QvlStudio_UiColor(7));
-}
-
 int32_t ToolColorsPanel::GetSelectedIndex(int32_t n) {
     n = ClampSet(n < 0 ? ColorSets::current : n);
     int32_t& index = ColorSets::selected[n];

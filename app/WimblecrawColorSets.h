@@ -64,7 +64,7 @@ public:
     // Fills every set never filled and selects the current set's colour (the paint colour).
     ToolColorsPanel();
     ~ToolColorsPanel() override;
-    // Draws nothing yet (docs/seams.md).
+    // The swatches of the current set and three set buttons (WimblecrawColorPanel.cpp).
     void Draw(cKiv_Window* window) override;
 
     // Set n's selected index (n < 0: the current set), drawn at random in the middle of one

@@ -1,5 +1,7 @@
 #include "app/WimblecrawPortfolio.h"
 
+#include "app/WimblecrawDrawingActions.h"
+#include "app/WimblecrawMenus.h"
 #include "app/WimblecrawNamedPalette.h"
 #include "foundation/KivFil.h"
 #include "picture/QvlLayer.h"
@@ -107,13 +109,29 @@ int32_t WipSlots::SlotOf(int32_t uniqueId) {
 
 WorkInProgressMenu::WorkInProgressMenu(intptr_t level) : MenuList(level) {
     SetTitle(level == 1 ? "Work In Progress" : "Current Drawing");
-    if (level != 1)
+    if (level != 1) {
         AddSubmenu("All Work In Progress",
                    "Contains 10 slots for your\runfinished drawings,\rthat "
                    "are automatically\rsaved between sessions.\r\rIf all slots are taken,\ryou "
                    "should 'Export'\rone of them and then\r'Clear' it to make room\rfor a new "
                    "drawing.",
                    Create, 1, 0);
+        AddSeparator(0);
+        AddSubmenu("Layers", "The layer control menu,\rwhere you can switch\rbetween layers.",
+                   LayersMenu::Create, 0, 0);
+        AddSubmenu("Paper Color", "Choose a new\rpaper color.", BackgroundMenu::Create, 0, 0);
+        AddSeparator(0);
+        AddAction("Clear Drawing", "Erase this drawing\rand start over\rfrom scratch.", 0,
+                  ClearDrawingAction, 0, 0);
+        AddSeparator(0);
+        AddAction("Export Drawing",
+                  "The work in progress\ris automatically saved,\rso you don't have\rto use the "
+                  "export function\runtil your drawing\ris finished.\r\rExported drawings\rcan "
+                  "be found in your\rPictures/Photos folder,\rpossibly inside an\rWimblecraw "
+                  "folder.",
+                  1, ExportDrawingAction, 0, 0);
+        AddHelpSection(kHelpSaving, this);
+    }
     Refresh(level);
 }
 
@@ -144,7 +162,7 @@ void WorkInProgressMenu::RefreshSlots() {
         AddItem(started ? WipSlots::names[i] : WipSlots::kNotStarted, WipSlots::kHelp,
                 SelectWipSlotAction, i, 0, 0, id != 0 && id == currentId, 0, 1);
     }
-    // The help section on saving joins here with the help texts.
+    AddHelpSection(kHelpSaving, this);
 }
 
 // ---- Choosing a slot ------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // failed script never hangs the test.
 #pragma once
 
+#include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
@@ -11,10 +13,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 struct KivDrivenRun {
@@ -67,4 +71,24 @@ inline int32_t KivTest_CountPainted(int32_t step) {
             n += a > 0.0f;
         }
     return n;
+}
+
+// The window as X shows it, as bytes A, R, G, B from the top row down, through a PNG of that
+// name in the build folder; empty when it could not be had.
+inline std::vector<uint8_t> KivTest_GrabWindow(const std::string& window, const char* pngName,
+                                               int32_t* w, int32_t* h) {
+    const std::string path = std::string(KIV_BINARY_DIR) + "/" + pngName;
+    KivTest_Shell("import -window " + window + " png:" + path);
+    const std::string png = KivTestHome::Get(path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+    if (png.empty() || !KivHost_ProbeImage(bytes, png.size(), w, h)) return {};
+    std::vector<float> rgba(size_t(*w) * size_t(*h) * 4);
+    if (!KivHost_DecodeImage(bytes, png.size(), *w, *h, rgba.data())) return {};
+    std::vector<uint8_t> argb(rgba.size());
+    for (size_t i = 0; i < size_t(*w) * size_t(*h); ++i) {
+        argb[4 * i] = 255;
+        for (int c = 0; c < 3; ++c)
+            argb[4 * i + 1 + size_t(c)] = uint8_t(std::lround(rgba[4 * i + size_t(c)] * 255));
+    }
+    return argb;
 }

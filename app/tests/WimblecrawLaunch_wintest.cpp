@@ -131,24 +131,6 @@ void Frame() {
     }
 }
 
-// The window as X shows it, as bytes A, R, G, B from the top row down.
-std::vector<uint8_t> GrabWindow(const std::string& window, int32_t* w, int32_t* h) {
-    const std::string path = std::string(KIV_BINARY_DIR) + "/wimblecraw_grab.png";
-    KivTest_Shell("import -window " + window + " png:" + path);
-    const std::string png = KivTestHome::Get(path);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
-    if (png.empty() || !KivHost_ProbeImage(bytes, png.size(), w, h)) return {};
-    std::vector<float> rgba(size_t(*w) * *h * 4);
-    if (!KivHost_DecodeImage(bytes, png.size(), *w, *h, rgba.data())) return {};
-    std::vector<uint8_t> argb(rgba.size());
-    for (size_t i = 0; i < size_t(*w) * *h; ++i) {
-        argb[4 * i] = 255;
-        for (int c = 0; c < 3; ++c)
-            argb[4 * i + 1 + c] = uint8_t(std::lround(rgba[4 * i + c] * 255));
-    }
-    return argb;
-}
-
 bool WaitFound(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!gStepFound) {
@@ -208,7 +190,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // The drawing a few frames after the start-up finished.
-        shot = GrabWindow(w, &shotW, &shotH);
+        shot = KivTest_GrabWindow(w, "wimblecraw_grab.png", &shotW, &shotH);
         for (int s = 0; s < kStepCount; ++s) {
             gStepFound = false;
             gStep = s;
@@ -230,7 +212,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         << "\"";
     EXPECT_FALSE(run.forced) << "\"Quit\" did not end the program";
     EXPECT_EQ(run.rc, 0);
-    EXPECT_EQ(gSlotItems.load(), 10);
+    EXPECT_EQ(gSlotItems.load(), 12) << "ten slots, a separator and the help on saving";
     EXPECT_EQ(gSlot0Label, "not started yet") << "the new drawing, blank, in slot 1";
     EXPECT_EQ(gUndoEnabled.load(), 0);
     EXPECT_EQ(gRedoEnabled.load(), 0);

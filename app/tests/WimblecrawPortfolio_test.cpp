@@ -2,7 +2,9 @@
 // screen (turned, padded or kept), topped up to three colour layers and centred; the storage
 // reserve; the slot menu's refresh; choosing a slot; the export name.
 #include "app/WimblecrawPortfolio.h"
+#include "app/tests/WimblecrawPortfolioScene.h"
 
+#include "app/WimblecrawMenus.h"
 #include "app/WimblecrawNamedPalette.h"
 #include "foundation/KivHandle.h"
 #include "host/testing/KivTestHome.h"
@@ -22,64 +24,6 @@
 #include <vector>
 
 namespace {
-
-using wimblecraw::WipSlots;
-
-class ScreenPortfolio : public wimblecraw::Portfolio {
-public:
-    int32_t screenW = 1024, screenH = 768;
-    bool refuseNew = false; // as when memory or storage is refused
-    void GetDefaultPicSize(int32_t* w, int32_t* h) override { *w = screenW, *h = screenH; }
-    c_QvlPic* NewDefaultPic() override {
-        return refuseNew ? nullptr : wimblecraw::Portfolio::NewDefaultPic();
-    }
-};
-
-class WimblecrawPortfolio : public ::testing::Test {
-protected:
-    KivTestHome home;
-    std::unique_ptr<ScreenPortfolio> portfolio;
-    void SetUp() override {
-        InitMathTables(nullptr);
-        KivHandle_InitTable();
-        portfolio = std::make_unique<ScreenPortfolio>();
-        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
-    }
-    void TearDown() override {
-        KivDesktop_ResetForTests();
-        portfolio->DestroyAllForTests();
-        loose.clear();
-        portfolio.reset();
-        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
-        KivHandle_FreeAll();
-    }
-    std::vector<std::unique_ptr<c_QvlPic>> loose;
-    // A picture of one colour layer outside the portfolio, drawn on when `drawn`.
-    c_QvlPic* Loose(int32_t w, int32_t h, bool drawn) {
-        loose.push_back(std::make_unique<c_QvlPic>(w, h));
-        Draw(loose.back()->NewGfxLayer(), drawn);
-        return loose.back().get();
-    }
-    // A picture of the portfolio (made current, so loaded and topped up).
-    c_QvlPic* Picture(int32_t w, int32_t h, bool drawn) {
-        c_QvlPic* pic = portfolio->NewPic("Test", w, h, kQvlPicAtEnd);
-        Draw(pic->NewGfxLayer(), drawn);
-        return pic;
-    }
-    static void Draw(c_QvlLayer* layer, bool drawn) {
-        if (drawn) {
-            layer->Pack(false);
-            KivHandle_Ptr<float>(layer->pixels)[3] = 1.0f; // one opaque pixel
-            layer->SetChanged(true);
-            layer->Pack(true);
-        }
-    }
-    static std::vector<std::string> LayerNames(const c_QvlPic* pic) {
-        std::vector<std::string> names;
-        for (const c_QvlLayer* l = pic->bottomLayer; l; l = l->above) names.push_back(l->name);
-        return names;
-    }
-};
 
 TEST_F(WimblecrawPortfolio, ALoadedPictureIsFittedToTheScreenOnlyWhileBlank) {
     struct Case {
@@ -190,7 +134,11 @@ TEST_F(WimblecrawPortfolio, TheSlotMenuRefresh) {
         std::copy(c.before.begin(), c.before.end(), WipSlots::ids);
         wimblecraw::WorkInProgressMenu menu(1);
         EXPECT_STREQ(menu.GetTitle(), "Work In Progress");
-        ASSERT_EQ(menu.GetCount(), 10) << c.name;
+        // The ten slots, then the help on saving.
+        ASSERT_EQ(menu.GetCount(), 12) << c.name;
+        EXPECT_EQ(menu.ItemAt(10)->kind, kKivMenuSeparator);
+        EXPECT_STREQ(menu.ItemAt(11)->label, "Need Help?");
+        EXPECT_EQ(menu.ItemAt(11)->argument, intptr_t(wimblecraw::HelpText(4)));
         for (int32_t i = 0; i < 10; ++i) {
             EXPECT_EQ(WipSlots::ids[i], c.after[size_t(i)]) << c.name << " slot " << i;
             const KivMenuItem* item = menu.ItemAt(i);

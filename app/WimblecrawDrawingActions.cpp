@@ -1,0 +1,136 @@
+#include "app/WimblecrawDrawingActions.h"
+
+#include "app/WimblecrawNamedPalette.h"
+#include "app/WimblecrawPortfolio.h"
+#include "foundation/KivTime.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlServices.h"
+#include "picture/QvlUndo.h"
+#include "ui/KivDesktop.h"
+
+namespace wimblecraw {
+
+namespace {
+
+constexpr int32_t kWorkingMessage = 2;
+
+// Queues the job; true when the caller is the job being run and must do the work now. The
+// job is queued without the window: it needs only its value, and the menu closes at once.
+bool RunNow(KivBusyJob job, intptr_t value) {
+    return gKiv_Desktop &&
+           gKiv_Desktop->RunWithBusyMessage(job, nullptr, value, kWorkingMessage) == kKivBusyRunNow;
+}
+
+intptr_t ZoneValue(const KivMouseZone* zone) {
+    return zone ? zone->id : 0;
+}
+
+} // namespace
+
+// --- Clear and export
+
+void ClearLayerAction(cKiv_Window*, KivMouseZone* zone) {
+    ClearLayerJob(nullptr, nullptr, ZoneValue(zone));
+}
+
+void ClearDrawingAction(cKiv_Window*, KivMouseZone* zone) {
+    ClearDrawingJob(nullptr, nullptr, ZoneValue(zone));
+}
+
+void ExportDrawingAction(cKiv_Window*, KivMouseZone* zone) {
+    ExportDrawingJob(nullptr, nullptr, ZoneValue(zone));
+}
+
+void ClearLayerJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (!pic || !pic->GetCurrentLayer()) return;
+    if (RunNow(ClearLayerJob, value)) ClearCurrentLayer();
+}
+
+void ClearDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
+    if (!c_QvlPortfolio::CurrentPic()) return;
+    if (RunNow(ClearDrawingJob, value)) ClearCurrentDrawing();
+}
+
+void ExportDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
+    if (RunNow(ExportDrawingJob, value)) ExportCurrentDrawing(KivTime_SecondsSinceReference());
+}
+
+void ClearCurrentLayer() {
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
+    if (!layer) return;
+    layer->AddChangedRect(0, 0, pic->width, pic->height);
+    if (pic->undo) pic->undo->AddStep(kQvlUndoRect, 0);
+    // Recording may end a stroke, which can change the current layer's pointer.
+    layer = pic->GetCurrentLayer();
+    if (!layer) return;
+    layer->Clear();
+    layer->SetChanged(true);
+    pic->dirty = 1;
+    pic->DropWorkMap();
+    layer->DropBackup();
+    layer->dirtyRect.set = 0;
+    layer->alphaLockRect.set = 0;
+    QvlPicView_SetRebuild();
+}
+
+void ClearCurrentDrawing() {
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (!pic) return;
+    if (pic->undo) pic->undo->AddStep(kQvlUndoWhole, 0);
+    // A whole-picture step may end a stroke; the picture object stays the same.
+    pic = c_QvlPortfolio::CurrentPic();
+    if (!pic || !pic->GetFirstLayer()) return;
+    for (c_QvlLayer* l = pic->GetFirstLayer(); l; l = l->GetNext()) {
+        l->Clear();
+        l->SetChanged(true);
+    }
+    pic->dirty = 1;
+    pic->DropWorkMap();
+    if (c_QvlLayer* l = pic->GetCurrentLayer()) l->DropBackup();
+    // Fits the blank drawing to this screen and restores its three colour layers.
+    if (pic->portfolio) pic->portfolio->OnPicLoaded(pic);
+    QvlPicView_SetRebuild();
+}
+
+bool ExportCurrentDrawing(uint32_t seconds) {
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    cQvl_Export* exporter = cQvl_Export::Get();
+    if (!pic || !exporter) return false;
+    exporter->SetOutputPath(ExportName(pic, seconds).c_str());
+    static const QvlExportOptions kPng = {kQvlFilePng, 0, 0, 0, 0};
+    return exporter->Export(pic, &kPng);
+}
+
+// --- Layer and paper
+
+void SelectLayerAction(cKiv_Window*, KivMouseZone* zone) {
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (!pic || !zone) return;
+    const int32_t n = pic->CountLayers();
+    if (n <= 0) return;
+    int32_t k = int32_t(zone->intArg);
+    if (k >= n) k = n - 1;
+    if (k < 0) k = 0;
+    c_QvlLayer* layer = pic->GetFirstLayer();
+    for (int32_t i = 0; i < k && layer; ++i) layer = layer->GetNext();
+    if (!layer) return;
+    const bool wasHidden = layer->IsHidden();
+    pic->SetCurrentLayer(layer);
+    if (wasHidden) QvlPicView_SetRebuild();
+}
+
+void SetPaperColorAction(cKiv_Window*, KivMouseZone* zone) {
+    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (!pic || !zone) return;
+    if (pic->undo) pic->undo->AddStep(kQvlUndoSettings, 0);
+    NamedPalette::GetRgb(NamedPalette::Get(), int32_t(zone->intArg), &pic->paperR, &pic->paperG,
+                         &pic->paperB);
+    QvlPicView_SetRebuild();
+    pic->dirty = 1;
+}
+
+} // namespace wimblecraw

@@ -1,0 +1,35 @@
+// What the menus do to the current drawing: clear a layer or the drawing, export it, choose
+// its layer and its paper colour. Clear and export run one frame later behind the busy
+// message; the job needs only its value, never the menu's zone (the menu may be gone).
+#pragma once
+
+#include <cstdint>
+
+class cKiv_Window;
+struct KivMouseZone;
+
+namespace wimblecraw {
+
+// Zone callbacks (the value is the zone's id); the system menu calls the jobs directly with
+// no window and its command tag.
+void ClearLayerAction(cKiv_Window* window, KivMouseZone* zone);
+void ClearDrawingAction(cKiv_Window* window, KivMouseZone* zone);
+void ExportDrawingAction(cKiv_Window* window, KivMouseZone* zone);
+// The busy jobs: queue themselves, then do the work when the desktop runs them.
+void ClearLayerJob(cKiv_Window* window, KivMouseZone* zone, intptr_t value);
+void ClearDrawingJob(cKiv_Window* window, KivMouseZone* zone, intptr_t value);
+void ExportDrawingJob(cKiv_Window* window, KivMouseZone* zone, intptr_t value);
+
+// The work itself. Each changes nothing without a current picture (a layer for the first).
+void ClearCurrentLayer();
+void ClearCurrentDrawing();
+// Writes "<slot or picture name> (<seconds>).png" into the export folder; false when nothing
+// was written (no picture or exporter, or the write failed).
+bool ExportCurrentDrawing(uint32_t seconds);
+
+// Menu items: the layer at the argument's position from the bottom (the top one when there
+// are fewer); the named palette colour of the argument as paper.
+void SelectLayerAction(cKiv_Window* window, KivMouseZone* zone);
+void SetPaperColorAction(cKiv_Window* window, KivMouseZone* zone);
+
+} // namespace wimblecraw

@@ -1,0 +1,422 @@
+// The whole drawing application on a 1024 x 768 display of its own under a temporary home
+// whose XDG Pictures folder is elsewhere, driven only by real X input: a stroke; a swatch; the
+// Colors menu and a colour picked by name; the layers menu; undo and redo by the keys; the
+// paper from a named colour and from the current colour; "Drawing 2" and back; the export,
+// whose PNG is read back; and "Quit". The frames find where each button or menu row was drawn.
+#include <gtest/gtest.h>
+
+#include "app/WimblecrawApp.h"
+#include "app/WimblecrawColorPanel.h"
+#include "app/WimblecrawColorSets.h"
+#include "app/WimblecrawColorsMenu.h"
+#include "app/WimblecrawDrawingActions.h"
+#include "app/WimblecrawMenus.h"
+#include "app/WimblecrawPanels.h"
+#include "app/WimblecrawLayout.h"
+#include "app/WimblecrawPortfolio.h"
+#include "app/WimblecrawSettings.h"
+#include "app/WimblecrawToolChoice.h"
+#include "foundation/KivFil.h"
+#include "app/WimblecrawToolBox.h"
+#include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawOwnDisplay.h"
+#include "foundation/KivRandom.h"
+#include "host/HostImage.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
+#include "picture/QvlLayer.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
+#include "picture/QvlUndo.h"
+#include "platform/KivGL.h"
+#include "platform/KivGrund.h"
+#include "platform/KivShellServices.h"
+#include "studio/QvlColorPanels.h"
+#include "studio/QvlColorsMenu.h"
+#include "studio/QvlLayerControls.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivMenuWindow.h"
+#include "ui/KivMouseSurface.h"
+#include "ui/KivUiShell.h"
+#include "ui/KivWindow.h"
+#include "ui/tests/KivUiShot.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <map>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace wimblecraw;
+namespace fs = std::filesystem;
+
+// What the driver looks for: a zone with this callback and int argument (and pointer
+// argument, when asked) in any window; the frame publishes where it was drawn.
+struct Wanted {
+    KivZoneCallback callback = nullptr;
+    intptr_t argument = 0;
+    bool anyArgument = false;
+    bool withPointer = false;
+    void* pointer = nullptr;
+};
+std::mutex gWantedLock;
+Wanted gWanted;
+std::atomic<int> gX{-1}, gY{-1};
+std::atomic<int> gStartupFrames{0};
+
+// Seen on the main thread each frame.
+std::atomic<int> gPainted{-1}, gLayerIndex{-1}, gUndoCount{-1}, gSelected{-1};
+std::atomic<uint32_t> gPaper{0}, gPaint{0}, gSelectedColor{0};
+std::atomic<int> gPicId{0};
+std::atomic<intptr_t> gFrontFactory{0};
+
+uint32_t Pack(const float* c) {
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i)
+        v = v << 8 | uint32_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255));
+    return v;
+}
+
+bool Matches(const KivMouseZone* z, const Wanted& w) {
+    return z && z->callback == w.callback && (w.anyArgument || z->intArg == w.argument) &&
+           (!w.withPointer || z->ptrArg == w.pointer);
+}
+
+void FindWanted() {
+    Wanted w;
+    {
+        std::lock_guard<std::mutex> lock(gWantedLock);
+        w = gWanted;
+    }
+    gX = gY = -1;
+    if (!w.callback || !gKiv_Desktop) return;
+    // Front to back: the menu just opened wins over the panels behind it.
+    for (cKiv_Window* win = gKiv_Desktop->GetFrontMost(); win; win = win->GetNextBehind()) {
+        if (win->IsHidden()) continue;
+        cKiv_MouseSurface* s = win->GetMouseSurface();
+        for (int32_t base : {1, int32_t(kKivZoneOk)})
+            for (int32_t id = base; id < base + 300; ++id) {
+                const KivMouseZone* z = s->FindZone(id);
+                if (!Matches(z, w)) continue;
+                float x, y, ww, hh;
+                win->GetRect(&x, &y, &ww, &hh);
+                const float h = float(KivGL_ViewSize.height);
+                gX = int((x + z->x + KivGL_ViewPlane.width / 2) * h);
+                gY = int((0.5f - (y + z->y)) * h);
+                return;
+            }
+    }
+}
+
+void Frame() {
+    // The colour sets are drawn from the random generator on the first frame: a known state
+    // keeps the screenshots the same from run to run.
+    if (gStartupFrames == 0 && !ToolColorsPanel::Get()) KivRandom_SetState(0x0badc0ffee123457ull);
+    OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (portfolio && portfolio->startupCounter == 1) ++gStartupFrames;
+    FindWanted();
+    if (const c_QvlPic* pic = c_QvlPortfolio::CurrentPic()) {
+        const float paper[3] = {pic->paperR, pic->paperG, pic->paperB};
+        gPaper = Pack(paper);
+        gLayerIndex = CurrentLayerIndex(nullptr);
+        gUndoCount = pic->undo ? pic->undo->UndoCount() : -1;
+        gPicId = pic->uniqueId;
+    }
+    if (ToolBox* box = ToolBox::Get()) gPaint = Pack(box->paint.primary);
+    if (ToolColorsPanel* panel = ToolColorsPanel::Get()) {
+        gSelected = panel->GetSelectedIndex(-1);
+        gSelectedColor = Pack(GetSelectedColor());
+    }
+    // The front-most menu (the click window stays in front of everything).
+    intptr_t front = 0;
+    for (cKiv_Window* win = gKiv_Desktop ? gKiv_Desktop->GetFrontMost() : nullptr; win && !front;
+         win = win->GetNextBehind())
+        if (auto* menu = dynamic_cast<cKiv_Window_Lite*>(win); menu && !menu->IsHidden())
+            front = reinterpret_cast<intptr_t>(menu->GetFactory());
+    gFrontFactory = front;
+    if (gStartupFrames % 10 == 0) gPainted = KivTest_CountPainted(4);
+}
+
+void Wait(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Clicks the zone once a frame has drawn it; false when none did within two seconds.
+bool ClickZone(const std::string& w, const Wanted& wanted) {
+    {
+        std::lock_guard<std::mutex> lock(gWantedLock);
+        gWanted = wanted;
+    }
+    gX = -1;
+    int x = -1, y = -1;
+    for (int i = 0; i < 100 && (x < 0 || y < 0); ++i) {
+        Wait(20);
+        x = gX, y = gY;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gWantedLock);
+        gWanted = {};
+    }
+    if (x < 0 || y < 0) return false;
+    KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
+                  std::to_string(y) + " click 1");
+    Wait(350);
+    return true;
+}
+
+Wanted Submenu(KivMenuFactory factory, intptr_t level) {
+    return {cKiv_Window_Lite::OpenSubmenuFromZone, reinterpret_cast<intptr_t>(factory), false, true,
+            reinterpret_cast<void*>(level)};
+}
+
+Wanted Item(KivZoneCallback callback, intptr_t argument) {
+    return {callback, argument};
+}
+
+struct Shot {
+    std::vector<uint8_t> argb;
+    int32_t w = 0, h = 0;
+};
+
+// Every file of the portfolio folder (the drawings' headers and layer files) by path.
+std::map<std::string, std::string> PortfolioFiles(const std::string& home) {
+    std::map<std::string, std::string> files;
+    const fs::path root = fs::path(home) / ".local/share/Kivlane/Wimblecraw_Stuff/Portfolio";
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().string().find("/Undo") == std::string::npos)
+            files[fs::relative(it->path(), root).string()] = KivTestHome::Get(it->path().string());
+    return files;
+}
+
+void StartProgram() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    gStartupFrames = 0;
+    Start();
+    KivShellServices services{.OnFrame = Frame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
+}
+
+} // namespace
+
+TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    KivTestHome home;
+    const std::string pictures = home.Path("Images");
+    fs::create_directories(pictures);
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    StartProgram();
+
+    std::atomic<int> step{0};
+    std::atomic<int> painted{-1}, swatchPaint{-1}, colorsMenu{0}, pickedKept{0}, layer{-1};
+    std::atomic<int> undoBefore{-1}, undone{-1}, redone{-1}, paperNamed{0}, paperCurrent{0};
+    std::atomic<int> otherDrawing{0}, backAgain{0};
+    std::atomic<bool> quitClicked{false};
+    Shot colorsShot, finalShot;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);
+        // A stroke.
+        const int painted0 = gPainted;
+        KivTest_Stroke(w, 300, 200, 600, 320);
+        Wait(400);
+        painted = gPainted - painted0;
+        step = 1;
+        // Another swatch paints with its colour.
+        const int next = (gSelected + 1) % 24;
+        if (!ClickZone(w, Item(OnColorButton, next))) return;
+        swatchPaint = gSelected == next && gPaint == gSelectedColor;
+        step = 2;
+        // The selected swatch opens the Colors menu; a blue picked by name is kept in the set.
+        if (!ClickZone(w, Item(OnColorButton, next))) return;
+        colorsMenu = gFrontFactory == reinterpret_cast<intptr_t>(&ColorsMenu::Create);
+        colorsShot.argb =
+            KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &colorsShot.w, &colorsShot.h);
+        step = 3;
+        if (!ClickZone(w, Submenu(ColorsMenu::Create, 1))) return;
+        if (!ClickZone(w, Submenu(kiv::tool::qvl::ColorsMenuList::Create, 6))) return;
+        Wanted anyBlue{QvlPickColorItem, 0, true};
+        if (!ClickZone(w, anyBlue)) return;
+        Wait(200);
+        pickedKept = gPaint == gSelectedColor && (gPaint & 0xFF) > ((gPaint >> 16) & 0xFF);
+        step = 4;
+        // The layers menu.
+        if (!ClickZone(w, Submenu(LayersMenu::Create, 0))) return;
+        if (!ClickZone(w, Item(SelectLayerAction, 0))) return;
+        layer = gLayerIndex.load();
+        step = 5;
+        // Undo and redo by the keys.
+        undoBefore = gUndoCount.load();
+        KivTest_Shell("xdotool key ctrl+z");
+        Wait(500);
+        undone = gUndoCount.load();
+        KivTest_Shell("xdotool key ctrl+shift+z");
+        Wait(500);
+        redone = gUndoCount.load();
+        step = 6;
+        // The paper: "White", then the current colour.
+        if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
+        if (!ClickZone(w, Submenu(BackgroundMenu::Create, 0))) return;
+        if (!ClickZone(w, Item(SetPaperColorAction, 294))) return;
+        paperNamed = gPaper == 0xFFFFFFu;
+        if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
+        if (!ClickZone(w, Submenu(BackgroundMenu::Create, 0))) return;
+        if (!ClickZone(w, Item(QvlUsePaintColorAsPaper, 0))) return;
+        paperCurrent = gPaper == gPaint;
+        step = 7;
+        // "Drawing 2" and back.
+        const int first = gPicId;
+        if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
+        if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 1))) return;
+        if (!ClickZone(w, Item(SelectWipSlotAction, 1))) return;
+        Wait(500);
+        otherDrawing = gPicId != first;
+        if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
+        if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 1))) return;
+        if (!ClickZone(w, Item(SelectWipSlotAction, 0))) return;
+        Wait(500);
+        backAgain = gPicId == first;
+        step = 8;
+        // Export.
+        if (!ClickZone(w, Submenu(StandardMenu::Create, 2))) return;
+        if (!ClickZone(w, Item(ExportDrawingAction, 0))) return;
+        Wait(800);
+        finalShot.argb =
+            KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &finalShot.w, &finalShot.h);
+        step = 9;
+        // Quit.
+        if (!ClickZone(w, Submenu(StandardMenu::Create, 3))) return;
+        quitClicked = ClickZone(w, Item(QuitAction, 0));
+    });
+    KivGrund_SetShellServices({});
+
+    EXPECT_EQ(step.load(), 9) << "stopped after step " << step.load();
+    EXPECT_TRUE(quitClicked.load());
+    EXPECT_FALSE(run.forced) << "\"Quit\" did not end the program";
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_GT(painted.load(), 20) << "the stroke";
+    EXPECT_EQ(swatchPaint.load(), 1) << "a swatch paints with its colour";
+    EXPECT_EQ(colorsMenu.load(), 1) << "the selected swatch opens the Colors menu";
+    EXPECT_EQ(pickedKept.load(), 1) << "a blue picked by name is the selected colour";
+    EXPECT_EQ(layer.load(), 0) << "Background Layer";
+    EXPECT_GT(undoBefore.load(), 0);
+    EXPECT_EQ(undone.load(), undoBefore.load() - 1);
+    EXPECT_EQ(redone.load(), undoBefore.load());
+    EXPECT_EQ(paperNamed.load(), 1);
+    EXPECT_EQ(paperCurrent.load(), 1);
+    EXPECT_EQ(otherDrawing.load(), 1);
+    EXPECT_EQ(backAgain.load(), 1);
+
+    // The export: one PNG in the XDG Pictures folder, at the drawing's size and opaque.
+    const fs::path folder = fs::path(pictures) / "Wimblecraw";
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Drawing 1 (", 0), 0u) << files[0];
+    const std::string png = KivTestHome::Get(files[0].string());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+    int32_t pw = 0, ph = 0;
+    ASSERT_TRUE(KivHost_ProbeImage(bytes, png.size(), &pw, &ph));
+    EXPECT_EQ(pw, 1024);
+    EXPECT_EQ(ph, 768);
+    std::vector<float> rgba(size_t(pw) * size_t(ph) * 4);
+    ASSERT_TRUE(KivHost_DecodeImage(bytes, png.size(), pw, ph, rgba.data()));
+    int opaque = 0, differs = 0;
+    const float* corner = rgba.data();
+    for (size_t i = 0; i < size_t(pw) * size_t(ph); i += 97) {
+        opaque += rgba[4 * i + 3] == 1.0f;
+        differs +=
+            std::fabs(rgba[4 * i] - corner[0]) + std::fabs(rgba[4 * i + 2] - corner[2]) > 0.1f;
+    }
+    EXPECT_EQ(opaque, int((size_t(pw) * size_t(ph) + 96) / 97)) << "opaque";
+    EXPECT_GT(differs, 5) << "the stroke shows over the paper";
+
+    ASSERT_FALSE(colorsShot.argb.empty());
+    KivUiShot_ExpectGolden(colorsShot.argb, colorsShot.w, colorsShot.h,
+                           std::string(KIV_BINARY_DIR) + "/wimblecraw_colors_menu.png",
+                           std::string(KIV_SOURCE_DIR) +
+                               "/app/tests/fixtures/wimblecraw_colors_menu_golden.png");
+    ASSERT_FALSE(finalShot.argb.empty());
+    KivUiShot_ExpectGolden(finalShot.argb, finalShot.w, finalShot.h,
+                           std::string(KIV_BINARY_DIR) + "/wimblecraw_complete.png",
+                           std::string(KIV_SOURCE_DIR) +
+                               "/app/tests/fixtures/wimblecraw_complete_golden.png");
+
+    // The relaunch, as its own process: the same drawing, pixel for pixel, and the settings.
+    const int32_t tool = gCurrentToolId, size = gBrushSizeIndex, strength = gStrength;
+    const int32_t set = ColorSets::current, side = gPanelSide, slot0 = WipSlots::ids[0];
+    const int32_t slot1 = WipSlots::ids[1];
+    EXPECT_NE(slot0, 0);
+    EXPECT_NE(slot1, 0);
+    const auto before = PortfolioFiles(home.Path(""));
+    EXPECT_FALSE(before.empty());
+    const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 20);
+    EXPECT_NE(again, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Shot relaunch;
+    if (again)
+        relaunch.argb = KivTest_GrabWindow(std::to_string(again), "wimblecraw_relaunch_grab.png",
+                                           &relaunch.w, &relaunch.h);
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto after = PortfolioFiles(home.Path(""));
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, bytes] : before) {
+        const auto it = after.find(path);
+        if (path.find(".Head") != std::string::npos) continue; // headers may be rewritten
+        EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " changed";
+    }
+    ASSERT_FALSE(relaunch.argb.empty());
+    ASSERT_EQ(relaunch.w, finalShot.w);
+    ASSERT_EQ(relaunch.h, finalShot.h);
+    // The drawing shows the same, pixel for pixel (the column may show the pointer's hover).
+    int64_t differ = 0;
+    for (int32_t y = relaunch.h / 6; y < relaunch.h * 5 / 6; ++y)
+        for (int32_t x = relaunch.w / 4; x < relaunch.w * 9 / 10; ++x) {
+            const size_t i = (size_t(y) * size_t(relaunch.w) + size_t(x)) * 4;
+            differ += std::memcmp(&relaunch.argb[i], &finalShot.argb[i], 4) != 0;
+        }
+    EXPECT_EQ(differ, 0) << "the relaunch shows another drawing";
+    KivUiShot_ExpectGolden(relaunch.argb, relaunch.w, relaunch.h,
+                           std::string(KIV_BINARY_DIR) + "/wimblecraw_relaunch.png",
+                           std::string(KIV_SOURCE_DIR) +
+                               "/app/tests/fixtures/wimblecraw_relaunch_golden.png");
+    // What the relaunch wrote back at its quit.
+    gCurrentToolId = gBrushSizeIndex = gStrength = ColorSets::current = gPanelSide = -7;
+    std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_AppSupport2) &&
+                KivFil_ChangeDir(kSettingsFolder, false));
+    LoadSettings();
+    EXPECT_EQ(gCurrentToolId, tool);
+    EXPECT_EQ(gBrushSizeIndex, size);
+    EXPECT_EQ(gStrength, strength);
+    EXPECT_EQ(ColorSets::current, set);
+    EXPECT_EQ(gPanelSide, side);
+    EXPECT_EQ(WipSlots::ids[0], slot0) << "Drawing 1 listed";
+    EXPECT_EQ(WipSlots::ids[1], slot1) << "Drawing 2 listed";
+    unsetenv("XDG_PICTURES_DIR");
+}
