@@ -133,7 +133,7 @@ int32_t cKiv_InterfaceGadget::AddClickZone(int32_t id, int32_t side, int32_t row
     const float h = RowsHeight(rows);
     zoneButton_->SetZoneArgs(intArg, ptrArg);
     const int32_t state = zoneButton_->InvisibleZone(x, RowY(rowCursor_) - h / 2, w, h, help,
-                                                     TakeId(id), callback, intArg, ptrArg);
+                                                     TakeId(id), callback, intArg);
     zoneButton_->SetZoneArgs(0, nullptr);
     return state;
 }

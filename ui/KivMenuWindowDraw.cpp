@@ -114,7 +114,7 @@ float cKiv_Window_Lite::RowZone(float y, float w, float h, const char* help, int
     cKiv_SimpleButton* row = KivMenu_Shared().row;
     row->SetZoneArgs(intArg, ptrArg);
     if (enabled && itemCursor_) KivUi_SetNextZoneCursor(*itemCursor_);
-    row->InvisibleZone(0, y, w, h, help, id, enabled ? cb : nullptr, intArg, ptrArg);
+    row->InvisibleZone(0, y, w, h, help, id, enabled ? cb : nullptr, intArg);
     const KivMouseZone* z = gKiv_MouseSurface ? gKiv_MouseSurface->FindZone(id) : nullptr;
     return z ? float(z->glow) : 0;
 }
