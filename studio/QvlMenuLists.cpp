@@ -63,22 +63,6 @@ MenuList* PortfolioMenuList::Create(intptr_t level) {
 }
 void PortfolioMenuList::Refresh(intptr_t) {}
 
-PicOpsMenuList::PicOpsMenuList(intptr_t level) : MenuList(level) {
-    TitleOnly(this, 0, "Picture Operations");
-}
-MenuList* PicOpsMenuList::Create(intptr_t level) {
-    return QvlMakeMenu<PicOpsMenuList>(level);
-}
-void PicOpsMenuList::Refresh(intptr_t) {}
-
-LayerOpsMenuList::LayerOpsMenuList(intptr_t level) : MenuList(level) {
-    TitleOnly(this, 0, "Layer Operations");
-}
-MenuList* LayerOpsMenuList::Create(intptr_t level) {
-    return QvlMakeMenu<LayerOpsMenuList>(level);
-}
-void LayerOpsMenuList::Refresh(intptr_t) {}
-
 EffectsMenuList::EffectsMenuList(intptr_t level) : MenuList(level) {
     TitleOnly(this, level, "Effects", kEffectsSections);
 }
