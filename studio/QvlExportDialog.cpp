@@ -186,14 +186,15 @@ void QvlExportDialog(cKiv_Window* w) {
             "Save Transparency:", "Whether to save the picture's transparency (if any), or not.");
     g->SetRow(float(l.infoRow));
     g->AllocateFraction(-1, 0.5f);
-    g->DrawTextBlock(-1, 3, 0, 0, l.info, 0, 0, 1, 0, 1);
+    // The left half holds the type group: the text goes into the rest of the row.
+    g->DrawTextBlock(0, 3, 0, 0, l.info, 0, 0, 1, 0, 1);
     g->SetRow(11);
     g->DrawTextBlock(0, 2, 0, 0,
                      "Any images you export can be found\r"
                      "inside the 'Export' folder\r"
                      "in the 'DuvaruzOdazodi_Stuff' folder\r"
                      "located in your documents folder.",
-                     0, 0, 1, 0, 1);
+                     0, 0, 1, 1, 0.22f);
     g->AddOkCancelButtons(nullptr, nullptr, QvlExportAction, 0, &s);
 }
 

@@ -93,14 +93,14 @@ void QvlDestroyPictureDialog(cKiv_Window* w) {
                          "Keep in mind that you can't destroy the current\r"
                          "picture (unless you first create a new),\r"
                          "since the portfolio can't be empty!",
-                         0, 0, 1, 0, 1);
+                         0, 0, 1, 1, 0.22f);
         g->AddCloseButton();
         return;
     }
     g->DrawTextBlock(0, 1, 0, 0,
                      "Undo will NOT bring the picture back!\r"
                      "Do you really want to destroy the pic?",
-                     0, 0, 1, 0, 1);
+                     0, 0, 1, 1, 0.45f);
     g->AddToggleDefault(1, 2.5f, kGroupId, &r.confirmed, "Yes",
                         "Do you really want to destroy this picture (Undo will not work)?", nullptr,
                         nullptr);
@@ -138,26 +138,28 @@ void QvlImportInfoDialog(cKiv_Window* w) {
     cKiv_InterfaceGadget* g = w ? QvlDialogGadget(w) : nullptr;
     if (!g) return;
     g->BeginWindow(w, "Import Picture(s)", 3, 11, 1);
-    g->DrawTextInColumn("In your documents folder,\r"
-                        "please find the folder 'DuvaruzOdazodi_Stuff'.\r"
-                        "Inside that, there's a folder called 'Import'.\r"
-                        "Any supported image files you drop in this folder\r"
-                        "will be imported into Quarvel Painter.\r"
-                        "Here's how to do it:\r"
-                        "\r"
-                        "(1) Put one or more image files (use copies, since they\r"
-                        "will be deleted afterwards) in the 'Import' folder.\r"
-                        "\r"
-                        "(2) Start Quarvel Painter (or go back to it, if it's already\r"
-                        "running in the background) and the image(s) will be\r"
-                        "imported into the internal portfolio.\r"
-                        "\r"
-                        "Supported file formats:\r"
-                        "Quarvel Painter v1-v2 and v3 files,\r"
-                        "PNG, Jpeg\xA4\xA4Hm\xA4\xA4WsTM\xA4\xA4w\xA4\xA4h, Tiff, "
-                        "Photoshop\xA4\xA4Hm(R)\xA4\xA4h PSD,\r"
-                        "Portable Float Map, Radiance RGBE,\r"
-                        "Targa\xA4\xA4Hm\xA4\xA4WsTM\xA4\xA4w\xA4\xA4h, GIF, Bitmap BMP.",
-                        1, 1);
+    // Nineteen lines over ten rows.
+    g->DrawTextBlock(0, 10, 0, 0,
+                     "In your documents folder,\r"
+                     "please find the folder 'DuvaruzOdazodi_Stuff'.\r"
+                     "Inside that, there's a folder called 'Import'.\r"
+                     "Any supported image files you drop in this folder\r"
+                     "will be imported into Quarvel Painter.\r"
+                     "Here's how to do it:\r"
+                     "\r"
+                     "(1) Put one or more image files (use copies, since they\r"
+                     "will be deleted afterwards) in the 'Import' folder.\r"
+                     "\r"
+                     "(2) Start Quarvel Painter (or go back to it, if it's already\r"
+                     "running in the background) and the image(s) will be\r"
+                     "imported into the internal portfolio.\r"
+                     "\r"
+                     "Supported file formats:\r"
+                     "Quarvel Painter v1-v2 and v3 files,\r"
+                     "PNG, Jpeg\xA4\xA4Hm\xA4\xA4WsTM\xA4\xA4w\xA4\xA4h, Tiff, "
+                     "Photoshop\xA4\xA4Hm(R)\xA4\xA4h PSD,\r"
+                     "Portable Float Map, Radiance RGBE,\r"
+                     "Targa\xA4\xA4Hm\xA4\xA4WsTM\xA4\xA4w\xA4\xA4h, GIF, Bitmap BMP.",
+                     0, 0, 1, 1, 0.047f);
     g->AddCloseButton();
 }

@@ -30,6 +30,16 @@ protected:
         QvlPictureSize_ResetForTests();
         QvlExportDialog_ResetForTests();
     }
+    // Frames of a fifth of a second: a dialog's one-second flip in a few frames.
+    void Settle(int32_t n = 8) {
+        for (int32_t i = 0; i < n; ++i) {
+            KivGL_ResetState();
+            glClearColor(0.1f, 0.1f, 0.12f, 1);
+            KivGL_ClearColorAndDepth();
+            studio->UpdateFrame();
+            desk->Frame(0.2);
+        }
+    }
     cKiv_Window* OpenDialog(KivWindowContent content) {
         KivMouseZone z;
         z.intArg = reinterpret_cast<intptr_t>(content);
@@ -37,12 +47,12 @@ protected:
         Frame(1);
         cKiv_Window* w = desk->FindDialog(content);
         if (w) w->SetPosition(0, 0);
-        Frame(3);
+        Settle();
         return w;
     }
     void CloseDialog(cKiv_Window* w) {
         if (w) w->Close();
-        Frame(3);
+        Settle();
     }
     static KivMouseZone* Zone(cKiv_Window* w, int32_t id) {
         return w->GetMouseSurface()->FindZone(id);
@@ -53,7 +63,7 @@ protected:
         cKiv_Keyboard key;
         key.Set(27, kKivKeyEscape, 0);
         cKiv_Window_Dialog::OnKey(w, &key);
-        Frame(3);
+        Settle();
     }
     void Type(cKiv_Window* w, int32_t field, const char* text) {
         w->FocusField(field);
@@ -230,6 +240,7 @@ TEST_F(PictureDialogs, OkTurnsScalesAndExports) {
     Frame(4);
     EXPECT_TRUE(
         std::filesystem::exists(home.Path("Documents/DuvaruzOdazodi_Stuff/Export/Studio.png")));
+    Settle();
     ExpectGolden("dialog_after_oks");
 }
 
