@@ -5,6 +5,8 @@
 
 #include "foundation/KivApp.h"
 #include "foundation/KivHandle.h"
+#include "studio/QvlCursorPairs.h"
+#include "studio/QvlStudio.h"
 #include "ui/KivMouseZone.h"
 
 #include <cstdint>
@@ -75,11 +77,12 @@ constexpr int32_t kGreyTextureFrames = 8;
 constexpr int32_t kMaterialTextureFirst = 100;
 constexpr int32_t kMaterialTextureCount = 6;
 constexpr int32_t kTextureSide = 128;
-// Texture names shared by the text display, the layout builders and the studio.
-extern uint32_t UiTextureTable[kUiTextureCount];
-// Cursor pairs of the palette panels: fill and pick.
-extern KivCursorPair FillCursorPair;
-extern KivCursorPair PickCursorPair;
+// Texture names shared by the text display, the layout builders and the studio, and the
+// palette panels' cursor pairs: the studio owns them, the launch fills them.
+using ::FillCursorPair;
+using ::PickCursorPair;
+using ::UiTextureTable;
+static_assert(sizeof(::UiTextureTable) / sizeof(::UiTextureTable[0]) == kUiTextureCount);
 
 // --- The single instances and state of the launch
 

@@ -5,7 +5,6 @@
 #include "app/WimblecrawLayout.h"
 #include "app/WimblecrawPortfolio.h"
 #include "app/WimblecrawSettings.h"
-#include "app/WimblecrawViewWindow.h"
 #include "foundation/KivLjud.h"
 #include "foundation/KivTime.h"
 #include "paint/QvlPicEditor.h"
@@ -31,10 +30,6 @@ bool gActivationRunning = false;
 double gPreviousFrameTime = 0;
 double gFrameDelta = 0;
 
-void RequestStudioLayout() {
-    // The studio's layout joins here.
-}
-
 // The drawing commands of the system menu; their bodies join with the menus.
 void ClearDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t) {}
 void ExportDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t) {}
@@ -46,7 +41,11 @@ void OnFrame() {
     gFrameDelta = gPreviousFrameTime == 0 ? 0 : now - gPreviousFrameTime;
     gPreviousFrameTime = now;
     if (!gKiv_Desktop || !gKiv_Desktop->IsActive()) return;
-    OpenViewWindow();
+    Studio* studio = Studio::Get();
+    // Its windows went with an earlier desktop: a new run needs a new studio.
+    if (studio && studio->GetDesktop() != gKiv_Desktop) delete studio;
+    if (!Studio::Get()) studio = new Studio(TextFont());
+    studio->UpdateFrame();
     KivGL_SetLightAmbient(0, 0.2f, 0.2f, 0.2f);
     KivGL_SetLightDiffuse(1, 0.12f, 0.12f, 0.12f);
     KivGL_SetLightAmbient(1, 0, 0, 0);

@@ -32,9 +32,6 @@ namespace wimblecraw {
 
 uint32_t gLaunchTime[2] = {0, 0};
 uint8_t gSoundOn = 1;
-uint32_t UiTextureTable[kUiTextureCount] = {};
-KivCursorPair FillCursorPair = {-1, -1};
-KivCursorPair PickCursorPair = {-1, -1};
 
 namespace {
 

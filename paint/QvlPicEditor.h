@@ -148,5 +148,9 @@ private:
 // A span taken onto the canvas: into it on a wrapping axis (at most one period long),
 // clipped to it otherwise. False when nothing is left.
 bool QvlPicEditor_NormaliseSpan(int32_t* start, int32_t* length, int32_t size, bool wrap);
+// A one-pixel line in the pixel overlay as two quads meeting at its middle, coloured `ends`
+// (0xRRGGBB) at both ends and `middle` where they meet.
+void QvlPicEditor_DrawGradientLine(float x0, float y0, float x1, float y1, uint32_t ends,
+                                   uint32_t middle);
 // Registers the view in the picture model's service table and the tool box's hooks.
 void QvlPicEditor_RegisterServices();

@@ -74,9 +74,23 @@ void OutlineCorners(int32_t phase, float f, float corners[16]) {
     }
 }
 
+// Copies left and right (or above and below) of the drawn picture that fill the view.
+void CopyRange(bool wrap, int32_t origin, int32_t drawn, int32_t viewStart, int32_t viewLen,
+               int32_t* first, int32_t* last) {
+    *first = *last = 0;
+    if (!wrap || drawn < 1) return;
+    const int64_t before = int64_t(origin) - viewStart;
+    const int64_t after = int64_t(viewStart) + viewLen - (int64_t(origin) + drawn);
+    if (before > 0) *first = -int32_t((before + drawn - 1) / drawn);
+    if (after > 0) *last = int32_t((after + drawn - 1) / drawn);
+}
+
+} // namespace
+
 // A one-pixel line as two quads meeting at its middle, coloured `ends` at both ends and
 // `middle` where they meet.
-void DrawGradientLine(float x0, float y0, float x1, float y1, uint32_t ends, uint32_t middle) {
+void QvlPicEditor_DrawGradientLine(float x0, float y0, float x1, float y1, uint32_t ends,
+                                   uint32_t middle) {
     const float mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const uint32_t colours[4] = {ends, middle, ends, middle};
     const float from[2][2] = {{x0, y0}, {x1, y1}};
@@ -99,19 +113,6 @@ void DrawGradientLine(float x0, float y0, float x1, float y1, uint32_t ends, uin
         KivGL_DrawColoredQuadRgbFacing(v, colours);
     }
 }
-
-// Copies left and right (or above and below) of the drawn picture that fill the view.
-void CopyRange(bool wrap, int32_t origin, int32_t drawn, int32_t viewStart, int32_t viewLen,
-               int32_t* first, int32_t* last) {
-    *first = *last = 0;
-    if (!wrap || drawn < 1) return;
-    const int64_t before = int64_t(origin) - viewStart;
-    const int64_t after = int64_t(viewStart) + viewLen - (int64_t(origin) + drawn);
-    if (before > 0) *first = -int32_t((before + drawn - 1) / drawn);
-    if (after > 0) *last = int32_t((after + drawn - 1) / drawn);
-}
-
-} // namespace
 
 // ---- The frame -------------------------------------------------------------------------
 
@@ -376,17 +377,17 @@ void cQvl_PicEditor::DrawPreviews() const {
         if (previewKind == 1) {
             const float x0 = std::min(sx(p.x), sx(q.x)), x1 = std::max(sx(p.x), sx(q.x)) + 1;
             const float y0 = std::min(sy(p.y), sy(q.y)), y1 = std::max(sy(p.y), sy(q.y)) + 1;
-            DrawGradientLine(x0, y0 + 0.5f, x1, y0 + 0.5f, kEnds, kMiddle);
-            DrawGradientLine(x1 - 0.5f, y0, x1 - 0.5f, y1, kEnds, kMiddle);
-            DrawGradientLine(x1, y1 - 0.5f, x0, y1 - 0.5f, kEnds, kMiddle);
-            DrawGradientLine(x0 + 0.5f, y1, x0 + 0.5f, y0, kEnds, kMiddle);
+            QvlPicEditor_DrawGradientLine(x0, y0 + 0.5f, x1, y0 + 0.5f, kEnds, kMiddle);
+            QvlPicEditor_DrawGradientLine(x1 - 0.5f, y0, x1 - 0.5f, y1, kEnds, kMiddle);
+            QvlPicEditor_DrawGradientLine(x1, y1 - 0.5f, x0, y1 - 0.5f, kEnds, kMiddle);
+            QvlPicEditor_DrawGradientLine(x0 + 0.5f, y1, x0 + 0.5f, y0, kEnds, kMiddle);
         } else {
-            DrawGradientLine(sx(p.x) + 0.5f, sy(p.y) + 0.5f, sx(q.x) + 0.5f, sy(q.y) + 0.5f, kEnds,
-                             kMiddle);
+            QvlPicEditor_DrawGradientLine(sx(p.x) + 0.5f, sy(p.y) + 0.5f, sx(q.x) + 0.5f,
+                                          sy(q.y) + 0.5f, kEnds, kMiddle);
         }
     }
     const float* m = box->markerLine;
     if (m[2] > 0)
-        DrawGradientLine(sx(m[0]) + 0.5f, sy(m[1]) + 0.5f, sx(m[3]) + 0.5f, sy(m[4]) + 0.5f,
-                         0x00FF80, 0x0000FF);
+        QvlPicEditor_DrawGradientLine(sx(m[0]) + 0.5f, sy(m[1]) + 0.5f, sx(m[3]) + 0.5f,
+                                      sy(m[4]) + 0.5f, 0x00FF80, 0x0000FF);
 }

@@ -69,6 +69,7 @@ constexpr size_t kFilterPrefix = 8;
 std::array<KivMenuEntry, std::size(kFilterChoices) + 1> gFilterEntries;
 
 int32_t gOpacityFieldAdded = 0;
+int32_t gNoLayerOpacity = 100;
 std::unique_ptr<cKiv_LiteButton_2d> gRowButton;
 const cKiv_Font* gRowButtonFont = nullptr;
 
@@ -257,7 +258,12 @@ void QvlDrawLayerControlsPanel(cKiv_Window* window) {
     c_QvlPic* pic = Pic();
     c_QvlLayer* L = ShownLayer(pic);
     cKiv_InterfaceGadget* g = window ? window->GetGadget() : nullptr;
-    if (!pic || !L || !g) return;
+    if (!pic || !L || !g) {
+        // A commit while no picture is shown must not write into one that was unloaded.
+        if (window && window->FindField(kOpacityField)->id == kOpacityField)
+            window->BindField(kOpacityField, &gNoLayerOpacity);
+        return;
+    }
     int32_t state = 0, event = 0;
     window->GetState(&state, &event);
     if (event == kKivWindowEventOpened) gOpacityFieldAdded = 0;

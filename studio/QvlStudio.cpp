@@ -5,6 +5,7 @@
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlServices.h"
 #include "studio/QvlPalettePanels.h"
+#include "studio/QvlPanelCatalog.h"
 #include "studio/QvlStudioSettings.h"
 #include "ui/KivButton.h"
 #include "ui/KivDesktop.h"
@@ -68,6 +69,7 @@ QvlStudio::QvlStudio(cKiv_Font* font) : kiv::ui::Studio(font) {
 
 QvlStudio::~QvlStudio() {
     if (QvlStudio_Instance == this) QvlStudio_Instance = nullptr;
+    QvlReleasePaletteTexture(&QvlPanelCatalog_BoxPaletteData());
 }
 
 void QvlStudio::DoLayout() {

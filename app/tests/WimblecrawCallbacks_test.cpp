@@ -3,7 +3,6 @@
 #include "app/WimblecrawApp.h"
 
 #include "app/WimblecrawLayout.h"
-#include "app/WimblecrawViewWindow.h"
 #include "foundation/KivFil.h"
 #include "host/HostGL.h"
 #include "picture/tests/QvlUndoTestUtil.h"
@@ -148,8 +147,8 @@ struct Frames_ : ::testing::Test {
     }
     void TearDown() override {
         KivHost_SetCurrentGLContext(nullptr);
+        delete wimblecraw::Studio::Get();
         KivDesktop_ResetForTests();
-        wimblecraw::ResetViewWindowForTests();
         KivGL_Reset();
     }
     static inline int presents = 0;
@@ -160,12 +159,13 @@ TEST_F(Frames_, TheFirstFrameHasNoTimeStepAndAnInactiveOneDrawsNothing) {
     gKiv_Desktop->SetActive(0);
     wimblecraw::OnFrame();
     EXPECT_EQ(wimblecraw::FrameDelta(), 0.0);
-    EXPECT_EQ(wimblecraw::ViewWindow(), nullptr) << "inactive: no window made";
+    EXPECT_EQ(wimblecraw::Studio::Get(), nullptr) << "inactive: no studio made";
     EXPECT_EQ(presents, 0) << "inactive: nothing drawn";
     gKiv_Desktop->SetActive(1);
     wimblecraw::OnFrame();
     EXPECT_GT(wimblecraw::FrameDelta(), 0.0);
-    EXPECT_NE(wimblecraw::ViewWindow(), nullptr);
+    ASSERT_NE(wimblecraw::Studio::Get(), nullptr);
+    EXPECT_NE(wimblecraw::Studio::Get()->GetWindow(wimblecraw::kSlotPictureView), nullptr);
     EXPECT_EQ(presents, 1);
 }
 

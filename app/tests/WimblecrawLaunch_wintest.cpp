@@ -9,6 +9,7 @@
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawOwnDisplay.h"
 #include "foundation/KivHandle.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlUndo.h"
@@ -45,38 +46,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A display of 1024 x 768 for this test alone.
-class OwnDisplay {
-public:
-    OwnDisplay() {
-        number_ = 300 + int(getpid() % 600);
-        const std::string name = ":" + std::to_string(number_);
-        std::vector<std::string> args = {"Xvfb",        name,       "-screen",   "0",
-                                         "1024x768x24", "-noreset", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
-        for (int i = 0; i < 250 && pid_ > 0 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ready_ = pid_ > 0 && fs::exists(socket);
-        if (ready_) setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~OwnDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    int number_ = 0;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
 
 // One step of the menu script: click the row `label` of the menu titled `title`.
 struct Step {
@@ -312,18 +281,6 @@ void CountingFrame() {
     if (pic && pic->undo) gUndoCount = pic->undo->UndoCount(), gRedoCount = pic->undo->RedoCount();
 }
 
-// One press, drag and release as one chain of X input.
-void Stroke(const std::string& w, int x0, int y0, int x1, int y1) {
-    std::string chain = "xdotool mousemove --window " + w + " " + std::to_string(x0) + " " +
-                        std::to_string(y0) + " mousedown 1";
-    for (int i = 1; i <= 8; ++i)
-        chain += " sleep 0.02 mousemove --window " + w + " " +
-                 std::to_string(x0 + (x1 - x0) * i / 8) + " " +
-                 std::to_string(y0 + (y1 - y0) * i / 8);
-    KivTest_Shell(chain + " mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-}
-
 } // namespace
 
 // The Edit menu's key equivalent takes command-z before the key hook: one press, one undo.
@@ -345,8 +302,8 @@ TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
         const std::string w = std::to_string(id);
         for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        Stroke(w, 200, 150, 400, 200);
-        Stroke(w, 200, 300, 400, 350);
+        KivTest_Stroke(w, 200, 150, 400, 200);
+        KivTest_Stroke(w, 200, 300, 400, 350);
         afterStrokes = gUndoCount.load();
         KivTest_Shell("xdotool key ctrl+z");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

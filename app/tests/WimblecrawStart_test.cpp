@@ -1,6 +1,8 @@
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawLayout.h"
 
 #include "foundation/KivAppInfo.h"
+#include "paint/QvlToolBox.h"
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivShellServices.h"
@@ -57,6 +59,10 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     KivGrund_Terminate();
     EXPECT_TRUE(KivGrund_HasShutDown());
     EXPECT_EQ(gKiv_AppInfo, nullptr);
+    // The launch's tool box and the first frame's studio are the process's; later tests
+    // make their own.
+    delete wimblecraw::Studio::Get();
+    cKiv_ToolBox::ResetForTests();
     KivDesktop_ResetForTests();
     KivGrund_ResetForTests();
     KivGrund_SetHost(nullptr);

@@ -151,28 +151,13 @@ std::atomic<bool> gStrokeSent{false};
 int32_t gPainted = -1, gFramesSince = 0;
 QvlToolId gPrimary = 0;
 
-// Pixels of the current layer that hold paint, every second one on each axis.
-int32_t CountPainted() {
-    c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
-    c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
-    if (!layer) return -1;
-    int32_t n = 0;
-    for (int32_t y = 0; y < pic->height; y += 2)
-        for (int32_t x = 0; x < pic->width; x += 2) {
-            float r, g, b, a;
-            layer->GetPixelAt(float(x), float(y), &r, &g, &b, &a);
-            n += a > 0.0f;
-        }
-    return n;
-}
-
 // After the stroke, every tenth frame: the count, and once the frame just drawn, for a look
 // (wimblecraw_worm_pen_run.png in the build folder).
 void WatchFrame() {
     wimblecraw::OnFrame();
     if (!gStrokeSent || gFramesSince++ % 10 != 0 || !wimblecraw::ToolBox::Get()) return;
     gPrimary = wimblecraw::ToolBox::Get()->primaryTool->id;
-    gPainted = std::max(gPainted, CountPainted());
+    gPainted = std::max(gPainted, KivTest_CountPainted(2));
     if (gFramesSince != 1) return;
     const int32_t w = KivGL_ViewSize.width, h = KivGL_ViewSize.height;
     glReadBuffer(GL_BACK);

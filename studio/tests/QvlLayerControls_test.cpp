@@ -10,6 +10,7 @@
 #include "ui/KivInterfaceGadget.h"
 #include "ui/KivMenuWindow.h"
 #include "ui/KivPanelWindow.h"
+#include "studio/tests/QvlPanelTest.h"
 #include "ui/tests/KivUiTest.h"
 
 #include <gtest/gtest.h>
@@ -171,39 +172,7 @@ TEST_F(LayerActions, TheFilterChooserAndTheFilterType) {
 
 // ---- Drawn panels
 
-class PanelTest : public KivUiTest {
-protected:
-    void SetUp() override {
-        KivHandle_InitTable();
-        KivUiTest::SetUp();
-        gadget_ = std::make_unique<cKiv_InterfaceGadget>(nullptr);
-        gadget_->SetRowHeight(nullptr, 0.022f, 0);
-        portfolio_ = std::make_unique<qvltest::TestPortfolio>();
-        tools_ = new cKiv_ToolBox();
-    }
-    void TearDown() override {
-        cKiv_ToolBox::ResetForTests();
-        portfolio_.reset();
-        KivUiTest::TearDown();
-        gadget_.reset();
-        QvlUndo_ResetForTests();
-        KivHandle_FreeAll();
-    }
-    cKiv_Window_Panel* Panel(KivPanelCallback builder) {
-        cKiv_Window_Panel* w = desk_->CreatePanelWindow(gadget_.get());
-        w->SetRect(0, 0, 0.3f, 0.6f);
-        w->SetAnimationTime(0);
-        w->AddHelpPanel("P", "P", 0x808080, builder, 0);
-        return w;
-    }
-    static bool Has(cKiv_Window* w, int32_t id) {
-        return w->GetMouseSurface()->FindZone(id) != nullptr;
-    }
-    KivTestHome home_;
-    std::unique_ptr<cKiv_InterfaceGadget> gadget_;
-    std::unique_ptr<qvltest::TestPortfolio> portfolio_;
-    cKiv_ToolBox* tools_ = nullptr;
-};
+using qvlpaneltest::PanelTest;
 
 TEST_F(PanelTest, TheBlendRowFollowsTheLayerKindAndTwentyLayersShowEightRows) {
     c_QvlPic* pic = portfolio_->NewPic("Layers", 8, 8, 0);

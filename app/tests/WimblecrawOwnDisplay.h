@@ -1,0 +1,48 @@
+// A display of 1024 x 768 (a small laptop's) for one test alone: an Xvfb of its own, which
+// DISPLAY names while it lives.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        number_ = 300 + int(getpid() % 600);
+        const std::string name = ":" + std::to_string(number_);
+        std::vector<std::string> args = {"Xvfb",        name,       "-screen",   "0",
+                                         "1024x768x24", "-noreset", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
+        for (int i = 0; i < 250 && pid_ > 0 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ready_ = pid_ > 0 && std::filesystem::exists(socket);
+        if (ready_) setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~OwnDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    int number_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
