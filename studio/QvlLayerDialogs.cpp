@@ -28,11 +28,12 @@ void OkCancel(cKiv_InterfaceGadget* g, QvlLayerOp op, void* record) {
     g->AddOkCancelButtons(nullptr, nullptr, QvlLayerCommandRunner, QvlLayerOpArg(op), record);
 }
 
-// A direction box with its label: the box on `side` of the span, the label beside it.
+// A direction box with its label: the box on `side` of the span, the label beside it (for a
+// centred box, in the piece to its right; else in what is left of the span, toward the box).
 void DirectionBox(cKiv_InterfaceGadget* g, int32_t side, int32_t id, int32_t* flag,
                   const char* label) {
     g->AddCheckBox(side, id, flag, nullptr, nullptr, QvlScrollDirectionBox, nullptr, nullptr, 0);
-    g->DrawTextBlock(side > 0 ? 0 : 1, 1, side > 0 ? 1 : -1, 0, label, 0, 0, 1, 0, 1);
+    g->DrawTextBlock(side == 0 ? 1 : 0, 1, side > 0 ? 1 : -1, 0, label, 0, 0, 1, 0, 1);
 }
 
 // The span the cross of direction boxes stands in.
@@ -46,14 +47,14 @@ void DrawDirectionCross(cKiv_InterfaceGadget* g, QvlScrollRecord& r) {
     CrossSpan(g);
     DirectionBox(g, 0, kQvlScrollUp, &r.up, "Up");
     g->NextRow(1);
+    // Left at the left end of the span, Right at its right end, the caption between; the row
+    // has no room for their labels, so the boxes show their initials while they are clear.
     CrossSpan(g);
+    g->AddCheckBox(-1, kQvlScrollLeft, &r.left, "L", nullptr, QvlScrollDirectionBox, nullptr,
+                   nullptr, 0);
+    g->AddCheckBox(1, kQvlScrollRight, &r.right, "R", nullptr, QvlScrollDirectionBox, nullptr,
+                   nullptr, 0);
     g->DrawTextBlock(0, 1, 0, 0, "Direction(s)", 0, 0, 1, 0, 1);
-    g->AllocateFraction(1, 0.85f);
-    DirectionBox(g, -1, kQvlScrollLeft, &r.left, "Left");
-    g->ResetRow();
-    CrossSpan(g);
-    g->AllocateFraction(-1, 0.85f);
-    DirectionBox(g, 1, kQvlScrollRight, &r.right, "Right");
     g->NextRow(1);
     CrossSpan(g);
     DirectionBox(g, 0, kQvlScrollDown, &r.down, "Down");
