@@ -67,10 +67,12 @@ template <bool kScroll> void BM_RunnerOverhead(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_RunnerOverhead, false)
     ->Name("BM_RunnerOverhead/Flip")
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_RunnerOverhead, true)
     ->Name("BM_RunnerOverhead/Scroll")
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 void BM_MenuRefreshes(benchmark::State& state) {
