@@ -6,6 +6,7 @@
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivTime.h"
+#include "paint/QvlFxBox.h"
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
@@ -180,7 +181,7 @@ void Launch() {
     CreateSettingsAndLoad(alternative);
     CreateSoundsAndButtons();
     CreateToolBox();
-    // The effects box joins here once the effects exist.
+    new cQvl_FxBox;
     ApplySoundSetting();
     gLaunchFinished = true;
     (new Portfolio)->CreateFilterFactory();

@@ -75,6 +75,9 @@ void BM_RunnerDuplicate(benchmark::State& state) {
         s.portfolio->DestroyPic(s.portfolio->currentPic);
         s.portfolio->SelectPic(s.pic);
     };
+    // The first copy also writes the new model to disk: not part of either figure.
+    QvlDuplicatePictureOp(s.pic, &gQvlDuplicateHandedPic);
+    undo();
     auto runner = [&] {
         const double t = KivBench_Seconds(
             [&] { QvlRunPictureOp(s.pic, QvlDuplicatePictureOp, &gQvlDuplicateHandedPic); });

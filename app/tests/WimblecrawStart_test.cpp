@@ -1,4 +1,5 @@
 #include "app/WimblecrawApp.h"
+#include "paint/QvlFxBox.h"
 #include "app/WimblecrawLayout.h"
 
 #include "foundation/KivAppInfo.h"
@@ -62,6 +63,7 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     // The launch's tool box and the first frame's studio are the process's; later tests
     // make their own.
     delete wimblecraw::Studio::Get();
+    delete cQvl_FxBox::GetGlobal();
     cKiv_ToolBox::ResetForTests();
     KivDesktop_ResetForTests();
     KivGrund_ResetForTests();
