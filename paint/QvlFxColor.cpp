@@ -1,6 +1,6 @@
 // The colour, opacity and noise effects: each one pass of a row kernel over the rectangle,
 // at full strength; the road merges the result by the record's mode and strength.
-#include "paint/QvlFxPars.h"
+#include "paint/QvlFxPasses.h"
 #include "paint/QvlToolBox.h"
 
 #include "picture/FxRow.h"
@@ -8,38 +8,24 @@
 
 #include <algorithm>
 
+using qvlfx::As;
+using qvlfx::Canvas;
+using qvlfx::Percent;
+
 namespace {
-
-QvlFxRegion Region(const QvlFxApplyRecord& rec) {
-    int32_t W = 0, H = 0;
-    rec.layer->GetSize(&W, &H);
-    return QvlFxRegion{W, H, rec.x, rec.y, rec.width, rec.height, rec.wrapX, rec.wrapY, nullptr};
-}
-
-QvlRgbaPixel* Pixels(const QvlFxApplyRecord& rec) {
-    return KivHandle_Ptr<QvlRgbaPixel>(rec.layer->pixels);
-}
 
 // One kernel over the layer's pixels in the rectangle.
 bool Pass(const QvlFxApplyRecord& rec, QvlSpanKernel kernel, void* params) {
-    FxForEachRgbaSpan(kernel, params, Region(rec), nullptr, Pixels(rec), nullptr, nullptr);
+    const Canvas c(rec);
+    qvlfx::Span(kernel, params, c.Grown(0), nullptr, c.pixels);
     return true;
-}
-
-float Percent(int32_t v) {
-    return float(v) / 100.0f;
-}
-
-template <class P> const P& As(const QvlFxBase& p) {
-    return static_cast<const P&>(p);
 }
 
 // The alpha-weighted mean colour of the whole layer, not only of the rectangle.
 QvlRgbaPixel LayerMean(const QvlFxApplyRecord& rec) {
-    int32_t W = 0, H = 0;
-    rec.layer->GetSize(&W, &H);
+    const Canvas c(rec);
     QvlRgbaPixel mean{};
-    FxMeanColour(Pixels(rec), W, H, &mean);
+    FxMeanColour(c.pixels, c.W, c.H, &mean);
     return mean;
 }
 
@@ -150,9 +136,8 @@ namespace ns_GfxLayFx_Roughen {
 bool Apply(const QvlFxApplyRecord& rec, const QvlFxBase& base) {
     const s_Pars& p = As<s_Pars>(base);
     FxRoughenParams k{Percent(p.density), Percent(p.opaque), p.rangeX, p.rangeY};
-    FxForEachWrappedPiece(FxRow_RoughenRgba, &k, Region(rec),
-                          KivHandle_Ptr<QvlRgbaPixel>(rec.layer->backup), Pixels(rec), nullptr,
-                          nullptr);
+    const Canvas c(rec);
+    qvlfx::Piece(FxRow_RoughenRgba, &k, c.Grown(0), c.backup, c.pixels);
     return true;
 }
 } // namespace ns_GfxLayFx_Roughen

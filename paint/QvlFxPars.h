@@ -2,7 +2,7 @@
 // `gPars`, for the whole run, edited in place by its dialog; the fixed menu items make
 // records of their own), its driver and its dialog builder (QvlFxDialogs.cpp). The drivers
 // of the colour, opacity and noise effects are QvlFxColor.cpp; the blur, Fantasy Look, Frost
-// and splash drivers are QvlFxLater.cpp.
+// and splash drivers are QvlFxBlur.cpp, QvlFxLooks.cpp and QvlFxSplash.cpp.
 #pragma once
 
 #include "paint/QvlFxBox.h"
@@ -242,6 +242,11 @@ int32_t CheckField(cKiv_Window* window, int32_t id, int32_t how);
 } // namespace ns_GfxLayFx_FantasyLook
 
 #undef QVL_FX_EFFECT_FUNCTIONS
+
+// The unsharp masks' span kernels; parameters: the Unsharp Mask record, or the Unsharp Mask
+// RGB record. Source = the sharp pixels, destination = the blurred ones and the result.
+void FxRow_UnsharpAddDifference(QvlSpan* span, void* params);
+void FxRow_UnsharpAddDifferenceRgb(QvlSpan* span, void* params);
 
 // Every global record back to its defaults (tests).
 void QvlFxPars_ResetForTests();

@@ -22,12 +22,6 @@ void TitleOnly(kiv::ui::MenuList* list, intptr_t level, const char* title,
 
 constexpr const char* kEditSections[] = {"Selection Creators", "Selection Modifiers", "Savepoint"};
 constexpr const char* kViewSections[] = {"UI Color Schemes"};
-constexpr const char* kEffectsSections[] = {"Adjustment Effects", "Classic Effects",
-                                            "Modern Effects"};
-constexpr const char* kToolsSections[] = {"Drawing Tools",    "Painting Tools", "Airbrush Tools",
-                                          "Adjustment Tools", "Eraser Tools",   "Distortion Tools",
-                                          "Shape Tools",      "Fill Tools",     "Selection Tools",
-                                          "Photo Tools",      "Misc. Tools"};
 
 } // namespace
 
@@ -63,20 +57,6 @@ MenuList* PortfolioMenuList::Create(intptr_t level) {
 }
 void PortfolioMenuList::Refresh(intptr_t) {}
 
-EffectsMenuList::EffectsMenuList(intptr_t level) : MenuList(level) {
-    TitleOnly(this, level, "Effects", kEffectsSections);
-}
-MenuList* EffectsMenuList::Create(intptr_t level) {
-    return QvlMakeMenu<EffectsMenuList>(level);
-}
-
-ToolsMenuList::ToolsMenuList(intptr_t level) : MenuList(level) {
-    TitleOnly(this, level, "Tools", kToolsSections);
-}
-MenuList* ToolsMenuList::Create(intptr_t level) {
-    return QvlMakeMenu<ToolsMenuList>(level);
-}
-void ToolsMenuList::Refresh(intptr_t) {}
 
 HelpMenuList::HelpMenuList(intptr_t level) : MenuList(level) {
     TitleOnly(this, 0, "Help");

@@ -1,6 +1,8 @@
-// The banded colour effects give the same bits on one thread and on eight, wrapped and with a
-// selection; run again under ThreadSanitizer.
+// The banded effects give the same bits on one thread and on eight, wrapped and with a
+// selection (the random ones from the same seed); run again under ThreadSanitizer.
 #include "paint/tests/QvlFxTestUtil.h"
+
+#include "foundation/KivRandom.h"
 
 #include "picture/QvlPool.h"
 
@@ -39,6 +41,22 @@ TEST_F(FxBands, OneThreadAndEightGiveTheSameBits) {
         {"mixer", ns_GfxLayFx_ChannelMixer::Apply, &ns_GfxLayFx_ChannelMixer::gPars},
         {"erase", ns_GfxLayFx_Erase::Apply, &ns_GfxLayFx_Erase::gPars},
         {"cover", ns_GfxLayFx_Cover::Apply, &ns_GfxLayFx_Cover::gPars},
+#define FX_CASE(Word) {#Word, ns_GfxLayFx_##Word::Apply, &ns_GfxLayFx_##Word::gPars}
+        FX_CASE(GaussianBlur),
+        FX_CASE(GaussianBlur_xy),
+        FX_CASE(MotionBlur),
+        FX_CASE(Sharpen),
+        FX_CASE(UnsharpMask),
+        FX_CASE(UnsharpMask_xy),
+        FX_CASE(Laplace),
+        FX_CASE(BloomRgb_xy),
+        FX_CASE(FantasyLook),
+        FX_CASE(Frost),
+        FX_CASE(NeonSplash),
+        FX_CASE(TropicalSplash),
+        FX_CASE(FunkySplash),
+        FX_CASE(MotherOfPearlSplash),
+#undef FX_CASE
     };
     for (const Case& c : cases)
         for (int wrapped = 0; wrapped < 2; ++wrapped) {
@@ -52,6 +70,7 @@ TEST_F(FxBands, OneThreadAndEightGiveTheSameBits) {
                     Select(
                         [](int x, int y) { return (x < 30 || x > 120) && y > 10 ? 0.25f : 1.0f; });
                 QvlPool_SetThreads(run ? 8 : 1);
+                KivRandom_SetState(99);
                 ASSERT_EQ(QvlFx_RunEffectOn(pic, c.driver, *c.pars), kQvlFxApplied);
                 result[run] = Snapshot();
             }
