@@ -15,6 +15,7 @@
 #include "platform/KivGrund.h"
 #include "platform/KivInput.h"
 #include "platform/KivSysMenu.h"
+#include "studio/QvlMenuActions.h"
 #include "studio/QvlStudio.h"
 #include "studio/QvlStudioSettings.h"
 #include "studio/QvlUndoRedo.h"
@@ -188,6 +189,7 @@ void Launch() {
     new cQvl_Import(true);
     new cQvl_Export(true);
     QvlStudio_RegisterServices();
+    kiv::tool::qvl::QvlStudio_SetAppHooks(HideAction, QuitAction);
     BuildSystemMenus();
     gLaunchReturned = true;
 }

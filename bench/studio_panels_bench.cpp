@@ -1,7 +1,9 @@
 // The painting studio's per-frame work: the blend-mode menu's refresh over a full list of
 // 2500 mode items (aim: well under 0.1 ms), and one desktop frame of the Layer Controls panel
 // over a 20-layer picture (aim: under 1 ms), each against an empty desktop frame (one window
-// without content) in the same run, under the offscreen context.
+// without content) in the same run, under the offscreen context. And one frame of the Tool
+// Settings panel in split mode, every setting of the 3-Color Pen split (aim: at most a tenth
+// of a 120 Hz frame, 0.83 ms).
 #include "bench/KivBenchDesktop.h"
 #include "bench/KivBenchRatio.h"
 #include "host/HostGL.h"
@@ -11,6 +13,8 @@
 #include "picture/QvlPortfolio.h"
 #include "studio/QvlBlendModes.h"
 #include "studio/QvlLayerControls.h"
+#include "studio/QvlToolPanels.h"
+#include "paint/QvlToolBox.h"
 #include "ui/KivInterfaceGadget.h"
 #include "ui/KivMenuWindow.h"
 #include "ui/KivPanelWindow.h"
@@ -29,7 +33,8 @@ struct Scene : KivBenchDesktop {
     std::unique_ptr<c_QvlPortfolio> portfolio;
     std::unique_ptr<cKiv_InterfaceGadget> gadget;
 
-    explicit Scene(bool panel) : KivBenchDesktop([] { glFinish(); }) {
+    explicit Scene(bool panel, KivPanelCallback builder = QvlDrawLayerControlsPanel)
+        : KivBenchDesktop([] { glFinish(); }) {
         afterReset = cKiv_Window_Lite::ResetForTests;
         portfolio = std::make_unique<c_QvlPortfolio>();
         c_QvlPic* pic = portfolio->NewPic("Bench", 64, 64, kQvlPicAtEnd);
@@ -40,7 +45,7 @@ struct Scene : KivBenchDesktop {
         if (panel) {
             cKiv_Window_Panel* w = desk->CreatePanelWindow(gadget.get());
             w->SetRect(0, 0, 0.3f, 0.6f);
-            w->AddHelpPanel("Layers", "L", 0x808080, QvlDrawLayerControlsPanel, 0);
+            w->AddHelpPanel("Layers", "L", 0x808080, builder, 0);
         } else {
             desk->OpenWindow(nullptr);
         }
@@ -92,6 +97,30 @@ void BM_LayerControlsFrame(benchmark::State& state) {
         kFrames, "layer_controls_frame", "empty_frame");
 }
 BENCHMARK(BM_LayerControlsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ToolSettingsFrame(benchmark::State& state) {
+    auto* box = new cKiv_ToolBox;
+    box->Init();
+    box->primaryTool = box->FindTool(4); // "3-Color Pen": colours, sliders, draw mode
+    box->splitMode = 1;
+    box->complementSplitOn = 0;
+    for (QvlButtonSetting* v : {&box->size, &box->softness, &box->strength, &box->drawMode})
+        v->split = 1;
+    for (QvlColorPair* c : {&box->paint, &box->innerEdge, &box->outerEdge}) c->split = 1;
+    KivBench_RunRatio(
+        state,
+        [] {
+            Scene panel(true, QvlDrawToolSettingsPanel);
+            return panel.Frames();
+        },
+        [] {
+            Scene empty(false);
+            return empty.Frames();
+        },
+        kFrames, "tool_settings_frame", "empty_frame");
+    cKiv_ToolBox::ResetForTests();
+}
+BENCHMARK(BM_ToolSettingsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -38,10 +38,6 @@ cKiv_ToolBox::~cKiv_ToolBox() {
     if (gToolBox == this) gToolBox = nullptr;
 }
 
-void cKiv_ToolBox::CreateTools() {
-    if (!toolList) toolList = KivHandle_AllocZeroed(kToolListStart * sizeof(cQvl_Tool*));
-}
-
 cKiv_ToolBox* cKiv_ToolBox::GetGlobal() {
     return gToolBox;
 }

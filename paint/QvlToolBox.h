@@ -126,8 +126,9 @@ public:
     virtual ~cKiv_ToolBox();
     cKiv_ToolBox(const cKiv_ToolBox&) = delete;
     cKiv_ToolBox& operator=(const cKiv_ToolBox&) = delete;
-    // Fills the tool list; the painting application's catalogue and the top-level
-    // application's tool box override it. The base makes an empty list.
+    // Fills the tool list once: the painting application's 54 tools with "Oil Paint" on the
+    // left button and "2-Color Pen" as the secondary tool (QvlToolCatalog.cpp); the
+    // top-level application's tool box overrides it. A list that already exists is kept.
     virtual void CreateTools();
 
     // ---- Settings, colours and tools (QvlToolBox.cpp) ----

@@ -76,8 +76,9 @@ protected:
         KivInput_DispatchMouseReport(&r);
     }
     void Use(cQvl_Tool* tool) {
+        // Beside the catalogue's own tool of that id: this one goes to the left button.
         box->AddTool(tool);
-        box->ChooseTool(tool->id, 1);
+        box->primaryTool = tool;
     }
     // A stroke from (x0, y) to (x1, y) in steps of 3 pixels, a frame after each report.
     void Stroke(float x0, float x1, float y) {
