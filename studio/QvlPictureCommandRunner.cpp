@@ -3,14 +3,14 @@
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
+#include "studio/QvlCommandClick.h"
 #include "studio/QvlViewRebuild.h"
 #include "ui/KivDesktop.h"
 
 namespace {
 
 // What the click asked for, kept until its job runs.
-QvlPictureOp gPendingOp = nullptr;
-void* gPendingRecord = nullptr;
+QvlCommandClick gPending;
 
 void RunnerJob(cKiv_Window* window, KivMouseZone* zone, intptr_t) {
     QvlPictureCommandRunner(window, zone);
@@ -28,19 +28,10 @@ void QvlRunPictureOp(c_QvlPic* pic, QvlPictureOp op, void* record) {
 }
 
 void QvlPictureCommandRunner(cKiv_Window* window, KivMouseZone* zone) {
-    QvlPictureOp op = zone ? reinterpret_cast<QvlPictureOp>(zone->intArg) : nullptr;
-    void* record = zone ? zone->ptrArg : nullptr;
-    if (gKiv_Desktop) {
-        if (gKiv_Desktop->GetRunningJob() == RunnerJob) {
-            op = gPendingOp, record = gPendingRecord;
-            gPendingOp = nullptr, gPendingRecord = nullptr;
-        } else {
-            const int32_t asked = gKiv_Desktop->RunWithBusyMessage(
-                RunnerJob, window, zone ? zone->id : 0, kQvlWorkingMessage);
-            if (asked == kKivBusyQueued) gPendingOp = op, gPendingRecord = record;
-            if (asked != kKivBusyRunNow) return;
-        }
-    }
+    QvlCommandClick click;
+    if (!QvlTakeCommandClick(RunnerJob, window, zone, &gPending, &click)) return;
+    const auto op = reinterpret_cast<QvlPictureOp>(click.op);
+    void* record = click.record;
     QvlRunPictureOp(c_QvlPortfolio::CurrentPic(), op, record);
     if (window) window->Close();
 }

@@ -185,9 +185,7 @@ TEST_P(StudioMenusEndToEnd, EveryItemAtEveryLevelIsChosenOnce) {
         ExpectGolden(std::string("menu_") + bar.name);
     std::vector<std::pair<cKiv_Window_Lite*, int32_t>> last;
     const int32_t chosen = ChooseAll(bar.factory, 0, &last);
-    EXPECT_EQ(chosen > 0,
-              bar.factory != PicOpsMenuList::Create && bar.factory != LayerOpsMenuList::Create)
-        << "the menus still to come have no items";
+    EXPECT_GT(chosen, 0) << "every menu of the bar has items";
     CloseMenus();
     // Destroy Picture, then Quit: the quit sequence runs.
     for (const auto& [unused, index] : last) {
