@@ -1,5 +1,6 @@
 #include "studio/QvlLayerControls.h"
 
+#include "paint/QvlFxBox.h"
 #include "paint/QvlToolBox.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
@@ -306,7 +307,9 @@ void QvlDrawLayerControlsPanel(cKiv_Window* window) {
     DrawLayerList(window, g, pic, L, controlsBottom);
 }
 
-void QvlDrawEffectsPanel(cKiv_Window*) {}
+void QvlDrawEffectsPanel(cKiv_Window*) {
+    if (cQvl_FxBox* box = cQvl_FxBox::GetGlobal()) box->BuildPanel();
+}
 
 void QvlTogglePaper(cKiv_Window*, KivMouseZone* zone) {
     c_QvlPic* pic = Pic();
