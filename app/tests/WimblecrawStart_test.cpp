@@ -57,6 +57,8 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
         KivGrund_FakeVbl();
     }
     EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    // The shutdown frees every handle, the tool list among them: the tools go first.
+    cKiv_ToolBox::ResetForTests();
     KivGrund_Terminate();
     EXPECT_TRUE(KivGrund_HasShutDown());
     EXPECT_EQ(gKiv_AppInfo, nullptr);
@@ -64,7 +66,6 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     // make their own.
     delete wimblecraw::Studio::Get();
     delete cQvl_FxBox::GetGlobal();
-    cKiv_ToolBox::ResetForTests();
     KivDesktop_ResetForTests();
     KivGrund_ResetForTests();
     KivGrund_SetHost(nullptr);
