@@ -1,5 +1,5 @@
-// The drawing application's tool choice that the settings file keeps. The six tools and the
-// tool box join beside it (docs/seams.md).
+// The drawing application's tool choice that the settings file keeps: the current tool and
+// the last tool that paints with a colour.
 #pragma once
 
 #include <cstdint>
