@@ -3,7 +3,8 @@
 // rectangle (re-composite, display curve, 8-bit conversion, tile upload), a full rebuild and
 // a zoom change (new textures over the kept composite). Each stands against memcpy of the
 // bytes it touches, in the same run: the rectangle's rows of every layer and of the
-// composite, or the whole layers, or the visible part of the composite.
+// composite, or the whole layers, or the visible part of the composite. The changed
+// rectangles also stand against the same frame with every thumbnail refreshed whole.
 //
 // The offscreen buffer is 64 x 64 while the view is laid out over 1280 x 960, so the
 // drawing's fill costs next to nothing and the figure is the work the frame adds.
@@ -111,7 +112,14 @@ Scene& TheScene() {
     return scene;
 }
 
-// A changed square of the given side inside the visible area, moved every frame.
+// The top left corner of the changed square of the given side for a frame: inside the
+// visible area, moved every frame.
+void NextSquare(const Scene& s, int32_t side, int32_t* step, int32_t* x, int32_t* y) {
+    *x = s.view->left + (*step * 97) % (kViewW - side);
+    *y = s.view->top + (*step * 61) % (kViewH - side);
+    ++*step;
+}
+
 void BM_ChangedRect(benchmark::State& state) {
     Scene& s = TheScene();
     if (!s.Ready()) {
@@ -124,9 +132,7 @@ void BM_ChangedRect(benchmark::State& state) {
     KivBench_RunRatio(
         state,
         [&] {
-            x = s.view->left + (step * 97) % (kViewW - side);
-            y = s.view->top + (step * 61) % (kViewH - side);
-            ++step;
+            NextSquare(s, side, &step, &x, &y);
             return KivBench_Seconds([&] {
                 s.view->InvalidatePicRect(x, y, side, side);
                 s.Frame();
@@ -135,6 +141,36 @@ void BM_ChangedRect(benchmark::State& state) {
         [&] { return s.CopyRect(x, y, side, side); }, 1, "frame", "memcpy");
 }
 BENCHMARK(BM_ChangedRect)->Arg(64)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same frame against the frame as it was while every merge refreshed each layer's
+// thumbnail whole: those refreshes run just before the frame.
+void BM_ChangedRectVsWholeThumbnails(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.Ready()) {
+        state.SkipWithError("no offscreen context or the picture could not be made");
+        return;
+    }
+    const int32_t side = int32_t(state.range(0));
+    int32_t step = 0;
+    auto frame = [&](bool wholeThumbnails) {
+        int32_t x, y;
+        NextSquare(s, side, &step, &x, &y);
+        return KivBench_Seconds([&] {
+            if (wholeThumbnails)
+                for (c_QvlLayer* l : s.layers) l->RefreshThumbnail();
+            s.view->InvalidatePicRect(x, y, side, side);
+            s.Frame();
+        });
+    };
+    KivBench_RunRatio(
+        state, [&] { return frame(false); }, [&] { return frame(true); }, 1, "frame",
+        "whole_thumbnails_frame");
+}
+BENCHMARK(BM_ChangedRectVsWholeThumbnails)
+    ->Arg(64)
+    ->Arg(512)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FullRebuild(benchmark::State& state) {
     Scene& s = TheScene();

@@ -266,10 +266,10 @@ public:
     // buffer), false when there is none; refreshes the thumbnail over it and uploads it.
     bool GetMergeOverlap(c_QvlLayer* target, QvlMergeOverlap* out);
 
-    // Thumbnails (QvlLayerThumb.cpp). Refreshes the thumbnail pixels whose samples read
-    // buffer pixels of the rectangle (buffer coordinates), the others being current; the
-    // whole thumbnail (RefreshThumbnail) when it was not sampled whole from this buffer and
-    // geometry.
+    // Thumbnails (QvlLayerThumb.cpp). For a buffer whose pixels changed only inside the
+    // rectangle (buffer coordinates) since the thumbnail was last refreshed: resamples the
+    // thumbnail pixels that read it, or the whole thumbnail (RefreshThumbnail) when it was
+    // not last sampled whole from this buffer, geometry and picture.
     void RefreshThumbnailIn(int32_t x, int32_t y, int32_t w, int32_t h);
 
     // Layer files (QvlLayerFile.cpp): "<id as 10 digits>.LayHead" and ".LayMap" in the

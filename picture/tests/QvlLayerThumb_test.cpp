@@ -67,7 +67,7 @@ struct Shape {
 };
 const Shape kShapes[] = {{301, 203}, {700, 90}, {20, 11}};
 
-struct ThumbFixture : LayerTest {
+struct LayerThumbs : LayerTest {
     std::unique_ptr<c_QvlPic> pic;
     c_QvlLayer* whole = nullptr;
     c_QvlLayer* filter = nullptr;
@@ -92,7 +92,7 @@ struct ThumbFixture : LayerTest {
     }
 };
 
-TEST_F(ThumbFixture, AWholeRefreshGivesTheBytesItAlwaysGave) {
+TEST_F(LayerThumbs, AWholeRefreshGivesTheBytesItAlwaysGave) {
     // Hashes of the thumbnails before they were kept by changed rectangle.
     const uint64_t want[][2] = {{0x438639bbf56472fau, 0xd36393921c7afafdu},
                                 {0x9366baa6d85fc380u, 0x080f15a95c0ddcffu},
@@ -105,7 +105,7 @@ TEST_F(ThumbFixture, AWholeRefreshGivesTheBytesItAlwaysGave) {
     }
 }
 
-TEST_F(ThumbFixture, AfterManySmallChangesEveryThumbnailEqualsAWholeRefresh) {
+TEST_F(LayerThumbs, AfterManySmallChangesEveryThumbnailEqualsAWholeRefresh) {
     struct Rect {
         int32_t x, y, w, h;
     };
