@@ -112,58 +112,50 @@ Scene& TheScene() {
     return scene;
 }
 
-// The top left corner of the changed square of the given side for a frame: inside the
-// visible area, moved every frame.
-void NextSquare(const Scene& s, int32_t side, int32_t* step, int32_t* x, int32_t* y) {
+// The scene, or null with the benchmark skipped.
+Scene* ReadyScene(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (s.Ready()) return &s;
+    state.SkipWithError("no offscreen context or the picture could not be made");
+    return nullptr;
+}
+
+// The seconds of a frame after a change of a square of the given side, inside the visible
+// area and moved every frame; (*x, *y) gets its top left corner.
+double ChangedFrame(Scene& s, int32_t side, int32_t* step, int32_t* x, int32_t* y,
+                    bool wholeThumbnails) {
     *x = s.view->left + (*step * 97) % (kViewW - side);
     *y = s.view->top + (*step * 61) % (kViewH - side);
     ++*step;
+    return KivBench_Seconds([&] {
+        if (wholeThumbnails)
+            for (c_QvlLayer* l : s.layers) l->RefreshThumbnail();
+        s.view->InvalidatePicRect(*x, *y, side, side);
+        s.Frame();
+    });
 }
 
 void BM_ChangedRect(benchmark::State& state) {
-    Scene& s = TheScene();
-    if (!s.Ready()) {
-        state.SkipWithError("no offscreen context or the picture could not be made");
-        return;
-    }
+    Scene* s = ReadyScene(state);
+    if (!s) return;
     const int32_t side = int32_t(state.range(0));
-    int32_t step = 0;
-    int32_t x = 0, y = 0;
+    int32_t step = 0, x = 0, y = 0;
     KivBench_RunRatio(
-        state,
-        [&] {
-            NextSquare(s, side, &step, &x, &y);
-            return KivBench_Seconds([&] {
-                s.view->InvalidatePicRect(x, y, side, side);
-                s.Frame();
-            });
-        },
-        [&] { return s.CopyRect(x, y, side, side); }, 1, "frame", "memcpy");
+        state, [&] { return ChangedFrame(*s, side, &step, &x, &y, false); },
+        [&] { return s->CopyRect(x, y, side, side); }, 1, "frame", "memcpy");
 }
 BENCHMARK(BM_ChangedRect)->Arg(64)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same frame against the frame as it was while every merge refreshed each layer's
 // thumbnail whole: those refreshes run just before the frame.
 void BM_ChangedRectVsWholeThumbnails(benchmark::State& state) {
-    Scene& s = TheScene();
-    if (!s.Ready()) {
-        state.SkipWithError("no offscreen context or the picture could not be made");
-        return;
-    }
+    Scene* s = ReadyScene(state);
+    if (!s) return;
     const int32_t side = int32_t(state.range(0));
-    int32_t step = 0;
-    auto frame = [&](bool wholeThumbnails) {
-        int32_t x, y;
-        NextSquare(s, side, &step, &x, &y);
-        return KivBench_Seconds([&] {
-            if (wholeThumbnails)
-                for (c_QvlLayer* l : s.layers) l->RefreshThumbnail();
-            s.view->InvalidatePicRect(x, y, side, side);
-            s.Frame();
-        });
-    };
+    int32_t step = 0, x = 0, y = 0;
     KivBench_RunRatio(
-        state, [&] { return frame(false); }, [&] { return frame(true); }, 1, "frame",
+        state, [&] { return ChangedFrame(*s, side, &step, &x, &y, false); },
+        [&] { return ChangedFrame(*s, side, &step, &x, &y, true); }, 1, "frame",
         "whole_thumbnails_frame");
 }
 BENCHMARK(BM_ChangedRectVsWholeThumbnails)
