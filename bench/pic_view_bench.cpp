@@ -15,6 +15,7 @@
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlPortfolio.h"
 #include "platform/KivGL.h"
 
@@ -147,20 +148,22 @@ void BM_ChangedRect(benchmark::State& state) {
 BENCHMARK(BM_ChangedRect)->Arg(64)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same frame against the frame as it was while every merge refreshed each layer's
-// thumbnail whole: those refreshes run just before the frame.
+// thumbnail whole (those refreshes run just before the frame), with the worker pool's
+// threads of the second argument (0: all).
 void BM_ChangedRectVsWholeThumbnails(benchmark::State& state) {
     Scene* s = ReadyScene(state);
     if (!s) return;
     const int32_t side = int32_t(state.range(0));
+    QvlPool_SetThreads(int(state.range(1)));
     int32_t step = 0, x = 0, y = 0;
     KivBench_RunRatio(
         state, [&] { return ChangedFrame(*s, side, &step, &x, &y, false); },
         [&] { return ChangedFrame(*s, side, &step, &x, &y, true); }, 1, "frame",
         "whole_thumbnails_frame");
+    QvlPool_SetThreads(0);
 }
 BENCHMARK(BM_ChangedRectVsWholeThumbnails)
-    ->Arg(64)
-    ->Arg(512)
+    ->ArgsProduct({{64, 512}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
