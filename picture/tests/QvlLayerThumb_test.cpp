@@ -45,13 +45,11 @@ std::vector<uint8_t> Thumb(const c_QvlLayer& l) {
     return t ? std::vector<uint8_t>(t, t + KivHandle_GetSize(l.thumbnail)) : std::vector<uint8_t>();
 }
 
-// The thumbnail a whole refresh of the layer's present pixels gives.
-std::vector<uint8_t> WholeThumb(const c_QvlLayer& l) {
-    std::unique_ptr<c_QvlLayer> copy = l.Clone();
-    copy->RefreshThumbnail();
-    std::vector<uint8_t> bytes = Thumb(*copy);
-    copy->pic = nullptr;
-    return bytes;
+// The thumbnail a whole refresh of the layer's present pixels gives. The layer keeps it:
+// while it equals what the layer held, later refreshes see the same state.
+std::vector<uint8_t> WholeThumb(c_QvlLayer* l) {
+    l->RefreshThumbnail();
+    return Thumb(*l);
 }
 
 uint64_t Fnv(const std::vector<uint8_t>& bytes) {
@@ -149,11 +147,13 @@ TEST_F(LayerThumbs, AfterManySmallChangesEveryThumbnailEqualsAWholeRefresh) {
                         Paint(changed, c.x, c.y, c.w, c.h, &noise);
                         delete pic->MergeToLayer(c.x, c.y, c.w, c.h, false, -1);
                     }
-                    for (c_QvlLayer* l : {whole, packed})
-                        ASSERT_EQ(Thumb(*l), WholeThumb(*l))
+                    for (c_QvlLayer* l : {whole, packed}) {
+                        const std::vector<uint8_t> kept = Thumb(*l);
+                        ASSERT_EQ(kept, WholeThumb(l))
                             << "shape " << shape << " pass " << pass << " rect " << r.x << ","
                             << r.y << " " << r.w << "x" << r.h
                             << (l == whole ? " whole" : " packed");
+                    }
                     EXPECT_EQ(filter->thumbnail, nullptr);
                 }
             }
