@@ -1,5 +1,7 @@
 #include "host/HostBigBlocks.h"
 
+#include "host/HostClock.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -111,11 +113,11 @@ void KivHost_BigBlockFree(void* block, size_t bytes) {
     uint32_t n = 0;
     {
         std::lock_guard<std::mutex> lock(gLock);
-        if (length > kKivHostBigBlockCacheBytes) {
+        const uint64_t most = KivHost_BigBlockCacheBytes();
+        if (length > most) {
             out[n++] = {block, length};
         } else {
-            while (gCached == kKivHostBigBlockCacheBlocks ||
-                   gCachedBytes + length > kKivHostBigBlockCacheBytes) {
+            while (gCached == kKivHostBigBlockCacheBlocks || gCachedBytes + length > most) {
                 out[n++] = gCache[0];
                 gCachedBytes -= gCache[0].length;
                 std::copy(gCache + 1, gCache + gCached, gCache);
@@ -139,6 +141,15 @@ void KivHost_BigBlockRelease() {
         gCachedBytes = 0;
     }
     for (uint32_t i = 0; i < n; ++i) munmap(out[i].p, out[i].length);
+}
+
+uint64_t KivHost_BigBlockCacheBytes() {
+    static const uint64_t most = [] {
+        const uint64_t physical = KivHost_PhysicalMemoryBytes();
+        const uint64_t gb = uint64_t(1) << 30;
+        return physical > 0 ? std::min(gb, physical / 8) : gb;
+    }();
+    return most;
 }
 
 KivHostBigBlockCounts KivHost_BigBlockGetCounts() {

@@ -14,9 +14,8 @@
 
 // Blocks are whole multiples of this many bytes.
 constexpr size_t kKivHostBigBlockUnit = size_t(2) << 20;
-// The cache holds at most this many blocks and bytes.
+// The cache holds at most this many blocks.
 constexpr uint32_t kKivHostBigBlockCacheBlocks = 16;
-constexpr uint64_t kKivHostBigBlockCacheBytes = uint64_t(1) << 30;
 
 // The length a block of `bytes` takes: `bytes` rounded up to whole units (0 for 0 or a size
 // that cannot be rounded). Blocks of one length serve each other.
@@ -32,6 +31,8 @@ void* KivHost_BigBlockResize(void* block, size_t oldBytes, size_t newBytes);
 void KivHost_BigBlockFree(void* block, size_t bytes);
 // Gives every cached block back to the kernel.
 void KivHost_BigBlockRelease();
+// Bytes the cache holds at most: 1 GB, or an eighth of physical memory where that is less.
+uint64_t KivHost_BigBlockCacheBytes();
 
 struct KivHostBigBlockCounts {
     uint64_t mapped = 0; // blocks taken from the kernel so far

@@ -115,17 +115,19 @@ TEST_F(BigBlocks, CacheIsBoundedInBlocksAndBytesOldestOutFirst) {
     EXPECT_EQ(KivHost_BigBlockAlloc(2 * kMB), blocks.back()); // the newest comes back first
     KivHost_BigBlockRelease();
 
-    const size_t big = 300 * kMB;
+    const uint64_t most = KivHost_BigBlockCacheBytes();
+    EXPECT_LE(most, uint64_t(1) << 30);
+    const size_t big = KivHost_BigBlockLength(size_t(most / 4) - kMB);
     blocks.clear();
     for (int i = 0; i < 5; ++i) blocks.push_back(KivHost_BigBlockAlloc(big));
     for (void* b : blocks) KivHost_BigBlockFree(b, big);
     const KivHostBigBlockCounts c = KivHost_BigBlockGetCounts();
-    EXPECT_EQ(c.cachedBlocks, uint32_t(kKivHostBigBlockCacheBytes / big));
-    EXPECT_LE(c.cachedBytes, kKivHostBigBlockCacheBytes);
+    EXPECT_EQ(c.cachedBlocks, uint32_t(most / big));
+    EXPECT_LE(c.cachedBytes, most);
     KivHost_BigBlockRelease();
 
     // A block larger than the whole cache goes straight back.
-    const size_t huge = kKivHostBigBlockCacheBytes + kMB;
+    const size_t huge = size_t(most) + kMB;
     void* h = KivHost_BigBlockAlloc(huge);
     ASSERT_NE(h, nullptr);
     KivHost_BigBlockFree(h, huge);
