@@ -7,6 +7,7 @@
 // the one-pixel rule, so a result does not depend on which lines share a block, on the
 // vector width picked for the processor, or on the thread that ran it.
 #include "picture/FxBlur.h"
+#include "picture/FxBlurSmall.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPool.h"
 #include "picture/QvlWrap.h"
@@ -461,6 +462,25 @@ QvlWrapRect RectOf(int32_t cw, int32_t ch, int32_t x, int32_t y, int32_t w, int3
     return QvlWrapRect{cw, ch, x, y, w, h, wrapX, wrapY, nullptr};
 }
 
+// Colour kernels of a few taps each take the one sweep of FxBlurSmall.h; two kernels of a
+// single tap leave the pixels as the passes do, which only the passes give bit for bit.
+bool TakesSmallSweep(const QvlWrapRect& r, int32_t nx, int32_t ny) {
+    return nx <= kFxSmallBlurTaps && ny <= kFxSmallBlurTaps && nx * ny > 1 &&
+           (int64_t(r.width) + r.height) * 8 < int64_t(kKivHandleMaxSize) / 2;
+}
+
+// The sweep's kept weights go in a handle (as the passes' do), its lines in the kept lanes.
+bool SmallSweep(const QvlWrapRect& r, const double* wx, int32_t nx, const double* wy,
+                int32_t ny) {
+    const FxSmallBlurSize size = FxSmallBlurSizeOf(r, nx, ny);
+    KivHandle kept = KivHandle_Alloc(uint32_t(size.keptDoubles * int64_t(sizeof(double))));
+    Lanes lanes(size.workBytes);
+    const bool ok = kept && lanes.Ok();
+    if (ok) FxSmallBlurRgba(r, wx, nx, wy, ny, size, lanes.Aligned(), KivHandle_Ptr<double>(kept));
+    KivHandle_Free(&kept);
+    return ok;
+}
+
 template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, float ry, float e) {
     using Pixel = typename Rule::Pixel;
     Pixel* pixels = static_cast<Pixel*>(rect.pixels);
@@ -480,7 +500,9 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
     }
     Taps tx, ty;
     bool ok = hx && wx && (ry == rx || (hy && wy)) && MakeTaps(nx, wx, tx) && MakeTaps(ny, wy, ty);
-    if (ok) {
+    if (ok && std::is_same_v<Rule, RgbaRule> && TakesSmallSweep(r, nx, ny)) {
+        ok = SmallSweep(r, wx, nx, wy, ny);
+    } else if (ok) {
         // The scratch (the kept weights of a line) and the lanes serve both passes, and are
         // had before either runs.
         const int32_t length = std::max(r.canvasWidth, r.canvasHeight);

@@ -1,0 +1,403 @@
+// The short-kernel colour blur in one sweep.
+//
+// A tap of the passes adds w x alpha to the weight sum and c x (w x alpha) to each channel, so
+// both passes together are sums of premultiplied pixels: a row is premultiplied once (in
+// doubles, exactly), each row tap adds w x (r a, g a, b a, a) with one multiply-add on the
+// four channels at once, and the column taps do the same over the rows so blurred. The
+// kept weight of a clipped row is the same for every row of a column, so it cancels from the
+// colour and is applied once to the alpha when a pixel is finished.
+//
+// Output rows are cut into strips. A strip rewrites its rows in place: a row is read (blurred
+// along itself into the strip's ring) before any row within reach of its taps is written.
+// The rows within reach of a strip edge are read by the strip on the other side too, so they
+// are blurred along themselves first, for every edge, before any strip writes. A blurred row
+// is a function of its own pixels only, which is why the cut (and the thread count) does not
+// change a bit.
+#include "picture/FxBlurSmall.h"
+#include "picture/QvlPool.h"
+#include "picture/QvlWrap.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The vector helpers are always inlined into the builds that run them; none is called.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+typedef double D8 __attribute__((vector_size(64))); // two pixels: R, G, B, A, R, G, B, A
+typedef double D4 __attribute__((vector_size(32)));
+typedef int64_t L8 __attribute__((vector_size(64)));
+typedef int64_t L4 __attribute__((vector_size(32)));
+typedef float F8 __attribute__((vector_size(32)));
+
+constexpr int32_t kRowBlock = 8; // pixels a row tap step adds at once: four vectors
+constexpr int32_t kFinish = 4;   // pixels a column tap step adds and finishes at once
+constexpr size_t kAlign = 64;
+
+[[gnu::always_inline]] inline D8 Load(const double* p) {
+    D8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void Store(double* p, D8 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+int64_t RoundUp(int64_t n, int64_t m) {
+    return (n + m - 1) / m * m;
+}
+
+// The sweep of one rectangle. Rows are numbered unwrapped: u runs from y - hy to
+// y + h + hy, and on a repeating axis row u is canvas row u mod ch.
+struct Sweep {
+    QvlRgbaPixel* pixels;
+    int32_t cw, ch, x, y, w, h;
+    bool wrapX, wrapY;
+    const double* wx;
+    int32_t nx, hx;
+    const double* wy;
+    int32_t ny, hy;
+    int32_t np;          // w rounded up to whole row blocks
+    size_t rowDoubles;   // one blurred row: np pixels
+    size_t lineDoubles;  // one premultiplied line: np + 2 hx pixels
+    const double* alphaX; // per column (np): 1 / its kept weight, 1 on a repeating row
+    const double* alphaY; // per output row (h): the same for the column taps
+    int32_t strips;
+    int64_t edge[65]; // strip boundaries, unwrapped output rows, strips + 1 of them
+    double* store;    // for each boundary, the 2 hy rows around it, blurred along themselves
+    double* zeros;    // one row of zeros, for the taps off a clipped canvas
+    double* bands;    // for each band: a premultiplied line, then a ring of ny rows
+    size_t bandDoubles;
+
+    bool OnCanvas(int64_t u) const { return wrapY || (u >= 0 && u < ch); }
+    int64_t CanvasRow(int64_t u) const { return wrapY ? QvlWrap_Mod(u, ch) : u; }
+    QvlRgbaPixel* Row(int64_t u) const { return pixels + CanvasRow(u) * int64_t(cw); }
+    double* StoreRow(int32_t j, int64_t u) const {
+        return store + (size_t(j) * size_t(2 * hy) + size_t(u - edge[j] + hy)) * rowDoubles;
+    }
+    bool NearEdge(int32_t j, int64_t u) const { return u >= edge[j] - hy && u < edge[j] + hy; }
+};
+
+// Pixels [0, n) of src into the line from e, premultiplied; a pixel whose alpha is not above
+// 0 adds nothing, so it becomes zeros.
+[[gnu::always_inline]] inline void Premultiply(const QvlRgbaPixel* src, int64_t n, double* e) {
+    for (int64_t i = 0; i < n; ++i, e += 4) {
+        const QvlRgbaPixel p = src[i];
+        const bool on = p.a > 0.0f;
+        const double a = p.a;
+        e[0] = on ? double(p.r) * a : 0.0;
+        e[1] = on ? double(p.g) * a : 0.0;
+        e[2] = on ? double(p.b) * a : 0.0;
+        e[3] = on ? a : 0.0;
+    }
+}
+
+// Line position t holds canvas column x - hx + t: from the opposite side on a repeating row,
+// zeros off a clipped one, and zeros past the positions the taps of the rectangle reach.
+[[gnu::always_inline]] inline void FillLine(const Sweep& s, const QvlRgbaPixel* row, double* line) {
+    const int64_t need = int64_t(s.w) + 2 * s.hx;
+    int64_t t = 0;
+    if (s.wrapX) {
+        int64_t c = QvlWrap_Mod(int64_t(s.x) - s.hx, s.cw);
+        while (t < need) {
+            const int64_t run = std::min<int64_t>(need - t, s.cw - c);
+            Premultiply(row + c, run, line + t * 4);
+            t += run;
+            c = 0;
+        }
+    } else {
+        const int64_t c0 = int64_t(s.x) - s.hx;
+        const int64_t lead = std::clamp<int64_t>(-c0, 0, need);
+        const int64_t end = std::clamp<int64_t>(s.cw - c0, lead, need);
+        std::memset(line, 0, size_t(lead) * 4 * sizeof(double));
+        Premultiply(row + c0 + lead, end - lead, line + lead * 4);
+        t = end;
+    }
+    std::memset(line + t * 4, 0, (s.lineDoubles - size_t(t) * 4) * sizeof(double));
+}
+
+// The row taps over a premultiplied line: out pixel t sums line pixels t .. t + nx - 1.
+[[gnu::always_inline]] inline void BlurLine(const Sweep& s, const double* line, double* out) {
+    for (int32_t t = 0; t < s.np; t += kRowBlock) {
+        D8 a0{}, a1{}, a2{}, a3{};
+        const double* e = line + size_t(t) * 4;
+        for (int32_t k = 0; k < s.nx; ++k, e += 4) {
+            const D8 w = D8{} + s.wx[k];
+            a0 += w * Load(e);
+            a1 += w * Load(e + 8);
+            a2 += w * Load(e + 16);
+            a3 += w * Load(e + 24);
+        }
+        double* o = out + size_t(t) * 4;
+        Store(o, a0);
+        Store(o + 8, a1);
+        Store(o + 16, a2);
+        Store(o + 24, a3);
+    }
+}
+
+[[gnu::always_inline]] inline void BlurRow(const Sweep& s, int64_t u, double* line, double* out) {
+    FillLine(s, s.Row(u), line);
+    BlurLine(s, line, out);
+}
+
+// Four premultiplied sums to pixels: colour over the weight sum, alpha the weight sum times
+// its kept factors; clear where the weight sum is not above 0.
+[[gnu::always_inline]] inline void Finish(D8 a0, D8 a1, const double* alphaX, double alphaY,
+                                          float* out) {
+    const D4 sum = __builtin_shufflevector(a0, a1, 3, 7, 11, 15);
+    const D4 inverse = 1.0 / sum;
+    D4 alpha;
+    std::memcpy(&alpha, alphaX, sizeof alpha);
+    alpha *= alphaY;
+    const D8 m0 = __builtin_shufflevector(inverse, alpha, 0, 0, 0, 4, 1, 1, 1, 5);
+    const D8 m1 = __builtin_shufflevector(inverse, alpha, 2, 2, 2, 6, 3, 3, 3, 7);
+    const L4 on = sum > 0.0;
+    const L8 on0 = __builtin_shufflevector(on, on, 0, 0, 0, 0, 1, 1, 1, 1);
+    const L8 on1 = __builtin_shufflevector(on, on, 2, 2, 2, 2, 3, 3, 3, 3);
+    const F8 f0 = __builtin_convertvector((D8)((L8)(a0 * m0) & on0), F8);
+    const F8 f1 = __builtin_convertvector((D8)((L8)(a1 * m1) & on1), F8);
+    std::memcpy(out, &f0, sizeof f0);
+    std::memcpy(out + 8, &f1, sizeof f1);
+}
+
+// Pixels [t, t + kFinish) of a finished row into the canvas row, those within the rectangle.
+[[gnu::always_inline]] inline void Put(const Sweep& s, const float* px, int32_t t,
+                                       QvlRgbaPixel* row) {
+    const int32_t n = std::min(kFinish, s.w - t);
+    int64_t c = int64_t(s.x) + t;
+    if (c >= s.cw) c -= s.cw;
+    if (n == kFinish && c + kFinish <= s.cw) {
+        std::memcpy(static_cast<void*>(row + c), px, kFinish * sizeof(QvlRgbaPixel));
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i, ++c) {
+        if (c == s.cw) c = 0;
+        std::memcpy(static_cast<void*>(row + c), px + 4 * i, sizeof(QvlRgbaPixel));
+    }
+}
+
+// Output row Y from the rows its column taps read (rows[k] for row Y - hy + k).
+[[gnu::always_inline]] inline void ColumnTaps(const Sweep& s, const double* const* rows,
+                                              int64_t Y) {
+    QvlRgbaPixel* out = s.Row(Y);
+    const double alphaY = s.alphaY[Y - s.y];
+    alignas(32) float px[kFinish * 4];
+    for (int32_t t = 0; t < s.w; t += kFinish) {
+        D8 a0{}, a1{};
+        const size_t at = size_t(t) * 4;
+        for (int32_t k = 0; k < s.ny; ++k) {
+            const D8 w = D8{} + s.wy[k];
+            a0 += w * Load(rows[k] + at);
+            a1 += w * Load(rows[k] + at + 8);
+        }
+        Finish(a0, a1, s.alphaX + t, alphaY, px);
+        Put(s, px, t, out);
+    }
+}
+
+// Phase one: the rows around every strip edge, blurred along themselves into the store.
+[[gnu::always_inline]] inline void EdgeRows(const Sweep& s, int64_t e0, int64_t e1,
+                                            int64_t band) {
+    double* line = s.bands + size_t(band) * s.bandDoubles;
+    for (int64_t e = e0; e < e1; ++e) {
+        const int32_t j = int32_t(e / (2 * s.hy));
+        const int64_t u = s.edge[j] - s.hy + e % (2 * s.hy);
+        if (s.OnCanvas(u)) BlurRow(s, u, line, s.StoreRow(j, u));
+    }
+}
+
+// Phase two: strips [k0, k1), each down its rows, in the band's line and ring.
+[[gnu::always_inline]] inline void Strips(const Sweep& s, int64_t k0, int64_t k1, int64_t band) {
+    double* line = s.bands + size_t(band) * s.bandDoubles;
+    double* ring = line + s.lineDoubles;
+    const double* rows[kFxSmallBlurTaps];
+    for (int32_t k = int32_t(k0); k < int32_t(k1); ++k) {
+        const int64_t b0 = s.edge[k], b1 = s.edge[k + 1], first = b0 - s.hy;
+        auto rowOf = [&](int64_t u) -> const double* {
+            if (!s.OnCanvas(u)) return s.zeros;
+            if (s.NearEdge(k, u)) return s.StoreRow(k, u);
+            if (s.NearEdge(k + 1, u)) return s.StoreRow(k + 1, u);
+            return ring + size_t((u - first) % s.ny) * s.rowDoubles;
+        };
+        for (int64_t u = first; u < b1 + s.hy; ++u) {
+            if (s.OnCanvas(u) && !s.NearEdge(k, u) && !s.NearEdge(k + 1, u))
+                BlurRow(s, u, line, ring + size_t((u - first) % s.ny) * s.rowDoubles);
+            const int64_t Y = u - s.hy;
+            if (Y < b0) continue;
+            for (int32_t t = 0; t < s.ny; ++t) rows[t] = rowOf(Y - s.hy + t);
+            ColumnTaps(s, rows, Y);
+        }
+    }
+}
+
+using PhaseFn = void (*)(const Sweep&, int64_t, int64_t, int64_t);
+struct Phases {
+    PhaseFn edges, strips;
+};
+
+[[gnu::flatten]] void EdgesBase(const Sweep& s, int64_t a, int64_t b, int64_t band) {
+    EdgeRows(s, a, b, band);
+}
+[[gnu::flatten]] void StripsBase(const Sweep& s, int64_t a, int64_t b, int64_t band) {
+    Strips(s, a, b, band);
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FX_SMALL_BLUR_WIDE 1
+[[gnu::flatten, gnu::target("avx2,fma")]] void Edges256(const Sweep& s, int64_t a, int64_t b,
+                                                        int64_t band) {
+    EdgeRows(s, a, b, band);
+}
+[[gnu::flatten, gnu::target("avx2,fma")]] void Strips256(const Sweep& s, int64_t a, int64_t b,
+                                                         int64_t band) {
+    Strips(s, a, b, band);
+}
+[[gnu::flatten, gnu::target("avx512f,avx512vl,avx2,fma")]] void
+Edges512(const Sweep& s, int64_t a, int64_t b, int64_t band) {
+    EdgeRows(s, a, b, band);
+}
+[[gnu::flatten, gnu::target("avx512f,avx512vl,avx2,fma")]] void
+Strips512(const Sweep& s, int64_t a, int64_t b, int64_t band) {
+    Strips(s, a, b, band);
+}
+#endif
+
+// The widest build the processor runs; each fuses its multiply-adds, the same way for every
+// row, whichever thread runs it.
+Phases PhasesForProcessor() {
+#ifdef FX_SMALL_BLUR_WIDE
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return {&Edges512, &Strips512};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return {&Edges256, &Strips256};
+#endif
+    return {&EdgesBase, &StripsBase};
+}
+
+// After every strip: the rows the vertical taps read beyond the rectangle keep their
+// horizontal blur, as the row pass over the grown rectangle leaves them.
+void HaloRows(const Sweep& s) {
+    alignas(32) float px[kFinish * 4];
+    auto inRect = [&](int64_t u) {
+        const int64_t r = s.CanvasRow(u) - s.y;
+        return (r >= 0 ? r : r + s.ch) < s.h;
+    };
+    for (int32_t j = 0; j <= s.strips; j += s.strips) {
+        for (int64_t u = s.edge[j] - s.hy; u < s.edge[j] + s.hy; ++u) {
+            if (!s.OnCanvas(u) || inRect(u)) continue;
+            const double* row = s.StoreRow(j, u);
+            QvlRgbaPixel* out = s.Row(u);
+            for (int32_t t = 0; t < s.w; t += kFinish) {
+                Finish(Load(row + size_t(t) * 4), Load(row + size_t(t) * 4 + 8), s.alphaX + t,
+                       1.0, px);
+                Put(s, px, t, out);
+            }
+        }
+    }
+}
+
+int32_t StripsFor(const QvlWrapRect& r, int32_t tapsY) {
+    const int64_t half = tapsY / 2;
+    const int64_t work = int64_t(r.width) * r.height;
+    int64_t n = std::min<int64_t>(QvlPool_Threads(), work / std::max<int64_t>(1, QvlPool_BandPixels()));
+    n = std::min<int64_t>(n, r.height / std::max<int64_t>(1, 4 * half));
+    return int32_t(std::clamp<int64_t>(n, 1, 64));
+}
+
+struct Layout {
+    int32_t np;
+    size_t rowDoubles, lineDoubles, bandDoubles, storeDoubles;
+};
+Layout LayoutOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY, int32_t strips) {
+    Layout l;
+    l.np = int32_t(RoundUp(r.width, kRowBlock));
+    l.rowDoubles = size_t(l.np) * 4;
+    l.lineDoubles = (size_t(l.np) + size_t(tapsX / 2) * 2) * 4;
+    l.bandDoubles = size_t(RoundUp(int64_t(l.lineDoubles + size_t(tapsY) * l.rowDoubles), 8));
+    l.storeDoubles = size_t(strips + 1) * size_t(tapsY / 2) * 2 * l.rowDoubles;
+    return l;
+}
+
+} // namespace
+
+double FxKeptWeight(const double* weights, int32_t taps, int64_t length, int64_t p) {
+    const int64_t j = p - taps / 2;
+    const int64_t k0 = std::max<int64_t>(0, -j), k1 = std::min<int64_t>(taps, length - j);
+    double s = 0;
+    for (int64_t k = k0; k < k1; ++k) s += weights[k];
+    return s;
+}
+
+FxSmallBlurSize FxSmallBlurSizeOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY) {
+    FxSmallBlurSize z;
+    z.strips = StripsFor(r, tapsY);
+    const Layout l = LayoutOf(r, tapsX, tapsY, z.strips);
+    const size_t doubles = l.storeDoubles + l.rowDoubles + size_t(z.strips) * l.bandDoubles;
+    z.workBytes = doubles * sizeof(double) + kAlign;
+    z.keptDoubles = int64_t(l.np) + r.height + 4;
+    return z;
+}
+
+void FxSmallBlurRgba(const QvlWrapRect& r, const double* wx, int32_t nx, const double* wy,
+                     int32_t ny, const FxSmallBlurSize& size, uint8_t* work, double* kept) {
+    Sweep s{};
+    s.pixels = static_cast<QvlRgbaPixel*>(r.pixels);
+    s.cw = r.canvasWidth;
+    s.ch = r.canvasHeight;
+    s.x = r.x;
+    s.y = r.y;
+    s.w = r.width;
+    s.h = r.height;
+    s.wrapX = r.wrapX;
+    s.wrapY = r.wrapY;
+    s.wx = wx;
+    s.nx = nx;
+    s.hx = nx / 2;
+    s.wy = wy;
+    s.ny = ny;
+    s.hy = ny / 2;
+    s.strips = size.strips;
+    const Layout l = LayoutOf(r, nx, ny, s.strips);
+    s.np = l.np;
+    s.rowDoubles = l.rowDoubles;
+    s.lineDoubles = l.lineDoubles;
+    s.bandDoubles = l.bandDoubles;
+
+    double* alphaX = kept;
+    double* alphaY = kept + l.np;
+    for (int32_t t = 0; t < l.np; ++t)
+        alphaX[t] = s.wrapX || t >= s.w ? 1.0 : 1.0 / FxKeptWeight(wx, nx, s.cw, int64_t(s.x) + t);
+    for (int32_t i = 0; i < s.h; ++i)
+        alphaY[i] = s.wrapY ? 1.0 : 1.0 / FxKeptWeight(wy, ny, s.ch, int64_t(s.y) + i);
+    s.alphaX = alphaX;
+    s.alphaY = alphaY;
+
+    for (int32_t j = 0; j <= s.strips; ++j) s.edge[j] = s.y + int64_t(s.h) * j / s.strips;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(work);
+    double* base = reinterpret_cast<double*>(work + (RoundUp(int64_t(a), kAlign) - int64_t(a)));
+    s.store = base;
+    s.zeros = base + l.storeDoubles;
+    s.bands = s.zeros + l.rowDoubles;
+    std::memset(s.zeros, 0, l.rowDoubles * sizeof(double));
+
+    const Phases phases = PhasesForProcessor();
+    struct Job {
+        const Sweep* s;
+        PhaseFn fn;
+    };
+    const auto run = [](int64_t b0, int64_t b1, int64_t band, void* c) {
+        const Job& j = *static_cast<const Job*>(c);
+        j.fn(*j.s, b0, b1, band);
+    };
+    const int64_t edgeRows = int64_t(s.strips + 1) * 2 * s.hy;
+    if (edgeRows > 0) {
+        Job job{&s, phases.edges};
+        const int64_t least = std::max<int64_t>(
+            1, QvlPool_BandPixels() / std::max<int64_t>(1, int64_t(s.np) * s.nx));
+        QvlPool_ForBands(edgeRows, least, s.strips, run, &job);
+    }
+    Job job{&s, phases.strips};
+    QvlPool_ForBands(s.strips, 1, s.strips, run, &job);
+    if (s.hy > 0) HaloRows(s);
+}
