@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // The vector helpers are always inlined into the builds that run them; none is called.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -33,6 +34,7 @@ typedef float F8 __attribute__((vector_size(32)));
 
 constexpr int32_t kRowBlock = 8; // pixels a row tap step adds at once: four vectors
 constexpr int32_t kFinish = 4;   // pixels a column tap step adds and finishes at once
+constexpr int32_t kOutRows = 4;  // output rows a column tap step adds at once
 constexpr size_t kAlign = 64;
 
 [[gnu::always_inline]] inline D8 Load(const double* p) {
@@ -47,6 +49,12 @@ constexpr size_t kAlign = 64;
 int64_t RoundUp(int64_t n, int64_t m) {
     return (n + m - 1) / m * m;
 }
+
+struct Sweep;
+// The row taps over a premultiplied line, and the column taps of n (at most kOutRows) output
+// rows from Y, built for one tap count each.
+using LineFn = void (*)(const Sweep& s, const double* line, double* out);
+using ColumnFn = void (*)(const Sweep& s, const double* const* rows, int64_t Y, int32_t n);
 
 // The sweep of one rectangle. Rows are numbered unwrapped: u runs from y - hy to
 // y + h + hy, and on a repeating axis row u is canvas row u mod ch.
@@ -67,8 +75,10 @@ struct Sweep {
     int64_t edge[65]; // strip boundaries, unwrapped output rows, strips + 1 of them
     double* store;    // for each boundary, the 2 hy rows around it, blurred along themselves
     double* zeros;    // one row of zeros, for the taps off a clipped canvas
-    double* bands;    // for each band: a premultiplied line, then a ring of ny rows
+    double* bands;    // for each band: a premultiplied line, then a ring of rows
     size_t bandDoubles;
+    LineFn blurLine;
+    ColumnFn columnTaps;
 
     bool OnCanvas(int64_t u) const { return wrapY || (u >= 0 && u < ch); }
     int64_t CanvasRow(int64_t u) const { return wrapY ? QvlWrap_Mod(u, ch) : u; }
@@ -79,17 +89,27 @@ struct Sweep {
     bool NearEdge(int32_t j, int64_t u) const { return u >= edge[j] - hy && u < edge[j] + hy; }
 };
 
-// Pixels [0, n) of src into the line from e, premultiplied; a pixel whose alpha is not above
-// 0 adds nothing, so it becomes zeros.
+// Pixels [0, n) of src into the line from e, premultiplied (a float times a float is exact
+// in a double); a pixel whose alpha is not above 0 adds nothing, so it becomes zeros.
+[[gnu::always_inline]] inline D8 PremultiplyTwo(F8 f) {
+    const D8 d = __builtin_convertvector(f, D8);
+    const D8 ones = D8{} + 1.0;
+    const D8 by = __builtin_shufflevector(d, ones, 3, 3, 3, 8, 7, 7, 7, 8);
+    const L8 on = __builtin_shufflevector(d, d, 3, 3, 3, 3, 7, 7, 7, 7) > 0.0;
+    return (D8)((L8)(d * by) & on);
+}
 [[gnu::always_inline]] inline void Premultiply(const QvlRgbaPixel* src, int64_t n, double* e) {
-    for (int64_t i = 0; i < n; ++i, e += 4) {
-        const QvlRgbaPixel p = src[i];
-        const bool on = p.a > 0.0f;
-        const double a = p.a;
-        e[0] = on ? double(p.r) * a : 0.0;
-        e[1] = on ? double(p.g) * a : 0.0;
-        e[2] = on ? double(p.b) * a : 0.0;
-        e[3] = on ? a : 0.0;
+    int64_t i = 0;
+    for (; i + 2 <= n; i += 2, e += 8) {
+        F8 f;
+        std::memcpy(&f, src + i, sizeof f);
+        Store(e, PremultiplyTwo(f));
+    }
+    if (i < n) {
+        F8 f{};
+        std::memcpy(&f, src + i, sizeof(QvlRgbaPixel));
+        const D8 d = PremultiplyTwo(f);
+        std::memcpy(e, &d, 4 * sizeof(double));
     }
 }
 
@@ -117,29 +137,39 @@ struct Sweep {
     std::memset(line + t * 4, 0, (s.lineDoubles - size_t(t) * 4) * sizeof(double));
 }
 
-// The row taps over a premultiplied line: out pixel t sums line pixels t .. t + nx - 1.
-[[gnu::always_inline]] inline void BlurLine(const Sweep& s, const double* line, double* out) {
+// The taps of a kernel of N weights, symmetric as a Gaussian's are: weight k serves taps k and
+// N - 1 - k, so a pair of taps costs one addition and one multiply-add.
+template <int N> struct Weights {
+    static constexpr int kHalf = N / 2;
+    D8 w[kHalf + 1];
+    explicit Weights(const double* weights) {
+        for (int k = 0; k <= kHalf; ++k) w[k] = D8{} + weights[k];
+    }
+    // Two pixels from the N positions at(k), the centre first, then the pairs outside in.
+    template <typename At> [[gnu::always_inline]] D8 Sum(At at) const {
+        D8 sum = w[kHalf] * at(kHalf);
+#pragma GCC unroll 12
+        for (int k = 0; k < kHalf; ++k) sum += w[k] * (at(k) + at(N - 1 - k));
+        return sum;
+    }
+};
+
+// The row taps over a premultiplied line: out pixel t sums line pixels t .. t + N - 1.
+template <int N>
+[[gnu::always_inline]] inline void BlurLineN(const Sweep& s, const double* line, double* out) {
+    const Weights<N> w(s.wx);
     for (int32_t t = 0; t < s.np; t += kRowBlock) {
-        D8 a0{}, a1{}, a2{}, a3{};
-        const double* e = line + size_t(t) * 4;
-        for (int32_t k = 0; k < s.nx; ++k, e += 4) {
-            const D8 w = D8{} + s.wx[k];
-            a0 += w * Load(e);
-            a1 += w * Load(e + 8);
-            a2 += w * Load(e + 16);
-            a3 += w * Load(e + 24);
+#pragma GCC unroll 4
+        for (int i = 0; i < kRowBlock / 2; ++i) {
+            const double* e = line + size_t(t + 2 * i) * 4;
+            Store(out + size_t(t + 2 * i) * 4, w.Sum([&](int k) { return Load(e + 4 * k); }));
         }
-        double* o = out + size_t(t) * 4;
-        Store(o, a0);
-        Store(o + 8, a1);
-        Store(o + 16, a2);
-        Store(o + 24, a3);
     }
 }
 
 [[gnu::always_inline]] inline void BlurRow(const Sweep& s, int64_t u, double* line, double* out) {
     FillLine(s, s.Row(u), line);
-    BlurLine(s, line, out);
+    s.blurLine(s, line, out);
 }
 
 // Four premultiplied sums to pixels: colour over the weight sum, alpha the weight sum times
@@ -178,23 +208,41 @@ struct Sweep {
     }
 }
 
-// Output row Y from the rows its column taps read (rows[k] for row Y - hy + k).
-[[gnu::always_inline]] inline void ColumnTaps(const Sweep& s, const double* const* rows,
-                                              int64_t Y) {
-    QvlRgbaPixel* out = s.Row(Y);
-    const double alphaY = s.alphaY[Y - s.y];
+// Output rows Y .. Y + R - 1 from the rows their column taps read (rows[k] for row
+// Y - hy + k). The R outputs of a block share the rows they load, and keep R x 2 sums in
+// flight.
+template <int N, int R>
+[[gnu::always_inline]] inline void ColumnTapsN(const Sweep& s, const double* const* rows,
+                                               int64_t Y) {
+    const Weights<N> w(s.wy);
+    QvlRgbaPixel* out[R];
+    double alphaY[R];
+    for (int r = 0; r < R; ++r) {
+        out[r] = s.Row(Y + r);
+        alphaY[r] = s.alphaY[Y + r - s.y];
+    }
     alignas(32) float px[kFinish * 4];
     for (int32_t t = 0; t < s.w; t += kFinish) {
-        D8 a0{}, a1{};
         const size_t at = size_t(t) * 4;
-        for (int32_t k = 0; k < s.ny; ++k) {
-            const D8 w = D8{} + s.wy[k];
-            a0 += w * Load(rows[k] + at);
-            a1 += w * Load(rows[k] + at + 8);
+        D8 a[R][2];
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            a[r][0] = w.Sum([&](int k) { return Load(rows[r + k] + at); });
+            a[r][1] = w.Sum([&](int k) { return Load(rows[r + k] + at + 8); });
         }
-        Finish(a0, a1, s.alphaX + t, alphaY, px);
-        Put(s, px, t, out);
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            Finish(a[r][0], a[r][1], s.alphaX + t, alphaY[r], px);
+            Put(s, px, t, out[r]);
+        }
     }
+}
+
+template <int N>
+[[gnu::always_inline]] inline void ColumnRowsN(const Sweep& s, const double* const* rows,
+                                               int64_t Y, int32_t n) {
+    if (n == kOutRows) return ColumnTapsN<N, kOutRows>(s, rows, Y);
+    for (int32_t r = 0; r < n; ++r) ColumnTapsN<N, 1>(s, rows + r, Y + r);
 }
 
 // Phase one: the rows around every strip edge, blurred along themselves into the store.
@@ -208,71 +256,88 @@ struct Sweep {
     }
 }
 
-// Phase two: strips [k0, k1), each down its rows, in the band's line and ring.
+// Phase two: strips [k0, k1), each down its rows kOutRows at a time, in the band's line and
+// ring.
 [[gnu::always_inline]] inline void Strips(const Sweep& s, int64_t k0, int64_t k1, int64_t band) {
     double* line = s.bands + size_t(band) * s.bandDoubles;
     double* ring = line + s.lineDoubles;
-    const double* rows[kFxSmallBlurTaps];
+    const int32_t ringRows = s.ny + kOutRows - 1;
+    const double* rows[kFxSmallBlurTaps + kOutRows - 1];
     for (int32_t k = int32_t(k0); k < int32_t(k1); ++k) {
         const int64_t b0 = s.edge[k], b1 = s.edge[k + 1], first = b0 - s.hy;
-        auto rowOf = [&](int64_t u) -> const double* {
+        const auto shared = [&](int64_t u) { return s.NearEdge(k, u) || s.NearEdge(k + 1, u); };
+        const auto ringRow = [&](int64_t u) {
+            return ring + size_t((u - first) % ringRows) * s.rowDoubles;
+        };
+        const auto rowOf = [&](int64_t u) -> const double* {
             if (!s.OnCanvas(u)) return s.zeros;
             if (s.NearEdge(k, u)) return s.StoreRow(k, u);
             if (s.NearEdge(k + 1, u)) return s.StoreRow(k + 1, u);
-            return ring + size_t((u - first) % s.ny) * s.rowDoubles;
+            return ringRow(u);
         };
-        for (int64_t u = first; u < b1 + s.hy; ++u) {
-            if (s.OnCanvas(u) && !s.NearEdge(k, u) && !s.NearEdge(k + 1, u))
-                BlurRow(s, u, line, ring + size_t((u - first) % s.ny) * s.rowDoubles);
-            const int64_t Y = u - s.hy;
-            if (Y < b0) continue;
-            for (int32_t t = 0; t < s.ny; ++t) rows[t] = rowOf(Y - s.hy + t);
-            ColumnTaps(s, rows, Y);
+        int64_t next = first; // the next row to read
+        for (int64_t Y = b0; Y < b1; Y += kOutRows) {
+            const int32_t n = int32_t(std::min<int64_t>(kOutRows, b1 - Y));
+            for (; next <= Y + n - 1 + s.hy; ++next)
+                if (s.OnCanvas(next) && !shared(next)) BlurRow(s, next, line, ringRow(next));
+            for (int32_t t = 0; t < s.ny + n - 1; ++t) rows[t] = rowOf(Y - s.hy + t);
+            s.columnTaps(s, rows, Y, n);
         }
     }
 }
 
 using PhaseFn = void (*)(const Sweep&, int64_t, int64_t, int64_t);
-struct Phases {
+constexpr int kTapCounts = kFxSmallBlurTaps / 2 + 1; // 1, 3, .. kFxSmallBlurTaps
+struct Kernels {
     PhaseFn edges, strips;
+    LineFn lines[kTapCounts];
+    ColumnFn columns[kTapCounts];
 };
 
-[[gnu::flatten]] void EdgesBase(const Sweep& s, int64_t a, int64_t b, int64_t band) {
-    EdgeRows(s, a, b, band);
-}
-[[gnu::flatten]] void StripsBase(const Sweep& s, int64_t a, int64_t b, int64_t band) {
-    Strips(s, a, b, band);
-}
+// One build of the kernels for each instruction set; each fuses its multiply-adds, the same
+// way for every row, whichever thread runs it.
+#define FX_SMALL_BLUR_BUILD(NAME, ...)                                                             \
+    [[gnu::flatten, ##__VA_ARGS__]] void Edges##NAME(const Sweep& s, int64_t a, int64_t b,         \
+                                                     int64_t band) {                               \
+        EdgeRows(s, a, b, band);                                                                   \
+    }                                                                                              \
+    [[gnu::flatten, ##__VA_ARGS__]] void Strips##NAME(const Sweep& s, int64_t a, int64_t b,        \
+                                                      int64_t band) {                              \
+        Strips(s, a, b, band);                                                                     \
+    }                                                                                              \
+    template <int N>                                                                               \
+    [[gnu::flatten, ##__VA_ARGS__]] void Line##NAME(const Sweep& s, const double* l, double* o) {  \
+        BlurLineN<N>(s, l, o);                                                                     \
+    }                                                                                              \
+    template <int N>                                                                               \
+    [[gnu::flatten, ##__VA_ARGS__]] void Column##NAME(const Sweep& s, const double* const* rows,   \
+                                                      int64_t Y, int32_t n) {                      \
+        ColumnRowsN<N>(s, rows, Y, n);                                                             \
+    }                                                                                              \
+    template <size_t... I> Kernels Kernels##NAME(std::index_sequence<I...>) {                      \
+        return {&Edges##NAME, &Strips##NAME, {&Line##NAME<2 * I + 1>...},                          \
+                {&Column##NAME<2 * I + 1>...}};                                                    \
+    }
+
+FX_SMALL_BLUR_BUILD(Base)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FX_SMALL_BLUR_WIDE 1
-[[gnu::flatten, gnu::target("avx2,fma")]] void Edges256(const Sweep& s, int64_t a, int64_t b,
-                                                        int64_t band) {
-    EdgeRows(s, a, b, band);
-}
-[[gnu::flatten, gnu::target("avx2,fma")]] void Strips256(const Sweep& s, int64_t a, int64_t b,
-                                                         int64_t band) {
-    Strips(s, a, b, band);
-}
-[[gnu::flatten, gnu::target("avx512f,avx512vl,avx2,fma")]] void
-Edges512(const Sweep& s, int64_t a, int64_t b, int64_t band) {
-    EdgeRows(s, a, b, band);
-}
-[[gnu::flatten, gnu::target("avx512f,avx512vl,avx2,fma")]] void
-Strips512(const Sweep& s, int64_t a, int64_t b, int64_t band) {
-    Strips(s, a, b, band);
-}
+FX_SMALL_BLUR_BUILD(256, gnu::target("avx2,fma"))
+FX_SMALL_BLUR_BUILD(512, gnu::target("avx512f,avx512vl,avx2,fma"))
 #endif
 
-// The widest build the processor runs; each fuses its multiply-adds, the same way for every
-// row, whichever thread runs it.
-Phases PhasesForProcessor() {
+const Kernels& KernelsForProcessor() {
+    static const Kernels k = [] {
+        const auto taps = std::make_index_sequence<kTapCounts>();
 #ifdef FX_SMALL_BLUR_WIDE
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
-        return {&Edges512, &Strips512};
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return {&Edges256, &Strips256};
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+            return Kernels512(taps);
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            return Kernels256(taps);
 #endif
-    return {&EdgesBase, &StripsBase};
+        return KernelsBase(taps);
+    }();
+    return k;
 }
 
 // After every strip: the rows the vertical taps read beyond the rectangle keep their
@@ -314,7 +379,8 @@ Layout LayoutOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY, int32_t stri
     l.np = int32_t(RoundUp(r.width, kRowBlock));
     l.rowDoubles = size_t(l.np) * 4;
     l.lineDoubles = (size_t(l.np) + size_t(tapsX / 2) * 2) * 4;
-    l.bandDoubles = size_t(RoundUp(int64_t(l.lineDoubles + size_t(tapsY) * l.rowDoubles), 8));
+    l.bandDoubles = size_t(
+        RoundUp(int64_t(l.lineDoubles + size_t(tapsY + kOutRows - 1) * l.rowDoubles), 8));
     l.storeDoubles = size_t(strips + 1) * size_t(tapsY / 2) * 2 * l.rowDoubles;
     return l;
 }
@@ -381,7 +447,9 @@ void FxSmallBlurRgba(const QvlWrapRect& r, const double* wx, int32_t nx, const d
     s.bands = s.zeros + l.rowDoubles;
     std::memset(s.zeros, 0, l.rowDoubles * sizeof(double));
 
-    const Phases phases = PhasesForProcessor();
+    const Kernels& kernels = KernelsForProcessor();
+    s.blurLine = kernels.lines[nx / 2];
+    s.columnTaps = kernels.columns[ny / 2];
     struct Job {
         const Sweep* s;
         PhaseFn fn;
@@ -392,12 +460,12 @@ void FxSmallBlurRgba(const QvlWrapRect& r, const double* wx, int32_t nx, const d
     };
     const int64_t edgeRows = int64_t(s.strips + 1) * 2 * s.hy;
     if (edgeRows > 0) {
-        Job job{&s, phases.edges};
+        Job job{&s, kernels.edges};
         const int64_t least = std::max<int64_t>(
             1, QvlPool_BandPixels() / std::max<int64_t>(1, int64_t(s.np) * s.nx));
         QvlPool_ForBands(edgeRows, least, s.strips, run, &job);
     }
-    Job job{&s, phases.strips};
+    Job job{&s, kernels.strips};
     QvlPool_ForBands(s.strips, 1, s.strips, run, &job);
     if (s.hy > 0) HaloRows(s);
 }
