@@ -98,9 +98,13 @@ struct Sweep {
     const L8 on = __builtin_shufflevector(d, d, 3, 3, 3, 3, 7, 7, 7, 7) > 0.0;
     return (D8)((L8)(d * by) & on);
 }
-[[gnu::always_inline]] inline void Premultiply(const QvlRgbaPixel* src, int64_t n, double* e) {
+// ahead (pixels from src, 0 for none) is where the next row's pixels lie: they are fetched
+// meanwhile, so that the next row is in the cache when its turn comes.
+[[gnu::always_inline]] inline void Premultiply(const QvlRgbaPixel* src, int64_t n, double* e,
+                                               int64_t ahead) {
     int64_t i = 0;
     for (; i + 2 <= n; i += 2, e += 8) {
+        if (ahead && i % 4 == 0) __builtin_prefetch(src + i + ahead);
         F8 f;
         std::memcpy(&f, src + i, sizeof f);
         Store(e, PremultiplyTwo(f));
@@ -115,14 +119,15 @@ struct Sweep {
 
 // Line position t holds canvas column x - hx + t: from the opposite side on a repeating row,
 // zeros off a clipped one, and zeros past the positions the taps of the rectangle reach.
-[[gnu::always_inline]] inline void FillLine(const Sweep& s, const QvlRgbaPixel* row, double* line) {
+[[gnu::always_inline]] inline void FillLine(const Sweep& s, const QvlRgbaPixel* row, double* line,
+                                            int64_t ahead) {
     const int64_t need = int64_t(s.w) + 2 * s.hx;
     int64_t t = 0;
     if (s.wrapX) {
         int64_t c = QvlWrap_Mod(int64_t(s.x) - s.hx, s.cw);
         while (t < need) {
             const int64_t run = std::min<int64_t>(need - t, s.cw - c);
-            Premultiply(row + c, run, line + t * 4);
+            Premultiply(row + c, run, line + t * 4, ahead);
             t += run;
             c = 0;
         }
@@ -131,44 +136,51 @@ struct Sweep {
         const int64_t lead = std::clamp<int64_t>(-c0, 0, need);
         const int64_t end = std::clamp<int64_t>(s.cw - c0, lead, need);
         std::memset(line, 0, size_t(lead) * 4 * sizeof(double));
-        Premultiply(row + c0 + lead, end - lead, line + lead * 4);
+        Premultiply(row + c0 + lead, end - lead, line + lead * 4, ahead);
         t = end;
     }
     std::memset(line + t * 4, 0, (s.lineDoubles - size_t(t) * 4) * sizeof(double));
 }
 
 // The taps of a kernel of N weights, symmetric as a Gaussian's are: weight k serves taps k and
-// N - 1 - k, so a pair of taps costs one addition and one multiply-add.
-template <int N> struct Weights {
+// N - 1 - k, so a pair of taps costs one addition and one multiply-add. V holds one or two
+// pixels.
+template <int N, typename V> struct Weights {
     static constexpr int kHalf = N / 2;
-    D8 w[kHalf + 1];
+    V w[kHalf + 1];
     explicit Weights(const double* weights) {
-        for (int k = 0; k <= kHalf; ++k) w[k] = D8{} + weights[k];
+        for (int k = 0; k <= kHalf; ++k) w[k] = V{} + weights[k];
     }
-    // Two pixels from the N positions at(k), the centre first, then the pairs outside in.
-    template <typename At> [[gnu::always_inline]] D8 Sum(At at) const {
-        D8 sum = w[kHalf] * at(kHalf);
+    // The sum over the N positions at(k), the centre first, then the pairs outside in.
+    template <typename At> [[gnu::always_inline]] V Sum(At at) const {
+        V sum = w[kHalf] * at(kHalf);
 #pragma GCC unroll 12
         for (int k = 0; k < kHalf; ++k) sum += w[k] * (at(k) + at(N - 1 - k));
         return sum;
     }
 };
 
-// The row taps over a premultiplied line: out pixel t sums line pixels t .. t + N - 1.
+// The row taps over a premultiplied line: out pixel t sums line pixels t .. t + N - 1. A
+// block loads the pixels its taps reach once, a pixel a vector, aligned.
 template <int N>
 [[gnu::always_inline]] inline void BlurLineN(const Sweep& s, const double* line, double* out) {
-    const Weights<N> w(s.wx);
+    const Weights<N, D4> w(s.wx);
+    constexpr int kReach = kRowBlock + N - 1;
     for (int32_t t = 0; t < s.np; t += kRowBlock) {
-#pragma GCC unroll 4
-        for (int i = 0; i < kRowBlock / 2; ++i) {
-            const double* e = line + size_t(t + 2 * i) * 4;
-            Store(out + size_t(t + 2 * i) * 4, w.Sum([&](int k) { return Load(e + 4 * k); }));
+        D4 v[kReach];
+#pragma GCC unroll 32
+        for (int j = 0; j < kReach; ++j) std::memcpy(&v[j], line + size_t(t + j) * 4, sizeof(D4));
+#pragma GCC unroll 8
+        for (int i = 0; i < kRowBlock; ++i) {
+            const D4 sum = w.Sum([&](int k) { return v[i + k]; });
+            std::memcpy(out + size_t(t + i) * 4, &sum, sizeof sum);
         }
     }
 }
 
 [[gnu::always_inline]] inline void BlurRow(const Sweep& s, int64_t u, double* line, double* out) {
-    FillLine(s, s.Row(u), line);
+    const QvlRgbaPixel* row = s.Row(u);
+    FillLine(s, row, line, s.OnCanvas(u + 1) ? s.Row(u + 1) - row : 0);
     s.blurLine(s, line, out);
 }
 
@@ -214,7 +226,7 @@ template <int N>
 template <int N, int R>
 [[gnu::always_inline]] inline void ColumnTapsN(const Sweep& s, const double* const* rows,
                                                int64_t Y) {
-    const Weights<N> w(s.wy);
+    const Weights<N, D8> w(s.wy);
     QvlRgbaPixel* out[R];
     double alphaY[R];
     for (int r = 0; r < R; ++r) {
