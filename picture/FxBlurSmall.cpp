@@ -35,6 +35,7 @@ typedef float F8 __attribute__((vector_size(32)));
 constexpr int32_t kRowBlock = 8; // pixels a row tap step adds at once: four vectors
 constexpr int32_t kFinish = 4;   // pixels a column tap step adds and finishes at once
 constexpr int32_t kOutRows = 4;  // output rows a column tap step adds at once
+constexpr int32_t kFetchAhead = 32; // pixels ahead of the output that are fetched for writing
 constexpr size_t kAlign = 64;
 
 [[gnu::always_inline]] inline D8 Load(const double* p) {
@@ -67,7 +68,7 @@ struct Sweep {
     const double* wy;
     int32_t ny, hy;
     int32_t np;          // w rounded up to whole row blocks
-    size_t rowDoubles;   // one blurred row: np pixels
+    size_t rowDoubles;   // one blurred row: np pixels of premultiplied sums
     size_t lineDoubles;  // one premultiplied line: np + 2 hx pixels
     const double* alphaX; // per column (np): 1 / its kept weight, 1 on a repeating row
     const double* alphaY; // per output row (h): the same for the column taps
@@ -186,8 +187,10 @@ template <int N>
 
 // Four premultiplied sums to pixels: colour over the weight sum, alpha the weight sum times
 // its kept factors; clear where the weight sum is not above 0.
-[[gnu::always_inline]] inline void Finish(D8 a0, D8 a1, const double* alphaX, double alphaY,
-                                          float* out) {
+struct Four {
+    F8 lo, hi; // pixels 0, 1 and 2, 3
+};
+[[gnu::always_inline]] inline Four Finish(D8 a0, D8 a1, const double* alphaX, double alphaY) {
     const D4 sum = __builtin_shufflevector(a0, a1, 3, 7, 11, 15);
     const D4 inverse = 1.0 / sum;
     D4 alpha;
@@ -198,22 +201,24 @@ template <int N>
     const L4 on = sum > 0.0;
     const L8 on0 = __builtin_shufflevector(on, on, 0, 0, 0, 0, 1, 1, 1, 1);
     const L8 on1 = __builtin_shufflevector(on, on, 2, 2, 2, 2, 3, 3, 3, 3);
-    const F8 f0 = __builtin_convertvector((D8)((L8)(a0 * m0) & on0), F8);
-    const F8 f1 = __builtin_convertvector((D8)((L8)(a1 * m1) & on1), F8);
-    std::memcpy(out, &f0, sizeof f0);
-    std::memcpy(out + 8, &f1, sizeof f1);
+    return {__builtin_convertvector((D8)((L8)(a0 * m0) & on0), F8),
+            __builtin_convertvector((D8)((L8)(a1 * m1) & on1), F8)};
 }
 
 // Pixels [t, t + kFinish) of a finished row into the canvas row, those within the rectangle.
-[[gnu::always_inline]] inline void Put(const Sweep& s, const float* px, int32_t t,
+[[gnu::always_inline]] inline void Put(const Sweep& s, const Four& f, int32_t t,
                                        QvlRgbaPixel* row) {
     const int32_t n = std::min(kFinish, s.w - t);
     int64_t c = int64_t(s.x) + t;
     if (c >= s.cw) c -= s.cw;
     if (n == kFinish && c + kFinish <= s.cw) {
-        std::memcpy(static_cast<void*>(row + c), px, kFinish * sizeof(QvlRgbaPixel));
+        std::memcpy(static_cast<void*>(row + c), &f.lo, sizeof f.lo);
+        std::memcpy(static_cast<void*>(row + c + 2), &f.hi, sizeof f.hi);
         return;
     }
+    alignas(32) float px[kFinish * 4];
+    std::memcpy(px, &f.lo, sizeof f.lo);
+    std::memcpy(px + 8, &f.hi, sizeof f.hi);
     for (int32_t i = 0; i < n; ++i, ++c) {
         if (c == s.cw) c = 0;
         std::memcpy(static_cast<void*>(row + c), px + 4 * i, sizeof(QvlRgbaPixel));
@@ -233,8 +238,12 @@ template <int N, int R>
         out[r] = s.Row(Y + r);
         alphaY[r] = s.alphaY[Y + r - s.y];
     }
-    alignas(32) float px[kFinish * 4];
+    // The pixels a few blocks on are fetched for writing meanwhile.
+    const int64_t fetchEnd = int64_t(s.cw) - kFetchAhead;
     for (int32_t t = 0; t < s.w; t += kFinish) {
+        const int64_t c = int64_t(s.x) + t;
+        if (c < fetchEnd)
+            for (int r = 0; r < R; ++r) __builtin_prefetch(out[r] + c + kFetchAhead, 1);
         const size_t at = size_t(t) * 4;
         D8 a[R][2];
 #pragma GCC unroll 4
@@ -244,8 +253,7 @@ template <int N, int R>
         }
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            Finish(a[r][0], a[r][1], s.alphaX + t, alphaY[r], px);
-            Put(s, px, t, out[r]);
+            Put(s, Finish(a[r][0], a[r][1], s.alphaX + t, alphaY[r]), t, out[r]);
         }
     }
 }
@@ -318,11 +326,11 @@ struct Kernels {
         Strips(s, a, b, band);                                                                     \
     }                                                                                              \
     template <int N>                                                                               \
-    [[gnu::flatten, ##__VA_ARGS__]] void Line##NAME(const Sweep& s, const double* l, double* o) {  \
+    [[gnu::flatten, ##__VA_ARGS__]] void Line##NAME(const Sweep& s, const double* l, double* o) {    \
         BlurLineN<N>(s, l, o);                                                                     \
     }                                                                                              \
     template <int N>                                                                               \
-    [[gnu::flatten, ##__VA_ARGS__]] void Column##NAME(const Sweep& s, const double* const* rows,   \
+    [[gnu::flatten, ##__VA_ARGS__]] void Column##NAME(const Sweep& s, const double* const* rows,    \
                                                       int64_t Y, int32_t n) {                      \
         ColumnRowsN<N>(s, rows, Y, n);                                                             \
     }                                                                                              \
@@ -355,7 +363,6 @@ const Kernels& KernelsForProcessor() {
 // After every strip: the rows the vertical taps read beyond the rectangle keep their
 // horizontal blur, as the row pass over the grown rectangle leaves them.
 void HaloRows(const Sweep& s) {
-    alignas(32) float px[kFinish * 4];
     auto inRect = [&](int64_t u) {
         const int64_t r = s.CanvasRow(u) - s.y;
         return (r >= 0 ? r : r + s.ch) < s.h;
@@ -366,9 +373,9 @@ void HaloRows(const Sweep& s) {
             const double* row = s.StoreRow(j, u);
             QvlRgbaPixel* out = s.Row(u);
             for (int32_t t = 0; t < s.w; t += kFinish) {
-                Finish(Load(row + size_t(t) * 4), Load(row + size_t(t) * 4 + 8), s.alphaX + t,
-                       1.0, px);
-                Put(s, px, t, out);
+                const size_t at = size_t(t) * 4;
+                Put(s, Finish(Load(row + at), Load(row + at + 8), s.alphaX + t, 1.0), t,
+                    out);
             }
         }
     }
@@ -455,7 +462,7 @@ void FxSmallBlurRgba(const QvlWrapRect& r, const double* wx, int32_t nx, const d
     const uintptr_t a = reinterpret_cast<uintptr_t>(work);
     double* base = reinterpret_cast<double*>(work + (RoundUp(int64_t(a), kAlign) - int64_t(a)));
     s.store = base;
-    s.zeros = base + l.storeDoubles;
+    s.zeros = s.store + l.storeDoubles;
     s.bands = s.zeros + l.rowDoubles;
     std::memset(s.zeros, 0, l.rowDoubles * sizeof(double));
 
