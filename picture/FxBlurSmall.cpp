@@ -32,9 +32,9 @@ typedef int64_t L8 __attribute__((vector_size(64)));
 typedef int64_t L4 __attribute__((vector_size(32)));
 typedef float F8 __attribute__((vector_size(32)));
 
-constexpr int32_t kRowBlock = 8; // pixels a row tap step adds at once: four vectors
-constexpr int32_t kFinish = 4;   // pixels a column tap step adds and finishes at once
-constexpr int32_t kOutRows = 4;  // output rows a column tap step adds at once
+constexpr int32_t kRowBlock = 8;    // pixels a row tap step adds at once: four vectors
+constexpr int32_t kFinish = 4;      // pixels a column tap step adds and finishes at once
+constexpr int32_t kOutRows = 4;     // output rows a column tap step adds at once
 constexpr int32_t kFetchAhead = 32; // pixels ahead of the output that are fetched for writing
 constexpr size_t kAlign = 64;
 
@@ -67,9 +67,9 @@ struct Sweep {
     int32_t nx, hx;
     const double* wy;
     int32_t ny, hy;
-    int32_t np;          // w rounded up to whole row blocks
-    size_t rowDoubles;   // one blurred row: np pixels of premultiplied sums
-    size_t lineDoubles;  // one premultiplied line: np + 2 hx pixels
+    int32_t np;           // w rounded up to whole row blocks
+    size_t rowDoubles;    // one blurred row: np pixels of premultiplied sums
+    size_t lineDoubles;   // one premultiplied line: np + 2 hx pixels
     const double* alphaX; // per column (np): 1 / its kept weight, 1 on a repeating row
     const double* alphaY; // per output row (h): the same for the column taps
     int32_t strips;
@@ -259,15 +259,14 @@ template <int N, int R>
 }
 
 template <int N>
-[[gnu::always_inline]] inline void ColumnRowsN(const Sweep& s, const double* const* rows,
-                                               int64_t Y, int32_t n) {
+[[gnu::always_inline]] inline void ColumnRowsN(const Sweep& s, const double* const* rows, int64_t Y,
+                                               int32_t n) {
     if (n == kOutRows) return ColumnTapsN<N, kOutRows>(s, rows, Y);
     for (int32_t r = 0; r < n; ++r) ColumnTapsN<N, 1>(s, rows + r, Y + r);
 }
 
 // Phase one: the rows around every strip edge, blurred along themselves into the store.
-[[gnu::always_inline]] inline void EdgeRows(const Sweep& s, int64_t e0, int64_t e1,
-                                            int64_t band) {
+[[gnu::always_inline]] inline void EdgeRows(const Sweep& s, int64_t e0, int64_t e1, int64_t band) {
     double* line = s.bands + size_t(band) * s.bandDoubles;
     for (int64_t e = e0; e < e1; ++e) {
         const int32_t j = int32_t(e / (2 * s.hy));
@@ -326,16 +325,18 @@ struct Kernels {
         Strips(s, a, b, band);                                                                     \
     }                                                                                              \
     template <int N>                                                                               \
-    [[gnu::flatten, ##__VA_ARGS__]] void Line##NAME(const Sweep& s, const double* l, double* o) {    \
+    [[gnu::flatten, ##__VA_ARGS__]] void Line##NAME(const Sweep& s, const double* l, double* o) {  \
         BlurLineN<N>(s, l, o);                                                                     \
     }                                                                                              \
     template <int N>                                                                               \
-    [[gnu::flatten, ##__VA_ARGS__]] void Column##NAME(const Sweep& s, const double* const* rows,    \
+    [[gnu::flatten, ##__VA_ARGS__]] void Column##NAME(const Sweep& s, const double* const* rows,   \
                                                       int64_t Y, int32_t n) {                      \
         ColumnRowsN<N>(s, rows, Y, n);                                                             \
     }                                                                                              \
     template <size_t... I> Kernels Kernels##NAME(std::index_sequence<I...>) {                      \
-        return {&Edges##NAME, &Strips##NAME, {&Line##NAME<2 * I + 1>...},                          \
+        return {&Edges##NAME,                                                                      \
+                &Strips##NAME,                                                                     \
+                {&Line##NAME<2 * I + 1>...},                                                       \
                 {&Column##NAME<2 * I + 1>...}};                                                    \
     }
 
@@ -374,8 +375,7 @@ void HaloRows(const Sweep& s) {
             QvlRgbaPixel* out = s.Row(u);
             for (int32_t t = 0; t < s.w; t += kFinish) {
                 const size_t at = size_t(t) * 4;
-                Put(s, Finish(Load(row + at), Load(row + at + 8), s.alphaX + t, 1.0), t,
-                    out);
+                Put(s, Finish(Load(row + at), Load(row + at + 8), s.alphaX + t, 1.0), t, out);
             }
         }
     }
@@ -384,7 +384,8 @@ void HaloRows(const Sweep& s) {
 int32_t StripsFor(const QvlWrapRect& r, int32_t tapsY) {
     const int64_t half = tapsY / 2;
     const int64_t work = int64_t(r.width) * r.height;
-    int64_t n = std::min<int64_t>(QvlPool_Threads(), work / std::max<int64_t>(1, QvlPool_BandPixels()));
+    int64_t n =
+        std::min<int64_t>(QvlPool_Threads(), work / std::max<int64_t>(1, QvlPool_BandPixels()));
     n = std::min<int64_t>(n, r.height / std::max<int64_t>(1, 4 * half));
     return int32_t(std::clamp<int64_t>(n, 1, 64));
 }
@@ -398,8 +399,8 @@ Layout LayoutOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY, int32_t stri
     l.np = int32_t(RoundUp(r.width, kRowBlock));
     l.rowDoubles = size_t(l.np) * 4;
     l.lineDoubles = (size_t(l.np) + size_t(tapsX / 2) * 2) * 4;
-    l.bandDoubles = size_t(
-        RoundUp(int64_t(l.lineDoubles + size_t(tapsY + kOutRows - 1) * l.rowDoubles), 8));
+    l.bandDoubles =
+        size_t(RoundUp(int64_t(l.lineDoubles + size_t(tapsY + kOutRows - 1) * l.rowDoubles), 8));
     l.storeDoubles = size_t(strips + 1) * size_t(tapsY / 2) * 2 * l.rowDoubles;
     return l;
 }
@@ -480,8 +481,8 @@ void FxSmallBlurRgba(const QvlWrapRect& r, const double* wx, int32_t nx, const d
     const int64_t edgeRows = int64_t(s.strips + 1) * 2 * s.hy;
     if (edgeRows > 0) {
         Job job{&s, kernels.edges};
-        const int64_t least = std::max<int64_t>(
-            1, QvlPool_BandPixels() / std::max<int64_t>(1, int64_t(s.np) * s.nx));
+        const int64_t least =
+            std::max<int64_t>(1, QvlPool_BandPixels() / std::max<int64_t>(1, int64_t(s.np) * s.nx));
         QvlPool_ForBands(edgeRows, least, s.strips, run, &job);
     }
     Job job{&s, kernels.strips};

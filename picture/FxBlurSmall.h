@@ -21,9 +21,9 @@ struct FxSmallBlurSize {
 };
 FxSmallBlurSize FxSmallBlurSizeOf(const QvlWrapRect& rect, int32_t tapsX, int32_t tapsY);
 
-// Blurs rect.pixels (colour) over the normalised rect with the given odd, centred weights
-// (at most kFxSmallBlurTaps each); work and kept hold what size, from FxSmallBlurSizeOf for
-// the same rectangle and taps, asked for.
+// Blurs rect.pixels (colour) over the normalised rect with the given odd, centred and
+// symmetric weights (at most kFxSmallBlurTaps each); work and kept hold what size, from
+// FxSmallBlurSizeOf for the same rectangle and taps, asked for.
 void FxSmallBlurRgba(const QvlWrapRect& rect, const double* weightsX, int32_t tapsX,
                      const double* weightsY, int32_t tapsY, const FxSmallBlurSize& size,
                      uint8_t* work, double* kept);

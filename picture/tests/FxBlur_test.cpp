@@ -227,11 +227,11 @@ std::vector<Px> TwoPasses(std::vector<Px> px, QvlWrapRect r, float rx, float ry)
     QvlWrapRect grown = r;
     grown.y -= ny / 2;
     grown.height += 2 * (ny / 2);
-    EXPECT_TRUE(FxConvolveRgbaHorizontal(px.data(), r.canvasWidth, r.canvasHeight, grown.x,
-                                         grown.y, grown.width, grown.height, r.wrapX, r.wrapY, nx,
-                                         wx, line));
-    EXPECT_TRUE(FxConvolveRgbaVertical(px.data(), r.canvasWidth, r.canvasHeight, r.x, r.y,
-                                       r.width, r.height, r.wrapX, r.wrapY, ny, wy, line));
+    EXPECT_TRUE(FxConvolveRgbaHorizontal(px.data(), r.canvasWidth, r.canvasHeight, grown.x, grown.y,
+                                         grown.width, grown.height, r.wrapX, r.wrapY, nx, wx,
+                                         line));
+    EXPECT_TRUE(FxConvolveRgbaVertical(px.data(), r.canvasWidth, r.canvasHeight, r.x, r.y, r.width,
+                                       r.height, r.wrapX, r.wrapY, ny, wy, line));
     KivHandle_Free(&line);
     KivHandle_Free(&hy);
     KivHandle_Free(&hx);
@@ -277,8 +277,8 @@ TEST_F(BlurTest, ShortKernelsMatchTheTwoPasses) {
             for (const auto& radius : radii) {
                 SCOPED_TRACE(::testing::Message() << c.what << " wrap " << wrap << " radii "
                                                   << radius[0] << ", " << radius[1]);
-                QvlWrapRect r{c.cw, c.ch, c.x, c.y, c.w, c.h, uint8_t(wrap & 1),
-                              uint8_t(wrap >> 1), nullptr};
+                QvlWrapRect r{
+                    c.cw, c.ch, c.x, c.y, c.w, c.h, uint8_t(wrap & 1), uint8_t(wrap >> 1), nullptr};
                 const std::vector<Px> want = TwoPasses(start, r, radius[0], radius[1]);
                 std::vector<Px> got = start;
                 r.pixels = got.data();
@@ -302,7 +302,7 @@ TEST_F(BlurTest, ShortKernelsGiveTheSameBitsForAnyThreadCount) {
             for (int threads : {1, 3, 8}) {
                 QvlPool_SetThreads(threads);
                 std::vector<Px> got = start;
-                QvlWrapRect r{61, 400, 50, 7, 61, 390, uint8_t(wrap & 1), uint8_t(wrap >> 1),
+                QvlWrapRect r{61,        400, 50, 7, 61, 390, uint8_t(wrap & 1), uint8_t(wrap >> 1),
                               got.data()};
                 ASSERT_TRUE(FxGaussianBlurRgba(r, radius, radius, 3.5f));
                 if (first.empty()) first = got;
