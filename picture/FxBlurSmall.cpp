@@ -37,6 +37,9 @@ constexpr int32_t kFinish = 4;      // pixels a column tap step adds and finishe
 constexpr int32_t kOutRows = 4;     // output rows a column tap step adds at once
 constexpr int32_t kFetchAhead = 32; // pixels ahead of the output that are fetched for writing
 constexpr size_t kAlign = 64;
+constexpr int64_t kMaxStrips = 64;
+// Bytes of work buffer beyond which a sweep cuts fewer strips than the pool has threads.
+constexpr size_t kWorkBudget = size_t(64) << 20;
 
 [[gnu::always_inline]] inline D8 Load(const double* p) {
     D8 v;
@@ -73,10 +76,10 @@ struct Sweep {
     const double* alphaX; // per column (np): 1 / its kept weight, 1 on a repeating row
     const double* alphaY; // per output row (h): the same for the column taps
     int32_t strips;
-    int64_t edge[65]; // strip boundaries, unwrapped output rows, strips + 1 of them
-    double* store;    // for each boundary, the 2 hy rows around it, blurred along themselves
-    double* zeros;    // one row of zeros, for the taps off a clipped canvas
-    double* bands;    // for each band: a premultiplied line, then a ring of rows
+    int64_t edge[kMaxStrips + 1]; // strip boundaries, unwrapped output rows, strips + 1 of them
+    double* store; // for each boundary, the 2 hy rows around it, blurred along themselves
+    double* zeros; // one row of zeros, for the taps off a clipped canvas
+    double* bands; // for each band: a premultiplied line, then a ring of rows
     size_t bandDoubles;
     LineFn blurLine;
     ColumnFn columnTaps;
@@ -381,18 +384,12 @@ void HaloRows(const Sweep& s) {
     }
 }
 
-int32_t StripsFor(const QvlWrapRect& r, int32_t tapsY) {
-    const int64_t half = tapsY / 2;
-    const int64_t work = int64_t(r.width) * r.height;
-    int64_t n =
-        std::min<int64_t>(QvlPool_Threads(), work / std::max<int64_t>(1, QvlPool_BandPixels()));
-    n = std::min<int64_t>(n, r.height / std::max<int64_t>(1, 4 * half));
-    return int32_t(std::clamp<int64_t>(n, 1, 64));
-}
-
 struct Layout {
     int32_t np;
     size_t rowDoubles, lineDoubles, bandDoubles, storeDoubles;
+    size_t WorkDoubles(int32_t strips) const {
+        return storeDoubles + rowDoubles + size_t(strips) * bandDoubles;
+    }
 };
 Layout LayoutOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY, int32_t strips) {
     Layout l;
@@ -403,6 +400,20 @@ Layout LayoutOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY, int32_t stri
         size_t(RoundUp(int64_t(l.lineDoubles + size_t(tapsY + kOutRows - 1) * l.rowDoubles), 8));
     l.storeDoubles = size_t(strips + 1) * size_t(tapsY / 2) * 2 * l.rowDoubles;
     return l;
+}
+
+// As many strips as the pool has threads, of at least a band's pixels and four times the
+// column taps' reach, and no more than the work buffer's budget holds.
+int32_t StripsFor(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY) {
+    const int64_t half = tapsY / 2;
+    const int64_t work = int64_t(r.width) * r.height;
+    int64_t n =
+        std::min<int64_t>(QvlPool_Threads(), work / std::max<int64_t>(1, QvlPool_BandPixels()));
+    n = std::min<int64_t>(n, r.height / std::max<int64_t>(1, 4 * half));
+    n = std::clamp<int64_t>(n, 1, kMaxStrips);
+    while (n > 1 && LayoutOf(r, tapsX, tapsY, int32_t(n)).WorkDoubles(int32_t(n)) * 8 > kWorkBudget)
+        --n;
+    return int32_t(n);
 }
 
 } // namespace
@@ -417,10 +428,9 @@ double FxKeptWeight(const double* weights, int32_t taps, int64_t length, int64_t
 
 FxSmallBlurSize FxSmallBlurSizeOf(const QvlWrapRect& r, int32_t tapsX, int32_t tapsY) {
     FxSmallBlurSize z;
-    z.strips = StripsFor(r, tapsY);
+    z.strips = StripsFor(r, tapsX, tapsY);
     const Layout l = LayoutOf(r, tapsX, tapsY, z.strips);
-    const size_t doubles = l.storeDoubles + l.rowDoubles + size_t(z.strips) * l.bandDoubles;
-    z.workBytes = doubles * sizeof(double) + kAlign;
+    z.workBytes = l.WorkDoubles(z.strips) * sizeof(double) + kAlign;
     z.keptDoubles = int64_t(l.np) + r.height + 4;
     return z;
 }
