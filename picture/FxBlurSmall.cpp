@@ -21,7 +21,8 @@
 #include <cstring>
 #include <utility>
 
-// The vector helpers are always inlined into the builds that run them; none is called.
+// Every helper that takes or returns a vector (lambdas too) is always inlined into the build
+// that runs it: a call between builds would pass wide vectors in two different ways.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
@@ -152,7 +153,7 @@ struct Sweep {
 template <int N, typename V> struct Weights {
     static constexpr int kHalf = N / 2;
     V w[kHalf + 1];
-    explicit Weights(const double* weights) {
+    [[gnu::always_inline]] explicit Weights(const double* weights) {
         for (int k = 0; k <= kHalf; ++k) w[k] = V{} + weights[k];
     }
     // The sum over the N positions at(k), the centre first, then the pairs outside in.
@@ -176,7 +177,7 @@ template <int N>
         for (int j = 0; j < kReach; ++j) std::memcpy(&v[j], line + size_t(t + j) * 4, sizeof(D4));
 #pragma GCC unroll 8
         for (int i = 0; i < kRowBlock; ++i) {
-            const D4 sum = w.Sum([&](int k) { return v[i + k]; });
+            const D4 sum = w.Sum([&](int k) __attribute__((always_inline)) { return v[i + k]; });
             std::memcpy(out + size_t(t + i) * 4, &sum, sizeof sum);
         }
     }
@@ -251,8 +252,11 @@ template <int N, int R>
         D8 a[R][2];
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            a[r][0] = w.Sum([&](int k) { return Load(rows[r + k] + at); });
-            a[r][1] = w.Sum([&](int k) { return Load(rows[r + k] + at + 8); });
+            a[r][0] =
+                w.Sum([&](int k) __attribute__((always_inline)) { return Load(rows[r + k] + at); });
+            a[r][1] = w.Sum([&](int k) __attribute__((always_inline)) {
+                return Load(rows[r + k] + at + 8);
+            });
         }
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
