@@ -218,7 +218,7 @@ FX_SPAN_BENCH(BM_MeanOfHigherNeighboursMono);
 
 BENCHMARK_TEMPLATE(BM_GaussianBlur, true)
     ->ArgNames({"radius", "wrap", "threads"})
-    ->ArgsProduct({{1, 10}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1, 2, 3, 10}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_GaussianBlur, true)

@@ -7,6 +7,7 @@
 // the one-pixel rule, so a result does not depend on which lines share a block, on the
 // vector width picked for the processor, or on the thread that ran it.
 #include "picture/FxBlur.h"
+#include "picture/FxBlurSmall.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPool.h"
 #include "picture/QvlWrap.h"
@@ -369,16 +370,8 @@ bool MakeTaps(int32_t taps, const double* weights, Taps& t) {
 // in tap order.
 void KeptWeights(const Taps& t, int32_t n, double* kept) {
     for (int32_t p = 0; p < n; ++p) {
-        const int64_t j = int64_t(p) - t.half;
-        const int32_t k0 = int32_t(std::max<int64_t>(0, -j));
-        const int32_t k1 = int32_t(std::min<int64_t>(t.n, n - j));
-        if (k0 == 0 && k1 == t.n) {
-            kept[p] = t.sum;
-            continue;
-        }
-        double s = 0;
-        for (int32_t k = k0; k < k1; ++k) s += t.w[k];
-        kept[p] = s;
+        const bool whole = p >= t.half && int64_t(p) - t.half + t.n <= n;
+        kept[p] = whole ? t.sum : FxKeptWeight(t.w, t.n, n, p);
     }
 }
 
@@ -461,6 +454,31 @@ QvlWrapRect RectOf(int32_t cw, int32_t ch, int32_t x, int32_t y, int32_t w, int3
     return QvlWrapRect{cw, ch, x, y, w, h, wrapX, wrapY, nullptr};
 }
 
+// Colour kernels of a few taps each (symmetric, as Gaussians are) take the one sweep of
+// FxBlurSmall.h; two kernels of a single tap leave the pixels as they are, which only the
+// passes give bit for bit.
+bool Symmetric(const double* w, int32_t n) {
+    for (int32_t k = 0; k < n / 2; ++k)
+        if (w[k] != w[n - 1 - k]) return false;
+    return true;
+}
+bool TakesSmallSweep(const QvlWrapRect& r, const double* wx, int32_t nx, const double* wy,
+                     int32_t ny) {
+    return nx <= kFxSmallBlurTaps && ny <= kFxSmallBlurTaps && nx * ny > 1 && Symmetric(wx, nx) &&
+           Symmetric(wy, ny) && (int64_t(r.width) + r.height) * 8 < int64_t(kKivHandleMaxSize) / 2;
+}
+
+// The sweep's kept weights go in a handle (as the passes' do), its lines in the kept lanes.
+bool SmallSweep(const QvlWrapRect& r, const double* wx, int32_t nx, const double* wy, int32_t ny) {
+    const FxSmallBlurSize size = FxSmallBlurSizeOf(r, nx, ny);
+    KivHandle kept = KivHandle_Alloc(uint32_t(size.keptDoubles * int64_t(sizeof(double))));
+    Lanes lanes(size.workBytes);
+    const bool ok = kept && lanes.Ok();
+    if (ok) FxSmallBlurRgba(r, wx, nx, wy, ny, size, lanes.Aligned(), KivHandle_Ptr<double>(kept));
+    KivHandle_Free(&kept);
+    return ok;
+}
+
 template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, float ry, float e) {
     using Pixel = typename Rule::Pixel;
     Pixel* pixels = static_cast<Pixel*>(rect.pixels);
@@ -480,7 +498,9 @@ template <typename Rule> bool GaussianBlur(const QvlWrapRect& rect, float rx, fl
     }
     Taps tx, ty;
     bool ok = hx && wx && (ry == rx || (hy && wy)) && MakeTaps(nx, wx, tx) && MakeTaps(ny, wy, ty);
-    if (ok) {
+    if (ok && std::is_same_v<Rule, RgbaRule> && TakesSmallSweep(r, wx, nx, wy, ny)) {
+        ok = SmallSweep(r, wx, nx, wy, ny);
+    } else if (ok) {
         // The scratch (the kept weights of a line) and the lanes serve both passes, and are
         // had before either runs.
         const int32_t length = std::max(r.canvasWidth, r.canvasHeight);

@@ -33,6 +33,8 @@ bool FxConvolveMonoVertical(float* pixels, int32_t canvasWidth, int32_t canvasHe
 // covers the rectangle grown vertically by half the vertical kernel, so the rows just
 // above and below a rectangle smaller than the canvas are left blurred horizontally.
 // Returns false, with the pixels untouched, when weights or scratch cannot be allocated.
+// Colour kernels of up to kFxSmallBlurTaps taps run as the one sweep of FxBlurSmall.h, whose
+// results are the passes' within a few units of a float's last place.
 bool FxGaussianBlurRgba(const QvlWrapRect& rect, float radiusX, float radiusY, float extent);
 bool FxGaussianBlurMono(const QvlWrapRect& rect, float radiusX, float radiusY, float extent);
 

@@ -1,5 +1,6 @@
 #include "picture/FxBlur.h"
 #include "picture/QvlMath.h"
+#include "picture/QvlPool.h"
 #include "FxTestPixels.h"
 
 #include <random>
@@ -172,8 +173,8 @@ TEST_F(BlurTest, PassRefusesAScratchTooSmall) {
     for (size_t i = 0; i < px.size(); ++i) ExpectSameBits(px[i], before[i]);
 }
 
-// The blur is the horizontal pass over the rectangle grown by half the vertical kernel,
-// then the vertical pass over the rectangle.
+// Past the short kernels the blur is, bit for bit, the horizontal pass over the rectangle
+// grown by half the vertical kernel, then the vertical pass over the rectangle.
 TEST_F(BlurTest, GaussianBlurIsTheTwoPasses) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> value(0.0f, 1.0f);
@@ -188,8 +189,8 @@ TEST_F(BlurTest, GaussianBlurIsTheTwoPasses) {
         }
         int nx, ny;
         double *px, *py;
-        KivHandle hx = MakeGaussianKernel(1.0f, 3.5f, &nx, &px);
-        KivHandle hy = MakeGaussianKernel(0.5f, 3.5f, &ny, &py);
+        KivHandle hx = MakeGaussianKernel(4.0f, 3.5f, &nx, &px);
+        KivHandle hy = MakeGaussianKernel(3.5f, 3.5f, &ny, &py);
         std::vector<double> wxs(px, px + nx), wys(py, py + ny);
         QvlWrapRect grown = r;
         grown.y -= ny / 2;
@@ -200,10 +201,10 @@ TEST_F(BlurTest, GaussianBlurIsTheTwoPasses) {
             RefPass(RefPass(mono, grown, true, wxs, RefMonoTap), r, false, wys, RefMonoTap);
         QvlWrapRect rc = r;
         rc.pixels = colour.data();
-        ASSERT_TRUE(FxGaussianBlurRgba(rc, 1.0f, 0.5f, 3.5f));
+        ASSERT_TRUE(FxGaussianBlurRgba(rc, 4.0f, 3.5f, 3.5f));
         QvlWrapRect rm = r;
         rm.pixels = mono.data();
-        ASSERT_TRUE(FxGaussianBlurMono(rm, 1.0f, 0.5f, 3.5f));
+        ASSERT_TRUE(FxGaussianBlurMono(rm, 4.0f, 3.5f, 3.5f));
         for (size_t i = 0; i < colour.size(); ++i) {
             ExpectSameBits(colour[i], want[i]);
             EXPECT_TRUE(SameFloat(mono[i], wantMono[i], 0)) << i;
@@ -212,6 +213,104 @@ TEST_F(BlurTest, GaussianBlurIsTheTwoPasses) {
         KivHandle_Free(&hy);
     }
     EXPECT_EQ(KivHandle_CountLive(), 1u); // only the fixture's scratch
+}
+
+// --- Short kernels: one sweep in place of the two passes -------------------------------
+
+// The two public passes as the blur ran them before the sweep: the reference.
+std::vector<Px> TwoPasses(std::vector<Px> px, QvlWrapRect r, float rx, float ry) {
+    int nx, ny;
+    double *wx, *wy;
+    KivHandle hx = MakeGaussianKernel(rx, 3.5f, &nx, &wx);
+    KivHandle hy = MakeGaussianKernel(ry, 3.5f, &ny, &wy);
+    KivHandle line = KivHandle_Alloc(uint32_t(std::max(r.canvasWidth, r.canvasHeight)) * 16);
+    QvlWrapRect grown = r;
+    grown.y -= ny / 2;
+    grown.height += 2 * (ny / 2);
+    EXPECT_TRUE(FxConvolveRgbaHorizontal(px.data(), r.canvasWidth, r.canvasHeight, grown.x, grown.y,
+                                         grown.width, grown.height, r.wrapX, r.wrapY, nx, wx,
+                                         line));
+    EXPECT_TRUE(FxConvolveRgbaVertical(px.data(), r.canvasWidth, r.canvasHeight, r.x, r.y, r.width,
+                                       r.height, r.wrapX, r.wrapY, ny, wy, line));
+    KivHandle_Free(&line);
+    KivHandle_Free(&hy);
+    KivHandle_Free(&hx);
+    return px;
+}
+
+// Colour in [0, 1]; alpha 0 on a quarter of the pixels, below 0 on a few, partly
+// transparent elsewhere, and a clear block where the weight sums run out.
+std::vector<Px> SweepFixture(int cw, int ch, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    std::vector<Px> px(size_t(cw) * ch);
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            const uint32_t kind = rng() % 8;
+            float a = kind < 2 ? 0.0f : kind == 2 ? -0.5f : kind == 3 ? 1.0f : value(rng);
+            if (x >= cw / 4 && x < cw / 2 && y >= ch / 3 && y < ch / 2) a = 0.0f;
+            px[size_t(y) * cw + x] = {value(rng), value(rng), value(rng), a};
+        }
+    return px;
+}
+
+struct SweepCase {
+    int cw, ch, x, y, w, h;
+    const char* what;
+};
+
+TEST_F(BlurTest, ShortKernelsMatchTheTwoPasses) {
+    const SweepCase cases[] = {
+        {40, 30, 0, 0, 40, 30, "whole canvas"},
+        {23, 17, 0, 0, 10, 8, "touching the top left"},
+        {23, 17, 15, 10, 8, 7, "touching the bottom right"},
+        {23, 17, 18, 13, 12, 9, "past the bottom right: wraps or is clipped"},
+        {23, 17, 6, 5, 1, 1, "one pixel"},
+        {5, 4, 0, 0, 5, 4, "canvas smaller than the kernels"},
+        {5, 40, 2, 3, 4, 30, "narrower than the kernels"},
+        {40, 3, 7, 1, 20, 2, "shorter than the kernels"},
+    };
+    const float radii[][2] = {{1, 1}, {2, 2}, {3, 3}, {3, 0.5f}, {0, 2}, {1.5f, 0}};
+    for (const SweepCase& c : cases) {
+        const std::vector<Px> start = SweepFixture(c.cw, c.ch, uint32_t(c.cw * 100 + c.ch));
+        for (int wrap = 0; wrap < 4; ++wrap)
+            for (const auto& radius : radii) {
+                SCOPED_TRACE(::testing::Message() << c.what << " wrap " << wrap << " radii "
+                                                  << radius[0] << ", " << radius[1]);
+                QvlWrapRect r{
+                    c.cw, c.ch, c.x, c.y, c.w, c.h, uint8_t(wrap & 1), uint8_t(wrap >> 1), nullptr};
+                const std::vector<Px> want = TwoPasses(start, r, radius[0], radius[1]);
+                std::vector<Px> got = start;
+                r.pixels = got.data();
+                ASSERT_TRUE(FxGaussianBlurRgba(r, radius[0], radius[1], 3.5f));
+                for (size_t i = 0; i < got.size(); ++i) {
+                    ExpectPixel(got[i], want[i], 1e-6f);
+                    if (want[i].a == 0.0f) ExpectSameBits(got[i], want[i]);
+                }
+            }
+    }
+}
+
+// Strips of rows run side by side; the cut must not show in the result.
+TEST_F(BlurTest, ShortKernelsGiveTheSameBitsForAnyThreadCount) {
+    const std::vector<Px> start = SweepFixture(61, 400, 3);
+    QvlPool_SetBandPixels(64);
+    for (int wrap = 0; wrap < 4; ++wrap)
+        for (float radius : {1.0f, 2.0f, 3.0f}) {
+            SCOPED_TRACE(::testing::Message() << "wrap " << wrap << " radius " << radius);
+            std::vector<Px> first;
+            for (int threads : {1, 3, 8}) {
+                QvlPool_SetThreads(threads);
+                std::vector<Px> got = start;
+                QvlWrapRect r{61,        400, 50, 7, 61, 390, uint8_t(wrap & 1), uint8_t(wrap >> 1),
+                              got.data()};
+                ASSERT_TRUE(FxGaussianBlurRgba(r, radius, radius, 3.5f));
+                if (first.empty()) first = got;
+                for (size_t i = 0; i < got.size(); ++i) ExpectSameBits(got[i], first[i]);
+            }
+        }
+    QvlPool_SetThreads(0);
+    QvlPool_SetBandPixels(0);
 }
 
 TEST_F(BlurTest, OpaqueUniformAreaStaysUnchanged) {
