@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -101,13 +102,14 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
     return false;
 }
 
-bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
-                        const uint8_t* argb, bool withAlpha, float quality) {
-    if (width <= 0 || height <= 0 || !argb) return false;
-    if (type != kKivHostImageJpeg && type != kKivHostImagePng && type != kKivHostImageTiff &&
-        type != kKivHostImageBmp)
-        return false;
-    const ArgbImage in{width, height, argb, withAlpha};
+namespace {
+
+bool WritableType(int32_t type) {
+    return type == kKivHostImageJpeg || type == kKivHostImagePng || type == kKivHostImageTiff ||
+           type == kKivHostImageBmp;
+}
+
+bool Write(const std::string& utf8Path, int32_t type, const ArgbImage& in, float quality) {
     std::vector<uint8_t> file;
     bool ok = false;
     switch (type) {
@@ -125,4 +127,25 @@ bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width
         break;
     }
     return ok && KivHost_WriteWholeFile(utf8Path, file.data(), file.size());
+}
+
+} // namespace
+
+bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
+                        const uint8_t* argb, bool withAlpha, float quality) {
+    if (width <= 0 || height <= 0 || !argb || !WritableType(type)) return false;
+    return Write(utf8Path, type, ArgbImage{width, height, argb, withAlpha}, quality);
+}
+
+bool KivHost_WriteImageRows(const std::string& utf8Path, int32_t type, int32_t width,
+                            int32_t height, int32_t block, KivHostImageRowsFn rows, void* context,
+                            bool withAlpha, float quality) {
+    if (width <= 0 || height <= 0 || block <= 0 || !rows || !WritableType(type)) return false;
+    ArgbRows made{width, height, std::min(block, height), rows, context, {}, -1};
+    try {
+        made.buffer.resize(size_t(made.block) * size_t(width) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return Write(utf8Path, type, ArgbImage{width, height, nullptr, withAlpha, &made}, quality);
 }

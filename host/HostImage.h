@@ -32,3 +32,12 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
 // an unknown type.
 bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
                         const uint8_t* argb, bool withAlpha, float quality);
+
+// Makes rows [y, y + count) of the image as A, R, G, B bytes per pixel at argb, row after row.
+using KivHostImageRowsFn = void (*)(int32_t y, int32_t count, uint8_t* argb, void* context);
+// KivHost_WriteImage with the pixels made on demand, `block` rows at a time (a block starts at
+// a multiple of block), so that only one block is in memory. Rows are asked for in the order
+// the format stores them.
+bool KivHost_WriteImageRows(const std::string& utf8Path, int32_t type, int32_t width,
+                            int32_t height, int32_t block, KivHostImageRowsFn rows, void* context,
+                            bool withAlpha, float quality);

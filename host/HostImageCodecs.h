@@ -2,6 +2,7 @@
 // Decoders get the whole file in memory and the size their probe returned.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,33 @@ struct FloatImage {
     float* Row(int32_t y) const { return rgba + size_t(y) * width * 4; }
 };
 
-// 8-bit input of an encoder: A, R, G, B bytes per pixel.
+// Rows of an encoder's input made on demand, a block of `block` rows at a time (the block
+// holding the row asked for), so that the whole image never needs to be in memory.
+struct ArgbRows {
+    int32_t width, height, block;
+    void (*fill)(int32_t y, int32_t count, uint8_t* argb, void* context);
+    void* context;
+    std::vector<uint8_t> buffer; // block x width x 4 bytes
+    int32_t first = -1;          // the block's first row, -1 before the first
+    const uint8_t* Row(int32_t y) {
+        const int32_t start = y / block * block;
+        if (start != first) {
+            fill(start, std::min(block, height - start), buffer.data(), context);
+            first = start;
+        }
+        return buffer.data() + size_t(y - start) * width * 4;
+    }
+};
+
+// 8-bit input of an encoder: A, R, G, B bytes per pixel, in argb or made by rows.
 struct ArgbImage {
     int32_t width, height;
     const uint8_t* argb;
     bool alpha;
-    const uint8_t* Row(int32_t y) const { return argb + size_t(y) * width * 4; }
+    ArgbRows* rows = nullptr;
+    const uint8_t* Row(int32_t y) const {
+        return rows ? rows->Row(y) : argb + size_t(y) * width * 4;
+    }
 };
 
 bool PngProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h);
