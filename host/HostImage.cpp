@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -141,11 +140,10 @@ bool KivHost_WriteImageRows(const std::string& utf8Path, int32_t type, int32_t w
                             int32_t height, int32_t block, KivHostImageRowsFn rows, void* context,
                             bool withAlpha, float quality) {
     if (width <= 0 || height <= 0 || block <= 0 || !rows || !WritableType(type)) return false;
-    ArgbRows made{width, height, std::min(block, height), rows, context, {}, -1};
-    try {
-        made.buffer.resize(size_t(made.block) * size_t(width) * 4);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return Write(utf8Path, type, ArgbImage{width, height, nullptr, withAlpha, &made}, quality);
+    ArgbRows asked{height, block, rows, context, size_t(width) * 4};
+    return Write(utf8Path, type, ArgbImage{width, height, nullptr, withAlpha, &asked}, quality);
+}
+
+bool KivHost_ImageRowsFromBottom(int32_t type) {
+    return type == kKivHostImageBmp;
 }

@@ -18,21 +18,22 @@ struct FloatImage {
     float* Row(int32_t y) const { return rgba + size_t(y) * width * 4; }
 };
 
-// Rows of an encoder's input made on demand, a block of `block` rows at a time (the block
-// holding the row asked for), so that the whole image never needs to be in memory.
+// Rows of an encoder's input asked for a block of `block` rows at a time (the block holding
+// the row wanted), so that the whole image never needs to be in memory.
 struct ArgbRows {
-    int32_t width, height, block;
-    void (*fill)(int32_t y, int32_t count, uint8_t* argb, void* context);
+    int32_t height, block;
+    const uint8_t* (*rows)(int32_t y, int32_t count, void* context);
     void* context;
-    std::vector<uint8_t> buffer; // block x width x 4 bytes
-    int32_t first = -1;          // the block's first row, -1 before the first
+    size_t rowBytes;
+    const uint8_t* current = nullptr;
+    int32_t first = -1; // the current block's first row
     const uint8_t* Row(int32_t y) {
         const int32_t start = y / block * block;
         if (start != first) {
-            fill(start, std::min(block, height - start), buffer.data(), context);
+            current = rows(start, std::min(block, height - start), context);
             first = start;
         }
-        return buffer.data() + size_t(y - start) * width * 4;
+        return current + size_t(y - start) * rowBytes;
     }
 };
 
