@@ -152,41 +152,52 @@ private:
         }
     }
 
-    // The writer's side: the block it asks for, made here unless a helper has it.
+    // The writer's side: the block it asks for. Rather than wait while a helper makes it, the
+    // writer makes the next free block itself, if any.
     const uint8_t* Take(int64_t block) {
         const int64_t order = fromBottom_ ? blocks_ - 1 - block : block;
         std::unique_lock<std::mutex> l(lock_);
         released_ = order; // every block before it is done with
         changed_.notify_all();
-        if (state_[size_t(order)] == kFree) {
-            state_[size_t(order)] = kMaking;
-            l.unlock();
-            Make(order, writerScratch_);
-            l.lock();
-            state_[size_t(order)] = kDone;
-        } else {
-            changed_.wait(l, [&] { return state_[size_t(order)] == kDone; });
+        while (state_[size_t(order)] != kDone) {
+            const int64_t k = state_[size_t(order)] == kFree ? order : NextFree();
+            if (k < 0) {
+                changed_.wait(l);
+                continue;
+            }
+            MakeUnlocked(k, writerScratch_, l);
         }
         return Slot(order);
     }
 
     void Help(QvlRgbaPixel* scratch) {
         std::unique_lock<std::mutex> l(lock_);
-        for (;;) {
-            while (next_ < blocks_ && state_[size_t(next_)] != kFree) ++next_;
-            if (finished_ || next_ >= blocks_) return;
-            if (next_ >= released_ + slots_) {
-                changed_.wait(l);
-                continue;
+        while (!finished_) {
+            const int64_t k = NextFree();
+            if (k >= 0) {
+                MakeUnlocked(k, scratch, l);
+            } else if (next_ < blocks_) {
+                changed_.wait(l); // its slot is not free yet
+            } else {
+                return; // every block is made or being made
             }
-            const int64_t order = next_++;
-            state_[size_t(order)] = kMaking;
-            l.unlock();
-            Make(order, scratch);
-            l.lock();
-            state_[size_t(order)] = kDone;
-            changed_.notify_all();
         }
+    }
+
+    // Under the lock: the first free block whose slot is free, or -1.
+    int64_t NextFree() {
+        while (next_ < blocks_ && state_[size_t(next_)] != kFree) ++next_;
+        return next_ < blocks_ && next_ < released_ + slots_ ? next_ : -1;
+    }
+
+    // Makes block k, taking it under the lock held by l and releasing the lock meanwhile.
+    void MakeUnlocked(int64_t k, QvlRgbaPixel* scratch, std::unique_lock<std::mutex>& l) {
+        state_[size_t(k)] = kMaking;
+        l.unlock();
+        Make(k, scratch);
+        l.lock();
+        state_[size_t(k)] = kDone;
+        changed_.notify_all();
     }
 
     const QvlCompositePlan& plan_;
