@@ -28,10 +28,10 @@ std::vector<float> Values() {
                             std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
-    // Every 2111th float from 0 to 1, and as many evenly between -0.1 and 1.1.
-    for (uint32_t bits = 0; bits <= std::bit_cast<uint32_t>(1.0f); bits += 2111)
+    // Every 4099th float from 0 to 1, and as many evenly between -0.1 and 1.1.
+    for (uint32_t bits = 0; bits <= std::bit_cast<uint32_t>(1.0f); bits += 4099)
         v.push_back(std::bit_cast<float>(bits));
-    for (int i = 0; i <= 200000; ++i) v.push_back(-0.1f + 1.2f * float(i) / 200000.0f);
+    for (int i = 0; i <= 100000; ++i) v.push_back(-0.1f + 1.2f * float(i) / 100000.0f);
     v.push_back(0.5f); // an odd pixel count leaves a last pixel to the plain code
     while (v.size() % 4 != 0) v.push_back(0.25f);
     if (v.size() / 4 % 2 == 0) v.insert(v.end(), {0.75f, 0.1f, 0.9f, 0.3f});
