@@ -28,7 +28,7 @@ std::vector<float> Values() {
                             std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
-    // Every 4099th float from 0 to 1, and as many evenly between -0.1 and 1.1.
+    // Every 4099th float from 0 to 1, and 100001 evenly spaced from -0.1 to 1.1.
     for (uint32_t bits = 0; bits <= std::bit_cast<uint32_t>(1.0f); bits += 4099)
         v.push_back(std::bit_cast<float>(bits));
     for (int i = 0; i <= 100000; ++i) v.push_back(-0.1f + 1.2f * float(i) / 100000.0f);
