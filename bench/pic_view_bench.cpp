@@ -3,7 +3,8 @@
 // rectangle (re-composite, display curve, 8-bit conversion, tile upload), a full rebuild and
 // a zoom change (new textures over the kept composite). Each stands against memcpy of the
 // bytes it touches, in the same run: the rectangle's rows of every layer and of the
-// composite, or the whole layers, or the visible part of the composite.
+// composite, or the whole layers, or the visible part of the composite. The changed
+// rectangles also stand against the same frame with every thumbnail refreshed whole.
 //
 // The offscreen buffer is 64 x 64 while the view is laid out over 1280 x 960, so the
 // drawing's fill costs next to nothing and the figure is the work the frame adds.
@@ -14,6 +15,7 @@
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlPortfolio.h"
 #include "platform/KivGL.h"
 
@@ -111,30 +113,59 @@ Scene& TheScene() {
     return scene;
 }
 
-// A changed square of the given side inside the visible area, moved every frame.
-void BM_ChangedRect(benchmark::State& state) {
+// The scene, or null with the benchmark skipped.
+Scene* ReadyScene(benchmark::State& state) {
     Scene& s = TheScene();
-    if (!s.Ready()) {
-        state.SkipWithError("no offscreen context or the picture could not be made");
-        return;
-    }
+    if (s.Ready()) return &s;
+    state.SkipWithError("no offscreen context or the picture could not be made");
+    return nullptr;
+}
+
+// The seconds of a frame after a change of a square of the given side, inside the visible
+// area and moved every frame; (*x, *y) gets its top left corner.
+double ChangedFrame(Scene& s, int32_t side, int32_t* step, int32_t* x, int32_t* y,
+                    bool wholeThumbnails) {
+    *x = s.view->left + (*step * 97) % (kViewW - side);
+    *y = s.view->top + (*step * 61) % (kViewH - side);
+    ++*step;
+    return KivBench_Seconds([&] {
+        if (wholeThumbnails)
+            for (c_QvlLayer* l : s.layers) l->RefreshThumbnail();
+        s.view->InvalidatePicRect(*x, *y, side, side);
+        s.Frame();
+    });
+}
+
+void BM_ChangedRect(benchmark::State& state) {
+    Scene* s = ReadyScene(state);
+    if (!s) return;
     const int32_t side = int32_t(state.range(0));
-    int32_t step = 0;
-    int32_t x = 0, y = 0;
+    int32_t step = 0, x = 0, y = 0;
     KivBench_RunRatio(
-        state,
-        [&] {
-            x = s.view->left + (step * 97) % (kViewW - side);
-            y = s.view->top + (step * 61) % (kViewH - side);
-            ++step;
-            return KivBench_Seconds([&] {
-                s.view->InvalidatePicRect(x, y, side, side);
-                s.Frame();
-            });
-        },
-        [&] { return s.CopyRect(x, y, side, side); }, 1, "frame", "memcpy");
+        state, [&] { return ChangedFrame(*s, side, &step, &x, &y, false); },
+        [&] { return s->CopyRect(x, y, side, side); }, 1, "frame", "memcpy");
 }
 BENCHMARK(BM_ChangedRect)->Arg(64)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same frame against the frame as it was while every merge refreshed each layer's
+// thumbnail whole (those refreshes run just before the frame), with the worker pool's
+// threads of the second argument (0: all).
+void BM_ChangedRectVsWholeThumbnails(benchmark::State& state) {
+    Scene* s = ReadyScene(state);
+    if (!s) return;
+    const int32_t side = int32_t(state.range(0));
+    QvlPool_SetThreads(int(state.range(1)));
+    int32_t step = 0, x = 0, y = 0;
+    KivBench_RunRatio(
+        state, [&] { return ChangedFrame(*s, side, &step, &x, &y, false); },
+        [&] { return ChangedFrame(*s, side, &step, &x, &y, true); }, 1, "frame",
+        "whole_thumbnails_frame");
+    QvlPool_SetThreads(0);
+}
+BENCHMARK(BM_ChangedRectVsWholeThumbnails)
+    ->ArgsProduct({{64, 512}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FullRebuild(benchmark::State& state) {
     Scene& s = TheScene();

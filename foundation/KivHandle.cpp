@@ -1,5 +1,9 @@
 #include "foundation/KivHandle.h"
 
+#include "host/HostBigBlocks.h"
+#include "host/HostSanitizer.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -36,22 +40,46 @@ uint32_t UsableOf(const KivHandleSlot* h) {
     return h->allocated - kKivHandleSlack;
 }
 
-} // namespace
+// Blocks of this many bytes or more (pixel buffers, composites, undo copies) are the host's
+// big blocks: reused while their pages are still there, on huge pages. Under the sanitizers
+// every block is malloc's, so that a read past a block's end is still caught.
+constexpr uint32_t kBigLeast = 4u << 20;
 
-void KivHandle_InitTable() {
-    std::lock_guard<std::mutex> lock(gTableMutex);
-    for (auto& s : gSlots) {
-        if (s.data) std::free(s.data);
-        s = {nullptr, 0};
-    }
-    for (auto& w : gUsed) w = 0;
+bool IsBig(uint32_t allocated) {
+    return !kKivHostUnderSanitizer && allocated >= kBigLeast;
 }
 
-KivHandle KivHandle_Alloc(uint32_t n) {
+void* NewBlock(uint32_t bytes, bool zeroed) {
+    if (IsBig(bytes))
+        return zeroed ? KivHost_BigBlockAllocZeroed(bytes) : KivHost_BigBlockAlloc(bytes);
+    return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+}
+
+void FreeBlock(void* block, uint32_t bytes) {
+    if (IsBig(bytes))
+        KivHost_BigBlockFree(block, bytes);
+    else
+        std::free(block);
+}
+
+// The block moved to `bytes`, its usable bytes kept up to the smaller length; null when memory
+// is refused (the old block stays).
+void* ResizeBlock(void* block, uint32_t old, uint32_t bytes) {
+    if (IsBig(old) != IsBig(bytes)) {
+        void* fresh = NewBlock(bytes, false);
+        if (!fresh) return nullptr;
+        std::memcpy(fresh, block, std::min(old, bytes) - kKivHandleSlack);
+        FreeBlock(block, old);
+        return fresh;
+    }
+    return IsBig(bytes) ? KivHost_BigBlockResize(block, old, bytes) : std::realloc(block, bytes);
+}
+
+KivHandle AllocBlock(uint32_t n, bool zeroed) {
     if (n == 0) n = 1;
     if (!ValidLength(n)) return nullptr;
     const uint32_t bytes = n + kKivHandleSlack;
-    void* block = std::malloc(bytes);
+    void* block = NewBlock(bytes, zeroed);
     if (!block) return nullptr;
     {
         std::lock_guard<std::mutex> lock(gTableMutex);
@@ -62,14 +90,30 @@ KivHandle KivHandle_Alloc(uint32_t n) {
             return &gSlots[i];
         }
     }
-    std::free(block); // table full: give the block back, take no slot
+    FreeBlock(block, bytes); // table full: give the block back, take no slot
     return nullptr;
 }
 
+} // namespace
+
+void KivHandle_InitTable() {
+    {
+        std::lock_guard<std::mutex> lock(gTableMutex);
+        for (auto& s : gSlots) {
+            if (s.data) FreeBlock(s.data, s.allocated);
+            s = {nullptr, 0};
+        }
+        for (auto& w : gUsed) w = 0;
+    }
+    KivHost_BigBlockRelease();
+}
+
+KivHandle KivHandle_Alloc(uint32_t n) {
+    return AllocBlock(n, false);
+}
+
 KivHandle KivHandle_AllocZeroed(uint32_t n) {
-    KivHandle h = KivHandle_Alloc(n);
-    if (h) std::memset(h->data, 0, n);
-    return h;
+    return AllocBlock(n, true);
 }
 
 uint32_t KivHandle_GetSize(KivHandle h) {
@@ -82,7 +126,7 @@ bool KivHandle_Resize(KivHandle h, uint32_t n) {
     if (!ValidLength(n)) return false;
     if (n == UsableOf(h)) return true;
     const uint32_t bytes = n + kKivHandleSlack;
-    void* block = std::realloc(h->data, bytes);
+    void* block = ResizeBlock(h->data, h->allocated, bytes);
     if (!block) return false;
     std::lock_guard<std::mutex> lock(gTableMutex);
     h->data = block;
@@ -122,8 +166,7 @@ KivHandle KivHandle_Duplicate(KivHandle h) {
 void KivHandle_Free(KivHandle* h) {
     if (!h) return;
     if (*h && (*h)->data) {
-        void* block = (*h)->data;
-        std::free(block);
+        FreeBlock((*h)->data, (*h)->allocated);
         std::lock_guard<std::mutex> lock(gTableMutex);
         (*h)->data = nullptr;
         (*h)->allocated = 0;
@@ -137,6 +180,7 @@ void KivHandle_FreeAll() {
         KivHandle h = &s;
         KivHandle_Free(&h);
     }
+    KivHost_BigBlockRelease();
 }
 
 void KivHandle_AllocHook(KivHandle) {}

@@ -234,6 +234,7 @@ void c_QvlLayer::ResetCloneState() {
     id = 0;
     KivHandle_Free(&backup);
     KivHandle_Free(&thumbnail);
+    thumbBasis = {};
     thumbSlot = 0;
     headerChanged = pixelsChanged = 1;
 }

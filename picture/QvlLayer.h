@@ -118,6 +118,18 @@ struct QvlChangedRect {
     int32_t x, y, w, h;
 };
 
+// What a colour layer's thumbnail was last sampled from as a whole: while the layer still
+// matches it, a merge refreshes only the thumbnail pixels whose samples the merge covers.
+struct QvlThumbBasis {
+    const void* pic = nullptr;
+    KivHandle pixels = nullptr;
+    KivHandle thumbnail = nullptr;
+    int32_t width = 0, height = 0;           // of the buffer the samples read
+    int32_t thumbWidth = 0, thumbHeight = 0; // of the thumbnail
+    float x0 = 0, y0 = 0, sx = 0, sy = 0;    // first sample and step, in buffer pixels
+    bool operator==(const QvlThumbBasis&) const = default;
+};
+
 // What Clear writes into mono layers; the selection layer clears to 1.0 (nothing selected).
 extern const float kQvlClearZero;
 extern const float kQvlClearOne;
@@ -149,6 +161,7 @@ struct QvlLayerFields {
     int32_t packed = 0;
     int32_t fullWidth = 0, fullHeight = 0;
     float background = 0.0f; // every pixel outside the data rect of a packed mono layer
+    QvlThumbBasis thumbBasis = {};
     QvlChangedRect dirtyRect = {};
     QvlChangedRect alphaLockRect = {};
     int32_t blank = 1;
@@ -267,9 +280,15 @@ public:
     void SetStoredRect(int32_t x, int32_t y, int32_t w, int32_t h);
     // The stored rect for an unowned or packed layer, otherwise the data rect.
     void GetStoredRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) const;
-    // Refreshes and uploads the thumbnail, then gives the overlap of the data rect with the
-    // target's window (clipped to the target's buffer); false when there is none.
+    // Gives the overlap of the data rect with the target's window (clipped to the target's
+    // buffer), false when there is none; refreshes the thumbnail over it and uploads it.
     bool GetMergeOverlap(c_QvlLayer* target, QvlMergeOverlap* out);
+
+    // Thumbnails (QvlLayerThumb.cpp). For a buffer whose pixels changed only inside the
+    // rectangle (buffer coordinates) since the thumbnail was last refreshed: resamples the
+    // thumbnail pixels that read it, or the whole thumbnail (RefreshThumbnail) when it was
+    // not last sampled whole from this buffer, geometry and picture.
+    void RefreshThumbnailIn(int32_t x, int32_t y, int32_t w, int32_t h);
 
     // Layer files (QvlLayerFile.cpp): "<id as 10 digits>.LayHead" and ".LayMap" in the
     // current folder.

@@ -49,6 +49,21 @@ void TakeCopy(c_QvlLayer* l, const c_QvlLayer* src) {
     l->blank = 0;
 }
 
+// Floats of `count` pixels into bytes: colour pixels as one word each, any other component
+// count value by value. In place too (dst at the floats): every byte is written at or
+// before the floats it comes from.
+void FloatsToBytes(const float* f, uint8_t* dst, uint64_t count, int32_t components) {
+    if (components == 4) {
+        for (uint64_t i = 0; i < count; ++i) {
+            const QvlRgba8Word w = QvlRgba8(f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]);
+            std::memcpy(dst + 4 * i, &w, 4);
+        }
+        return;
+    }
+    const uint64_t values = count * uint64_t(components);
+    for (uint64_t i = 0; i < values; ++i) dst[i] = QvlFloatToByte(f[i]);
+}
+
 } // namespace
 
 // Packed sources, or sources of another size, are refused: their buffers do not hold the
@@ -146,20 +161,24 @@ bool c_QvlLayer_Gfx::SetFromImage(KivImage* image) {
 
 void c_QvlLayer::ConvertTo8Bit(int32_t n) {
     if (n != 1 || bytesPerComponent != 4 || !HoldsBuffer(pixels)) return;
-    const uint64_t count = uint64_t(width) * uint64_t(height);
+    const uint64_t rowValues = uint64_t(width) * uint64_t(components);
     const float* f = KivHandle_Ptr<float>(pixels);
-    uint8_t* b = KivHandle_Ptr<uint8_t>(pixels);
-    // In place: every byte is written at or before the floats it comes from.
-    if (components == 4) {
-        for (uint64_t i = 0; i < count; ++i) {
-            const QvlRgba8Word w = QvlRgba8(f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]);
-            std::memcpy(b + 4 * i, &w, 4);
-        }
+    // Into a buffer of its own, rows banded on the pool; in place on this thread when no
+    // buffer can be had.
+    KivHandle bytes = KivHandle_Alloc(uint32_t(rowValues * uint64_t(height)));
+    if (bytes) {
+        uint8_t* b = KivHandle_Ptr<uint8_t>(bytes);
+        QvlPool_ForEachBand(height, width, [&](int64_t r0, int64_t r1) {
+            FloatsToBytes(f + uint64_t(r0) * rowValues, b + uint64_t(r0) * rowValues,
+                          uint64_t(r1 - r0) * uint64_t(width), components);
+        });
+        KivHandle_Free(&pixels);
+        pixels = bytes;
     } else {
-        const uint64_t values = count * uint64_t(components);
-        for (uint64_t i = 0; i < values; ++i) b[i] = QvlFloatToByte(f[i]);
+        FloatsToBytes(f, KivHandle_Ptr<uint8_t>(pixels), uint64_t(width) * uint64_t(height),
+                      components);
+        KivHandle_Resize(pixels, uint32_t(rowValues * uint64_t(height)));
     }
-    KivHandle_Resize(pixels, uint32_t(count * uint64_t(components)));
     bytesPerComponent = 1;
     SetChanged(true);
 }
@@ -197,16 +216,7 @@ void c_QvlLayer::CopyFrom(const c_QvlLayer* src) {
                 std::memcpy(dr, sr, count * uint64_t(px));
                 continue;
             }
-            const float* f = reinterpret_cast<const float*>(sr);
-            for (uint64_t i = 0; i < count; ++i) {
-                if (components == 1) {
-                    dr[i] = QvlFloatToByte(f[i]);
-                } else {
-                    const QvlRgba8Word w =
-                        QvlRgba8(f[4 * i], f[4 * i + 1], f[4 * i + 2], f[4 * i + 3]);
-                    std::memcpy(dr + 4 * i, &w, 4);
-                }
-            }
+            FloatsToBytes(reinterpret_cast<const float*>(sr), dr, count, components);
         }
     });
 }

@@ -30,8 +30,6 @@ void c_QvlLayer::GetStoredRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) c
 }
 
 bool c_QvlLayer::GetMergeOverlap(c_QvlLayer* target, QvlMergeOverlap* out) {
-    RefreshThumbnail();
-    UploadThumbnail();
     int32_t tx, ty, tw, th;
     target->GetStoredRect(&tx, &ty, &tw, &th);
     // The window is also clipped to the target's buffer, so a window larger than the buffer
@@ -42,15 +40,23 @@ bool c_QvlLayer::GetMergeOverlap(c_QvlLayer* target, QvlMergeOverlap* out) {
         {int64_t(dataX) + width, int64_t(tx) + tw, int64_t(target->dataX) + target->width});
     const int64_t bottom = std::min<int64_t>(
         {int64_t(dataY) + height, int64_t(ty) + th, int64_t(target->dataY) + target->height});
-    if (right - left <= 0 || bottom - top <= 0) return false;
-    out->column = int32_t(left - dataX);
-    out->row = int32_t(top - dataY);
-    out->targetIndex = (left - target->dataX) + (top - target->dataY) * int64_t(target->width);
-    out->width = int32_t(right - left);
-    out->height = int32_t(bottom - top);
-    out->layerGap = width - out->width;
-    out->targetGap = target->width - out->width;
-    return true;
+    const bool overlap = right - left > 0 && bottom - top > 0;
+    if (overlap) {
+        out->column = int32_t(left - dataX);
+        out->row = int32_t(top - dataY);
+        out->targetIndex = (left - target->dataX) + (top - target->dataY) * int64_t(target->width);
+        out->width = int32_t(right - left);
+        out->height = int32_t(bottom - top);
+        out->layerGap = width - out->width;
+        out->targetGap = target->width - out->width;
+    }
+    // What is merged is what may have changed since the last merge.
+    if (overlap)
+        RefreshThumbnailIn(out->column, out->row, out->width, out->height);
+    else
+        RefreshThumbnailIn(0, 0, 0, 0);
+    UploadThumbnail();
+    return overlap;
 }
 
 // ---- Colour layers ----------------------------------------------------------------------

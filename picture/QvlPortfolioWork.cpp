@@ -4,6 +4,7 @@
 
 #include "foundation/KivFil.h"
 #include "foundation/KivMemoryBudget.h"
+#include "host/HostBigBlocks.h"
 #include "picture/FxBlur.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlLayer.h"
@@ -181,4 +182,5 @@ void c_QvlPortfolio::FreeCaches() {
     }
     c_QvlPic::DropSpareComposite();
     FxFreeBlurLanes();
+    KivHost_BigBlockRelease(); // the large blocks just freed wait there for reuse
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the include rules the linker cannot: no file includes a header of a layer above its
-# own, and outside host/ no file includes the third-party or POSIX file-system headers the
-# host wraps (they live in /usr/include, which every include path reaches). The links of the
-# tower are checked by the build itself.
+# own, and outside host/ no file includes the third-party, POSIX file-system or memory-mapping
+# headers the host wraps (they live in /usr/include, which every include path reaches). The
+# links of the tower are checked by the build itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +12,7 @@ git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' '*.c' |
     BEGIN {
       n = split("host foundation platform ui picture paint studio app", tower, " ")
       for (i = 1; i <= n; i++) rank[tower[i]] = i
-      wrapped = "^(SDL[^>]*|GL/.*|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|turbojpeg\\.h|tiff.*\\.h|gif_lib\\.h|zlib\\.h|X11/.*|sys/stat\\.h|sys/statvfs\\.h|dirent\\.h|fcntl\\.h|ftw\\.h)$"
+      wrapped = "^(SDL[^>]*|GL/.*|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|turbojpeg\\.h|tiff.*\\.h|gif_lib\\.h|zlib\\.h|X11/.*|sys/stat\\.h|sys/statvfs\\.h|sys/mman\\.h|dirent\\.h|fcntl\\.h|ftw\\.h)$"
     }
     function layer(path) {
       split(path, parts, "/")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -122,6 +123,52 @@ TEST_F(HandleTest, DuplicateCopiesBytes) {
     EXPECT_NE(d, a);
     EXPECT_EQ(KivHandle_GetSize(d), 5u);
     EXPECT_EQ(std::memcmp(d->data, "hello", 5), 0);
+}
+
+uint8_t PatternAt(uint32_t i) {
+    return uint8_t((i * 2654435761u) >> 11);
+}
+
+// Large blocks come from elsewhere than small ones: a resize across that line, either way,
+// still keeps the bytes both lengths hold.
+TEST_F(HandleTest, ResizeAcrossLargeBlockSizesKeepsContents) {
+    constexpr uint32_t kMB = 1u << 20;
+    KivHandle h = KivHandle_Alloc(1000);
+    uint32_t size = 1000;
+    for (uint32_t i = 0; i < size; ++i) KivHandle_Ptr<uint8_t>(h)[i] = PatternAt(i);
+    for (uint32_t to : {6 * kMB, 13 * kMB, 5 * kMB, 1500u, 9 * kMB, 4 * kMB - 600, 4 * kMB}) {
+        ASSERT_TRUE(KivHandle_Resize(h, to)) << to;
+        ASSERT_EQ(KivHandle_GetSize(h), to);
+        uint8_t* b = KivHandle_Ptr<uint8_t>(h);
+        uint32_t bad = 0;
+        for (uint32_t i = 0; i < std::min(size, to); ++i) bad += b[i] != PatternAt(i);
+        EXPECT_EQ(bad, 0u) << size << " to " << to;
+        for (uint32_t i = size; i < to; ++i) b[i] = PatternAt(i);
+        size = to;
+    }
+    KivHandle d = KivHandle_Duplicate(h);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(std::memcmp(d->data, h->data, size), 0);
+}
+
+// A freed large block may serve the next handle of its size: zeroed handles are zero anyway.
+TEST_F(HandleTest, LargeZeroedHandleIsZeroAfterAFreedOneOfItsSize) {
+    constexpr uint32_t n = 6u << 20;
+    for (int round = 0; round < 2; ++round) {
+        KivHandle h = KivHandle_AllocZeroed(n);
+        ASSERT_NE(h, nullptr);
+        const uint8_t* b = KivHandle_Ptr<uint8_t>(h);
+        uint32_t nonzero = 0;
+        for (uint32_t i = 0; i < n; ++i) nonzero += b[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << round;
+        std::memset(h->data, 0xCD, n + kKivHandleSlack);
+        ASSERT_TRUE(KivHandle_GrowZeroed(h, 3u << 20));
+        b = KivHandle_Ptr<uint8_t>(h); // the grow may have moved the block
+        nonzero = 0;
+        for (uint32_t i = n; i < n + (3u << 20); ++i) nonzero += b[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << round;
+        KivHandle_Free(&h);
+    }
 }
 
 TEST(KivMem, MoveMatchesCopyThroughTemporaryInBothDirections) {

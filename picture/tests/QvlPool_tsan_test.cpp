@@ -316,4 +316,22 @@ TEST_F(Pool, MergeToLayerGivesTheSameBits) {
             });
 }
 
+// Floats into bytes, banded into a buffer of its own: the words of a plain loop, with any
+// thread count.
+TEST_F(Pool, ConvertTo8BitGivesThePlainLoopsWords) {
+    const Canvas base;
+    std::vector<QvlRgba8Word> want(kN);
+    for (size_t i = 0; i < kN; ++i) {
+        const QvlRgbaPixel& p = base.source[i];
+        want[i] = QvlRgba8(p.r, p.g, p.b, p.a);
+    }
+    for (int threads : {1, 3, 8}) {
+        QvlPool_SetThreads(threads);
+        auto l = LayerOf(base.source);
+        l->ConvertTo8Bit(1);
+        ASSERT_EQ(KivHandle_GetSize(l->pixels), kN * 4);
+        EXPECT_EQ(std::memcmp(l->pixels->data, want.data(), kN * 4), 0) << threads << " threads";
+    }
+}
+
 } // namespace

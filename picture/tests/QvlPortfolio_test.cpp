@@ -2,6 +2,7 @@
 
 #include "foundation/KivFil.h"
 #include "foundation/KivMemoryBudget.h"
+#include "host/HostBigBlocks.h"
 #include "picture/QvlServices.h"
 #include "ui/KivDesktop.h"
 
@@ -303,9 +304,11 @@ TEST_F(Portfolio, FreeCachesDropsBackupsUnlessAStrokeIsPending) {
     EXPECT_EQ(tipFrees, 1);
     EXPECT_TRUE(p->bottomLayer->HasBackup());
     pending = 0;
+    KivHost_BigBlockFree(KivHost_BigBlockAlloc(8u << 20), 8u << 20);
     portfolio->FreeCaches();
     EXPECT_FALSE(p->bottomLayer->HasBackup());
     EXPECT_EQ(p->workMap, nullptr);
+    EXPECT_EQ(KivHost_BigBlockGetCounts().cachedBlocks, 0u); // freed large blocks given back
     QvlServices_ResetForTests();
 }
 
