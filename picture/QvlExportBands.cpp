@@ -9,6 +9,7 @@
 #include "picture/QvlPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -71,8 +72,9 @@ uint8_t EncodeChannel(float v, const float* curve, float last) {
 #endif
 
 // Blocks of rows in the order the writer asks for them ("order" below); each is made whole by
-// one thread into slot order % slots of the ring. A helper makes a block only when its slot is
-// free: the writer has moved past the block that held it before.
+// one thread into slot order % slots of the ring. A block is made into its slot only when the
+// slot is free: the writer has moved past the block that held it before, and nobody is still
+// writing it.
 class Pipeline {
 public:
     Pipeline(const QvlCompositePlan& plan, const float* curve, int32_t curveSize, bool fromBottom)
@@ -91,8 +93,10 @@ public:
         slots_ = std::min<int64_t>(blocks_, 2 * bands_);
         try {
             bytes_.reset(new uint8_t[size_t(slots_ * blockRows_) * size_t(width_) * 4]);
+            copy_.reset(new uint8_t[size_t(blockRows_) * size_t(width_) * 4]);
             scratch_.reset(new QvlRgbaPixel[size_t(bands_ * stripRows_) * size_t(width_)]);
             state_.assign(size_t(blocks_), kFree);
+            busy_.assign(size_t(slots_), 0);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -139,11 +143,12 @@ private:
         return bytes_.get() + size_t(order % slots_) * size_t(blockRows_ * width_) * 4;
     }
 
-    // Rows of the block: merged strip by strip into scratch, then curved and encoded.
-    void Make(int64_t order, QvlRgbaPixel* scratch) const {
+    // Rows of the block: merged strip by strip into scratch, then curved and encoded into out
+    // (null: its slot).
+    void Make(int64_t order, QvlRgbaPixel* scratch, uint8_t* out = nullptr) const {
         const int64_t r0 = BlockOf(order) * blockRows_;
         const int64_t r1 = std::min<int64_t>(height_, r0 + blockRows_);
-        uint8_t* out = Slot(order);
+        if (!out) out = Slot(order);
         for (int64_t r = r0; r < r1; r += stripRows_) {
             const int64_t e = std::min(r1, r + stripRows_);
             plan_.Run(r, e, scratch);
@@ -153,21 +158,38 @@ private:
     }
 
     // The writer's side: the block it asks for. Rather than wait while a helper makes it, the
-    // writer makes the next free block itself, if any.
+    // writer makes the next free block itself, if any; when there is none and the helper is
+    // slow (on a busy machine it may not be running), the writer makes a copy of the block in
+    // a buffer of its own, as it does when the block's slot is still being written.
     const uint8_t* Take(int64_t block) {
         const int64_t order = fromBottom_ ? blocks_ - 1 - block : block;
         std::unique_lock<std::mutex> l(lock_);
         released_ = order; // every block before it is done with
         changed_.notify_all();
-        while (state_[size_t(order)] != kDone) {
-            const int64_t k = state_[size_t(order)] == kFree ? order : NextFree();
-            if (k < 0) {
-                changed_.wait(l);
+        for (bool waited = false;;) {
+            const State state = state_[size_t(order)];
+            if (state == kDone) return Slot(order);
+            if (state == kFree && !busy_[size_t(order % slots_)]) {
+                MakeUnlocked(order, writerScratch_, l);
                 continue;
             }
-            MakeUnlocked(k, writerScratch_, l);
+            if (state == kMaking) {
+                if (const int64_t k = NextFree(); k >= 0) {
+                    MakeUnlocked(k, writerScratch_, l);
+                    continue;
+                }
+                if (!waited) {
+                    changed_.wait_for(l, std::chrono::microseconds(200));
+                    waited = true;
+                    continue;
+                }
+            } else {
+                state_[size_t(order)] = kDone; // asked for once: nobody needs it in its slot
+            }
+            l.unlock();
+            Make(order, writerScratch_, copy_.get());
+            return copy_.get();
         }
-        return Slot(order);
     }
 
     void Help(QvlRgbaPixel* scratch) {
@@ -184,18 +206,23 @@ private:
         }
     }
 
-    // Under the lock: the first free block whose slot is free, or -1.
+    // Under the lock: the first free block whose slot is free (the writer has moved past the
+    // slot's last block, and nobody is writing it), or -1.
     int64_t NextFree() {
         while (next_ < blocks_ && state_[size_t(next_)] != kFree) ++next_;
-        return next_ < blocks_ && next_ < released_ + slots_ ? next_ : -1;
+        const bool slotFree = next_ < released_ + slots_ && !busy_[size_t(next_ % slots_)];
+        return next_ < blocks_ && slotFree ? next_ : -1;
     }
 
-    // Makes block k, taking it under the lock held by l and releasing the lock meanwhile.
+    // Makes block k into its slot, taking both under the lock held by l and releasing the
+    // lock meanwhile.
     void MakeUnlocked(int64_t k, QvlRgbaPixel* scratch, std::unique_lock<std::mutex>& l) {
         state_[size_t(k)] = kMaking;
+        busy_[size_t(k % slots_)] = 1;
         l.unlock();
         Make(k, scratch);
         l.lock();
+        busy_[size_t(k % slots_)] = 0;
         state_[size_t(k)] = kDone;
         changed_.notify_all();
     }
@@ -207,6 +234,7 @@ private:
     int32_t width_ = 0, height_ = 0;
     int64_t blockRows_ = 1, blocks_ = 0, stripRows_ = 1, bands_ = 1, slots_ = 1;
     std::unique_ptr<uint8_t[]> bytes_;        // slots_ blocks of A, R, G, B rows
+    std::unique_ptr<uint8_t[]> copy_;         // the writer's copy of a slow helper's block
     std::unique_ptr<QvlRgbaPixel[]> scratch_; // stripRows_ rows per band
     QvlRgbaPixel* writerScratch_ = nullptr;
     Job job_{};
@@ -215,8 +243,9 @@ private:
     std::mutex lock_; // guards what follows
     std::condition_variable changed_;
     std::vector<State> state_;
-    int64_t next_ = 0;     // where helpers look for the next free block
-    int64_t released_ = 0; // the block the writer holds; those before it are done with
+    std::vector<uint8_t> busy_; // per slot: a block is being made into it
+    int64_t next_ = 0;          // where helpers look for the next free block
+    int64_t released_ = 0;      // the block the writer holds; those before it are done with
     bool finished_ = false;
 };
 
