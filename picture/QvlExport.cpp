@@ -7,10 +7,10 @@
 #include "foundation/KivTime.h"
 #include "host/HostImage.h"
 #include "host/HostText.h"
+#include "picture/QvlExportBands.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
-#include "picture/QvlExportBands.h"
 #include "picture/QvlPortfolio.h"
 
 #include <cmath>
