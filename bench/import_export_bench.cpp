@@ -1,15 +1,18 @@
 // Import of a 4000 x 3000 PNG and JPEG end to end (read, decode, picture, linearise, thumbnail)
 // with the peak memory it adds, against the host codec's read of the same file alone; and PNG
 // and JPEG export of a three-layer 1920 x 1080 picture (composite, curve, encoding, write)
-// against the host codec writing the same size of 8-bit pixels alone.
+// against the host codec writing the same 8-bit pixels alone, with one thread and all. Aims:
+// JPEG within 2 times, PNG within 1.3 times.
 #include "foundation/KivFil.h"
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
+#include "host/HostImage.h"
 #include "host/testing/KivTestHome.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlPortfolio.h"
 
 #include "bench/KivBenchMemory.h"
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,8 +95,26 @@ void BM_ImportJpeg(benchmark::State& state) {
     ImportBench(state, "big.jpg", kQvlFileJpeg);
 }
 
+// The same 8-bit pixels the export writes: the composite through the export curve.
+std::vector<uint8_t> ExportedPixels(c_QvlPic* pic, cQvl_Export* exporter) {
+    std::vector<uint8_t> argb(size_t(kExportW) * kExportH * 4);
+    std::unique_ptr<c_QvlLayer_Gfx> comp(pic->MergeVisible(false, 1));
+    if (!comp) return {};
+    exporter->ApplyExportCurve(comp.get());
+    const float* c = static_cast<const float*>(comp->GetPixels());
+    for (size_t k = 0; k < size_t(kExportW) * kExportH; ++k) {
+        argb[4 * k] = 255;
+        for (int ch = 0; ch < 3; ++ch)
+            argb[4 * k + 1 + size_t(ch)] = QvlExport_EncodeByte(c[4 * k + size_t(ch)]);
+    }
+    return argb;
+}
+
+// Arg: the pool's threads (0: all). The baseline is the host codec writing the very bytes the
+// export writes.
 void ExportBench(benchmark::State& state, int32_t type) {
     Home();
+    QvlPool_SetThreads(int(state.range(0)));
     c_QvlPortfolio portfolio;
     c_QvlPic pic(kExportW, kExportH);
     pic.SetName("Bench");
@@ -108,24 +130,22 @@ void ExportBench(benchmark::State& state, int32_t type) {
     }
     cQvl_Export exporter{false};
     const QvlExportOptions options{type, 8, 8, 0, 0};
-    bool ok = true;
+    const std::vector<uint8_t> argb = ExportedPixels(&pic, &exporter);
+    const std::string codecPath = Home()->Path(type == kQvlFilePng ? "codec.png" : "codec.jpg");
+    bool ok = !argb.empty();
     auto exportRun = [&] {
         return KivBench_Seconds([&] { ok = exporter.Export(&pic, &options) && ok; });
     };
     auto codec = [&] {
-        KivFil_SelectFolder(kKivFolder_Documents);
-        KivImage im;
-        KivImage_Init(&im);
-        im.width = kExportW;
-        im.height = kExportH;
-        im.pixels = KivHandle_AllocZeroed(uint32_t(kExportW) * kExportH * 4);
-        uint32_t* w = KivHandle_Ptr<uint32_t>(im.pixels);
-        for (size_t k = 0; k < size_t(kExportW) * kExportH; ++k)
-            w[k] = 0xFF000000u | uint32_t(k % 1920 * 255 / 1920) * 0x010101u;
-        const char* name = type == kQvlFilePng ? "codec.png" : "codec.jpg";
-        return KivBench_Seconds([&] { ok = KivImage_WriteFile(&im, name, type, 8, 1) && ok; });
+        return KivBench_Seconds([&] {
+            ok = KivHost_WriteImage(codecPath, type, kExportW, kExportH, argb.data(), false,
+                                    type == kQvlFileJpeg ? 0.8f : 1.0f) &&
+                 ok;
+        });
     };
     KivBench_RunRatio(state, exportRun, codec, 1, "export", "codec_write");
+    state.counters["threads"] = QvlPool_Threads();
+    QvlPool_SetThreads(0);
     if (!ok) state.SkipWithError("export failed");
 }
 
@@ -140,6 +160,16 @@ void BM_ExportJpeg(benchmark::State& state) {
 
 BENCHMARK(BM_ImportPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportPng)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ExportJpeg)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_MAIN();

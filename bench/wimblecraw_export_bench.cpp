@@ -1,6 +1,7 @@
 // The drawing application's Export of a 1920 x 1080 drawing of three painted layers (name,
 // composite over the paper, curve, PNG encoding, whole-file write into Pictures/Wimblecraw)
-// against the host's PNG write of the same composite's bytes alone. Aim: within 1.5 times.
+// against the host's PNG write of the same bytes alone, with one thread and all (the Arg; 0:
+// all). Aim: within 1.3 times.
 #include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawPortfolio.h"
 #include "foundation/KivHandle.h"
@@ -10,6 +11,7 @@
 #include "picture/QvlLayer.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 
 #include "bench/KivBenchRatio.h"
 
@@ -28,6 +30,7 @@ public:
 };
 
 void BM_ExportDrawing(benchmark::State& state) {
+    QvlPool_SetThreads(int(state.range(0)));
     KivHandle_InitTable();
     InitMathTables(nullptr);
     KivTestHome home;
@@ -54,6 +57,7 @@ void BM_ExportDrawing(benchmark::State& state) {
     std::vector<uint8_t> argb(size_t(kW) * kH * 4);
     {
         std::unique_ptr<c_QvlLayer_Gfx> comp(pic->MergeVisible(false, 1));
+        if (comp) exporter.ApplyExportCurve(comp.get());
         const float* c = comp ? static_cast<const float*>(comp->GetPixels()) : nullptr;
         for (size_t k = 0; c && k < size_t(kW) * kH; ++k) {
             argb[4 * k] = 255;
@@ -74,11 +78,18 @@ void BM_ExportDrawing(benchmark::State& state) {
         });
     };
     KivBench_RunRatio(state, exportRun, codec, 1, "export", "host_png_write");
+    state.counters["threads"] = QvlPool_Threads();
+    QvlPool_SetThreads(0);
     if (!ok) state.SkipWithError("a write failed");
     portfolio.DestroyAllForTests();
 }
 
 } // namespace
 
-BENCHMARK(BM_ExportDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportDrawing)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_MAIN();

@@ -101,13 +101,14 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
     return false;
 }
 
-bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
-                        const uint8_t* argb, bool withAlpha, float quality) {
-    if (width <= 0 || height <= 0 || !argb) return false;
-    if (type != kKivHostImageJpeg && type != kKivHostImagePng && type != kKivHostImageTiff &&
-        type != kKivHostImageBmp)
-        return false;
-    const ArgbImage in{width, height, argb, withAlpha};
+namespace {
+
+bool WritableType(int32_t type) {
+    return type == kKivHostImageJpeg || type == kKivHostImagePng || type == kKivHostImageTiff ||
+           type == kKivHostImageBmp;
+}
+
+bool Write(const std::string& utf8Path, int32_t type, const ArgbImage& in, float quality) {
     std::vector<uint8_t> file;
     bool ok = false;
     switch (type) {
@@ -125,4 +126,24 @@ bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width
         break;
     }
     return ok && KivHost_WriteWholeFile(utf8Path, file.data(), file.size());
+}
+
+} // namespace
+
+bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
+                        const uint8_t* argb, bool withAlpha, float quality) {
+    if (width <= 0 || height <= 0 || !argb || !WritableType(type)) return false;
+    return Write(utf8Path, type, ArgbImage{width, height, argb, withAlpha}, quality);
+}
+
+bool KivHost_WriteImageRows(const std::string& utf8Path, int32_t type, int32_t width,
+                            int32_t height, int32_t block, KivHostImageRowsFn rows, void* context,
+                            bool withAlpha, float quality) {
+    if (width <= 0 || height <= 0 || block <= 0 || !rows || !WritableType(type)) return false;
+    ArgbRows asked{height, block, rows, context, size_t(width) * 4};
+    return Write(utf8Path, type, ArgbImage{width, height, nullptr, withAlpha, &asked}, quality);
+}
+
+bool KivHost_ImageRowsFromBottom(int32_t type) {
+    return type == kKivHostImageBmp;
 }

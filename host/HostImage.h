@@ -32,3 +32,15 @@ bool KivHost_DecodeImage(const uint8_t* data, size_t size, int32_t width, int32_
 // an unknown type.
 bool KivHost_WriteImage(const std::string& utf8Path, int32_t type, int32_t width, int32_t height,
                         const uint8_t* argb, bool withAlpha, float quality);
+
+// Rows [y, y + count) of an image as A, R, G, B bytes per pixel, row after row; they stay
+// valid until the next call.
+using KivHostImageRowsFn = const uint8_t* (*)(int32_t y, int32_t count, void* context);
+// KivHost_WriteImage with the pixels asked for a block of `block` rows at a time (a block
+// starts at a multiple of block), each block once, so that the whole image never needs to be
+// in memory. The blocks come in the order the format stores its rows.
+bool KivHost_WriteImageRows(const std::string& utf8Path, int32_t type, int32_t width,
+                            int32_t height, int32_t block, KivHostImageRowsFn rows, void* context,
+                            bool withAlpha, float quality);
+// Whether that order is bottom to top (BMP) rather than top to bottom.
+bool KivHost_ImageRowsFromBottom(int32_t type);

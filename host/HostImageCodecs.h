@@ -2,6 +2,7 @@
 // Decoders get the whole file in memory and the size their probe returned.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,34 @@ struct FloatImage {
     float* Row(int32_t y) const { return rgba + size_t(y) * width * 4; }
 };
 
-// 8-bit input of an encoder: A, R, G, B bytes per pixel.
+// Rows of an encoder's input asked for a block of `block` rows at a time (the block holding
+// the row wanted), so that the whole image never needs to be in memory.
+struct ArgbRows {
+    int32_t height, block;
+    const uint8_t* (*rows)(int32_t y, int32_t count, void* context);
+    void* context;
+    size_t rowBytes;
+    const uint8_t* current = nullptr;
+    int32_t first = -1; // the current block's first row
+    const uint8_t* Row(int32_t y) {
+        const int32_t start = y / block * block;
+        if (start != first) {
+            current = rows(start, std::min(block, height - start), context);
+            first = start;
+        }
+        return current + size_t(y - start) * rowBytes;
+    }
+};
+
+// 8-bit input of an encoder: A, R, G, B bytes per pixel, in argb or made by rows.
 struct ArgbImage {
     int32_t width, height;
     const uint8_t* argb;
     bool alpha;
-    const uint8_t* Row(int32_t y) const { return argb + size_t(y) * width * 4; }
+    ArgbRows* rows = nullptr;
+    const uint8_t* Row(int32_t y) const {
+        return rows ? rows->Row(y) : argb + size_t(y) * width * 4;
+    }
 };
 
 bool PngProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h);

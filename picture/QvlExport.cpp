@@ -4,8 +4,10 @@
 
 #include "foundation/KivFil.h"
 #include "foundation/KivFileName.h"
-#include "foundation/KivImage.h"
 #include "foundation/KivTime.h"
+#include "host/HostImage.h"
+#include "host/HostText.h"
+#include "picture/QvlExportBands.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
@@ -23,11 +25,17 @@ uint8_t QvlExport_EncodeByte(float c) {
     return uint8_t(c * 255.0f + 0.5f);
 }
 
+const float* cQvl_Export::ExportCurve() {
+    if (curveSize < 2) return nullptr;
+    if (curveTable.size() != size_t(curveSize)) {
+        curveTable.resize(size_t(curveSize));
+        MakeLinearToSrgbTable(curveSize, curveTable.data());
+    }
+    return curveTable.data();
+}
+
 void cQvl_Export::ApplyExportCurve(c_QvlLayer* layer) {
-    if (!layer || curveSize < 2) return;
-    std::vector<float> table(static_cast<size_t>(curveSize));
-    MakeLinearToSrgbTable(curveSize, table.data());
-    layer->ApplyCurve(curveSize, table.data());
+    if (const float* table = layer ? ExportCurve() : nullptr) layer->ApplyCurve(curveSize, table);
 }
 
 int32_t cQvl_Export::AddPaperLayer(bool always) {
@@ -165,33 +173,17 @@ int32_t cQvl_Export::WriteSystemImage() {
     const std::string name = BuildOutputPath();
     if (!pic || !options) return 0;
     const int32_t type = options->type;
-    const int32_t quality = type == kQvlFileJpeg ? options->quality : 0;
+    if (type != kKivHostImageJpeg && type != kKivHostImagePng && type != kKivHostImageTiff &&
+        type != kKivHostImageBmp)
+        return 0; // GIF and 14 have no writer
+    const float quality = type == kQvlFileJpeg ? float(options->quality) / 10.0f : 1.0f;
     const bool opaque = options->keepTransparency == 0;
-    std::unique_ptr<c_QvlLayer_Gfx> comp(pic->MergeVisible(options->includeHidden != 0, opaque));
-    if (!comp) return 0;
-    comp->Pack(false);
-    ApplyExportCurve(comp.get());
-    const int32_t w = comp->width, h = comp->height;
-    const uint64_t n = uint64_t(w > 0 ? w : 0) * uint64_t(h > 0 ? h : 0);
-    const float* src = static_cast<const float*>(comp->GetPixels());
-    if (!src || n == 0 || n * 16 > KivHandle_GetSize(comp->pixels) || n * 4 > kKivHandleMaxSize)
+    QvlCompositePlan plan;
+    if (!pic->PlanComposite(0, 0, pic->width, pic->height, options->includeHidden != 0,
+                            opaque ? 1 : 0, &plan))
         return 0;
-    KivImage image;
-    KivImage_Init(&image);
-    image.pixels = KivHandle_Alloc(uint32_t(n * 4));
-    if (!image.pixels) return 0;
-    image.width = w;
-    image.height = h;
-    image.format = kKivImageARGB;
-    uint32_t* words = KivHandle_Ptr<uint32_t>(image.pixels);
-    for (uint64_t i = 0; i < n; ++i) {
-        const float* p = src + 4 * i;
-        words[i] = uint32_t(QvlExport_EncodeByte(p[3])) << 24 |
-                   uint32_t(QvlExport_EncodeByte(p[0])) << 16 |
-                   uint32_t(QvlExport_EncodeByte(p[1])) << 8 | uint32_t(QvlExport_EncodeByte(p[2]));
-    }
-    comp.reset();
-    const bool ok = KivImage_WriteFile(&image, name.c_str(), type, quality, opaque ? 1 : 0);
-    KivHandle_Free(&image.pixels);
+    const std::unique_ptr<c_QvlLayer_Gfx> comp(plan.result);
+    const bool ok = QvlExport_WriteBands(plan, ExportCurve(), curveSize,
+                                         KivHost_ResolvePath(name.c_str()), type, quality, !opaque);
     return ok ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class c_QvlPic;
 class c_QvlLayer;
@@ -105,6 +106,9 @@ public:
 
 private:
     bool Dispatch(c_QvlPic* picture, const QvlExportOptions* opts);
+    // The linear-to-sRGB table of curveSize entries, made once; null below 2 entries.
+    const float* ExportCurve();
+    std::vector<float> curveTable;
 };
 
 // Eight-bit encoding shared by the 8-bit writers: c x 255 + 0.5 limited to 0..255, NaN 0.

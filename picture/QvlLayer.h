@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class c_QvlPic;
 class cQvl_LayAux_Filter;
@@ -92,6 +93,23 @@ struct QvlMergePlan {
     void Run(int64_t begin, int64_t end) const;
     // The target buffer rows the parts touch: [*begin, *end), empty when there are none.
     void Rows(int64_t* begin, int64_t* end) const;
+};
+
+// The stack's composite over a rectangle, planned once (c_QvlPic::PlanComposite,
+// QvlPicMerge.cpp): any band of its rows can then be made, from any thread, into the
+// result's own buffer or into a band-sized buffer of the caller's, as MergeToLayer makes them.
+struct QvlCompositePlan {
+    class c_QvlLayer_Gfx* result = nullptr; // where the composite lies; its rows not cleared
+    std::vector<QvlMergePlan> plans;        // bottom to top
+    bool withPaper = false;
+    int64_t paperX0 = 0, paperY0 = 0, paperX1 = 0, paperY1 = 0; // in buffer pixels
+    float paper[3] = {};
+
+    // Rows [r0, r1) of the result: cleared, every layer merged, the paper laid under. into:
+    // null for the result's own buffer, else r1 - r0 rows of result->width pixels.
+    void Run(int64_t r0, int64_t r1, QvlRgbaPixel* into) const;
+    // Rows made at a time so that they stay in the cache while every layer merges into them.
+    int64_t StripRows() const;
 };
 
 // A changed rectangle: on a wrapping canvas it may run past the right or bottom edge.

@@ -1,6 +1,7 @@
 // Conversions between layer kinds and formats: taking another layer's or an image record's
 // pixels, turning floats into bytes, block copies and colour curves.
 #include "picture/QvlLayer.h"
+#include "picture/QvlMath.h"
 #include "picture/QvlPool.h"
 
 #include <algorithm>
@@ -225,13 +226,7 @@ void c_QvlLayer_Gfx::ApplyCurve(int32_t n, const float* table) {
     const float last = float(n - 1);
     QvlRgbaPixel* p = KivHandle_Ptr<QvlRgbaPixel>(pixels);
     const uint64_t count = uint64_t(width) * uint64_t(height);
-    auto curve = [&](float& v) {
-        if (!(v >= 0.0f && v <= 1.0f)) return; // outside 0..1 and NaN stay
-        const float x = v * last;
-        const int32_t i = int32_t(x);
-        const float f = x - float(i);
-        v = f == 0.0f ? table[i] : f * table[i + 1] + (1.0f - f) * table[i];
-    };
+    auto curve = [&](float& v) { v = ApplyCurveTable(v, table, last); };
     // Pixels are independent: banded on the pool.
     QvlPool_ForEachBand(int64_t(count), 1, [&](int64_t b0, int64_t b1) {
         for (int64_t i = b0; i < b1; ++i) {

@@ -30,6 +30,15 @@ KivHandle MakeGaussianKernel(float radius, float extent, int* count, double** we
 void MakeLinearToSrgbTable(int n, float* table);
 void MakeSrgbToLinearTable(int n, float* table);
 void MakePowerTable(float exponent, int n, float* table);
+// One value through such a table (last = n - 1): linear between entries; values outside 0..1
+// and NaN pass unchanged.
+inline float ApplyCurveTable(float v, const float* table, float last) {
+    if (!(v >= 0.0f && v <= 1.0f)) return v;
+    const float x = v * last;
+    const int32_t i = int32_t(x);
+    const float f = x - float(i);
+    return f == 0.0f ? table[i] : f * table[i + 1] + (1.0f - f) * table[i];
+}
 
 // The sRGB transfer curves, one value at a time (computed in double).
 float SrgbToLinear(float v);

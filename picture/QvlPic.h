@@ -16,6 +16,7 @@ class c_QvlLayer_Gfx;
 class cQvl_Layer_Selection;
 class c_QvlUndo;
 class c_QvlPortfolio;
+struct QvlCompositePlan;
 
 // The view mode byte.
 enum QvlPicViewMode : uint8_t {
@@ -177,6 +178,10 @@ public:
     c_QvlLayer_Gfx* MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t h, bool includeHidden,
                                  int32_t paper);
     c_QvlLayer_Gfx* MergeVisible(bool includeHidden, int32_t paper);
+    // The same composite planned but not made; false (nothing in plan) where MergeToLayer
+    // gives null. The caller deletes plan->result.
+    bool PlanComposite(int32_t x, int32_t y, int32_t w, int32_t h, bool includeHidden,
+                       int32_t paper, QvlCompositePlan* plan);
     // A large composite's pixels, when it is deleted with them, are kept for the next
     // composite of the same size: a fresh buffer costs a page fault on every page. This frees
     // the kept buffer (between strokes, and for tests).

@@ -62,26 +62,28 @@ void ClampEdges(const c_QvlPic& pic, const Edges& e, int32_t* x, int32_t* y, int
 
 // The part of the result's buffer the paper goes under: its merge window as last set,
 // within the buffer, in buffer coordinates.
-struct PaperRect {
-    int64_t x0, y0, x1, y1;
-};
-PaperRect PaperRectOf(const c_QvlLayer_Gfx* result) {
+void SetPaperRect(const c_QvlLayer_Gfx* result, QvlCompositePlan* plan) {
     int32_t x, y, w, h;
     result->GetStoredRect(&x, &y, &w, &h);
     const int64_t x0 = std::max<int64_t>(x, result->dataX),
                   y0 = std::max<int64_t>(y, result->dataY);
     const int64_t x1 = std::min<int64_t>(int64_t(x) + w, int64_t(result->dataX) + result->width);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + h, int64_t(result->dataY) + result->height);
-    return {x0 - result->dataX, y0 - result->dataY, x1 - result->dataX, y1 - result->dataY};
+    plan->paperX0 = x0 - result->dataX;
+    plan->paperY0 = y0 - result->dataY;
+    plan->paperX1 = x1 - result->dataX;
+    plan->paperY1 = y1 - result->dataY;
 }
 
-// R = A R + (1 - A) paper, likewise G and B, and A = 1, over the rows [r0, r1) of the rect.
-void LayPaper(QvlRgbaPixel* pixels, int32_t width, const PaperRect& q, int64_t r0, int64_t r1,
-              float pr, float pg, float pb) {
-    if (q.x1 <= q.x0) return;
-    for (int64_t r = std::max(r0, q.y0); r < std::min(r1, q.y1); ++r) {
-        QvlRgbaPixel* row = pixels + r * width;
-        for (int64_t c = q.x0; c < q.x1; ++c) {
+// R = A R + (1 - A) paper, likewise G and B, and A = 1, over the rows [r0, r1) of the paper's
+// rect; rows holds row r0.
+void LayPaper(QvlRgbaPixel* rows, int32_t width, const QvlCompositePlan& q, int64_t r0,
+              int64_t r1) {
+    if (q.paperX1 <= q.paperX0) return;
+    const float pr = q.paper[0], pg = q.paper[1], pb = q.paper[2];
+    for (int64_t r = std::max(r0, q.paperY0); r < std::min(r1, q.paperY1); ++r) {
+        QvlRgbaPixel* row = rows + (r - r0) * width;
+        for (int64_t c = q.paperX0; c < q.paperX1; ++c) {
             QvlRgbaPixel& px = row[c];
             const float a = px.a, k = 1.0f - a;
             px.r = a * px.r + k * pr;
@@ -90,6 +92,30 @@ void LayPaper(QvlRgbaPixel* pixels, int32_t width, const PaperRect& q, int64_t r
             px.a = 1.0f;
         }
     }
+}
+
+// A layer's plan over rows [r0, r1) of a target whose rows lie in a band buffer (into) rather
+// than in its own buffer (base): each part keeps its column and moves to its band row.
+void RunInBand(const QvlMergePlan& plan, const QvlRgbaPixel* base, int32_t width, int64_t r0,
+               int64_t r1, QvlRgbaPixel* into) {
+    QvlMergePlan moved = plan;
+    for (int32_t i = 0; i < moved.partCount; ++i) {
+        QvlMergePlan::Part& p = moved.parts[i];
+        const int64_t a = std::max(r0, p.firstRow), b = std::min(r1, p.firstRow + p.rows);
+        if (b <= a) {
+            p.rows = 0;
+            continue;
+        }
+        const int64_t column = (p.target - base) - p.firstRow * width;
+        const int64_t skip = a - p.firstRow;
+        p.target = into + (a - r0) * width + column;
+        if (p.own)
+            p.own = static_cast<const uint8_t*>(p.own) +
+                    skip * (int64_t(p.width) + p.ownGap) * plan.ownBytes;
+        p.rows = int32_t(b - a);
+        p.firstRow = a;
+    }
+    moved.Run(r0, r1);
 }
 
 // ---- The spare composite buffer ----
@@ -154,9 +180,29 @@ constexpr int64_t kStripPixels = 16384;
 
 } // namespace
 
-c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t h,
-                                       bool includeHidden, int32_t paper) {
-    if (!bottomLayer) return nullptr;
+void QvlCompositePlan::Run(int64_t r0, int64_t r1, QvlRgbaPixel* into) const {
+    const int32_t width = result->width;
+    QvlRgbaPixel* own = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
+    QvlRgbaPixel* rows = into ? into : own + r0 * width;
+    std::memset(static_cast<void*>(rows), 0,
+                size_t(r1 - r0) * size_t(width) * sizeof(QvlRgbaPixel));
+    for (const QvlMergePlan& plan : plans) {
+        if (into)
+            RunInBand(plan, own, width, r0, r1, into);
+        else
+            plan.Run(r0, r1);
+    }
+    if (withPaper) LayPaper(rows, width, *this, r0, r1);
+}
+
+int64_t QvlCompositePlan::StripRows() const {
+    return std::max<int64_t>(1, kStripPixels / result->width);
+}
+
+bool c_QvlPic::PlanComposite(int32_t x, int32_t y, int32_t w, int32_t h, bool includeHidden,
+                             int32_t paper, QvlCompositePlan* plan) {
+    *plan = QvlCompositePlan{};
+    if (!bottomLayer) return false;
     Edges e = {x, y, int64_t(x) + w, int64_t(y) + h};
     for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
         int32_t ml, mr, mt, mb;
@@ -166,17 +212,17 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
     int32_t rx, ry, rw, rh;
     ClampEdges(*this, e, &rx, &ry, &rw, &rh);
     auto* result = new Composite;
-    // Every row is cleared below just before the layers merge into it.
+    // Every row is cleared just before the layers merge into it.
     if (rw > 0)
         result->AllocateUncleared(rx, ry, rw, rh,
                                   TakeSpare(uint64_t(rw) * uint64_t(rh) * sizeof(QvlRgbaPixel)));
     if (!result->pixels) {
         delete result;
-        return nullptr;
+        return false;
     }
     result->visible = 0; // holds no content yet
-    // Each layer's merge is worked out bottom to top, as if it ran at once ...
-    std::vector<QvlMergePlan> plans;
+    // Each layer's merge is worked out bottom to top, as if it ran at once; a pixel then sees
+    // the same steps in the same order as in one whole merge after another.
     for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
         int32_t ml, mr, mt, mb;
         l->GetExtraMargins(&ml, &mr, &mt, &mb);
@@ -185,31 +231,33 @@ c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t 
         ClampEdges(*this, e, &cx, &cy, &cw, &ch);
         const int32_t savedVisible = l->visible;
         if (includeHidden) l->visible = 1;
-        QvlMergePlan plan;
+        QvlMergePlan merge;
         if (cw > 0) {
             result->SetStoredRect(cx, cy, cw, ch);
-            if (l->PlanMerge(result, &plan)) plans.push_back(plan);
+            if (l->PlanMerge(result, &merge)) plan->plans.push_back(merge);
         }
         l->visible = savedVisible;
     }
-    // ... and then run strip by strip: a strip is cleared, every layer merges into it and
-    // the paper goes under it while it is in the cache. A pixel sees the same steps in the
-    // same order as in one whole merge after another.
-    const bool withPaper = paper == -1 ? paperOn != 0 : paper != 0;
-    const PaperRect paperRect = PaperRectOf(result);
-    QvlRgbaPixel* pixels = KivHandle_Ptr<QvlRgbaPixel>(result->pixels);
-    const int32_t resultWidth = result->width;
-    const int64_t strip = std::max<int64_t>(1, kStripPixels / resultWidth);
-    QvlPool_ForEachBand(result->height, resultWidth, [&](int64_t b0, int64_t b1) {
-        for (int64_t r0 = b0; r0 < b1; r0 += strip) {
-            const int64_t r1 = std::min(b1, r0 + strip);
-            std::memset(static_cast<void*>(pixels + r0 * resultWidth), 0,
-                        size_t(r1 - r0) * size_t(resultWidth) * sizeof(QvlRgbaPixel));
-            for (const QvlMergePlan& plan : plans) plan.Run(r0, r1);
-            if (withPaper) LayPaper(pixels, resultWidth, paperRect, r0, r1, paperR, paperG, paperB);
-        }
+    plan->result = result;
+    plan->withPaper = paper == -1 ? paperOn != 0 : paper != 0;
+    SetPaperRect(result, plan);
+    plan->paper[0] = paperR;
+    plan->paper[1] = paperG;
+    plan->paper[2] = paperB;
+    return true;
+}
+
+c_QvlLayer_Gfx* c_QvlPic::MergeToLayer(int32_t x, int32_t y, int32_t w, int32_t h,
+                                       bool includeHidden, int32_t paper) {
+    QvlCompositePlan plan;
+    if (!PlanComposite(x, y, w, h, includeHidden, paper, &plan)) return nullptr;
+    // Strip by strip: a strip is cleared, every layer merges into it and the paper goes under
+    // it while it is in the cache.
+    const int64_t strip = plan.StripRows();
+    QvlPool_ForEachBand(plan.result->height, plan.result->width, [&](int64_t b0, int64_t b1) {
+        for (int64_t r0 = b0; r0 < b1; r0 += strip) plan.Run(r0, std::min(b1, r0 + strip), nullptr);
     });
-    return result;
+    return plan.result;
 }
 
 void c_QvlPic::DropSpareComposite() {
