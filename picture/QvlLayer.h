@@ -324,6 +324,12 @@ public:
 
     c_QvlLayer_Gfx();
     void Pack(bool pack) override;
+    // Takes, packed, a copy of a w x h buffer it does not own, as Pack(true) packs that buffer
+    // held as its own; no pixel outside the rectangle (x, y, cw, ch), which may reach past the
+    // buffer, may be content. The search and the copy run on the worker pool. False, and no pixels,
+    // when memory runs out.
+    bool PackCopyOf(const QvlRgbaPixel* buffer, int32_t w, int32_t h, int32_t x, int32_t y,
+                    int32_t cw, int32_t ch);
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
     void ReadExtraChunk(const void* records, uint32_t length) override;
