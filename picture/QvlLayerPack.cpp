@@ -196,25 +196,38 @@ void c_QvlLayer_Gfx::Pack(bool pack) {
     CropTo(this, box);
 }
 
-bool c_QvlLayer_Gfx::PackCopyOf(const QvlRgbaPixel* buffer, int32_t w, int32_t h, int32_t x,
-                                int32_t y, int32_t cw, int32_t ch) {
-    if (pixels || !buffer || w <= 0 || h <= 0) return false;
-    // The rectangle's part inside the buffer.
-    const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + cw, w);
-    const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + ch, h);
-    const Box within = x0 < x1 && y0 < y1
-                           ? Box{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)}
-                           : Box{0, 0, 0, 0};
-    // A NaN alpha is not content.
-    Box box = FindContentBoxInBands(
-        within, [&](int32_t cx, int32_t cy) { return buffer[uint64_t(cy) * w + cx].a > 0.0f; });
+bool c_QvlLayer_Gfx::PackFrom(KivHandle* buffer, int32_t w, int32_t h, int32_t x, int32_t y,
+                              int32_t cw, int32_t ch, bool take) {
+    const uint64_t bytes = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0)) * 16;
+    if (pixels || !buffer || bytes == 0 || KivHandle_GetSize(*buffer) != bytes) return false;
+    const auto* from = KivHandle_Ptr<const QvlRgbaPixel>(*buffer);
+    Box box = {0, 0, w, h};
+    if (!take) {
+        // The rectangle's part inside the buffer.
+        const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + cw, w);
+        const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + ch, h);
+        const Box within = x0 < x1 && y0 < y1
+                               ? Box{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)}
+                               : Box{0, 0, 0, 0};
+        // A NaN alpha is not content.
+        box = FindContentBoxInBands(
+            within, [&](int32_t cx, int32_t cy) { return from[uint64_t(cy) * w + cx].a > 0.0f; });
+    }
+    if (box.w == w && box.h == h) {
+        // A fresh buffer costs a page fault per page: the buffer itself is packed.
+        AllocateUncleared(0, 0, w, h, *buffer);
+        *buffer = nullptr;
+        if (!pixels) return false;
+        Pack(true);
+        return true;
+    }
     blank = box.w == 0 ? 1 : 0;
     if (box.w == 0) box = {0, 0, 1, 1};
     if (!AllocateBuffer(box.x, box.y, box.w, box.h, int32_t(sizeof(QvlRgbaPixel)))) return false;
     auto* to = KivHandle_Ptr<QvlRgbaPixel>(pixels);
     QvlPool_ForEachBand(box.h, box.w, [&](int64_t r0, int64_t r1) {
         for (int64_t r = r0; r < r1; ++r)
-            std::memcpy(to + uint64_t(r) * box.w, buffer + uint64_t(box.y + r) * w + box.x,
+            std::memcpy(to + uint64_t(r) * box.w, from + uint64_t(box.y + r) * w + box.x,
                         size_t(box.w) * sizeof(QvlRgbaPixel));
     });
     storedX = box.x;

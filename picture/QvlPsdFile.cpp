@@ -442,19 +442,12 @@ private:
         layer->SetName(r.name);
         layer->SetBlendMode(QvlPsd_BlendMode(r.key));
         layer->opacity = (int32_t(r.opacity) * 100 + 127) / 255;
-        if (last) {
-            // The last layer takes the canvas and is packed in place: a fresh buffer costs a page
-            // fault per page.
-            layer->AllocateUncleared(0, 0, out_->width, out_->height, canvas_);
-            canvas_ = nullptr;
-            if (!layer->pixels) return false;
-            layer->Pack(true);
-        } else {
-            const Clip& c = written_;
-            if (!layer->PackCopyOf(px, out_->width, out_->height, c.x0, c.y0, c.x1 - c.x0,
-                                   c.y1 - c.y0))
-                return false;
-        }
+        // The last layer takes the canvas; so does one whose content fills it, and the next
+        // layer gets a fresh one.
+        const Clip& c = written_;
+        if (!layer->PackFrom(&canvas_, out_->width, out_->height, c.x0, c.y0, c.x1 - c.x0,
+                             c.y1 - c.y0, last))
+            return false;
         held_ += KivHandle_GetSize(layer->pixels);
         out_->layers.push_back(std::move(layer));
         return true;
