@@ -226,11 +226,13 @@ bool DecodePackBitsRow(QvlByteCursor in, uint64_t rowBytes, uint64_t lo, uint64_
 // Every count is read first, so that a plane that ends early fails before a row is decoded.
 bool DecodePackBitsPlane(QvlByteCursor& counts, QvlByteCursor& rows, const PlaneTarget& t) {
     const uint64_t rowBytes = uint64_t(t.w) * uint64_t(t.bps);
-    std::vector<std::pair<size_t, uint16_t>> at;
-    at.reserve(size_t(std::min<uint64_t>(uint64_t(t.h), counts.Left() / 2)));
+    // Where each row inside the canvas starts, and its byte count.
+    const int64_t first = std::clamp<int64_t>(-t.top, 0, t.h);
+    const int64_t end = std::clamp<int64_t>(int64_t(t.canvasH) - t.top, first, t.h);
+    std::vector<std::pair<size_t, uint16_t>> at(size_t(end - first));
     for (int64_t r = 0; r < t.h; ++r) {
         const uint16_t n = counts.BE16();
-        at.emplace_back(rows.Pos(), n);
+        if (r >= first && r < end) at[size_t(r - first)] = {rows.Pos(), n};
         if (!counts.Ok() || !rows.Skip(n)) return false;
     }
     // Rows inside the canvas are decoded even when none of their columns are, as a row that
@@ -239,11 +241,10 @@ bool DecodePackBitsPlane(QvlByteCursor& counts, QvlByteCursor& rows, const Plane
     t.Columns(&from, &to);
     const uint64_t lo = uint64_t(from) * uint64_t(t.bps), hi = uint64_t(to) * uint64_t(t.bps);
     std::atomic<bool> ok{true};
-    QvlPool_ForEachBand(t.h, to - from + 1, [&](int64_t r0, int64_t r1) {
+    QvlPool_ForEachBand(end - first, to - from + 1, [&](int64_t r0, int64_t r1) {
         std::vector<uint8_t> bytes(size_t(hi - lo));
         for (int64_t r = r0; r < r1 && ok.load(std::memory_order_relaxed); ++r) {
-            float* row = t.Row(r);
-            if (!row) continue;
+            float* row = t.Row(first + r);
             uint64_t made = 0;
             const auto& [pos, n] = at[size_t(r)];
             if (!DecodePackBitsRow(rows.Sub(pos, n), rowBytes, lo, hi, bytes.data(), &made))
