@@ -84,12 +84,21 @@ void PsdImport(benchmark::State& state) {
 
 // A 3508 x 4960 file of 8 layers as ImageMagick writes it (PackBits, 8 bits): gradients, flat
 // shapes on transparency, noise, a pattern, layers that reach past the canvas; the merged
-// image first. Empty when convert is missing or fails.
+// image first, in a folder removed at exit. Empty when convert is missing or fails.
 std::string LargePsdFile() {
+    struct Folder {
+        std::string path;
+        ~Folder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
     static const std::string path = [] {
         char pattern[] = "/tmp/kiv-psd-bench-XXXXXX";
         const char* dir = mkdtemp(pattern);
         if (!dir) return std::string();
+        folder.path = dir;
         const std::string f = std::string(dir) + "/large.psd";
         const std::string layers =
             "\\( -size 3508x4960 gradient:'rgb(250,240,230)'-'rgb(20,40,90)' \\) "
