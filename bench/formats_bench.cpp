@@ -4,12 +4,18 @@
 #include "bench/KivBenchRatio.h"
 #include "picture/QvlPfmFile.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlPsdFile.h"
 #include "picture/QvlRadianceFile.h"
 #include "picture/QvlTargaFile.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +82,77 @@ void PsdImport(benchmark::State& state) {
     KivHandle_FreeAll();
 }
 
+// A 3508 x 4960 file of 8 layers as ImageMagick writes it (PackBits, 8 bits): gradients, flat
+// shapes on transparency, noise, a pattern, layers that reach past the canvas; the merged
+// image first, in a folder removed at exit. Empty when convert is missing or fails.
+std::string LargePsdFile() {
+    struct Folder {
+        std::string path;
+        ~Folder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    static const std::string path = [] {
+        char pattern[] = "/tmp/kiv-psd-bench-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (!dir) return std::string();
+        folder.path = dir;
+        const std::string f = std::string(dir) + "/large.psd";
+        const std::string layers =
+            "\\( -size 3508x4960 gradient:'rgb(250,240,230)'-'rgb(20,40,90)' \\) "
+            "\\( -size 2800x3900 gradient:'rgba(0,200,40,0.9)'-'rgba(200,0,40,0.3)' "
+            "-repage +300+400 \\) "
+            "\\( -size 3508x4960 xc:none -fill 'rgba(255,128,0,0.7)' "
+            "-draw 'circle 1700,2400 1700,900' \\) "
+            "\\( -size 1500x1500 xc:gray50 -seed 7 +noise Uniform -repage -200-300 \\) "
+            "\\( -size 3000x2000 pattern:checkerboard -repage +900+3500 \\) "
+            "\\( -size 3508x1200 gradient:'rgba(255,255,255,0)'-'rgba(0,0,255,1)' \\) "
+            "\\( -size 2400x2400 xc:none -fill 'rgba(20,20,20,1)' "
+            "-draw 'rectangle 100,100 2300,400' -draw 'rectangle 100,1000 2300,1300' "
+            "-repage +500+2000 \\) "
+            "\\( -size 3508x4960 gradient:'rgba(10,120,200,0.4)'-'rgba(200,120,10,0.6)' \\) ";
+        const std::string cmd = "convert " + layers +
+                                "\\( -clone 0--1 -background none -flatten \\) -insert 0 "
+                                "-depth 8 -compress RLE -type TrueColorAlpha '" +
+                                f + "' 2>/dev/null";
+        return std::system(cmd.c_str()) == 0 ? f : std::string();
+    }();
+    return path;
+}
+
+// The large file read with the argument's threads (0: all) against ImageMagick's read of it
+// with as many ("ratio_vs_imagemagick", aim at most 2).
+void PsdImportLarge(benchmark::State& state) {
+    KivHandle_InitTable();
+    const int threads = int(state.range(0));
+    QvlPool_SetThreads(threads);
+    const std::string f = LargePsdFile();
+    std::ifstream in(f, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    const std::string limit =
+        threads > 0 ? "MAGICK_THREAD_LIMIT=" + std::to_string(threads) + " " : "";
+    const std::string magick = limit + "convert '" + f + "' null: 2>/dev/null";
+    bool ok = !file.empty();
+    size_t layers = 0;
+    KivBench_RunRatio(
+        state,
+        [&] {
+            QvlPsdPicture psd;
+            const double s =
+                KivBench_Seconds([&] { ok = QvlPsd_Read(file.data(), file.size(), &psd) && ok; });
+            layers = psd.layers.size();
+            return s;
+        },
+        [&] { return KivBench_Seconds([&] { ok = std::system(magick.c_str()) == 0 && ok; }); }, 1,
+        "psd_read", "imagemagick");
+    state.counters["layers"] = double(layers);
+    QvlPool_SetThreads(0);
+    KivHandle_FreeAll();
+    if (!ok) state.SkipWithError("read failed or ImageMagick's convert is missing");
+}
+
 // One image format: its writer over a filled buffer, its reader over the file that gives.
 template <typename Write, typename Read>
 void SingleImage(benchmark::State& state, Write write, Read read) {
@@ -122,6 +199,13 @@ void Radiance(benchmark::State& state) {
 // Argument: bits per channel for the PSD, 0 write / 1 read for the others.
 BENCHMARK(PsdExport)->Arg(8)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PsdImport)->Arg(8)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument: threads (0: all).
+BENCHMARK(PsdImportLarge)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(Targa)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Pfm)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Radiance)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

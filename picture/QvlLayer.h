@@ -361,6 +361,13 @@ public:
 
     c_QvlLayer_Gfx();
     void Pack(bool pack) override;
+    // Packs the pixels of a w x h buffer it does not hold, as Pack(true) packs that buffer held
+    // as its own; no pixel outside the rectangle (x, y, cw, ch), which may reach past the
+    // buffer, may be content. When `take` is set or the content fills the buffer, the layer
+    // takes *buffer (left null) and packs it in place; otherwise it keeps a packed copy, found
+    // and copied on the worker pool. False, and no pixels, when memory runs out.
+    bool PackFrom(KivHandle* buffer, int32_t w, int32_t h, int32_t x, int32_t y, int32_t cw,
+                  int32_t ch, bool take);
     void AllocatePixels(int32_t x, int32_t y, int32_t w, int32_t h) override;
     uint8_t* WriteExtraChunk(KivHandle h, uint8_t* pos) override;
     void ReadExtraChunk(const void* records, uint32_t length) override;

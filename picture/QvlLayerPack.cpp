@@ -1,8 +1,10 @@
 // Packing a layer to the bounding box of its content, and unpacking it to its full size.
 #include "picture/QvlLayer.h"
+#include "picture/QvlPool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,35 @@ template <typename IsContent> Box FindContentBox(int32_t w, int32_t h, IsContent
     int32_t right = w - 1;
     while (!colHas(right, top, bottom)) --right;
     return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The same box for content that lies inside `within`, searched row by row in bands: each row
+// from both ends, so that a row of content costs little.
+template <typename IsContent> Box FindContentBoxInBands(const Box& within, IsContent isContent) {
+    std::vector<int32_t> first(size_t(std::max(within.h, 0))), last(first.size());
+    QvlPool_ForEachBand(within.h, within.w, [&](int64_t r0, int64_t r1) {
+        for (int64_t r = r0; r < r1; ++r) {
+            const int32_t y = within.y + int32_t(r), end = within.x + within.w;
+            int32_t x = within.x;
+            while (x < end && !isContent(x, y)) ++x;
+            first[size_t(r)] = x;
+            if (x == end) continue;
+            int32_t x1 = end - 1;
+            while (!isContent(x1, y)) --x1;
+            last[size_t(r)] = x1;
+        }
+    });
+    const int32_t end = within.x + within.w;
+    int32_t top = -1, bottom = -1, left = end, right = within.x;
+    for (int32_t r = 0; r < within.h; ++r) {
+        if (first[size_t(r)] == end) continue;
+        if (top < 0) top = r;
+        bottom = r;
+        left = std::min(left, first[size_t(r)]);
+        right = std::max(right, last[size_t(r)]);
+    }
+    if (top < 0) return {0, 0, 0, 0};
+    return {left, within.y + top, right - left + 1, bottom - top + 1};
 }
 
 // The background of a mono buffer from its corners; false when no two corners that share an
@@ -163,6 +194,50 @@ void c_QvlLayer_Gfx::Pack(bool pack) {
     if (box.w == 0) box = {0, 0, 1, 1};
     if (box.w == width && box.h == height) return;
     CropTo(this, box);
+}
+
+bool c_QvlLayer_Gfx::PackFrom(KivHandle* buffer, int32_t w, int32_t h, int32_t x, int32_t y,
+                              int32_t cw, int32_t ch, bool take) {
+    const uint64_t bytes = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0)) * 16;
+    if (pixels || !buffer || bytes == 0 || KivHandle_GetSize(*buffer) != bytes) return false;
+    const auto* from = KivHandle_Ptr<const QvlRgbaPixel>(*buffer);
+    Box box = {0, 0, w, h};
+    if (!take) {
+        // The rectangle's part inside the buffer.
+        const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + cw, w);
+        const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + ch, h);
+        const Box within = x0 < x1 && y0 < y1
+                               ? Box{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)}
+                               : Box{0, 0, 0, 0};
+        // A NaN alpha is not content.
+        box = FindContentBoxInBands(
+            within, [&](int32_t cx, int32_t cy) { return from[uint64_t(cy) * w + cx].a > 0.0f; });
+    }
+    if (box.w == w && box.h == h) {
+        // A fresh buffer costs a page fault per page: the buffer itself is packed.
+        AllocateUncleared(0, 0, w, h, *buffer);
+        *buffer = nullptr;
+        if (!pixels) return false;
+        Pack(true);
+        return true;
+    }
+    blank = box.w == 0 ? 1 : 0;
+    if (box.w == 0) box = {0, 0, 1, 1};
+    if (!AllocateBuffer(box.x, box.y, box.w, box.h, int32_t(sizeof(QvlRgbaPixel)))) return false;
+    auto* to = KivHandle_Ptr<QvlRgbaPixel>(pixels);
+    QvlPool_ForEachBand(box.h, box.w, [&](int64_t r0, int64_t r1) {
+        for (int64_t r = r0; r < r1; ++r)
+            std::memcpy(to + uint64_t(r) * box.w, from + uint64_t(box.y + r) * w + box.x,
+                        size_t(box.w) * sizeof(QvlRgbaPixel));
+    });
+    storedX = box.x;
+    storedY = box.y;
+    storedWidth = box.w;
+    storedHeight = box.h;
+    fullWidth = w;
+    fullHeight = h;
+    packed = 1;
+    return true;
 }
 
 void c_QvlLayer_MonoComp_NoType::Pack(bool pack) {

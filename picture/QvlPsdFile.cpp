@@ -4,9 +4,11 @@
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "ui/KivTextDisplay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -146,8 +148,21 @@ uint64_t WriteLayers(QvlByteSink& s, const std::vector<c_QvlLayer*>& layers, int
 
 // ---- Reading: channel planes ----------------------------------------------------------
 
+std::vector<float> SampleTable(uint32_t top) {
+    std::vector<float> t(size_t(top) + 1);
+    for (uint32_t v = 0; v <= top; ++v) t[v] = float(v) / float(top);
+    return t;
+}
+
+// The float of every 8-bit or 16-bit sample.
+const float* SampleFloats(int bps) {
+    static const std::vector<float> k8 = SampleTable(255), k16 = SampleTable(65535);
+    return bps == 1 ? k8.data() : k16.data();
+}
+
 // Where the samples of one plane go: component `comp` of the pixels of a w x h rectangle at
-// (left, top) of the canvas; samples outside the canvas are dropped.
+// (left, top) of the canvas; samples outside the canvas are dropped. Rows are written in bands
+// on the worker pool, each by one thread.
 struct PlaneTarget {
     float* canvas; // the picture's QvlRgbaPixel buffer as floats
     int32_t canvasW, canvasH;
@@ -159,80 +174,103 @@ struct PlaneTarget {
         if (y < 0 || y >= canvasH) return nullptr;
         return canvas + uint64_t(y) * uint64_t(canvasW) * 4;
     }
-    void Put(float* row, int64_t col, uint32_t sample) const {
-        const int64_t x = left + col;
-        if (x < 0 || x >= canvasW) return;
-        row[uint64_t(x) * 4 + uint64_t(comp)] =
-            bps == 1 ? float(sample) / 255.0f : float(sample) / 65535.0f;
+    // The columns of a row that lie inside the canvas: [*from, *to), empty when none do.
+    void Columns(int64_t* from, int64_t* to) const {
+        *from = std::max<int64_t>(0, -left);
+        *to = std::max(*from, std::min<int64_t>(w, int64_t(canvasW) - left));
     }
-};
-
-// Byte j of a row of big-endian samples; a 16-bit sample is put when its low byte arrives.
-struct RowBytes {
-    const PlaneTarget& t;
-    float* row;
-    uint32_t high = 0;
-    void Put(uint64_t j, uint8_t v) {
-        if (t.bps == 1) {
-            t.Put(row, int64_t(j), v);
-        } else if ((j & 1) == 0) {
-            high = v;
+    // Samples c0..c1 of a row, big-endian, from p on.
+    void Put(float* row, const uint8_t* p, int64_t c0, int64_t c1) const {
+        const float* f = SampleFloats(bps);
+        float* d = row + uint64_t(left + c0) * 4 + uint64_t(comp);
+        if (bps == 1) {
+            for (int64_t c = c0; c < c1; ++c, d += 4) *d = f[*p++];
         } else {
-            t.Put(row, int64_t(j / 2), (high << 8) | v);
+            for (int64_t c = c0; c < c1; ++c, d += 4, p += 2) *d = f[KivBytes_GetBE16(p)];
         }
     }
 };
 
 // PackBits rows: header h >= 0, h + 1 bytes as they stand; -127..-1, one byte 1 - h times;
 // -128 nothing. A row ends when its bytes are used up, and nothing is written past its end.
-bool DecodePackBitsRow(QvlByteCursor in, uint64_t rowBytes, RowBytes& out) {
+// Only row bytes [lo, hi) are kept, at out; *made gets how many of the row's bytes there were.
+bool DecodePackBitsRow(QvlByteCursor in, uint64_t rowBytes, uint64_t lo, uint64_t hi, uint8_t* out,
+                       uint64_t* made) {
     uint64_t j = 0;
+    // The part of [j, j + n) that is kept.
+    auto keep = [&](uint64_t n, auto&& put) {
+        const uint64_t a = std::max(j, lo), b = std::min(j + n, hi);
+        if (a < b) put(out + (a - lo), a - j, b - a);
+        j += n;
+    };
     while (in.Left() > 0 && j < rowBytes) {
         const int8_t head = int8_t(in.U8());
         if (head == -128) continue;
+        const uint64_t n =
+            std::min<uint64_t>(head >= 0 ? uint64_t(head) + 1 : uint64_t(1 - head), rowBytes - j);
         if (head >= 0) {
-            const uint64_t n = uint64_t(head) + 1;
-            const uint8_t* p = in.Take(n);
+            const uint8_t* p = in.Take(uint64_t(head) + 1);
             if (!p) return false;
-            for (uint64_t k = 0; k < n && j < rowBytes; ++k) out.Put(j++, p[k]);
+            keep(n, [p](uint8_t* d, uint64_t at, uint64_t k) { std::memcpy(d, p + at, k); });
         } else {
             const uint8_t v = in.U8();
             if (!in.Ok()) return false;
-            for (int k = 0; k < 1 - head && j < rowBytes; ++k) out.Put(j++, v);
+            keep(n, [v](uint8_t* d, uint64_t, uint64_t k) { std::memset(d, v, k); });
         }
     }
+    *made = j;
     return true;
 }
 
 // h rows whose byte counts are read from `counts`, their bytes from `rows` (advanced past them).
+// Every count is read first, so that a plane that ends early fails before a row is decoded.
 bool DecodePackBitsPlane(QvlByteCursor& counts, QvlByteCursor& rows, const PlaneTarget& t) {
     const uint64_t rowBytes = uint64_t(t.w) * uint64_t(t.bps);
+    // Where each row inside the canvas starts, and its byte count.
+    const int64_t first = std::clamp<int64_t>(-t.top, 0, t.h);
+    const int64_t end = std::clamp<int64_t>(int64_t(t.canvasH) - t.top, first, t.h);
+    std::vector<std::pair<size_t, uint16_t>> at(size_t(end - first));
     for (int64_t r = 0; r < t.h; ++r) {
         const uint16_t n = counts.BE16();
-        const size_t at = rows.Pos();
+        if (r >= first && r < end) at[size_t(r - first)] = {rows.Pos(), n};
         if (!counts.Ok() || !rows.Skip(n)) return false;
-        if (float* row = t.Row(r)) {
-            RowBytes out{t, row};
-            if (!DecodePackBitsRow(rows.Sub(at, n), rowBytes, out)) return false;
-        }
     }
-    return true;
+    // Rows inside the canvas are decoded even when none of their columns are, as a row that
+    // breaks fails the plane.
+    int64_t from = 0, to = 0;
+    t.Columns(&from, &to);
+    const uint64_t lo = uint64_t(from) * uint64_t(t.bps), hi = uint64_t(to) * uint64_t(t.bps);
+    std::atomic<bool> ok{true};
+    QvlPool_ForEachBand(end - first, to - from + 1, [&](int64_t r0, int64_t r1) {
+        std::vector<uint8_t> bytes(size_t(hi - lo));
+        for (int64_t r = r0; r < r1 && ok.load(std::memory_order_relaxed); ++r) {
+            float* row = t.Row(first + r);
+            uint64_t made = 0;
+            const auto& [pos, n] = at[size_t(r)];
+            if (!DecodePackBitsRow(rows.Sub(pos, n), rowBytes, lo, hi, bytes.data(), &made))
+                ok = false;
+            else if (made > lo)
+                t.Put(row, bytes.data(), from, int64_t(std::min(made, hi)) / t.bps);
+        }
+    });
+    return ok;
 }
 
 bool DecodeRawPlane(QvlByteCursor& in, const PlaneTarget& t) {
     const uint64_t rowBytes = uint64_t(t.w) * uint64_t(t.bps);
     if (uint64_t(t.h) > 0 && in.Left() / uint64_t(t.h) < rowBytes) return in.Fail();
-    for (int64_t r = 0; r < t.h; ++r) {
-        const uint8_t* p = in.Take(rowBytes);
-        float* row = t.Row(r);
-        if (!row) continue;
-        // Only the columns inside the canvas are visited.
-        const int64_t from = std::max<int64_t>(0, -t.left);
-        const int64_t to = std::min<int64_t>(t.w, int64_t(t.canvasW) - t.left);
-        for (int64_t c = from; c < to; ++c)
-            t.Put(row, c, t.bps == 1 ? p[c] : KivBytes_GetBE16(p + 2 * c));
-    }
-    return in.Ok();
+    const uint8_t* rows = in.Take(rowBytes * uint64_t(t.h));
+    if (!in.Ok()) return false;
+    int64_t from = 0, to = 0;
+    t.Columns(&from, &to);
+    if (from == to) return true;
+    QvlPool_ForEachBand(t.h, to - from, [&](int64_t r0, int64_t r1) {
+        for (int64_t r = r0; r < r1; ++r)
+            if (float* row = t.Row(r))
+                t.Put(row, rows + uint64_t(r) * rowBytes + uint64_t(from) * uint64_t(t.bps), from,
+                      to);
+    });
+    return true;
 }
 
 // ---- Reading: layers ------------------------------------------------------------------
@@ -279,19 +317,45 @@ int64_t Extent(int32_t from, int32_t to) {
     return std::max<int64_t>(0, int64_t(to) - int64_t(from));
 }
 
+// The part of a record's rectangle inside a w x h canvas; x0 >= x1 or y0 >= y1 when none.
+struct Clip {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    static Clip Of(const Record& r, int32_t w, int32_t h) {
+        return {std::max(0, r.left), std::max(0, r.top), std::min(w, r.right),
+                std::min(h, r.bottom)};
+    }
+    // f(row pointer at x0, pixels) for each row, in bands.
+    template <typename F> void ForEachRow(QvlRgbaPixel* px, int32_t w, F&& f) const {
+        if (x0 >= x1 || y0 >= y1) return;
+        QvlPool_ForEachBand(y1 - y0, x1 - x0, [&](int64_t r0, int64_t r1) {
+            for (int64_t y = y0 + r0; y < y0 + r1; ++y)
+                f(px + uint64_t(y) * w + uint64_t(x0), x1 - x0);
+        });
+    }
+};
+
 // A decoded layer counts as paper when it covers the canvas with one opaque colour.
 bool IsPaper(const Record& r, const QvlRgbaPixel* p, int32_t w, int32_t h) {
     if (r.top > 0 || r.left > 0 || r.bottom < h || r.right < w) return false;
     const QvlRgbaPixel first = p[0];
     if (first.a != 1.0f) return false;
-    for (uint64_t i = 0, n = uint64_t(w) * uint64_t(h); i < n; ++i)
-        if (std::memcmp(&p[i], &first, sizeof first) != 0) return false;
-    return true;
+    std::atomic<bool> uniform{true};
+    QvlPool_ForEachBand(h, w, [&](int64_t r0, int64_t r1) {
+        for (uint64_t i = uint64_t(r0) * w, n = uint64_t(r1) * w; i < n; ++i)
+            if (std::memcmp(&p[i], &first, sizeof first) != 0) {
+                uniform = false;
+                return;
+            }
+    });
+    return uniform;
 }
 
 class LayerReader {
 public:
     LayerReader(QvlPsdPicture* out, int bps) : out_(out), bps_(bps) {}
+    ~LayerReader() { KivHandle_Free(&canvas_); }
+    LayerReader(const LayerReader&) = delete;
+    LayerReader& operator=(const LayerReader&) = delete;
 
     // The layer count, the records and the channel data; false when they give no layer.
     bool Read(QvlByteCursor b) {
@@ -303,7 +367,7 @@ public:
         for (Record& r : records)
             if (!ReadRecord(b, &r)) return false;
         for (size_t i = 0; i < records.size(); ++i)
-            if (!ReadLayer(b, records[i], i == 0, records.size() == 1)) return false;
+            if (!ReadLayer(b, records[i], i == 0, i + 1 == records.size())) return false;
         return !out_->layers.empty();
     }
 
@@ -311,20 +375,36 @@ private:
     QvlPsdPicture* out_;
     int bps_;
     uint64_t held_ = 0; // bytes of the layers kept so far
+    // Every layer is decoded into this one whole-picture buffer, then packed out of it.
+    KivHandle canvas_ = nullptr;
+    Clip written_; // where the last layer wrote into it
 
-    bool ReadLayer(QvlByteCursor& b, const Record& r, bool bottom, bool single) {
+    // The canvas, clear: made on first use, afterwards cleared where the last layer wrote.
+    QvlRgbaPixel* ClearCanvas() {
+        const int32_t w = out_->width;
+        if (!canvas_) {
+            canvas_ = QvlRaster_NewPixels(w, out_->height, QvlFill::kCallerWritesAll);
+            if (!canvas_) return nullptr;
+            written_ = {0, 0, w, out_->height};
+        }
+        auto* px = KivHandle_Ptr<QvlRgbaPixel>(canvas_);
+        written_.ForEachRow(px, w, [](QvlRgbaPixel* row, int32_t n) {
+            std::memset(static_cast<void*>(row), 0, size_t(n) * sizeof *row);
+        });
+        return px;
+    }
+
+    bool ReadLayer(QvlByteCursor& b, const Record& r, bool bottom, bool last) {
         const int64_t w = Extent(r.left, r.right), h = Extent(r.top, r.bottom);
         const bool empty = w == 0 || h == 0;
         const uint64_t bytes = uint64_t(out_->width) * uint64_t(out_->height) * 16;
-        std::unique_ptr<c_QvlLayer> layer;
-        float* canvas = nullptr;
+        QvlRgbaPixel* px = nullptr;
         if (!empty) {
             // Layers beyond the budget fall back to the merged image, one buffer.
             if (!QvlRaster_BytesFit(held_ + bytes)) return false;
-            layer = std::make_unique<c_QvlLayer_Gfx>();
-            layer->AllocatePixels(0, 0, out_->width, out_->height);
-            if (!layer->pixels) return false;
-            canvas = KivHandle_Ptr<float>(layer->pixels);
+            px = ClearCanvas();
+            if (!px) return false;
+            written_ = Clip::Of(r, out_->width, out_->height);
         }
         bool alpha = false;
         for (const auto& [id, length] : r.channels) {
@@ -334,7 +414,7 @@ private:
             if (empty || which == std::end(kChannelIds)) continue; // masks are not kept
             const int comp = int(which - std::begin(kChannelIds));
             alpha = alpha || comp == 3;
-            const PlaneTarget t{canvas, out_->width, out_->height, r.left, r.top, w, h, comp, bps_};
+            const PlaneTarget t{&px->r, out_->width, out_->height, r.left, r.top, w, h, comp, bps_};
             const uint16_t compression = channel.BE16();
             if (compression == kRaw) {
                 if (!DecodeRawPlane(channel, t)) return false;
@@ -349,28 +429,29 @@ private:
             }
         }
         if (empty) return true;
-        QvlRgbaPixel* px = KivHandle_Ptr<QvlRgbaPixel>(layer->pixels);
-        if (!alpha) SetOpaque(px, r);
+        // A layer without a transparency channel is opaque over its rectangle.
+        if (!alpha)
+            written_.ForEachRow(px, out_->width, [](QvlRgbaPixel* row, int32_t n) {
+                for (int32_t x = 0; x < n; ++x) row[x].a = 1.0f;
+            });
         if (bottom && IsPaper(r, px, out_->width, out_->height)) {
             out_->paperFound = 1;
             out_->paperR = px[0].r, out_->paperG = px[0].g, out_->paperB = px[0].b;
-            if (!single) return true;
+            if (!last) return true;
         }
+        auto layer = std::make_unique<c_QvlLayer_Gfx>();
         layer->SetName(r.name);
         layer->SetBlendMode(QvlPsd_BlendMode(r.key));
         layer->opacity = (int32_t(r.opacity) * 100 + 127) / 255;
-        layer->Pack(true);
+        // The last layer takes the canvas; so does one whose content fills it, and the next
+        // layer gets a fresh one.
+        const Clip& c = written_;
+        if (!layer->PackFrom(&canvas_, out_->width, out_->height, c.x0, c.y0, c.x1 - c.x0,
+                             c.y1 - c.y0, last))
+            return false;
         held_ += KivHandle_GetSize(layer->pixels);
         out_->layers.push_back(std::move(layer));
         return true;
-    }
-
-    // A layer without a transparency channel is opaque over its rectangle.
-    void SetOpaque(QvlRgbaPixel* px, const Record& r) const {
-        const int32_t y0 = std::max(0, r.top), y1 = std::min(out_->height, r.bottom);
-        const int32_t x0 = std::max(0, r.left), x1 = std::min(out_->width, r.right);
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x) px[uint64_t(y) * out_->width + x].a = 1.0f;
     }
 };
 

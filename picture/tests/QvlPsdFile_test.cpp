@@ -3,6 +3,7 @@
 #include "picture/QvlPsdFile.h"
 
 #include "picture/QvlPic.h"
+#include "picture/QvlPool.h"
 #include "picture/tests/QvlFormatTestUtil.h"
 #include "picture/tests/QvlLayerTestUtil.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -450,6 +452,203 @@ TEST_F(PsdTest, RefusesDamagedFilesBeforeAllocating) {
     EXPECT_EQ(KivHandle_CountLive(), live);
     QvlPsdPicture p;
     EXPECT_TRUE(QvlPsd_Read(good.data(), good.size(), &p));
+}
+
+// ---- Layers bit for bit, for any thread count -----------------------------------------
+
+// Deterministic sample bytes: flat runs and noise, the mix PackBits meets in paintings.
+struct Noise {
+    uint32_t state;
+    uint8_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return uint8_t(state >> 24);
+    }
+};
+
+constexpr int kShortRows = 1, kHoles = 2, kClear = 4, kMask = 8, kAlphaLast = 16;
+
+// The bytes of a handle, which is freed.
+Bytes8 Taken(KivHandle h) {
+    Bytes8 b = HandleBytes(h);
+    KivHandle_Free(&h);
+    return b;
+}
+
+struct LayerSpec {
+    int top, left, bottom, right;
+    bool alpha, packBits;
+    int flags;
+};
+
+// One plane of w x h samples of bps bytes; a transparency plane with kHoles is clear on its
+// left quarter, its first and last rows and a scatter of pixels, with kClear everywhere.
+Bytes8 PlaneSamples(int w, int h, int bps, bool transparency, int flags, Noise& n) {
+    Bytes8 s;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool flat = ((x / 5 + y / 3) & 1) == 0;
+            const uint8_t v = flat ? uint8_t(40 * (y % 4) + x / 7) : n.Next();
+            const bool hole = (flags & kHoles) && (x < w / 4 || y < 3 || y >= h - 2 || v % 7 == 0);
+            const bool clear = transparency && (hole || (flags & kClear));
+            s.push_back(clear ? 0 : v);
+            if (bps == 2) s.push_back(clear ? 0 : flat ? v : n.Next());
+        }
+    return s;
+}
+
+Channel EncodePlane(int id, const Bytes8& s, int w, int h, int bps, bool packBits, int flags) {
+    if (!packBits) return Raw(id, s);
+    const size_t rowBytes = size_t(w) * size_t(bps);
+    std::vector<Bytes8> rows;
+    for (int y = 0; y < h; ++y) {
+        // Short rows end early: the rest of the row stays clear.
+        const size_t n = (flags & kShortRows) && y % 2 ? rowBytes / 2 : rowBytes;
+        QvlByteSink sink(16);
+        QvlPsd_PackBitsRow(s.data() + size_t(y) * rowBytes, n, sink);
+        rows.push_back(Taken(sink.Finish()));
+    }
+    return Packed(id, rows);
+}
+
+Layer MakeLayer(const LayerSpec& spec, int bps, Noise& n) {
+    const int w = std::max(0, spec.right - spec.left), h = std::max(0, spec.bottom - spec.top);
+    Layer l{spec.top, spec.left, spec.bottom, spec.right, {}};
+    l.name = "L" + std::to_string(spec.left) + "_" + std::to_string(spec.top);
+    l.opacity = int(n.Next());
+    for (int id : {-1, 0, 1, 2}) {
+        if (id == -1 && !spec.alpha) continue;
+        const Bytes8 s = PlaneSamples(w, h, bps, id == -1, spec.flags, n);
+        l.channels.push_back(EncodePlane(id, s, w, h, bps, spec.packBits, spec.flags));
+    }
+    if (spec.flags & kAlphaLast)
+        std::rotate(l.channels.begin(), l.channels.begin() + 1, l.channels.end());
+    if (spec.flags & kMask) l.channels.push_back(Raw(-2, Bytes8(size_t(w * h), 9)));
+    return l;
+}
+
+// A canvas of odd size under layers that overlap, reach past every edge, lie wholly outside,
+// are empty, clear, cropped by their transparency or end their rows early over other layers.
+Bytes8 LayeredFile(int bits, bool lr16, bool paper, size_t cut = 0) {
+    constexpr int kW = 61, kH = 47;
+    const int bps = bits / 8;
+    Noise n{uint32_t(bits * 131 + (paper ? 7 : 0))};
+    std::vector<LayerSpec> specs = {
+        {0, 0, kH, kW, true, false, 0},
+        {-5, -7, 14, 16, false, true, kMask},
+        {30, 40, 60, 75, true, true, kHoles},
+        {-9, -11, kH + 4, kW + 6, true, false, kHoles | kAlphaLast},
+        {3, 2, 40, 55, true, true, kShortRows},
+        {10, 100, 20, 120, false, true, 0},
+        {5, 5, 5, 30, true, true, 0},
+        {1, 1, 20, 33, true, false, kClear},
+        {12, 8, 31, 29, false, true, kShortRows | kAlphaLast},
+        {4, 3, 44, 58, true, true, kHoles},
+    };
+    std::vector<Layer> layers;
+    if (paper) {
+        const size_t all = size_t(kW * kH * bps);
+        layers.push_back(
+            {0,
+             0,
+             kH,
+             kW,
+             {Raw(0, Bytes8(all, 200)), Raw(1, Bytes8(all, 180)), Raw(2, Bytes8(all, 160))}});
+    }
+    for (const LayerSpec& s : specs) layers.push_back(MakeLayer(s, bps, n));
+    Bytes8 info = LayerInfo(int(layers.size()), layers);
+    info.resize(info.size() - cut);
+    Bytes8 section;
+    if (lr16) {
+        Out o;
+        o.be32(0).be32(0).text("8BIM").text("Patt").be32(2).u8(1).u8(2);
+        o.text("8BIM").text("Lr16").be32(int64_t(info.size())).bytes(info);
+        section = o.b;
+    } else {
+        section = Section8(info);
+    }
+    // The merged image: four PackBits planes, every row count first.
+    Out merged;
+    merged.be16(1);
+    std::vector<Bytes8> rows;
+    for (int c = 0; c < 4; ++c) {
+        const Bytes8 s = PlaneSamples(kW, kH, bps, c == 3, kHoles, n);
+        const Channel plane = EncodePlane(0, s, kW, kH, bps, true, c == 1 ? kShortRows : 0);
+        for (int y = 0; y < kH; ++y) merged.u8(plane.data[2 + 2 * y]).u8(plane.data[3 + 2 * y]);
+        rows.emplace_back(plane.data.begin() + 2 + 2 * kH, plane.data.end());
+    }
+    for (const Bytes8& r : rows) merged.bytes(r);
+    return PsdFile(kW, kH, bits, 4, section, merged.b);
+}
+
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <typename T> void Of(const T& v) { Bytes(&v, sizeof v); }
+    void Handle(KivHandle k) {
+        Of(uint64_t(KivHandle_GetSize(k)));
+        if (k) Bytes(k->data, KivHandle_GetSize(k));
+    }
+};
+
+// Everything a read leaves in the picture and its layers.
+uint64_t DigestOf(const QvlPsdPicture& p) {
+    Digest d;
+    for (int32_t v : {p.width, p.height, p.sourceDepth, int32_t(p.paperFound)}) d.Of(v);
+    for (float v : {p.paperR, p.paperG, p.paperB}) d.Of(v);
+    d.Of(uint64_t(p.layers.size()));
+    for (const auto& l : p.layers) {
+        d.Bytes(l->name, sizeof l->name);
+        for (int32_t v :
+             {l->kind, l->blendMode, l->opacity, l->visible, l->dataX, l->dataY, l->width,
+              l->height, l->storedX, l->storedY, l->storedWidth, l->storedHeight, l->fullWidth,
+              l->fullHeight, l->packed, l->blank, l->bytesPerComponent, l->components})
+            d.Of(v);
+        d.Handle(l->pixels);
+    }
+    d.Handle(p.merged);
+    return d.h;
+}
+
+// The digests were taken with the reader that gave every layer a canvas of its own and
+// decoded on one thread.
+TEST_F(PsdTest, LayersReadTheSameForAnyThreadCount) {
+    struct Case {
+        const char* what;
+        Bytes8 file;
+        uint64_t digest;
+    };
+    c_QvlLayer* a = AddLayer(1, 2, 9, 7, {0.25f, 0.5f, 0.75f, 0.5f});
+    a->SetBlendMode(3);
+    AddLayer(0, 0, 16, 12, {1.0f, 0.0f, 0.0f, 1.0f});
+    const Case cases[] = {
+        {"8-bit", LayeredFile(8, false, false), 0xa0976c7d55f5c573ull},
+        {"8-bit over paper", LayeredFile(8, false, true), 0xe7b4563444221726ull},
+        {"16-bit block", LayeredFile(16, true, false), 0xaed255088e0b8164ull},
+        {"16-bit layer information", LayeredFile(16, false, true), 0x3ce0571c43d5ebe9ull},
+        // The last layer's data cut short: every layer goes, the merged image stays.
+        {"cut short", LayeredFile(8, false, false, 5), 0x7fe0ca3bb96ed20bull},
+        {"written 8-bit", Taken(QvlPsd_Write(pic.get(), 8)), 0x89aaa192b584fce4ull},
+        {"written 16-bit", Taken(QvlPsd_Write(pic.get(), 16)), 0x60190edf434e584bull},
+    };
+    struct Restore {
+        ~Restore() {
+            QvlPool_SetBandPixels(0);
+            QvlPool_SetThreads(0);
+        }
+    } restore;
+    // Bands of a row or two, so that every plane is cut among the threads.
+    QvlPool_SetBandPixels(64);
+    for (int threads : {1, 3, 8}) {
+        QvlPool_SetThreads(threads);
+        for (const Case& c : cases) {
+            QvlPsdPicture p;
+            ASSERT_TRUE(QvlPsd_Read(c.file.data(), c.file.size(), &p)) << c.what;
+            EXPECT_EQ(DigestOf(p), c.digest) << c.what << ", " << threads << " threads";
+        }
+    }
 }
 
 } // namespace
