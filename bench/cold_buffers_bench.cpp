@@ -16,6 +16,7 @@
 // the three layers it reads and the float composite it writes (4 x 192 MB), for FirstTouch
 // the 192 MB it writes. threads: 1 or all (0) for the picture's worker pool; the memset is
 // always one thread.
+#include "bench/KivBenchPicView.h"
 #include "bench/KivBenchRatio.h"
 #include "host/HostBigBlocks.h"
 #include "host/HostGL.h"
@@ -37,58 +38,12 @@
 
 namespace {
 
-constexpr int32_t kW = 4000, kH = 3000;
+constexpr int32_t kW = KivBenchPicView::kPicW, kH = KivBenchPicView::kPicH;
 constexpr size_t kCompositeBytes = size_t(kW) * kH * sizeof(QvlRgbaPixel);
 
-struct Scene {
-    KivHostOffscreen* context = nullptr;
-    std::unique_ptr<c_QvlPortfolio> portfolio;
-    std::unique_ptr<cQvl_PicEditor> view;
+struct Scene : KivBenchPicView {
     std::vector<uint8_t> warm = std::vector<uint8_t>(kCompositeBytes, 1);
 
-    Scene() {
-        KivHandle_InitTable();
-        context = KivHost_CreateOffscreenContext(64, 64);
-        KivGL_Reset();
-        KivGL_CreateViewOrientation();
-        KivGL_ViewSize = {1280, 960};
-        if (!context || KivGL_Init(0) != 0) return;
-        portfolio = std::make_unique<c_QvlPortfolio>();
-        portfolio->startupCounter = 1;
-        portfolio->CreateFilterFactory();
-        c_QvlPic* pic = new c_QvlPic(kW, kH);
-        pic->portfolio = portfolio.get();
-        for (int32_t i = 0; i < 4; ++i) {
-            c_QvlLayer* l = i == 2 ? pic->NewFilterLayer() : pic->NewGfxLayer();
-            if (!l) return;
-            if (i == 2) {
-                static_cast<c_QvlLayer_Filter*>(l)->SetFilterType(kQvlFilterHSV);
-                continue;
-            }
-            l->Pack(false);
-            auto* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
-            for (uint64_t k = 0; k < uint64_t(kW) * kH; ++k) {
-                const float v = float((k * 2654435761u) >> 24 & 255) / 255.0f;
-                p[k] = {v * 0.3f * float(i + 1), 1.0f - v, 0.2f, 0.3f + 0.6f * v};
-            }
-            l->SetBlank(false);
-        }
-        portfolio->firstPic = portfolio->lastPic = portfolio->currentPic = pic;
-        pic->viewMode = kQvlViewActualSize;
-        pic->SetViewPos(kW / 2, kH / 2);
-        view = std::make_unique<cQvl_PicEditor>();
-        view->viewX = view->viewY = 0;
-        view->viewW = 1280, view->viewH = 960;
-        Rebuild(); // the warm-up: the first composite and the textures
-    }
-    ~Scene() {
-        view.reset();
-        portfolio.reset();
-        KivGL_Reset();
-        KivHost_DestroyOffscreenContext(&context);
-        KivHandle_FreeAll();
-    }
-    bool Ready() const { return view && view->composite && view->picTexture; }
     double Rebuild() {
         return KivBench_Seconds([&] {
             view->SetRebuild();

@@ -8,6 +8,7 @@
 //
 // The offscreen buffer is 64 x 64 while the view is laid out over 1280 x 960, so the
 // drawing's fill costs next to nothing and the figure is the work the frame adds.
+#include "bench/KivBenchPicView.h"
 #include "bench/KivBenchRatio.h"
 #include "host/HostGL.h"
 #include "host/HostGLOffscreen.h"
@@ -27,69 +28,12 @@
 
 namespace {
 
-constexpr int32_t kPicW = 4000, kPicH = 3000, kViewW = 1280, kViewH = 960;
+constexpr int32_t kPicW = KivBenchPicView::kPicW, kPicH = KivBenchPicView::kPicH;
+constexpr int32_t kViewW = KivBenchPicView::kViewW, kViewH = KivBenchPicView::kViewH;
 
-void Fill(c_QvlLayer* l, float seed) {
-    l->Pack(false);
-    auto* p = KivHandle_Ptr<QvlRgbaPixel>(l->pixels);
-    const uint64_t n = uint64_t(l->width) * uint64_t(l->height);
-    for (uint64_t i = 0; i < n; ++i) {
-        const float v = float((i * 2654435761u) >> 24 & 255) / 255.0f;
-        p[i] = {v * seed, 1.0f - v, 0.5f * seed, 0.3f + 0.6f * v};
-    }
-    l->SetBlank(false);
-}
+struct Scene : KivBenchPicView {
+    std::vector<uint8_t> scratch = std::vector<uint8_t>(size_t(kPicW) * 16);
 
-struct Scene {
-    KivHostOffscreen* context = nullptr;
-    std::unique_ptr<c_QvlPortfolio> portfolio;
-    c_QvlPic* pic = nullptr;
-    std::unique_ptr<cQvl_PicEditor> view;
-    std::vector<c_QvlLayer*> layers;
-    std::vector<uint8_t> scratch;
-
-    Scene() {
-        KivHandle_InitTable();
-        context = KivHost_CreateOffscreenContext(64, 64);
-        KivGL_Reset();
-        KivGL_CreateViewOrientation();
-        KivGL_ViewSize = {kViewW, kViewH};
-        if (!context || KivGL_Init(0) != 0) return;
-        portfolio = std::make_unique<c_QvlPortfolio>();
-        portfolio->startupCounter = 1;
-        portfolio->CreateFilterFactory();
-        pic = new c_QvlPic(kPicW, kPicH);
-        pic->portfolio = portfolio.get();
-        for (int32_t i = 0; i < 4; ++i) {
-            c_QvlLayer* l = i == 2 ? pic->NewFilterLayer() : pic->NewGfxLayer();
-            if (!l) return;
-            if (i == 2)
-                static_cast<c_QvlLayer_Filter*>(l)->SetFilterType(kQvlFilterHSV);
-            else
-                Fill(l, 0.3f + 0.2f * float(i));
-            layers.push_back(l);
-        }
-        portfolio->firstPic = portfolio->lastPic = portfolio->currentPic = pic;
-        pic->viewMode = kQvlViewActualSize;
-        pic->SetViewPos(kPicW / 2, kPicH / 2);
-        view = std::make_unique<cQvl_PicEditor>();
-        view->viewX = view->viewY = 0;
-        view->viewW = kViewW, view->viewH = kViewH;
-        Frame(); // the composite and the textures
-        scratch.resize(size_t(kPicW) * 16);
-    }
-    ~Scene() {
-        view.reset();
-        portfolio.reset();
-        KivGL_Reset();
-        KivHost_DestroyOffscreenContext(&context);
-        KivHandle_FreeAll();
-    }
-    bool Ready() const { return view && view->composite && view->picTexture; }
-    void Frame() {
-        view->Draw(nullptr);
-        glFinish();
-    }
     // The rows of a rectangle of every layer (unpacked for the benchmark) and of the composite.
     double CopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
         return KivBench_Seconds([&] {
