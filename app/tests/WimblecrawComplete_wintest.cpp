@@ -203,12 +203,8 @@ std::map<std::string, std::string> PortfolioFiles(const std::string& home) {
 }
 
 void StartProgram() {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     gStartupFrames = 0;
-    Start();
-    KivShellServices services{.OnFrame = Frame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(Frame);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // failed script never hangs the test.
 #pragma once
 
+#include "app/WimblecrawApp.h"
 #include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
@@ -10,6 +11,8 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 #include "platform/KivGrund.h"
+#include "platform/KivShellServices.h"
+#include "ui/KivUiShell.h"
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +46,15 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     driver.join();
     run.forced = forced;
     return run;
+}
+
+// The program started as main starts it (sound off), with `frame` as its frame callback.
+inline void KivTest_StartProgram(void (*frame)()) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    wimblecraw::Start();
+    KivShellServices services{.OnFrame = frame};
+    KivUi_FillShellServices(&services);
+    KivGrund_SetShellServices(services);
 }
 
 // One press, drag and release as one chain of X input to the window with id `w`.

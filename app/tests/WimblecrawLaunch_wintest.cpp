@@ -173,11 +173,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    wimblecraw::Start();
-    KivShellServices services{.OnFrame = Frame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(Frame);
 
     std::atomic<int> stepsDone{0};
     std::vector<uint8_t> shot;
@@ -270,11 +266,7 @@ TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
     OwnDisplay display;
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
     KivTestHome home;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    wimblecraw::Start();
-    KivShellServices services{.OnFrame = CountingFrame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(CountingFrame);
 
     std::atomic<int> afterStrokes{-1}, afterUndo{-1}, redoAfterUndo{-1}, afterRedo{-1};
     std::atomic<bool> closeSent{false};

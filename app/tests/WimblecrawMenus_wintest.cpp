@@ -86,11 +86,7 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    wimblecraw::Start();
-    KivShellServices services{.OnFrame = Frame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(Frame);
 
     std::atomic<bool> barShown{false}, quitShown{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {

@@ -107,12 +107,8 @@ void Click(const std::string& w, int x, int y, int button = 1) {
 }
 
 void StartProgram() {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     gStartupFrames = 0;
-    Start();
-    KivShellServices services{.OnFrame = Frame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(Frame);
 }
 
 } // namespace

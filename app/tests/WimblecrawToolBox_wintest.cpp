@@ -172,11 +172,7 @@ TEST(WimblecrawProgramPaints, ADragPaintsWithTheWormPen) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    wimblecraw::Start();
-    KivShellServices services{.OnFrame = WatchFrame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(WatchFrame);
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
