@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # host layer: window, GL, audio, codecs
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev
-  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev liblcms2-dev
   # resource generator
   libfreetype-dev fonts-dejavu-core
   # end-to-end tests
