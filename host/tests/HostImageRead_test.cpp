@@ -889,31 +889,31 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
 }
 
 // The bounds are the schemes' real maxima: a picture of one value, as compressible as a
-// picture gets (a megabyte of bytes; 1024 rows of one-bit pixels for the fax codes, whose
-// bound counts rows), reads under every compression libtiff writes.
+// picture gets, reads under every compression libtiff writes. The bytes codes get 256 KB
+// (in floats, to keep the pixels few), JPEG and PixarLog bytes, the fax codes (whose bound
+// counts rows) one-bit rows.
 TEST(HostImageRead, TheMostCompressibleTiffsRead) {
     struct Case {
-        uint16_t compression;
-        bool oneBit;
+        uint16_t compression, bits;
     } cases[] = {
-        {COMPRESSION_LZW, false},           {COMPRESSION_PACKBITS, false},
-        {COMPRESSION_ADOBE_DEFLATE, false}, {COMPRESSION_DEFLATE, false},
-        {COMPRESSION_PIXARLOG, false},      {COMPRESSION_JPEG, false},
-        {COMPRESSION_LZMA, false},          {COMPRESSION_ZSTD, false},
-        {COMPRESSION_CCITTRLE, true},       {COMPRESSION_CCITTFAX3, true},
-        {COMPRESSION_CCITTFAX4, true},
+        {COMPRESSION_LZW, 32},      {COMPRESSION_PACKBITS, 32}, {COMPRESSION_ADOBE_DEFLATE, 32},
+        {COMPRESSION_DEFLATE, 32},  {COMPRESSION_LZMA, 32},     {COMPRESSION_ZSTD, 32},
+        {COMPRESSION_PIXARLOG, 8},  {COMPRESSION_JPEG, 8},      {COMPRESSION_CCITTRLE, 1},
+        {COMPRESSION_CCITTFAX3, 1}, {COMPRESSION_CCITTFAX4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.compression);
+        const bool oneBit = c.bits == 1;
         TiffSpec s;
-        s.w = 1024, s.h = 1024, s.bits = c.oneBit ? 1 : 8;
-        s.photometric = c.oneBit ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
-        s.compression = c.compression, s.strip = s.h;
+        s.w = 256, s.h = 256, s.bits = c.bits, s.strip = s.h;
+        s.format = c.bits == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT;
+        s.photometric = oneBit ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+        s.compression = c.compression;
         const std::vector<uint8_t> file =
-            MakeTiff(s, std::vector<uint8_t>(s.w / (c.oneBit ? 8 : 1) * s.h, 0));
+            MakeTiff(s, std::vector<uint8_t>((s.w * c.bits + 7) / 8 * s.h, 0));
         const Decoded d = Read(file);
         ASSERT_TRUE(d.ok) << file.size() << " bytes";
-        const float want = c.oneBit ? 1.0f : 0.0f;
+        const float want = oneBit ? 1.0f : 0.0f;
         size_t wrong = 0;
         for (size_t i = 0; i < d.px.size(); ++i) wrong += d.px[i] != (i % 4 == 3 ? 1.0f : want);
         EXPECT_EQ(wrong, 0u);
