@@ -573,6 +573,24 @@ std::vector<uint8_t> TiffOfEntries(std::vector<IfdEntry> entries,
     return f;
 }
 
+// The header of a TIFF of one strip holding the whole picture.
+struct OneStrip {
+    uint32_t w, h, samples, bits, photometric, compression;
+};
+
+std::vector<uint8_t> OneStripTiff(const OneStrip& s, const std::vector<uint8_t>& data) {
+    return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, s.w},
+                          {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, s.h},
+                          {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, s.bits},
+                          {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, s.compression},
+                          {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, s.photometric},
+                          {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
+                          {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, s.samples},
+                          {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, s.h},
+                          {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(data.size())}},
+                         data);
+}
+
 // The peak resident memory, reset to the present first (false when the system cannot).
 bool ResetPeak() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -597,16 +615,8 @@ double StatusMB(const std::string& key) {
 TEST(HostImageRead, TiffImpossibleHeadersAreRefusedAtOnce) {
     const auto file = [](uint32_t w, uint32_t h, uint32_t samples, uint32_t bits,
                          uint32_t photometric, uint32_t compression, size_t dataBytes) {
-        return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, w},
-                              {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, h},
-                              {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, bits},
-                              {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, compression},
-                              {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, photometric},
-                              {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
-                              {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, samples},
-                              {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, h},
-                              {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(dataBytes)}},
-                             std::vector<uint8_t>(dataBytes, 0x55));
+        return OneStripTiff({w, h, samples, bits, photometric, compression},
+                            std::vector<uint8_t>(dataBytes, 0x55));
     };
     const struct {
         const char* what;
@@ -862,16 +872,7 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
             OnlyStrip(MakeTiff(s, std::vector<uint8_t>((c.w * c.bits + 7) / 8 * c.h, 0)));
         ASSERT_FALSE(strip.empty());
         const auto file = [&](uint32_t w, uint32_t h, uint32_t samples) {
-            return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, w},
-                                  {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, h},
-                                  {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, c.bits},
-                                  {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, c.compression},
-                                  {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, c.photometric},
-                                  {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
-                                  {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, samples},
-                                  {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, h},
-                                  {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(strip.size())}},
-                                 strip);
+            return OneStripTiff({w, h, samples, c.bits, c.photometric, c.compression}, strip);
         };
         const std::vector<uint8_t> lie = file(65535, 900, c.lieSamples);
         EXPECT_LT(lie.size(), 400u);
