@@ -775,7 +775,7 @@ struct YCbCr {
     uint32_t BlocksAcross() const { return (w + hs - 1) / hs; }
     uint32_t BlocksDown() const { return (h + vs - 1) / vs; }
     size_t BlockBytes() const { return size_t(hs) * vs + 2; }
-    // Luma of every place of a block (inside the picture or not), then its chroma.
+    // The luma of any place, padding of a partial block included; the chroma of a block.
     uint8_t Luma(uint32_t x, uint32_t y) const { return uint8_t(20 + 13 * x + 29 * y); }
     uint8_t Cb(uint32_t bx, uint32_t by) const { return uint8_t(128 + 37 * bx - 29 * by); }
     uint8_t Cr(uint32_t bx, uint32_t by) const { return uint8_t(128 - 23 * bx + 31 * by); }
