@@ -827,11 +827,12 @@ TEST(HostImageRead, SubsampledYCbCrTiffs) {
     for (uint16_t vs : {1, 2})
         for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
             SCOPED_TRACE(testing::Message() << "2 x " << vs << " compression " << compression);
-            const YCbCr f{7, 5, 2, vs};
+            const YCbCr f{33, 21, 2, vs};
             const std::vector<uint8_t> file = f.File(compression);
             if (compression == COMPRESSION_NONE) { // sized by blocks, not by full samples
                 ASSERT_EQ(OnlyStrip(file).size(),
                           f.BlocksAcross() * f.BlocksDown() * f.BlockBytes());
+                ASSERT_LT(file.size(), f.w * f.h * 3);
             }
             const Decoded d = Read(file);
             ASSERT_TRUE(d.ok);
