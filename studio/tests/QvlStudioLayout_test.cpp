@@ -249,8 +249,8 @@ TEST_F(StudioLayout, ButtonAnimationFollowsTheSetting) {
     for (int32_t on : {1, 0}) {
         QvlStudio_ButtonAnimation = on;
         Relayout();
-        EXPECT_EQ(studio->GetPanelGadget()->GetBaseButton()->GetTilt(), on);
-        EXPECT_EQ(studio->GetPanelGadget()->GetBaseButton()->GetPush(), on);
+        EXPECT_EQ(studio->GetPanelGadget()->GetRowButton()->GetTilt(), on);
+        EXPECT_EQ(studio->GetPanelGadget()->GetRowButton()->GetPush(), on);
     }
 }
 
