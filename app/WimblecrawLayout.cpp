@@ -175,7 +175,7 @@ Studio* Studio::Get() {
 
 void Studio::DoLayout() {
     cKiv_InterfaceGadget* g = GetPanelGadget();
-    cKiv_SimpleButton_3d* button = g->GetBaseButton();
+    cKiv_SimpleButton_3d* button = g->GetRowButton();
     button->SetTilt(uint8_t(QvlStudio_ButtonAnimation != 0));
     button->SetPush(uint8_t(QvlStudio_ButtonAnimation != 0));
     g->SetMaxBevel(0.008f);

@@ -77,9 +77,22 @@ const char kWelcomeTip[] = WIMBLECRAW_HELP(
                "them\rto the opposite side or\rto make them disappear,\rfor fullscreen "
                "drawing.\r\rOptions, manual and\rsome useful functions\rare found in the\rOptions "
                "menu.");
-const char kAbout[] = WIMBLECRAW_HELP(
-    "Wimblecraw", "\rA painting and drawing program.\r\rDraw with six brushes\ron three layers, "
-                  "keep ten drawings\rin progress and export them\ras PNG pictures.");
+// The name with the version the title bar shows, the program's copyright and the credits for
+// what it links and ships, each with its licence.
+const char kAbout[] =
+    WIMBLECRAW_HELP("Wimblecraw v1.0.0", "\rA painting and drawing program.\r"
+                                         "\rCopyright \xA9 2026 the Wimblecraw developers.\r"
+                                         "\rBuilt with, and thanks to:\r"
+                                         "SDL2 (zlib License)\r"
+                                         "Mesa (MIT License)\r"
+                                         "libpng (libpng License) and zlib (zlib License)\r"
+                                         "libjpeg-turbo (IJG License, BSD License)\r"
+                                         "LibTIFF (libtiff License)\r"
+                                         "GIFLIB (MIT License)\r"
+                                         "Little CMS 2 (MIT License)\r"
+                                         "\rThe letters are drawn from the DejaVu fonts\r"
+                                         "(Bitstream Vera Fonts License),\r"
+                                         "rendered with FreeType (FreeType License).");
 
 #undef WIMBLECRAW_HELP
 

@@ -319,10 +319,14 @@ BrushesPanel::BrushesPanel() {
     SetColor(Ui(7));
 }
 
-void BrushesPanel::Draw(cKiv_Window* window) {
+const char* BrushSizeLabel(int32_t index) {
     static const char* const kLabels[kBrushSizes] = {
         ".",    "\xA4\xA4HL.\xA4\xA4h",    "\xA4\xA4Hm\xA5\xA4\xA4h",
         "\xA5", "\xA4\xA4HM\xA5\xA4\xA4h", "\xA4\xA4HL\xA5\xA4\xA4h"};
+    return kLabels[std::clamp(index, 0, kBrushSizes - 1)];
+}
+
+void BrushesPanel::Draw(cKiv_Window* window) {
     ApplyBrushSize();
     IconRows g(this, window, 2, false);
     if (!g) return;
@@ -331,7 +335,7 @@ void BrushesPanel::Draw(cKiv_Window* window) {
         for (int32_t k = 0; k < 3; ++k) {
             const int32_t index = row * 3 + k;
             TakeColumn(g, k, 3, column);
-            AddChoice(g, -1, kLabels[index], "Choose this size.", SelectBrushSize, index,
+            AddChoice(g, -1, BrushSizeLabel(index), "Choose this size.", SelectBrushSize, index,
                       index == gBrushSizeIndex);
         }
         g->NextRow(1);

@@ -24,6 +24,8 @@ extern const int32_t kBrushSizePerMille[kBrushSizes];
 constexpr int32_t kStrengths = 4;
 extern const int32_t kStrengthValues[kStrengths];
 
+// The size button's icon-font label by index: dots that grow with the size they stand for.
+const char* BrushSizeLabel(int32_t index);
 // The tip size of an index on a w x h picture: 1..250. An index outside the table counts as
 // the nearest end.
 int32_t BrushSizeFor(int32_t index, int32_t w, int32_t h);

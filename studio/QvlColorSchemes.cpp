@@ -81,7 +81,9 @@ void QvlStudio::SetSchemeButtons(uint32_t face) {
 void QvlStudio::SetSchemeTexts(uint32_t bright, uint32_t text, int32_t useAlt, uint32_t alt1,
                                uint32_t alt2, uint32_t alt3) {
     const uint32_t a = useAlt ? alt1 : text;
-    const uint32_t b = useAlt ? alt2 : 0x808080;
+    // The built schemes' "2nd Button:" caption reads in the text colour: their panels are often
+    // the mid grey a fixed grey would vanish into.
+    const uint32_t b = useAlt ? alt2 : text;
     const uint32_t c = useAlt ? alt3 : 0x404040;
     for (int32_t i : {10, 12, 14, 16, 20, 21, 39}) SetUiColor(i, bright);
     SetUiColor(17, 0x808080);

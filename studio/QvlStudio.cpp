@@ -30,7 +30,9 @@ void StylePanelGadget(cKiv_InterfaceGadget* g) {
     g->SetTitleTextScale(1.0f);
     g->SetTitleBarHeight(0.012f);
     g->SetBevelFactor(0.25f);
-    cKiv_SimpleButton_3d* button = g->GetBaseButton();
+    // The row buttons' prototype: a label lifted by more than a fraction of a row stands off
+    // its button in the perspective, far from the screen's centre.
+    cKiv_SimpleButton_3d* button = g->GetRowButton();
     button->SetTextLift(0.4f * g->GetRowHeight());
     button->SetPushDepth(1, 0.02f);
     button->SetTiltAngle(1, 15.0f);
@@ -73,7 +75,7 @@ QvlStudio::~QvlStudio() {
 }
 
 void QvlStudio::DoLayout() {
-    cKiv_SimpleButton_3d* button = GetPanelGadget()->GetBaseButton();
+    cKiv_SimpleButton_3d* button = GetPanelGadget()->GetRowButton();
     button->SetTilt(uint8_t(QvlStudio_ButtonAnimation != 0));
     button->SetPush(uint8_t(QvlStudio_ButtonAnimation != 0));
     Layout();

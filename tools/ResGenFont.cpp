@@ -50,7 +50,12 @@ struct CellRecipe {
     int first = 0, last = -1;
     std::optional<double> dy;
     uint8_t fitsCode = 0;
+    double maxInkWidthPx = 0; // squeezed to it when wider (0: no limit)
 };
+
+// The menus draw the check mark twice as high as their rows, its left edge a little right of
+// the row's zone edge: a mark much wider than tall would reach over the label's first letter.
+constexpr double kCheckInkWidthPx = 28;
 
 double LetterDy(char c) {
     switch (c) {
@@ -80,8 +85,8 @@ double LetterDy(char c) {
 std::vector<CellRecipe> Cells() {
     std::vector<CellRecipe> cells;
     auto add = [&](std::vector<uint32_t> cps, std::optional<double> dy = std::nullopt,
-                   uint8_t fits = 0, int first = 0, int last = -1) {
-        cells.push_back({std::move(cps), first, last, dy, fits});
+                   uint8_t fits = 0, int first = 0, int last = -1, double maxInkWidth = 0) {
+        cells.push_back({std::move(cps), first, last, dy, fits, maxInkWidth});
     };
     for (char c = 'A'; c <= 'Z'; ++c) add({uint32_t(c)}, kCapitalDy, uint8_t(c));
     for (char c = 'a'; c <= 'z'; ++c) {
@@ -100,9 +105,9 @@ std::vector<CellRecipe> Cells() {
                         0x3C, 0x3E, 0xB0}) {
         add({cp}, std::nullopt, cp < 128 ? uint8_t(cp) : 0); // 71-85
     }
-    add({0x2713, 0x221A});                                          // 86 the check mark
-    for (uint32_t cp : {0xB4, 0x60, 0x2C6, 0x2DC, 0xB8}) add({cp}); // 87-91 accents
-    for (uint32_t cp : {0xDF, 0xD8, 0xF8, 0xC6}) add({cp});         // 92-95
+    add({0x2713, 0x221A}, std::nullopt, 0, 0, -1, kCheckInkWidthPx); // 86 the check mark
+    for (uint32_t cp : {0xB4, 0x60, 0x2C6, 0x2DC, 0xB8}) add({cp});  // 87-91 accents
+    for (uint32_t cp : {0xDF, 0xD8, 0xF8, 0xC6}) add({cp});          // 92-95
     // 96 on: the other symbols of Mac Roman that have no cell above.
     for (uint32_t cp :
          {0x22,   0x5B,   0x5D,   0x5E,   0x7B,   0x7C,   0x7D,   0x7E,   0x2020, 0xA2,   0xA3,
@@ -186,6 +191,8 @@ private:
             const double room = std::atof(fixed->second) * kCell - 1;
             if (box.W() > room) s.Scale(room / box.W(), 1), box = s.Bounds();
         }
+        if (recipe.maxInkWidthPx > 0 && box.W() > recipe.maxInkWidthPx)
+            s.Scale(recipe.maxInkWidthPx / box.W(), 1), box = s.Bounds();
         if (std::max(box.W(), box.H()) > kMaxInkPx) {
             const double k = kMaxInkPx / std::max(box.W(), box.H());
             s.Scale(k, k);

@@ -1,7 +1,7 @@
 // The icon font's strip "icons.jpg": 21 cells of white shapes on black, each filling most of
 // its cell, in the order of the icon font's character map (ui/KivIconFontMap.cpp). Shapes
 // are unions and differences of discs, rings, strokes and polygons, sampled 4 x 4 per pixel.
-#include "tools/ResGenOutline.h"
+#include "tools/ResGen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +108,44 @@ Inside UndoArrow() {
     return Union({Arc(34, 38, 18, 4.5, 0, 160), Polygon({{4, 30}, {28, 30}, {16, 48}})});
 }
 
+// A stack of three sheets, the front one bottom left, with a symbol of its own on it: the
+// layer button names the current layer by the symbol.
+Inside PaperStack(Inside symbol) {
+    const Inside front = RoundBox(4, 20, 44, 60, 3);
+    auto sheet = [](double x0, double y0) {
+        return Minus(RoundBox(x0, y0, x0 + 40, y0 + 40, 3),
+                     RoundBox(x0 + 3.5, y0 + 3.5, x0 + 36.5, y0 + 36.5, 1));
+    };
+    return Union({Minus(Union({sheet(20, 4), sheet(12, 12)}), front), sheet(4, 20), symbol});
+}
+
+// Symbols centred on the front sheet.
+constexpr double kSymbolX = 24, kSymbolY = 40;
+
+Inside Flower() {
+    std::vector<Inside> petals;
+    for (int i = 0; i < 5; ++i) {
+        const double a = (90 + i * 72) * std::numbers::pi / 180;
+        petals.push_back(Disc(kSymbolX + 7.5 * std::cos(a), kSymbolY - 7.5 * std::sin(a), 4.5));
+    }
+    return Minus(Union(petals), Disc(kSymbolX, kSymbolY, 2.5));
+}
+
+Inside Star() {
+    std::vector<std::pair<double, double>> p;
+    for (int i = 0; i < 10; ++i) {
+        const double a = (90 + i * 36) * std::numbers::pi / 180, r = i % 2 ? 5 : 12;
+        p.push_back({kSymbolX + r * std::cos(a), kSymbolY - r * std::sin(a)});
+    }
+    return Polygon(p);
+}
+
+Inside Heart() {
+    const double x = kSymbolX, y = kSymbolY;
+    return Union({Disc(x - 5, y - 4, 5.5), Disc(x + 5, y - 4, 5.5),
+                  Polygon({{x - 10.2, y - 2}, {x + 10.2, y - 2}, {x, y + 10}})});
+}
+
 Inside Gear() {
     std::vector<Inside> parts = {Disc(32, 32, 19)};
     for (int i = 0; i < 8; ++i) parts.push_back(Turned(RoundBox(27, 2, 37, 16, 2), i * 45.0));
@@ -116,8 +154,10 @@ Inside Gear() {
 
 std::vector<Inside> Icons() {
     return {
-        Disc(32, 32, 27),                                                     // 1 large disc
-        Disc(32, 32, 12),                                                     // 2 small disc
+        Disc(32, 32, 27), // 1 large disc
+        // 2 small disc: small enough that "." drawn twice as high stays smaller than the
+        // large disc drawn two thirds as high, so the size buttons grow in their order.
+        Disc(32, 32, 6),
         RoundBox(6, 6, 58, 58, 8),                                            // 3 swatch
         UndoArrow(),                                                          // 4 undo
         Mirrored(UndoArrow()),                                                // 5 redo
@@ -130,9 +170,9 @@ std::vector<Inside> Icons() {
         Union({Stroke(12, 12, 52, 52, 6), Stroke(52, 12, 12, 52, 6)}),        // 10 clear
         Union({Minus(RoundBox(4, 8, 60, 56, 3), RoundBox(10, 14, 54, 50, 1)), // 11 drawing
                Polygon({{12, 48}, {26, 28}, {36, 40}, {42, 32}, {52, 48}}), Disc(44, 22, 5)}),
-        nullptr,
-        nullptr,
-        nullptr,                    // 12-14 digits
+        PaperStack(Heart()),        // 12 the background layer
+        PaperStack(Star()),         // 13 the middle layer
+        PaperStack(Flower()),       // 14 the foreground layer
         RoundBox(22, 3, 42, 61, 5), // 15 bar
         Turned(Union({Minus(RoundBox(20, 4, 44, 60, 5), RoundBox(24, 8, 40, 38, 2))}),
                -45), // 16 eraser
@@ -154,20 +194,8 @@ std::vector<Inside> Icons() {
 bool WriteIcons(const std::string& data) {
     const std::vector<Inside> icons = Icons();
     Grey strip(kCell, kCell * int(icons.size()));
-    const FontFace digits(FontPath(), 46);
-    if (!digits.Ok()) return false;
-    for (size_t i = 0; i < icons.size(); ++i) {
-        uint8_t* cell = strip.Row(int(i) * kCell);
-        if (icons[i]) {
-            Fill(icons[i], cell, strip.width);
-            continue;
-        }
-        // The layer digits 0, 1, 2, centred.
-        Shape s = digits.Load(uint32_t('0' + (i - 11)));
-        const Box b = s.Bounds();
-        s.Move(kCell / 2.0 - b.Cx(), kCell / 2.0 - b.Cy());
-        digits.Render(s, cell, kCell, strip.width);
-    }
+    for (size_t i = 0; i < icons.size(); ++i)
+        Fill(icons[i], strip.Row(int(i) * kCell), strip.width);
     return WriteGreyJpeg(data + "/icons.jpg", strip);
 }
 

@@ -6,6 +6,9 @@
 #include "ui/KivWindow.h"
 
 namespace {
+// Label lift of the element prototypes, in rows.
+constexpr float kElementLiftFactor = 0.4f;
+
 template <class T> std::unique_ptr<T> CloneOf(const std::unique_ptr<T>& b) {
     return std::unique_ptr<T>(b ? static_cast<T*>(b->Clone()) : nullptr);
 }
@@ -80,6 +83,12 @@ void cKiv_InterfaceGadget::ResizePrototypes() {
     slider_->SetSize(w, h, b);
     caption_->SetSize(w, h, b / 2);
     indicator_->SetSize(h, h, b);
+    // Labels stand a fraction of a row above their faces: the 3d kind's own lift, made for
+    // buttons several rows high, would float a row's label off its box in the perspective, the
+    // more the farther from the screen's centre. The row button's lift is its owner's style.
+    for (cKiv_SimpleButton_3d* p :
+         {squareButton_.get(), valueBox_.get(), slider_.get(), caption_.get(), indicator_.get()})
+        p->SetTextLift(kElementLiftFactor * h);
 }
 
 void cKiv_InterfaceGadget::SetBevelFactor(float f) {

@@ -16,7 +16,8 @@
 namespace {
 // Armed by each box that opens; used up by the first older box that finds itself covered.
 int32_t gAutoCloseShot = 0;
-constexpr float kTextHeight = 0.02f, kPad = 0.02f, kEdge = 0.01f;
+// A margin of one text height on every side, so no line runs into the border.
+constexpr float kTextHeight = 0.02f, kPad = 2 * kTextHeight, kEdge = 0.01f;
 
 bool CoveredByInteractiveWindow(const cKiv_Window* w) {
     for (const cKiv_Window* o = w->GetNextInFront(); o && o->GetLayer() < kKivLayerOverlay;

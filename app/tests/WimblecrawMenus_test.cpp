@@ -152,6 +152,31 @@ TEST(WimblecrawMenuTables, HelpTextsAreBlueHeadingsInMacRomanMarkUp) {
     EXPECT_EQ(Bytes(AboutText(), head.size()), head);
 }
 
+TEST(WimblecrawMenuTables, TheAboutTextNamesTheVersionTheCopyrightAndEveryCredit) {
+    // The blue heading colour holds two zero bytes; the text ends at the next one.
+    const char* text = AboutText();
+    const std::string about = Bytes(text, 6) + (text + 6);
+    // The heading is the title text with the version the launch registers (100: v1.0.0).
+    EXPECT_EQ(about.substr(14, about.find("\xA4\xA4h", 14) - 14), "Wimblecraw v1.0.0");
+    EXPECT_NE(about.find("Copyright \xA9 2026 the Wimblecraw developers"), std::string::npos);
+    // What the program links or ships, each with its licence on the same line.
+    const struct {
+        const char* name;
+        const char* licence;
+    } credits[] = {{"SDL2", "zlib License"},        {"Mesa", "MIT License"},
+                   {"libpng", "libpng License"},    {"libjpeg-turbo", "IJG License"},
+                   {"LibTIFF", "libtiff License"},  {"GIFLIB", "MIT License"},
+                   {"Little CMS 2", "MIT License"}, {"(Bitstream Vera Fonts License)", "Bitstream"},
+                   {"FreeType", "FreeType License"}};
+    for (const auto& c : credits) {
+        const size_t at = about.find(c.name);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        const size_t lineEnd = std::min(about.find('\r', at), about.size());
+        EXPECT_NE(about.substr(at, lineEnd - at).find(c.licence), std::string::npos) << c.name;
+    }
+    EXPECT_NE(about.find("DejaVu fonts"), std::string::npos);
+}
+
 // A drawing in the portfolio, its screen's shape, the view, the tool box and the colour panel.
 class WimblecrawMenusTest : public WimblecrawPortfolio {
 protected:

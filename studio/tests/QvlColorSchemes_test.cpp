@@ -137,6 +137,18 @@ TEST_F(ColorSchemes, ClassicGreyAndDarknessDeriveTheirColours) {
     EXPECT_EQ(s.GetUiColor(30), 0xc05050u);
 }
 
+// The Tool Settings' "2nd Button:" caption (41) stands out from every panel (0 to 8): the
+// built schemes write it in their text colour.
+TEST_F(ColorSchemes, TheSecondButtonCaptionReadsOnEveryPanel) {
+    QvlStudio& s = Make(3);
+    for (int32_t scheme = 1; scheme <= 5; ++scheme) {
+        s.SetColorScheme(scheme);
+        for (int32_t panel = 0; panel <= 8; ++panel)
+            EXPECT_NE(s.GetUiColor(41), s.GetUiColor(panel)) << scheme << " " << panel;
+        if (scheme != 1) EXPECT_EQ(s.GetUiColor(41), s.GetUiColor(47)) << scheme;
+    }
+}
+
 TEST_F(ColorSchemes, LightStartsAbove049) {
     QvlStudio& s = Make(3);
     struct Case {

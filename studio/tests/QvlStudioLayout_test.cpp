@@ -245,12 +245,21 @@ TEST_F(StudioLayout, TheFlagCallbackFlipsAndAsksForALayout) {
     EXPECT_TRUE(Shown(14));
 }
 
+// The panels' row buttons carry the studio's label lift, 0.4 of a row above their faces: the
+// 3d kind's own lift of 0.03 would float them off their buttons.
+TEST_F(StudioLayout, RowButtonsCarryTheStudiosLabelLift) {
+    const cKiv_InterfaceGadget* g = studio->GetPanelGadget();
+    const cKiv_SimpleButton_3d* row = g->GetRowButton();
+    EXPECT_FLOAT_EQ(row->GetTextLift(), 0.4f * 0.022f);
+    EXPECT_FLOAT_EQ(row->GetTextDisplay()->GetDepth(), 0.4f * 0.022f);
+}
+
 TEST_F(StudioLayout, ButtonAnimationFollowsTheSetting) {
     for (int32_t on : {1, 0}) {
         QvlStudio_ButtonAnimation = on;
         Relayout();
-        EXPECT_EQ(studio->GetPanelGadget()->GetBaseButton()->GetTilt(), on);
-        EXPECT_EQ(studio->GetPanelGadget()->GetBaseButton()->GetPush(), on);
+        EXPECT_EQ(studio->GetPanelGadget()->GetRowButton()->GetTilt(), on);
+        EXPECT_EQ(studio->GetPanelGadget()->GetRowButton()->GetPush(), on);
     }
 }
 

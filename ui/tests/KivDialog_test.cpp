@@ -1,4 +1,5 @@
 #include "ui/KivDialog.h"
+#include "ui/KivFont.h"
 
 #include "ui/KivInterfaceGadget.h"
 #include "ui/KivMenuWindow.h"
@@ -157,6 +158,28 @@ TEST_F(KivDialogTest, OpenFromZoneIdentityAndTheMenu) {
         EXPECT_EQ(state == kKivWindowSteady, keepOpen == 1) << keepOpen;
         delete first;
         delete menu;
+    }
+}
+
+// The box leaves a text height of margin around its text on every side, shrunk with the
+// text when the box must fit the screen.
+TEST(KivMessageBox, TheTextKeepsAMarginFromTheBorder) {
+    cKiv_Font font;
+    font.SetGlyphs(KivFont_TextCharMap(), kKivFontMapFirst, kKivFontMapCount);
+    cKiv_TextDisplay_SpriteQuad d(0, nullptr, 0, 0.02f, 0);
+    d.SetFont(&font);
+    struct Case {
+        const char* text;
+        float screenW;
+    } cases[] = {{"A message\rof two lines.", 4.0f / 3},
+                 {"A line much wider than the screen it is shown on, so the box shrinks.", 0.5f}};
+    for (const Case& c : cases) {
+        float bw, bh, tw, th;
+        cKiv_Window_Info::Fit(&d, c.text, c.screenW, &bw, &bh, &tw, &th);
+        const float margin = d.GetHeight();
+        EXPECT_NEAR(bw, tw + 2 * margin, 1e-5f) << c.text;
+        EXPECT_NEAR(bh, th + 2 * margin, 1e-5f) << c.text;
+        EXPECT_LE(bw, c.screenW + 1e-5f) << c.text;
     }
 }
 

@@ -23,7 +23,14 @@ protected:
         KivHost_SetCurrentFolder(kData);
     }
     void TearDown() override { KivHost_SetCurrentFolder(saved_); }
+    // Both fonts with their maps and the committed strips.
+    bool LoadFonts() {
+        text_.SetGlyphs(KivFont_TextCharMap(), kKivFontMapFirst, kKivFontMapCount);
+        icons_.SetGlyphs(KivFont_IconCharMap(), kKivFontMapFirst, kKivFontMapCount);
+        return text_.LoadGlyphTextures("font.jpg") && icons_.LoadGlyphTextures("icons.jpg");
+    }
     std::string saved_;
+    cKiv_Font text_, icons_;
 };
 
 struct Decoded {
@@ -78,17 +85,46 @@ void ExpectInkForEveryMappedCharacter(const cKiv_Font& font) {
 }
 
 TEST_F(DataFolder, StripsGiveTheCellsTheirMapsName) {
-    cKiv_Font text, icons;
-    text.SetGlyphs(KivFont_TextCharMap(), kKivFontMapFirst, kKivFontMapCount);
-    icons.SetGlyphs(KivFont_IconCharMap(), kKivFontMapFirst, kKivFontMapCount);
-    ASSERT_TRUE(text.LoadGlyphTextures("font.jpg"));
-    ASSERT_TRUE(icons.LoadGlyphTextures("icons.jpg"));
+    ASSERT_TRUE(LoadFonts());
+    cKiv_Font &text = text_, &icons = icons_;
     EXPECT_EQ(text.CellCount(), KivFont_TextCellCount());
     EXPECT_EQ(icons.CellCount(), kKivIconFontCells);
     ExpectInkForEveryMappedCharacter(text);
     ExpectInkForEveryMappedCharacter(icons);
     // Every printable ASCII character has a glyph.
     for (int c = 33; c < 127; ++c) EXPECT_NE(text.Glyph(uint8_t(c)).parts, nullptr) << c;
+}
+
+// Every character the interface's texts and icon labels use: printable ASCII, and of Mac
+// Roman the bullet, the degree sign, the check mark and the copyright sign; the icon labels of
+// the drawing application's column.
+TEST_F(DataFolder, EveryCharacterTheTextsUseHasAGlyphWithInk) {
+    ASSERT_TRUE(LoadFonts());
+    cKiv_Font &text = text_, &icons = icons_;
+    std::string used;
+    for (int c = 33; c < 127; ++c) used += char(c);
+    used += "\xA5\xA1\xC3\xA9";
+    const std::string iconLabels = ".\xA5*<>@;!$#&012|ABCabc";
+    for (auto [font, codes] : {std::pair{&text, used}, {&icons, iconLabels}}) {
+        for (char code : codes) {
+            const KivGlyphPart* part = font->Glyph(uint8_t(code)).parts;
+            ASSERT_NE(part, nullptr) << int(uint8_t(code));
+            for (; part->cell; ++part) {
+                const KivFontCell* cell = font->Cell(part->cell);
+                ASSERT_NE(cell, nullptr) << int(uint8_t(code));
+                EXPECT_LT(cell->x0, cell->x1) << int(uint8_t(code));
+            }
+        }
+    }
+    // The check box's mark stands alone at the menu row's left, twice as high as the row's
+    // text: one cell holding a tall mark, narrow enough not to cover the label's first letter.
+    const KivGlyphEntry& check = text.Glyph(0xC3);
+    ASSERT_NE(check.parts, nullptr);
+    EXPECT_EQ(check.parts[1].cell, 0);
+    const KivFontCell* mark = text.Cell(check.parts[0].cell);
+    EXPECT_GT(mark->y1 - mark->y0, 0.5f);
+    EXPECT_GT(check.advance, 0.3f);
+    EXPECT_LT(check.advance, 0.5f);
 }
 
 TEST(TextFontMap, FixedRowsAndComposedGlyphs) {
