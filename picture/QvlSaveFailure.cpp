@@ -2,19 +2,27 @@
 
 #include "ui/KivTextDisplay.h"
 
+#include <iterator>
+
 namespace {
 
-const char* Reason(KivFilFailure reason) {
-    switch (reason) {
-    case KivFilFailure::kReadOnly:
-        return "Its folder is read-only.";
-    case KivFilFailure::kFull:
-        return "The disk is full.";
-    case KivFilFailure::kNotAFolder:
-        return "A file stands where its folder should be.";
-    default:
-        return "The disk reported a read or write error.";
-    }
+struct Words {
+    const char* reason;
+    const char* advice;
+};
+
+// By KivFilFailure; a failure with no error number is told as a read or write error.
+const Words kWords[] = {
+    {"The disk reported a read or write error.", "Please check the disk\rand try again."},
+    {"Its folder is read-only.", "Please make the folder writable\rand try again."},
+    {"The disk is full.", "Please free some room on the disk\rand try again."},
+    {"A file stands where its folder should be.", "Please move that file away\rand try again."},
+    {"The disk reported a read or write error.", "Please check the disk\rand try again."},
+};
+
+const Words& WordsFor(KivFilFailure reason) {
+    const auto i = size_t(reason);
+    return i < std::size(kWords) ? kWords[i] : kWords[0];
 }
 
 } // namespace
@@ -27,20 +35,11 @@ std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure) {
         text += "The drawing \"" + name + "\" could not be saved.\r";
     }
     if (failure.header) text += "The portfolio's list of drawings could not be saved.\r";
-    return text + Reason(failure.reason);
+    return text + WordsFor(failure.reason).reason;
 }
 
 const char* QvlSaveFailure_Advice(KivFilFailure reason) {
-    switch (reason) {
-    case KivFilFailure::kReadOnly:
-        return "Please make the folder writable\rand try again.";
-    case KivFilFailure::kFull:
-        return "Please free some room on the disk\rand try again.";
-    case KivFilFailure::kNotAFolder:
-        return "Please move that file away\rand try again.";
-    default:
-        return "Please check the disk\rand try again.";
-    }
+    return WordsFor(reason).advice;
 }
 
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {

@@ -11,7 +11,6 @@
 #include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestHome.h"
 #include "picture/QvlSaveFailure.h"
-#include "platform/KivGL.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 #include "ui/KivMouseZone.h"
@@ -37,9 +36,7 @@ std::mutex gTextMutex;
 std::string gFailure;
 
 void Frame() {
-    wimblecraw::OnFrame();
-    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    if (portfolio && portfolio->startupCounter == 1) ++gFramesAfterStartup;
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
     // The save a deactivation makes, on the main thread.
     if (gSaveAsked.exchange(false)) {
         wimblecraw::SaveCurrentDrawing();
@@ -51,14 +48,12 @@ void Frame() {
     if (q) q->GetState(&state, &event);
     const KivMouseZone* z = q ? q->GetMouseSurface()->FindZone(kKivZoneThird) : nullptr;
     if (!z || state != kKivWindowSteady) return;
-    float x, y, w, h;
-    q->GetRect(&x, &y, &w, &h);
-    const float height = float(KivGL_ViewSize.height);
-    gAnywayX = int((x + z->x + KivGL_ViewPlane.width / 2) * height);
-    gAnywayY = int((0.5f - (y + z->y)) * height);
+    int x = 0, y = 0;
+    KivTest_ZonePixels(q, z, &x, &y);
+    gAnywayX = x, gAnywayY = y;
     {
         std::lock_guard<std::mutex> lock(gTextMutex);
-        gFailure = QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        gFailure = QvlSaveFailure_Lines(c_QvlPortfolio::Get()->LastSaveFailure());
     }
     gHeld = !gKiv_Desktop->IsQuitting();
     gQuestionSteady = true;
@@ -84,8 +79,7 @@ TEST(WimblecrawUnsavedQuit, AFullDiskHoldsTheQuitAsksAndQuitAnywayLeavesTheDrawi
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
         if (!id) return;
         const std::string w = std::to_string(id);
-        for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
         KivTest_Stroke(w, 200, 150, 400, 300);
         gSaveAsked = true;
         if (!WaitFor(gSaved, 3000)) return;

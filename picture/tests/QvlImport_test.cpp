@@ -93,6 +93,13 @@ struct Import : ImportTest {
             argb[i] = a, argb[i + 1] = argb[i + 2] = argb[i + 3] = grey;
         ASSERT_TRUE(KivHost_WriteImage(path, kKivHostImagePng, w, h, argb.data(), true, 1.0f));
     }
+    // No portfolio, an empty Import folder and a memory budget of 1 MB.
+    void EmptyFoldersOfOneMegabyte() {
+        fs::remove_all(PortfolioPath());
+        fs::remove_all(ImportPath());
+        MakeImportFolder();
+        KivGrund_SetMemoryBudgetForTests(1);
+    }
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -233,10 +240,7 @@ TEST_F(Import, KeptFilesWaitForTheNextStart) {
         SCOPED_TRACE(c.bigWidth);
         Restart();
         cQvl_Import run{true};
-        fs::remove_all(PortfolioPath());
-        fs::remove_all(ImportPath());
-        MakeImportFolder();
-        KivGrund_SetMemoryBudgetForTests(1);
+        EmptyFoldersOfOneMegabyte();
         WritePng(ImportPath("a.png"), 40, 30, 10, 255);
         WritePng(ImportPath("big.png"), c.bigWidth, 100, 20, 255);
         WriteBytes(ImportPath("notes.txt"), {'x'});
@@ -296,10 +300,7 @@ TEST_F(Import, TheFailedTickStartsOnOnlyForFilesThatCannotBeRead) {
         SCOPED_TRACE(c.name);
         Restart();
         cQvl_Import run{true};
-        fs::remove_all(PortfolioPath());
-        fs::remove_all(ImportPath());
-        MakeImportFolder();
-        KivGrund_SetMemoryBudgetForTests(1);
+        EmptyFoldersOfOneMegabyte();
         for (const std::string& f : c.files) {
             if (f == "big.png")
                 WritePng(ImportPath(f), 400, 200, 20, 255);
