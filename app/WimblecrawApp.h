@@ -48,11 +48,29 @@ void OnFrame();
 void OnActivation(int32_t active);
 // The desktop's key hook: 1 when the key was used.
 int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard);
-// The desktop's quit callback.
-void OnQuit();
+// The desktop's quit callback: 0 holds the quit when the drawing or the portfolio header
+// could not be saved and the window is up to ask what to do (WimblecrawQuitQuestion.cpp);
+// a quit that ends with work unsaved sets the exit status kUnsavedExitStatus.
+int32_t OnQuit();
+constexpr int kUnsavedExitStatus = 2;
 void DrawBackgroundWindow(cKiv_Window* window);
-// Saves the current drawing and the portfolio header; the drawing stays loaded.
+// Saves the current drawing and the portfolio header; the drawing stays loaded. A failure
+// is told in a message box.
 void SaveCurrentDrawing();
+
+// --- The question of a quit whose save failed (WimblecrawQuitQuestion.cpp)
+
+// Opens the question with the portfolio's last save failure, or brings the open one up to
+// date: try again, quit anyway, or cancel the quit.
+void AskAboutUnsavedWork();
+// The dialog's content and its buttons: "Try Again" quits again (held again when the save
+// fails again), "Quit Anyway" quits without saving; Cancel only closes the question.
+void DrawUnsavedWorkQuestion(cKiv_Window* window);
+void TryAgainAction(cKiv_Window* window, KivMouseZone* zone);
+void QuitAnywayAction(cKiv_Window* window, KivMouseZone* zone);
+// Whether "Quit Anyway" was chosen since the last call: that quit saves nothing and ends
+// with kUnsavedExitStatus.
+bool TakeQuitAnyway();
 void HideAction(cKiv_Window* window, KivMouseZone* zone);
 void QuitAction(cKiv_Window* window, KivMouseZone* zone);
 void OpenWorkInProgressMenu(KivSysMenuItem* item, const char* selector, void* sender);

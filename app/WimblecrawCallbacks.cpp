@@ -11,6 +11,7 @@
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlClipboard.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
@@ -20,6 +21,10 @@
 #include "ui/KivMenuWindow.h"
 #include "ui/KivSoundBank.h"
 #include "ui/KivWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace wimblecraw {
 
@@ -97,13 +102,29 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
     return 0;
 }
 
-void OnQuit() {
+int32_t OnQuit() {
     if (cQvl_PicEditor* view = cQvl_PicEditor::GetGlobal()) view->ReleaseTextures();
     c_QvlPortfolio* portfolio = Portfolio::Get();
-    if (portfolio) portfolio->SaveHeader(true);
+    bool unsaved = TakeQuitAnyway();
+    if (!unsaved && portfolio && !portfolio->SaveHeader(true)) {
+        // Asked while the window is up; an inactive program can only end, and its status
+        // and its error output say that work was lost.
+        if (gKiv_Desktop && gKiv_Desktop->IsActive()) {
+            AskAboutUnsavedWork();
+            return 0;
+        }
+        unsaved = true;
+    }
+    if (unsaved) {
+        KivGrund_SetExitStatus(kUnsavedExitStatus);
+        std::string lines = portfolio ? QvlSaveFailure_Lines(portfolio->LastSaveFailure()) : "";
+        std::replace(lines.begin(), lines.end(), '\r', ' ');
+        std::fprintf(stderr, "wimblecraw: quit with work not saved. %s\n", lines.c_str());
+    }
     if (portfolio && KivGrund_ClearSessionOnQuit()) portfolio->ClearAllUndo();
     SaveSettings();
     if (KivGrund_ClearSessionOnQuit()) kiv::tool::qvl::Clipboard::Delete();
+    return 1;
 }
 
 void DrawBackgroundWindow(cKiv_Window* window) {
@@ -125,7 +146,8 @@ void DrawBackgroundWindow(cKiv_Window* window) {
 }
 
 void SaveCurrentDrawing() {
-    if (c_QvlPortfolio* portfolio = Portfolio::Get()) portfolio->SaveHeader(false);
+    c_QvlPortfolio* portfolio = Portfolio::Get();
+    if (portfolio && !portfolio->SaveHeader(false)) portfolio->TellSaveFailure();
 }
 
 void HideAction(cKiv_Window*, KivMouseZone*) {

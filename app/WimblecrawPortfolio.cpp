@@ -189,7 +189,10 @@ void SelectWipSlot(int32_t slot) {
     } else {
         c_QvlPic* previous = portfolio->currentPic;
         // A drawing that could not be saved stays current, whole.
-        if (!portfolio->SaveCurrentPic(true)) return;
+        if (!portfolio->SaveCurrentPic(true)) {
+            portfolio->TellSaveFailure();
+            return;
+        }
         if (c_QvlPic* made = portfolio->NewDefaultPic()) {
             WipSlots::ids[slot] = made->uniqueId;
         } else if (previous) {

@@ -5,6 +5,7 @@
 #include "host/HostFolders.h"
 #include "host/HostText.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,34 @@ bool KivFil_WriteFile(KivHandle h, const char* name) {
         KivHost_WriteWholeFile(Resolve(name), KivHandle_Ptr<void>(h), KivHandle_GetSize(h));
     KivHandle_ReleaseHook(h);
     return ok;
+}
+
+KivFilFailure KivFil_FailureOf(int error) {
+    switch (error) {
+    case 0:
+        return KivFilFailure::kNone;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return KivFilFailure::kReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return KivFilFailure::kFull;
+    case ENOTDIR:
+    case EEXIST:
+        return KivFilFailure::kNotAFolder;
+    default:
+        return KivFilFailure::kReadWrite;
+    }
+}
+
+KivFilFailure KivFil_FirstFailure() {
+    return KivFil_FailureOf(KivHost_FirstWriteError());
+}
+
+void KivFil_ClearFailure() {
+    KivHost_ClearWriteError();
 }
 
 int KivFil_RemoveStaleTemporaries() {

@@ -46,6 +46,21 @@ KivHandle KivFil_ReadHostPath(const std::string& utf8Path);
 // saving checks the result first.
 bool KivFil_WriteFile(KivHandle h, const char* name);
 
+// Why a write failed, in the words a user is told.
+enum class KivFilFailure : int32_t {
+    kNone = 0,
+    kReadOnly,   // the folder or the disk may not be written
+    kFull,       // no room left (the disk, a quota, the file-size limit)
+    kNotAFolder, // a file stands where a folder must be
+    kReadWrite,  // the disk reported an error, or anything else
+};
+// The failure behind an error number; 0 gives kNone.
+KivFilFailure KivFil_FailureOf(int error);
+// The failure of the first write, folder creation or move that failed since the last clear
+// (kNone when none did): a caller that tells why a save failed clears it before the save.
+KivFilFailure KivFil_FirstFailure();
+void KivFil_ClearFailure();
+
 // Removes the temporary files that interrupted writes (a killed process) left in the
 // current folder; returns how many went.
 int KivFil_RemoveStaleTemporaries();

@@ -89,6 +89,14 @@ void IgnoreFileSizeSignal() {
     (void)done;
 }
 
+thread_local int tFirstWriteError = 0;
+
+// Keeps the first error of a failed write-side step; always false, for the failing return.
+bool NoteWriteError(int error) {
+    if (tFirstWriteError == 0) tFirstWriteError = error != 0 ? error : EIO;
+    return false;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -119,7 +127,9 @@ bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifie
 bool KivHost_MakeFolders(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return KivHost_IsFolder(path);
+    if (KivHost_IsFolder(path)) return true;
+    // No error code and still no folder: something that is not a folder is in the way.
+    return NoteWriteError(ec ? ec.value() : ENOTDIR);
 }
 
 std::string KivHost_CanonicalFolder(const std::string& path) {
@@ -157,19 +167,25 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     KivHost_RemoveStaleTemporaries(folder, name);
     std::string tmp;
     const int fd = CreateTemporaryBeside(folder, name, tmp);
-    if (fd < 0) return false;
+    if (fd < 0) return NoteWriteError(errno);
+    // The first failing step's error is the one that says why.
+    int error = 0;
+    const auto step = [&error](bool done) {
+        if (!done && error == 0) error = errno;
+        return done;
+    };
     // The file keeps its permission bits across the replacement.
     struct stat st {};
     bool ok = true;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+        ok = step(::fchmod(fd, st.st_mode & 07777) == 0);
+    ok = ok && step(MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length));
+    ok = step(::fsync(fd) == 0) && ok;
+    ok = step(::close(fd) == 0) && ok;
+    ok = ok && step(::rename(tmp.c_str(), path.c_str()) == 0);
     if (!ok) {
         ::unlink(tmp.c_str());
-        return false;
+        return NoteWriteError(error);
     }
     SyncFolder(folder); // the rename itself survives a crash only once the folder is synced
     return true;
@@ -214,16 +230,24 @@ bool KivHost_RemoveSingleEntry(const std::string& folder, const std::string& nam
     return !fs::exists(fs::symlink_status(p, ec));
 }
 
+int KivHost_FirstWriteError() {
+    return tFirstWriteError;
+}
+
+void KivHost_ClearWriteError() {
+    tFirstWriteError = 0;
+}
+
 bool KivHost_MoveItem(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno);
 }
 
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
     struct stat st {};
     if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::chmod(from.c_str(), st.st_mode & 07777) != 0)
-        return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
+        return NoteWriteError(errno);
+    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno);
 }
 
 uint64_t KivHost_FreeBytes(const std::string& path) {

@@ -31,6 +31,11 @@ bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
 // the file-size limit: SIGXFSZ is ignored) the old file stays exactly as it was. Temporaries
 // of the same target that an earlier, killed writer left are removed first.
 bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length);
+// The error number (errno) of the first whole-file write, folder creation or move that failed
+// on this thread since the last clear; 0 when none did. A caller that must say why a save
+// failed clears it first and reads it after.
+int KivHost_FirstWriteError();
+void KivHost_ClearWriteError();
 // Removes the temporary files of interrupted writes from `folder`: those of one target file
 // name, or of every target when `target` is empty. Only those whose writing process is gone
 // go. Returns how many were removed.

@@ -41,6 +41,11 @@ struct QvlImportKept {
     bool operator==(const QvlImportKept&) const = default;
 };
 
+// Whether the report may start with the failed files ticked for deletion: only when each
+// failed because it is not a picture the program can read (unknown format, unreadable or
+// damaged). A file refused for what the machine lacks (memory) is a good file.
+bool QvlImport_FailedAreDeletable(const std::vector<QvlImportEntry>& failed);
+
 // The report's numbers: imported, resized, and failed by cause.
 struct QvlImportCounts {
     int32_t imported = 0, resized = 0;
@@ -51,10 +56,11 @@ class cQvl_Import {
 public:
     // The three lists of the last scan and the report's ticks. Each report starts with the
     // imported files ticked, unless one was resized (deleting it would lose the full-size
-    // original), and the failed ones unticked.
+    // original), and the failed ones ticked when every one of them is a file that cannot be
+    // read (QvlImport_FailedAreDeletable).
     std::vector<QvlImportEntry> imported, failed, resizedList;
     int32_t deleteImported = 1;
-    int32_t deleteFailed = 0;
+    int32_t deleteFailed = 1;
     std::vector<QvlImportKept> kept; // files left in the Import folder during this run
     uint64_t stampSize = 0;          // the file being scanned, as IsKept found it
     int64_t stampModified = 0;

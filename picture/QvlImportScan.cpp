@@ -139,10 +139,16 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
     hostName.clear();
     if (!countOnly && ReportListed()) {
         deleteImported = resizedList.empty() ? 1 : 0;
-        deleteFailed = 0;
+        deleteFailed = QvlImport_FailedAreDeletable(failed) ? 1 : 0;
         OpenReport();
     }
     return found;
+}
+
+bool QvlImport_FailedAreDeletable(const std::vector<QvlImportEntry>& failed) {
+    return std::all_of(failed.begin(), failed.end(), [](const QvlImportEntry& e) {
+        return e.cause == kQvlImportUnknownFormat || e.cause == kQvlImportUnreadable;
+    });
 }
 
 bool cQvl_Import::IsKept(const std::string& name, const std::string& path) {

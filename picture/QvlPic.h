@@ -229,8 +229,8 @@ public:
     // which write only what changed; all of it committed as one set, so that a crash leaves
     // the old picture or the new one. With kUnload the thumbnail names are deleted and the
     // layers give up their pixels. False when anything failed: then nothing of this save
-    // replaced an old file, the dirty byte and the layers' changed bytes stay set and no
-    // layer gives up its pixels.
+    // replaced an old file, the dirty byte and the layers' changed bytes stay set and
+    // neither the layers' pixels nor the thumbnail names go.
     bool Save(QvlSaveLayers layers, QvlUnload unload);
     // Whether the layer header files of the current folder bear out this picture's header h:
     // false without a layer list, when it lists layers and none of them is there, or when

@@ -119,7 +119,6 @@ void c_QvlPic::LoadLayerPixels(c_QvlLayer* l) {
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     UpdateBlankFlag();
     const bool dropPixels = unload == QvlUnload::kUnload;
-    if (dropPixels) DeleteThumbnailTextures();
     if (!EnterFolder(true)) return false;
     QvlFileCommit_Recover();
     QvlFileCommit commit;
@@ -147,5 +146,7 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
         for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->FinishSave(ok, dropPixels);
         if (selectionLayer) selectionLayer->FinishSave(ok, dropPixels);
     }
+    // A picture that could not be saved stays as it was, its thumbnails included.
+    if (ok && dropPixels) DeleteThumbnailTextures();
     return ok;
 }

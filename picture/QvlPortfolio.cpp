@@ -8,6 +8,7 @@
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlUndo.h"
 #include "platform/KivGrund.h"
 #include "ui/KivDialog.h"
@@ -25,11 +26,6 @@ const char kQvlStorageWarning[] =
     "c\rInsufficient storage space.\rPlease remove some files\r(e.g. videos, pics, music)\r"
     "before using this app.";
 const uint32_t kQvlStorageWarningLength = sizeof(kQvlStorageWarning) - 1;
-
-const char kQvlSaveFailedMessage[] = "\xA4\xA4"
-                                     "HLThe picture could not be saved.\r"
-                                     "Its changes are kept in memory.\r"
-                                     "Please free some storage space\rand try again.";
 
 namespace {
 
@@ -132,8 +128,8 @@ void c_QvlPortfolio::CreateFilterFactory() {
 bool c_QvlPortfolio::SelectPic(c_QvlPic* pic) {
     if (!pic || pic == currentPic) return true;
     // Never leave a picture whose pixels did not reach the disk: it stays current, whole.
-    if (currentPic && !currentPic->Save(QvlSaveLayers::kWrite, QvlUnload::kUnload)) {
-        cKiv_Window_Info::Open(kQvlSaveFailedMessage, 0);
+    if (!SaveCurrentPic(true)) {
+        TellSaveFailure();
         return false;
     }
     if (viewed) lastViewedId = currentPic ? currentPic->uniqueId : 0;
@@ -303,23 +299,49 @@ void c_QvlPortfolio::DestroyPic(c_QvlPic* pic) {
 
 bool c_QvlPortfolio::SaveCurrentPic(bool unload) {
     if (!currentPic) return true;
-    return currentPic->Save(QvlSaveLayers::kWrite, unload ? QvlUnload::kUnload : QvlUnload::kKeep);
+    KivFil_ClearFailure();
+    saveFailure_ = {};
+    if (currentPic->Save(QvlSaveLayers::kWrite, unload ? QvlUnload::kUnload : QvlUnload::kKeep))
+        return true;
+    saveFailure_.picture = currentPic->GetName();
+    saveFailure_.reason = KivFil_FirstFailure();
+    return false;
 }
 
 bool c_QvlPortfolio::SaveHeader(bool unload) {
     if (!currentPic) return true;
-    const bool picSaved = SaveCurrentPic(unload);
-    if (!EnterPortfolioFolder(true) || !KivFil_ChangeDir(kDataFolder, true)) return false;
-    KivHandle h = KivHandle_AllocZeroed(1024);
-    if (!h) return false;
-    uint8_t* p = KivHandle_Ptr<uint8_t>(h);
-    KivBytes_PutLE32(p, kQvlPfoHeadLength);
-    KivBytes_PutLE32(p + 4, kQvlPfoHeadTag);
-    KivBytes_PutLE32(p + 16, uint32_t(currentPic->uniqueId));
-    KivBytes_PutLE32(p + 20, uint32_t(highestUniqueId));
-    const bool written = KivHandle_Resize(h, kQvlPfoHeadLength) && KivFil_WriteFile(h, kHeaderFile);
+    // Kept loaded until the header is written too: a quit held by a failure goes on with
+    // the drawing as it was.
+    const bool picSaved = SaveCurrentPic(false);
+    bool written = EnterPortfolioFolder(true) && KivFil_ChangeDir(kDataFolder, true);
+    KivHandle h = written ? KivHandle_AllocZeroed(1024) : nullptr;
+    if (h) {
+        uint8_t* p = KivHandle_Ptr<uint8_t>(h);
+        KivBytes_PutLE32(p, kQvlPfoHeadLength);
+        KivBytes_PutLE32(p + 4, kQvlPfoHeadTag);
+        KivBytes_PutLE32(p + 16, uint32_t(currentPic->uniqueId));
+        KivBytes_PutLE32(p + 20, uint32_t(highestUniqueId));
+    }
+    written = h && KivHandle_Resize(h, kQvlPfoHeadLength) && KivFil_WriteFile(h, kHeaderFile);
     KivHandle_Free(&h);
-    return picSaved && written;
+    if (!written) {
+        saveFailure_.header = true;
+        saveFailure_.reason = KivFil_FirstFailure();
+    }
+    if (!picSaved || !written) return false;
+    // Everything is on disk: this save only gives the pixels up.
+    if (unload) SaveCurrentPic(true);
+    return true;
+}
+
+void c_QvlPortfolio::TellSaveFailure() {
+    if (!saveFailure_.Any()) return;
+    std::string text = QvlSaveFailure_Message(saveFailure_);
+    if (!saveTexts_.empty() && saveTexts_.back() == text &&
+        QvlDesktop_IsMessageShown(saveTexts_.back().c_str()))
+        return;
+    saveTexts_.push_back(std::move(text));
+    cKiv_Window_Info::Open(saveTexts_.back().c_str(), 0);
 }
 
 bool c_QvlPortfolio::ParseHeaderRecord(const void* bytes, uint32_t length, uint32_t* currentId,

@@ -8,6 +8,8 @@
 // Main thread only; every call changes the current folder.
 #pragma once
 
+#include "picture/QvlSaveFailure.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -82,7 +84,8 @@ public:
     // ---- Selection ----
     // Saves (and unloads) the current picture, then loads the other one and makes it
     // current. False when the current picture could not be saved: it then stays current
-    // with all its pixels, and a message tells the user. Null or the current picture: true.
+    // with all its pixels, and a message tells the user what and why. Null or the current
+    // picture: true.
     bool SelectPic(c_QvlPic* pic);
     void SelectNextPic();
     void SelectPrevPic();
@@ -104,10 +107,18 @@ public:
     void UnlinkPic(c_QvlPic* pic);
 
     // ---- Storage ----
+    // Saves the current picture; false, with what and why kept as the last save failure,
+    // when that failed (the picture then keeps its pixels).
     bool SaveCurrentPic(bool unload);
     // Saves the current picture, then writes "Portfolio_Data/Pfo.Head"; false when either
-    // failed (nothing happens without a current picture).
+    // failed (nothing happens without a current picture). With unload the picture gives up
+    // its pixels only when both were written.
     bool SaveHeader(bool unload);
+    // What the last failed save could not write and why.
+    const QvlSaveFailure& LastSaveFailure() const { return saveFailure_; }
+    // Tells the last save failure in a message box, unless a box with the same words is
+    // still open: one failure is told once, however often the save is tried.
+    void TellSaveFailure();
     void LoadHeader();
     void LoadAllPics();
     void ClearAllUndo();
@@ -159,6 +170,8 @@ private:
     std::vector<std::string> damageLines_;
     bool holdDamage_ = false;
     std::deque<std::string> damageTexts_; // the message box keeps a pointer to its text
+    QvlSaveFailure saveFailure_;
+    std::deque<std::string> saveTexts_; // likewise
 };
 
 // The message telling which folders and layers could not be read, one line each.
@@ -168,5 +181,3 @@ std::string QvlPortfolio_DamageMessage(const std::vector<std::string>& lines);
 // mark-up, so it has an explicit length and is never copied as a C string.
 extern const char kQvlStorageWarning[];
 extern const uint32_t kQvlStorageWarningLength;
-// The message when leaving a picture could not save it.
-extern const char kQvlSaveFailedMessage[];

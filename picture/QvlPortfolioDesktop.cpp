@@ -1,6 +1,7 @@
 #include "picture/QvlPortfolioDesktop.h"
 
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 #include "ui/KivWindow.h"
 
 void QvlDesktop_ShowBusyMessage(int32_t kind) {
@@ -12,4 +13,16 @@ bool QvlDesktop_IsWindowOpening(cKiv_Window* window) {
     int32_t state = 0, event = 0;
     window->GetState(&state, &event);
     return state == kKivWindowOpening;
+}
+
+bool QvlDesktop_IsMessageShown(const char* text) {
+    if (!gKiv_Desktop || !text) return false;
+    for (cKiv_Window* w = gKiv_Desktop->GetFrontMost(); w; w = w->GetNextBehind()) {
+        const auto* box = dynamic_cast<const cKiv_Window_Info*>(w);
+        if (!box || box->GetText() != text) continue;
+        int32_t state = 0, event = 0;
+        w->GetState(&state, &event);
+        if (state != kKivWindowClosing) return true;
+    }
+    return false;
 }

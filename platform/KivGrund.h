@@ -29,9 +29,13 @@ void KivGrund_SetActivationCallback(void (*callback)(int32_t active));
 // The host the shell runs on (the SDL one unless a test sets another).
 void KivGrund_SetHost(KivHostApp* host);
 KivHostApp* KivGrund_Host();
-// Runs the event loop until the program has shut down; 0 when it ended normally, 1 when
-// no window could be made.
+// Runs the event loop until the program has shut down; the exit status when it ended
+// normally (0 unless set), 1 when no window could be made.
 int KivGrund_RunApplication();
+// The status a normal end returns: the application sets one when it quits with work it
+// could not save.
+void KivGrund_SetExitStatus(int status);
+int KivGrund_ExitStatus();
 
 // --- The frame pump
 

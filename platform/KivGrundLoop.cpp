@@ -357,5 +357,13 @@ int KivGrund_RunApplication() {
     while (!KivGrund_State().terminated) KivGrund_RunLoopPass();
     delete KivGL_GetView();
     Host()->DestroyMainWindow();
-    return 0;
+    return KivGrund_State().exitStatus;
+}
+
+void KivGrund_SetExitStatus(int status) {
+    KivGrund_State().exitStatus = status;
+}
+
+int KivGrund_ExitStatus() {
+    return KivGrund_State().exitStatus;
 }

@@ -478,17 +478,21 @@ void cKiv_Desktop::ConfirmQuit() {
     quitAnswered_ = 1;
 }
 
-void cKiv_Desktop::BeginQuit() {
+bool cKiv_Desktop::BeginQuit() {
     quitting_ = 1;
-    if (quitCallback_) quitCallback_();
+    const bool go = !quitCallback_ || quitCallback_() != 0;
+    if (!go) quitting_ = 0;
     idleTime_ = 0;
+    return go;
 }
 
 void cKiv_Desktop::Quit() {
     if (quitting_) return;
     idleTime_ = 0;
+    // The callback runs before any window starts closing, so that a held quit leaves the
+    // desktop as it was.
+    if (!BeginQuit()) return;
     if (!active_) {
-        BeginQuit();
         ConfirmQuit();
         return;
     }
@@ -497,7 +501,6 @@ void cKiv_Desktop::Quit() {
         if (w->closeOnQuit_) w->SwitchContent(HideWhenClosed);
     }
     if (font_) OpenWindow(DrawQuitMessage)->SetTransparent(1);
-    BeginQuit();
 }
 
 void cKiv_Desktop::HideWhenClosed(cKiv_Window* window) {

@@ -49,7 +49,9 @@ enum : int32_t {
     kKivBusyQueued = 1,  // return at once; the job is called two frames later
     kKivBusyRunNow = 2,  // the caller is the job being run: do the work now
 };
-using KivQuitCallback = void (*)();
+// Run when a quit begins: 1 goes on with the quit; 0 holds it (the application has told the
+// user why, say work it could not save), and the desktop goes on working as before.
+using KivQuitCallback = int32_t (*)();
 using KivKeyHook = int32_t (*)(class cKiv_Desktop* desktop, cKiv_Keyboard* keyboard);
 
 class cKiv_Desktop {
@@ -171,7 +173,8 @@ public:
 
 private:
     friend class cKiv_Window;
-    void BeginQuit();
+    // The quit callback; false when it held the quit.
+    bool BeginQuit();
     void ConfirmQuit();
     void StepBusyJob();
     void ApplyRaiseRequest();

@@ -11,8 +11,11 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 #include "platform/KivGrund.h"
+#include "platform/KivGL.h"
 #include "platform/KivShellServices.h"
+#include "ui/KivMouseZone.h"
 #include "ui/KivUiShell.h"
+#include "ui/KivWindow.h"
 
 #include <atomic>
 #include <chrono>
@@ -103,4 +106,26 @@ inline std::vector<uint8_t> KivTest_GrabWindow(const std::string& window, const 
             argb[4 * i + 1 + size_t(c)] = uint8_t(std::lround(rgba[4 * i + size_t(c)] * 255));
     }
     return argb;
+}
+
+// The window pixel of a zone's place in a desktop window, for xdotool.
+inline void KivTest_ZonePixels(cKiv_Window* window, const KivMouseZone* zone, int* px, int* py) {
+    float x, y, w, h;
+    window->GetRect(&x, &y, &w, &h);
+    const float height = float(KivGL_ViewSize.height);
+    *px = int((x + zone->x + KivGL_ViewPlane.width / 2) * height);
+    *py = int((0.5f - (y + zone->y)) * height);
+}
+
+// The program's frame, counting the frames that run once the portfolio's start-up is done.
+inline void KivTest_FrameAfterStartup(std::atomic<int>* framesAfterStartup) {
+    wimblecraw::OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (portfolio && portfolio->startupCounter == 1) ++*framesAfterStartup;
+}
+
+// Waits (6 s at most) until that many frames ran after the start-up.
+inline void KivTest_WaitFramesAfterStartup(const std::atomic<int>& framesAfterStartup, int n) {
+    for (int i = 0; i < 300 && framesAfterStartup < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }

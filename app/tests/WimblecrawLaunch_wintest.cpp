@@ -90,11 +90,7 @@ bool RowPixels(const Step& step, int* px, int* py) {
     if (!FindItem(menu, step.label, &i)) return false;
     const KivMouseZone* z = menu->GetMouseSurface()->FindZone(i + 1);
     if (!z) return false;
-    float x, y, ww, hh;
-    menu->GetRect(&x, &y, &ww, &hh);
-    const float h = float(KivGL_ViewSize.height);
-    *px = int((x + z->x + KivGL_ViewPlane.width / 2) * h);
-    *py = int((0.5f - (y + z->y)) * h);
+    KivTest_ZonePixels(menu, z, px, py);
     return true;
 }
 
@@ -108,9 +104,7 @@ std::string gSlot0Label;
 std::mutex gSeenMutex;
 
 void Frame() {
-    wimblecraw::OnFrame();
-    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    if (portfolio && portfolio->startupCounter == 1) ++gFramesAfterStartup;
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
     if (cKiv_Window_Lite* slots = SteadyMenu("Work In Progress")) {
         const kiv::ui::MenuList* list = slots->GetMenuList();
         std::lock_guard<std::mutex> lock(gSeenMutex);
@@ -183,8 +177,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_Shell("xdotool mousemove --window " + w + " 5 5");
-        for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
         // The drawing a few frames after the start-up finished.
         shot = KivTest_GrabWindow(w, "wimblecraw_grab.png", &shotW, &shotH);
         for (int s = 0; s < kStepCount; ++s) {
@@ -252,9 +245,7 @@ namespace {
 std::atomic<int> gUndoCount{-1}, gRedoCount{-1};
 
 void CountingFrame() {
-    wimblecraw::OnFrame();
-    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    if (portfolio && portfolio->startupCounter == 1) ++gFramesAfterStartup;
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
     const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (pic && pic->undo) gUndoCount = pic->undo->UndoCount(), gRedoCount = pic->undo->RedoCount();
 }
@@ -274,8 +265,7 @@ TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
         if (!id) return;
         const std::string w = std::to_string(id);
-        for (int i = 0; i < 300 && gFramesAfterStartup < 12; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
         KivTest_Stroke(w, 200, 150, 400, 200);
         KivTest_Stroke(w, 200, 300, 400, 350);
         afterStrokes = gUndoCount.load();

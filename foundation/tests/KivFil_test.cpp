@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +120,55 @@ TEST_F(KivFilTest, ReadAndWriteWholeFiles) {
     EXPECT_EQ(KivFil_ReadFile(nullptr), nullptr);
     EXPECT_FALSE(KivFil_WriteFile(nullptr, "x"));
     EXPECT_FALSE(fs::exists(home.Path("Documents/x")));
+}
+
+// Why a write failed, from the first failing write, folder creation or move since the
+// clear: the error numbers a user's disk gives, then real failures that need no privilege.
+TEST_F(KivFilTest, TheFirstFailedWriteSaysWhy) {
+    const struct {
+        int error;
+        KivFilFailure failure;
+    } errors[] = {
+        {0, KivFilFailure::kNone},
+        {EACCES, KivFilFailure::kReadOnly},
+        {EPERM, KivFilFailure::kReadOnly},
+        {EROFS, KivFilFailure::kReadOnly},
+        {ENOSPC, KivFilFailure::kFull},
+        {EDQUOT, KivFilFailure::kFull},
+        {EFBIG, KivFilFailure::kFull},
+        {ENOTDIR, KivFilFailure::kNotAFolder},
+        {EEXIST, KivFilFailure::kNotAFolder},
+        {EIO, KivFilFailure::kReadWrite},
+    };
+    for (const auto& e : errors) EXPECT_EQ(KivFil_FailureOf(e.error), e.failure) << e.error;
+
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
+    KivTestHome::Put(home.Path("Documents/a file"), "x");
+    KivHandle big = HandleOf(std::string(100000, 'x'));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto fullDisk = [&] {
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = KivFil_WriteFile(big, "big.bin");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        return written;
+    };
+    KivFil_ClearFailure();
+    EXPECT_FALSE(KivFil_ChangeDir("a file/inside", true));
+    EXPECT_EQ(KivFil_FirstFailure(), KivFilFailure::kNotAFolder);
+    EXPECT_FALSE(fullDisk());
+    EXPECT_EQ(KivFil_FirstFailure(), KivFilFailure::kNotAFolder) << "the first one is kept";
+    KivFil_ClearFailure();
+    EXPECT_EQ(KivFil_FirstFailure(), KivFilFailure::kNone);
+    EXPECT_FALSE(fullDisk());
+    EXPECT_EQ(KivFil_FirstFailure(), KivFilFailure::kFull);
+    KivFil_ClearFailure();
+    EXPECT_FALSE(KivFil_MoveFile("missing", "moved"));
+    EXPECT_EQ(KivFil_FirstFailure(), KivFilFailure::kReadWrite);
+    KivHandle_Free(&big);
 }
 
 TEST_F(KivFilTest, ScansSkipDotNamesAndFilterFoldersFromFiles) {

@@ -77,8 +77,11 @@ TEST_F(ImportReportWindow, AllThreeHeadingsThenOkDeletesTheTickedFiles) {
     entry(&importer.failed, "notes.txt", kQvlImportUnknownFormat);
     entry(&importer.failed, "cut.png", kQvlImportUnreadable);
     entry(&importer.failed, "huge.png", kQvlImportTooLarge);
-    // With a resized file in the lists the scan starts the imported files unticked.
+    // With a resized file in the lists the scan starts the imported files unticked, and
+    // with a file too large for memory the failed ones too.
     importer.deleteImported = 0;
+    importer.deleteFailed = QvlImport_FailedAreDeletable(importer.failed) ? 1 : 0;
+    EXPECT_EQ(importer.deleteFailed, 0);
     cQvl_Import::OpenReport();
     cQvl_Import::OpenReport(); // once only
     cKiv_Window* report = desk_->FindDialog(&cQvl_Import::ShowReport);

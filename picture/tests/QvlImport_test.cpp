@@ -93,6 +93,13 @@ struct Import : ImportTest {
             argb[i] = a, argb[i + 1] = argb[i + 2] = argb[i + 3] = grey;
         ASSERT_TRUE(KivHost_WriteImage(path, kKivHostImagePng, w, h, argb.data(), true, 1.0f));
     }
+    // No portfolio, an empty Import folder and a memory budget of 1 MB.
+    void EmptyFoldersOfOneMegabyte() {
+        fs::remove_all(PortfolioPath());
+        fs::remove_all(ImportPath());
+        MakeImportFolder();
+        KivGrund_SetMemoryBudgetForTests(1);
+    }
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -193,9 +200,10 @@ TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
     EXPECT_EQ(importer.imported.size(), 2u);
     ASSERT_EQ(importer.failed.size(), 3u);
     for (const QvlImportEntry& e : importer.failed) EXPECT_EQ(e.cause, kQvlImportUnknownFormat);
-    // Nothing was resized: the imported files start ticked, the failed ones not.
+    // Nothing was resized: the imported files start ticked; so do the failed ones, none of
+    // which is a picture the program can read.
     EXPECT_EQ(importer.deleteImported, 1);
-    EXPECT_EQ(importer.deleteFailed, 0);
+    EXPECT_EQ(importer.deleteFailed, 1);
 
     // An activation while the report waits imports nothing again.
     EXPECT_EQ(importer.ScanImportFolder(true), 0);
@@ -232,10 +240,7 @@ TEST_F(Import, KeptFilesWaitForTheNextStart) {
         SCOPED_TRACE(c.bigWidth);
         Restart();
         cQvl_Import run{true};
-        fs::remove_all(PortfolioPath());
-        fs::remove_all(ImportPath());
-        MakeImportFolder();
-        KivGrund_SetMemoryBudgetForTests(1);
+        EmptyFoldersOfOneMegabyte();
         WritePng(ImportPath("a.png"), 40, 30, 10, 255);
         WritePng(ImportPath("big.png"), c.bigWidth, 100, 20, 255);
         WriteBytes(ImportPath("notes.txt"), {'x'});
@@ -244,12 +249,12 @@ TEST_F(Import, KeptFilesWaitForTheNextStart) {
         ASSERT_EQ(run.resizedList.size(), c.resized);
         ASSERT_EQ(run.failed.size(), 1u);
         EXPECT_EQ(run.deleteImported, c.tick);
-        EXPECT_EQ(run.deleteFailed, 0);
+        EXPECT_EQ(run.deleteFailed, 1);
         EXPECT_EQ(QvlImport_ReportLines(run.Counts()).back(), keptLine);
         const int32_t pictures = portfolio->CountPics();
         EXPECT_EQ(pictures, 2); // the two imported
 
-        run.deleteImported = 0;
+        run.deleteImported = run.deleteFailed = 0;
         run.ReportOk(nullptr);
         for (const char* f : {"a.png", "big.png", "notes.txt"})
             EXPECT_TRUE(fs::exists(ImportPath(f)));
@@ -273,6 +278,42 @@ TEST_F(Import, KeptFilesWaitForTheNextStart) {
         EXPECT_EQ(next.failed.size(), 1u);
         EXPECT_EQ(portfolio->CountPics(), pictures + 3);
         next.ReportCancel(nullptr);
+        KivGrund_SetMemoryBudgetForTests(0);
+    }
+}
+
+// The failed files start ticked for deletion only when none of them is a good file the
+// machine could not take: one refused for memory keeps the tick off for all.
+TEST_F(Import, TheFailedTickStartsOnOnlyForFilesThatCannotBeRead) {
+    const struct {
+        const char* name;
+        std::vector<std::string> files; // "big.png" does not fit a 1 MB budget
+        int32_t tick;
+    } cases[] = {
+        {"unknown format", {"notes.txt"}, 1},
+        {"damaged", {"cut.png"}, 1},
+        {"unknown and damaged", {"notes.txt", "cut.png"}, 1},
+        {"too large", {"big.png"}, 0},
+        {"unknown and too large", {"notes.txt", "big.png"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        cQvl_Import run{true};
+        EmptyFoldersOfOneMegabyte();
+        for (const std::string& f : c.files) {
+            if (f == "big.png")
+                WritePng(ImportPath(f), 400, 200, 20, 255);
+            else if (f == "cut.png")
+                WriteBytes(ImportPath(f), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0});
+            else
+                WriteBytes(ImportPath(f), {'x'});
+        }
+        StartUp();
+        EXPECT_EQ(run.failed.size(), c.files.size());
+        EXPECT_EQ(run.deleteFailed, c.tick);
+        run.ReportCancel(nullptr);
+        for (const std::string& f : c.files) EXPECT_TRUE(fs::exists(ImportPath(f)));
         KivGrund_SetMemoryBudgetForTests(0);
     }
 }

@@ -142,7 +142,8 @@ TEST_F(PicStore, AFullDiskDuringSelectKeepsThePictureCurrentAndSaysSo) {
     EXPECT_EQ(StateOf(pic), painted);
     EXPECT_EQ(FolderFiles(Folder()), onDisk);
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-    EXPECT_EQ(KivWindowInfo_LastTextForTests(), kQvlSaveFailedMessage);
+    EXPECT_EQ(std::string(KivWindowInfo_LastTextForTests()),
+              QvlSaveFailure_Message({"Store", false, KivFilFailure::kFull}));
     ASSERT_TRUE(portfolio->SelectPic(other));
     EXPECT_EQ(pic->topLayer->pixels, nullptr);
     EXPECT_EQ(StateOf(Reread().get()), painted);

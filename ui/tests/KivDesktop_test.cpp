@@ -29,8 +29,13 @@ void OtherJob(cKiv_Window* w, KivMouseZone* z, intptr_t v) {
 }
 
 int gQuitCallbacks = 0;
-void OnQuit() {
+int32_t OnQuit() {
     ++gQuitCallbacks;
+    return 1;
+}
+// Holds the first quit, as the application does when it could not save.
+int32_t HoldFirstQuit() {
+    return ++gQuitCallbacks > 1;
 }
 
 int gPresents = 0;
@@ -195,6 +200,35 @@ TEST_F(KivDesktopTest, TheQuitScriptConfirmsInTheFourthFrameAtTheApplicationsTim
     EXPECT_EQ(background->GetCloseOnQuit(), 0);
     Frames(1);
     EXPECT_FALSE(desk_->IsQuitting()) << "a terminate that did not end the process";
+}
+
+// A held quit leaves every window as it was and the desktop working, active or not; the
+// next quit runs the callback again.
+TEST_F(KivDesktopTest, AHeldQuitChangesNothingAndTheNextQuitAsksAgain) {
+    desk_->SetAnimationTime(0);
+    desk_->SetQuitCallback(HoldFirstQuit);
+    cKiv_Window* w = OpenSteady(0, 0, 0.5f, 0.5f);
+    w->SetCloseOnQuit(1);
+    Frames(2);
+    for (const int32_t active : {1, 0}) {
+        SCOPED_TRACE(active);
+        gQuitCallbacks = 0;
+        desk_->SetActive(active);
+        desk_->Quit();
+        EXPECT_EQ(gQuitCallbacks, 1);
+        EXPECT_FALSE(desk_->IsQuitting());
+        EXPECT_EQ(w->GetCloseOnQuit(), 1);
+        desk_->SetActive(1);
+        Frames(3);
+        EXPECT_FALSE(KivGrund_IsQuitConfirmed());
+        EXPECT_FALSE(w->IsHidden());
+        EXPECT_EQ(desk_->GetFrontMost(), w) << "no quit message opened";
+    }
+    desk_->Quit();
+    EXPECT_EQ(gQuitCallbacks, 2);
+    EXPECT_TRUE(desk_->IsQuitting());
+    Frames(4);
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
 }
 
 TEST_F(KivDesktopTest, QuitWithNoMarkedWindowConfirmsInTheNextFrame) {

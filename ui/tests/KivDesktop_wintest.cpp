@@ -90,8 +90,9 @@ cKiv_Window* Make(Window& win, int32_t kind, int32_t layer, float x, float y, fl
     return win.w;
 }
 
-void OnQuit() {
+int32_t OnQuit() {
     gQuitCallbackRan = true;
+    return 1;
 }
 
 void Launch() {

@@ -1,0 +1,217 @@
+// A save that fails on the roads the program really runs: the quit (held, with the question
+// of what to do), the deactivation and choosing another drawing. Each fault is made so that
+// it works for any user, root included: a file-size limit as a full disk, and a file put
+// where the portfolio folder or its data folder belongs.
+#include "app/WimblecrawApp.h"
+#include "app/tests/WimblecrawPortfolioScene.h"
+
+#include "host/testing/KivTestDiskFaults.h"
+#include "picture/QvlSaveFailure.h"
+#include "picture/tests/QvlPortfolioTestUtil.h"
+#include "platform/KivGrund.h"
+#include "ui/KivDialog.h"
+#include "ui/tests/KivTestDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every pixel of the layer opaque in a grey of `v`, so its map is large.
+void PaintAll(c_QvlLayer* layer, float v) {
+    layer->Pack(false);
+    float* p = KivHandle_Ptr<float>(layer->pixels);
+    for (int64_t i = 0; i < int64_t(layer->width) * layer->height; ++i)
+        p[4 * i] = p[4 * i + 1] = p[4 * i + 2] = v, p[4 * i + 3] = 1.0f;
+    layer->SetChanged(true);
+}
+
+struct Fault {
+    const char* name;
+    QvlSaveFailure expected; // the picture's name is filled in by the test
+    bool pictureKept;        // its files on disk stay as they were
+};
+
+class UnsavedWork : public WimblecrawPortfolio {
+protected:
+    KivTestFileSizeLimit limit;
+    std::string folder; // the portfolio folder
+    c_QvlPic* pic = nullptr;
+
+    void SetUp() override {
+        WimblecrawPortfolio::SetUp();
+        KivGrund_ResetForTests();
+        KivWindowInfo_ResetForTests();
+        KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+        portfolio->screenW = 64, portfolio->screenH = 48;
+        pic = portfolio->NewDefaultPic();
+        PaintAll(pic->GetTopLayer(), 0.25f);
+        ASSERT_TRUE(portfolio->SaveHeader(false)) << "the drawing as it is on disk";
+        folder = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+        PaintAll(pic->GetTopLayer(), 0.75f); // the session's work
+    }
+    void TearDown() override {
+        Lift();
+        wimblecraw::TakeQuitAnyway();
+        KivGrund_ResetForTests();
+        WimblecrawPortfolio::TearDown();
+    }
+    void Make(const Fault& f) {
+        if (f.expected.reason == KivFilFailure::kFull) {
+            limit.Set(2000); // "Pfo.Head" fits, a layer map does not
+        } else {
+            moved = f.expected.picture.empty() ? folder + "/Portfolio_Data" : folder;
+            fs::rename(moved, moved + ".kept");
+            KivTestHome::Put(moved, "in the way");
+        }
+    }
+    void Lift() {
+        limit.Lift();
+        if (moved.empty()) return;
+        fs::remove(moved);
+        fs::rename(moved + ".kept", moved);
+        moved.clear();
+    }
+    // The work is in memory as painted, loaded, and (when its own save failed) still marked
+    // as changed for the next save.
+    void ExpectWorkKept(const qvltest::PicState& painted, bool unsaved) {
+        EXPECT_EQ(portfolio->currentPic, pic);
+        EXPECT_NE(pic->GetTopLayer()->pixels, nullptr);
+        EXPECT_EQ(qvltest::StateOf(pic), painted);
+        EXPECT_EQ(pic->GetTopLayer()->pixelsChanged, unsaved ? 1 : 0);
+    }
+    // Where the portfolio's files are while a fault is in place.
+    std::string Where() const { return moved == folder ? folder + ".kept" : folder; }
+    std::string moved;
+};
+
+const Fault kFaults[] = {
+    {"a full disk", {"x", false, KivFilFailure::kFull}, true},
+    {"a file for the portfolio folder", {"x", true, KivFilFailure::kNotAFolder}, true},
+    {"a file for its data folder", {"", true, KivFilFailure::kNotAFolder}, false},
+};
+
+// The quit is held with the question open and nothing lost; "Try Again" once the fault is
+// gone quits with everything saved; "Quit Anyway" quits with the failure's status.
+TEST_F(UnsavedWork, AFailedSaveHoldsTheQuitAndAsks) {
+    float grey = 0.0f;
+    for (const Fault& f : kFaults) {
+        for (const bool tryAgain : {true, false}) {
+            SCOPED_TRACE(std::string(f.name) + (tryAgain ? ", try again" : ", quit anyway"));
+            KivGrund_ResetForTests();
+            PaintAll(pic->GetTopLayer(), grey += 0.0625f); // never what the disk holds
+            const auto onDisk = KivTest_SubfolderFiles(Where());
+            const qvltest::PicState painted = qvltest::StateOf(pic);
+            QvlSaveFailure expected = f.expected;
+            if (!expected.picture.empty()) expected.picture = pic->GetName();
+            Make(f);
+            gKiv_Desktop->Quit();
+            EXPECT_FALSE(gKiv_Desktop->IsQuitting());
+            EXPECT_FALSE(KivGrund_IsQuitConfirmed());
+            cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(portfolio->LastSaveFailure(), expected);
+            ExpectWorkKept(painted, f.pictureKept);
+            if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+            // A second quit while it asks asks with the same window.
+            gKiv_Desktop->Quit();
+            EXPECT_EQ(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), question);
+            EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << "told by the question only";
+            if (tryAgain) {
+                Lift();
+                wimblecraw::TryAgainAction(question, nullptr);
+                EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+                EXPECT_EQ(KivGrund_ExitStatus(), 0);
+                EXPECT_EQ(pic->GetTopLayer()->pixels, nullptr) << "saved, then unloaded";
+                EXPECT_TRUE(KivTest_SubfolderFiles(Where()) != onDisk);
+                pic->Load();
+            } else {
+                wimblecraw::QuitAnywayAction(question, nullptr);
+                EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+                EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
+                if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+                Lift();
+            }
+            // The next quit of the test starts from a desktop that is not quitting.
+            KivTest_DeleteDesktop();
+            KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+        }
+    }
+}
+
+// An inactive program cannot ask: it quits, and its status says that work was lost.
+TEST_F(UnsavedWork, AQuitWhileInactiveEndsWithTheFailuresStatus) {
+    const auto onDisk = KivTest_SubfolderFiles(Where());
+    Make(kFaults[0]);
+    gKiv_Desktop->SetActive(0);
+    gKiv_Desktop->Quit();
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
+    EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+}
+
+// Leaving the program's window: a failed save is told in one message box, however often the
+// window is left while the box is up, and the drawing stays loaded as painted.
+TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
+    wimblecraw::MarkLaunchFinishedForTests();
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.name);
+        KivWindowInfo_ResetForTests();
+        KivTest_DeleteDesktop();
+        KivTest_MakeDesktop();
+        const auto onDisk = KivTest_SubfolderFiles(Where());
+        const qvltest::PicState painted = qvltest::StateOf(pic);
+        Make(f);
+        for (int i = 0; i < 3; ++i) {
+            wimblecraw::OnActivation(0);
+            wimblecraw::OnActivation(1);
+        }
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        const std::string text = KivWindowInfo_LastTextForTests();
+        QvlSaveFailure expected = f.expected;
+        if (!expected.picture.empty()) expected.picture = pic->GetName();
+        EXPECT_EQ(text, QvlSaveFailure_Message(expected));
+        ExpectWorkKept(painted, f.pictureKept);
+        if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+        Lift();
+    }
+    const std::string text = KivWindowInfo_LastTextForTests();
+    EXPECT_NE(text.find("could not be saved"), std::string::npos);
+    EXPECT_NE(text.find("A file stands where its folder should be."), std::string::npos);
+}
+
+// Choosing another slot, one with a drawing and an empty one: the drawing left stays
+// current, whole, and the failure is told.
+TEST_F(UnsavedWork, AFailedSaveWhenSwitchingKeepsTheDrawingAndTellsIt) {
+    c_QvlPic* other = Picture(64, 48, true);
+    ASSERT_TRUE(portfolio->SelectPic(pic));
+    PaintAll(pic->GetTopLayer(), 0.5f);
+    WipSlots::ids[0] = pic->uniqueId;
+    WipSlots::ids[1] = other->uniqueId;
+    for (const int32_t slot : {1, 5}) {
+        SCOPED_TRACE(slot);
+        KivWindowInfo_ResetForTests();
+        KivTest_DeleteDesktop();
+        KivTest_MakeDesktop();
+        const auto onDisk = KivTest_SubfolderFiles(Where());
+        const qvltest::PicState painted = qvltest::StateOf(pic);
+        const int32_t pictures = portfolio->CountPics();
+        Make(kFaults[0]);
+        wimblecraw::SelectWipSlot(slot);
+        ExpectWorkKept(painted, true);
+        EXPECT_EQ(portfolio->CountPics(), pictures);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(std::string(KivWindowInfo_LastTextForTests()).find("The disk is full."),
+                  std::string::npos);
+        EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+        Lift();
+    }
+    wimblecraw::SelectWipSlot(1);
+    EXPECT_EQ(portfolio->currentPic, other);
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+// What a save of the portfolio could not write and why, and the plain words that tell the
+// user: the message box when leaving a drawing or the program's window, and the lines of
+// the question a quit asks.
+#pragma once
+
+#include "foundation/KivFil.h"
+
+#include <string>
+
+struct QvlSaveFailure {
+    std::string picture; // the drawing that was not saved (its name); empty when it was
+    bool header = false; // the portfolio's own file "Pfo.Head" was not written
+    KivFilFailure reason = KivFilFailure::kNone;
+    bool Any() const { return !picture.empty() || header; }
+    bool operator==(const QvlSaveFailure&) const = default;
+};
+
+// What was not saved and why, one line each, without mark-up (names are disarmed).
+std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure);
+// What to do about it, by the reason.
+const char* QvlSaveFailure_Advice(KivFilFailure reason);
+// The message box: a headline, the lines, that the changes are kept, and the advice.
+std::string QvlSaveFailure_Message(const QvlSaveFailure& failure);
