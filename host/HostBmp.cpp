@@ -235,7 +235,7 @@ bool BmpDecode(const uint8_t* data, size_t size, const FloatImage& out) {
         return false;
     if (!DecodePixels(d, data + bits, size - bits, d.height, false, out)) return false;
     if (const auto colour = FindColourTransform(ColoursOf(d)))
-        DrawIntoSrgb(*colour, out, out.height);
+        DrawIntoSrgb(*colour, out, out.height, true);
     return true;
 }
 

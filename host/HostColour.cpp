@@ -11,6 +11,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -22,8 +23,8 @@ namespace kivhost {
 class ColourTransform {
 public:
     virtual ~ColourTransform() = default;
-    // Converts n pixels of one row in place.
-    virtual void Run(float* rgba, int64_t n) const = 0;
+    // Converts n pixels of one row in place; levels: every sample is a whole 8-bit level.
+    virtual void Run(float* rgba, int64_t n, bool levels) const = 0;
 };
 
 namespace {
@@ -106,26 +107,33 @@ bool HasTables(cmsHPROFILE p) {
     return false;
 }
 
-// A curve sampled at steps + 1 points over 0..1, read back by linear interpolation.
+// A curve sampled at steps + 1 points over 0..1, read between them on the straight line
+// through the two (kept as offset and slope), and at the 256 levels of 8-bit samples exactly.
 class Table {
 public:
-    Table(const cmsToneCurve* curve, int steps) : steps_(steps), v_(size_t(steps) + 1) {
-        for (int i = 0; i <= steps; ++i)
-            v_[size_t(i)] = cmsEvalToneCurveFloat(curve, float(double(i) / steps));
+    Table(const cmsToneCurve* curve, int steps) : steps_(steps), lines_(size_t(steps)) {
+        const auto at = [&](double x) { return double(cmsEvalToneCurveFloat(curve, float(x))); };
+        for (int i = 0; i < steps; ++i) {
+            const double x0 = double(i) / steps, y0 = at(x0);
+            const double slope = (at(double(i + 1) / steps) - y0) * steps;
+            lines_[size_t(i)] = {float(y0 - slope * x0), float(slope)};
+        }
+        for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
     }
     float operator()(float x) const {
-        const float at = Clip(x) * float(steps_);
-        const int i = std::min(int(at), steps_ - 1);
-        return v_[size_t(i)] + (v_[size_t(i) + 1] - v_[size_t(i)]) * (at - float(i));
+        const float v = Clip(x);
+        const auto& line = lines_[size_t(std::min(int(v * float(steps_)), steps_ - 1))];
+        return line[0] + line[1] * v;
     }
+    float Level(float x) const { return levels_[size_t(Clip(x) * 255.0f + 0.5f)]; }
 
 private:
     int steps_;
-    std::vector<float> v_;
+    std::vector<std::array<float, 2>> lines_;
+    std::array<float, 256> levels_;
 };
 
-// 255 x 16 steps: 8-bit samples fall on entries.
-constexpr int kInputSteps = 255 * 16, kOutputSteps = 4096;
+constexpr int kInputSteps = 4096, kOutputSteps = 4096;
 
 bool ReadMatrix(cmsHPROFILE p, double m[9]) {
     const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
@@ -186,19 +194,28 @@ public:
         return t;
     }
 
-    void Run(float* p, int64_t n) const override {
-        for (int64_t i = 0; i < n; ++i, p += 4) {
-            if (model_ == ColourModel::Grey) {
-                p[0] = p[1] = p[2] = out_(in_[0](p[0]));
-                continue;
-            }
-            const float r = in_[0](p[0]), g = in_[1](p[1]), b = in_[2](p[2]);
-            for (int c = 0; c < 3; ++c)
-                p[c] = out_(m_[c * 3] * r + m_[c * 3 + 1] * g + m_[c * 3 + 2] * b);
+    void Run(float* p, int64_t n, bool levels) const override {
+        if (model_ == ColourModel::Grey) {
+            for (int64_t i = 0; i < n; ++i, p += 4)
+                p[0] = p[1] = p[2] = out_(levels ? in_[0].Level(p[0]) : in_[0](p[0]));
+        } else if (levels) {
+            Rgb<true>(p, n);
+        } else {
+            Rgb<false>(p, n);
         }
     }
 
 private:
+    template <bool levels> void Rgb(float* p, int64_t n) const {
+        for (int64_t i = 0; i < n; ++i, p += 4) {
+            float v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = levels ? in_[size_t(c)].Level(p[c]) : in_[size_t(c)](p[c]);
+            for (int c = 0; c < 3; ++c)
+                p[c] = out_(m_[c * 3] * v[0] + m_[c * 3 + 1] * v[1] + m_[c * 3 + 2] * v[2]);
+        }
+    }
+
     MatrixShaper(ColourModel model, const cmsToneCurve* encode)
         : model_(model), out_(encode, kOutputSteps) {}
     ColourModel model_;
@@ -222,7 +239,7 @@ public:
     }
     ~FloatTransform() override { cmsDeleteTransform(t_); }
 
-    void Run(float* p, int64_t n) const override {
+    void Run(float* p, int64_t n, bool) const override {
         constexpr int64_t kBlock = 256;
         float in[kBlock * 4], out[kBlock * 3];
         const int channels = model_ == ColourModel::Rgb ? 3 : model_ == ColourModel::Grey ? 1 : 4;
@@ -264,7 +281,7 @@ bool LeavesSrgbAlone(const ColourTransform& t, ColourModel model) {
                              {c == 0 ? x : 0.2f, c == 1 ? x : 0.5f, c == 2 ? x : 0.8f, 1.0f});
         }
     std::vector<float> out = probe;
-    t.Run(out.data(), int64_t(out.size() / 4));
+    t.Run(out.data(), int64_t(out.size() / 4), false);
     for (size_t i = 0; i < out.size(); i += 4)
         for (int c = 0; c < 3; ++c)
             if (std::fabs(out[i + c] - probe[i + c]) > 1.0f / 4096) return false;
@@ -329,14 +346,16 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
     return t;
 }
 
-void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows) {
+void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                  bool levels) {
     struct Job {
         const ColourTransform& t;
         const FloatImage& out;
-    } job{transform, out};
+        bool levels;
+    } job{transform, out, levels};
     const auto band = [](int64_t begin, int64_t end, void* context) {
         const Job& j = *static_cast<const Job*>(context);
-        for (int64_t y = begin; y < end; ++y) j.t.Run(j.out.Row(int32_t(y)), j.out.width);
+        for (int64_t y = begin; y < end; ++y) j.t.Run(j.out.Row(int32_t(y)), j.out.width, j.levels);
     };
     gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
 }

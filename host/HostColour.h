@@ -41,7 +41,9 @@ class ColourTransform;
 std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& source);
 
 // Converts rows [0, rows) of out in place, in row bands on the registered band runner.
-void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows);
+// levels: every sample is a whole 8-bit level (k / 255), which is read from exact tables.
+void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                  bool levels);
 
 // The sRGB profile written into exported JPEG and TIFF files: the same bytes every time.
 const std::vector<uint8_t>& SrgbProfileBytes();

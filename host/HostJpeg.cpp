@@ -145,7 +145,7 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     }
     jpeg_finish_decompress(&r.d);
     if (r.err.fullRows == 0) return false;
-    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height);
+    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height, true);
     return true;
 }
 

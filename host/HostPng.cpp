@@ -123,7 +123,7 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
             ConvertRow(r.rows[0], wide, out.width, out.Row(y));
         }
     }
-    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height);
+    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height, !wide);
     return true;
 }
 

@@ -547,7 +547,9 @@ bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
         const Placer place{out, l.orientation, sw, sh};
         if (!(Direct(l) ? ReadDirect(t.tif, l, place) : ReadThroughRgba(t.tif, l, place)))
             return false;
-        if (colour) DrawIntoSrgb(*colour, out, out.height);
+        // Integers of up to 8 bits (k / (2^b - 1)) are whole 8-bit levels too.
+        const bool levels = !Direct(l) || (l.format == SAMPLEFORMAT_UINT && l.bits <= 8);
+        if (colour) DrawIntoSrgb(*colour, out, out.height, levels);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
