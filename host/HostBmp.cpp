@@ -234,8 +234,9 @@ bool BmpDecode(const uint8_t* data, size_t size, const FloatImage& out) {
     if (!ParseBmp(data, size, &d, &bits) || d.width != out.width || d.height != out.height)
         return false;
     if (!DecodePixels(d, data + bits, size - bits, d.height, false, out)) return false;
+    // Bit fields (16-bit pixels always) may hold other than 8 bits a channel; the rest bytes.
     if (const auto colour = FindColourTransform(ColoursOf(d)))
-        DrawIntoSrgb(*colour, out, out.height, true);
+        DrawIntoSrgb(*colour, out, out.height, d.compression == kBiRgb && d.bpp != 16);
     return true;
 }
 

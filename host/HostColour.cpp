@@ -41,25 +41,18 @@ cmsContext Context() {
     return context;
 }
 
-struct Profile {
-    cmsHPROFILE h;
-    explicit Profile(cmsHPROFILE p) : h(p) {}
-    ~Profile() {
-        if (h) cmsCloseProfile(h);
+// A Little CMS object freed with the scope.
+template <typename T, auto Free> struct Owned {
+    T h;
+    explicit Owned(T object) : h(object) {}
+    ~Owned() {
+        if (h) Free(h);
     }
-    Profile(const Profile&) = delete;
-    Profile& operator=(const Profile&) = delete;
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
 };
-
-struct Curve {
-    cmsToneCurve* c;
-    explicit Curve(cmsToneCurve* curve) : c(curve) {}
-    ~Curve() {
-        if (c) cmsFreeToneCurve(c);
-    }
-    Curve(const Curve&) = delete;
-    Curve& operator=(const Curve&) = delete;
-};
+using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
+using Curve = Owned<cmsToneCurve*, cmsFreeToneCurve>;
 
 float Clip(float v) {
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN too becomes 0
@@ -75,9 +68,9 @@ cmsHPROFILE CalibratedProfile(const Calibrated& c, ColourModel model) {
         {c.red[0], c.red[1], 1.0}, {c.green[0], c.green[1], 1.0}, {c.blue[0], c.blue[1], 1.0}};
     const Curve r(cmsBuildGamma(Context(), c.exponent[0])),
         g(cmsBuildGamma(Context(), c.exponent[1])), b(cmsBuildGamma(Context(), c.exponent[2]));
-    if (!r.c || !g.c || !b.c) return nullptr;
-    if (model == ColourModel::Grey) return cmsCreateGrayProfileTHR(Context(), cmsD50_xyY(), r.c);
-    cmsToneCurve* curves[3] = {r.c, g.c, b.c};
+    if (!r.h || !g.h || !b.h) return nullptr;
+    if (model == ColourModel::Grey) return cmsCreateGrayProfileTHR(Context(), cmsD50_xyY(), r.h);
+    cmsToneCurve* curves[3] = {r.h, g.h, b.h};
     return cmsCreateRGBProfileTHR(Context(), &white, &primaries, curves);
 }
 
@@ -162,14 +155,12 @@ bool Invert(const double m[9], double out[9]) {
 // has none: its level is the luminance), clipping, and sRGB's encoding curve.
 class MatrixShaper final : public ColourTransform {
 public:
-    static std::unique_ptr<MatrixShaper> Make(cmsHPROFILE source, ColourModel model) {
-        const Profile srgb(cmsCreate_sRGBProfileTHR(Context()));
-        if (!srgb.h) return nullptr;
-        const auto* srgbCurve =
-            static_cast<const cmsToneCurve*>(cmsReadTag(srgb.h, cmsSigRedTRCTag));
+    static std::unique_ptr<MatrixShaper> Make(cmsHPROFILE source, cmsHPROFILE srgb,
+                                              ColourModel model) {
+        const auto* srgbCurve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
         const Curve encode(srgbCurve ? cmsReverseToneCurve(srgbCurve) : nullptr);
-        if (!encode.c) return nullptr;
-        std::unique_ptr<MatrixShaper> t(new MatrixShaper(model, encode.c));
+        if (!encode.h) return nullptr;
+        std::unique_ptr<MatrixShaper> t(new MatrixShaper(model, encode.h));
         if (model == ColourModel::Grey) {
             const auto* grey =
                 static_cast<const cmsToneCurve*>(cmsReadTag(source, cmsSigGrayTRCTag));
@@ -178,7 +169,7 @@ public:
             return t;
         }
         double from[9], toXyz[9], fromXyz[9];
-        if (!ReadMatrix(source, toXyz) || !ReadMatrix(srgb.h, from) || !Invert(from, fromXyz))
+        if (!ReadMatrix(source, toXyz) || !ReadMatrix(srgb, from) || !Invert(from, fromXyz))
             return nullptr;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
@@ -227,13 +218,12 @@ private:
 // Little CMS's own float transform, a block of pixels at a time.
 class FloatTransform final : public ColourTransform {
 public:
-    static std::unique_ptr<FloatTransform> Make(cmsHPROFILE source, ColourModel model) {
-        const Profile srgb(cmsCreate_sRGBProfileTHR(Context()));
-        if (!srgb.h) return nullptr;
+    static std::unique_ptr<FloatTransform> Make(cmsHPROFILE source, cmsHPROFILE srgb,
+                                                ColourModel model) {
         const cmsUInt32Number in = model == ColourModel::Rgb    ? TYPE_RGB_FLT
                                    : model == ColourModel::Grey ? TYPE_GRAY_FLT
                                                                 : TYPE_CMYK_FLT;
-        cmsHTRANSFORM t = cmsCreateTransformTHR(Context(), source, in, srgb.h, TYPE_RGB_FLT,
+        cmsHTRANSFORM t = cmsCreateTransformTHR(Context(), source, in, srgb, TYPE_RGB_FLT,
                                                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
         return t ? std::unique_ptr<FloatTransform>(new FloatTransform(t, model)) : nullptr;
     }
@@ -289,12 +279,12 @@ bool LeavesSrgbAlone(const ColourTransform& t, ColourModel model) {
 }
 
 std::shared_ptr<const ColourTransform> Make(const ColourSource& s) {
-    const Profile source(OpenSource(s));
-    if (!source.h || !Suits(source.h, s.model)) return nullptr;
+    const Profile source(OpenSource(s)), srgb(cmsCreate_sRGBProfileTHR(Context()));
+    if (!source.h || !srgb.h || !Suits(source.h, s.model)) return nullptr;
     std::unique_ptr<ColourTransform> t;
     if (s.model != ColourModel::Cmyk && cmsIsMatrixShaper(source.h) && !HasTables(source.h))
-        t = MatrixShaper::Make(source.h, s.model);
-    if (!t) t = FloatTransform::Make(source.h, s.model);
+        t = MatrixShaper::Make(source.h, srgb.h, s.model);
+    if (!t) t = FloatTransform::Make(source.h, srgb.h, s.model);
     if (!t || LeavesSrgbAlone(*t, s.model)) return nullptr;
     return std::shared_ptr<const ColourTransform>(std::move(t));
 }

@@ -525,6 +525,7 @@ std::shared_ptr<const ColourTransform> ColoursOf(TIFF* tif, Layout* l) {
     }
     std::shared_ptr<const ColourTransform> t = FindColourTransform(s);
     if (t && cmyk) l->colours = 4;
+    if (cmyk && !Direct(*l)) l->colours = 0, t = nullptr; // plain inks, as untagged
     return t;
 }
 

@@ -3,11 +3,12 @@
 // and chromaticities; profiles that cannot be used read as untagged; written files say sRGB.
 #include "host/HostColour.h"
 #include "host/HostImage.h"
+#include "host/tests/HostImageTestRead.h"
 #include "host/testing/HostColourFixtures.h"
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
+#include "host/testing/PngMemoryWriter.h"
 
-#include <png.h>
 #include <tiffio.h>
 
 #include <gtest/gtest.h>
@@ -23,20 +24,6 @@
 namespace {
 
 using Profile = KivFixtureProfile;
-
-struct Decoded {
-    bool ok = false;
-    int32_t w = 0, h = 0;
-    std::vector<float> px;
-};
-
-Decoded Read(const std::vector<uint8_t>& file) {
-    Decoded d;
-    if (!KivHost_ProbeImage(file.data(), file.size(), &d.w, &d.h)) return d;
-    d.px.assign(size_t(d.w) * d.h * 4, 0.0f);
-    d.ok = KivHost_DecodeImage(file.data(), file.size(), d.w, d.h, d.px.data());
-    return d;
-}
 
 constexpr int kW = 16, kH = 12;
 
@@ -58,20 +45,12 @@ using PngSetup = std::function<void(png_structp, png_infop)>;
 
 // An 8- or 16-bit grey or RGB PNG of the Level samples, chunks added by setup.
 std::vector<uint8_t> Png(int channels, int bits, const PngSetup& setup) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep d, png_size_t n) {
-            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            v->insert(v->end(), d, d + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, kW, kH, bits, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (setup) setup(png, info);
-    png_write_info(png, info);
+    PngMemoryWriter pw;
+    png_set_IHDR(pw.png, pw.info, kW, kH, bits,
+                 channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (setup) setup(pw.png, pw.info);
+    png_write_info(pw.png, pw.info);
     std::vector<uint8_t> row(size_t(kW) * channels * (bits / 8));
     for (int y = 0; y < kH; ++y) {
         for (int i = 0; i < kW * channels; ++i) {
@@ -83,11 +62,9 @@ std::vector<uint8_t> Png(int channels, int bits, const PngSetup& setup) {
                 row[size_t(i)] = uint8_t(std::lround(v * 255));
             }
         }
-        png_write_row(png, row.data());
+        png_write_row(pw.png, row.data());
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return pw.Finish();
 }
 
 PngSetup WithProfile(const std::vector<uint8_t>& icc) {
@@ -321,7 +298,7 @@ TEST(HostColour, CmykThroughItsProfile) {
 }
 
 // gAMA alone is a power curve on sRGB's primaries, cHRM with gAMA a calibrated RGB; an sRGB
-// chunk needs nothing.
+// chunk needs nothing, nor does a gamma of 1 / 2.2 on sRGB's primaries, how writers label sRGB.
 TEST(HostColour, PngGammaAndChromaticities) {
     const auto gamma = [](double g) {
         return [g](png_structp png, png_infop info) { png_set_gAMA(png, info, g); };
@@ -334,16 +311,22 @@ TEST(HostColour, PngGammaAndChromaticities) {
     };
     const Decoded plain = Read(Png(3, 8, nullptr));
     ASSERT_TRUE(plain.ok);
-    std::vector<double> power1, power22;
+    std::vector<double> power1, power2;
     for (double v : Values(plain, 3)) power1.push_back(Encode(v));
-    for (double v : Values(plain, 3)) power22.push_back(Encode(std::pow(v, 1 / 0.45455)));
+    for (double v : Values(plain, 3)) power2.push_back(Encode(v * v));
+    const auto srgbChromaticities = [](png_structp png, png_infop info) {
+        png_set_gAMA(png, info, 0.45455);
+        png_set_cHRM(png, info, 0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06);
+    };
     struct Case {
         const char* name;
         PngSetup setup;
         std::vector<double> want;
     } cases[] = {
         {"gamma 1.0", gamma(1.0), power1},
-        {"gamma 0.45455", gamma(0.45455), power22},
+        {"gamma 0.5", gamma(0.5), power2},
+        {"gamma 0.45455 is sRGB", gamma(0.45455), Values(plain, 3)},
+        {"gamma 0.45455 and sRGB's chromaticities", srgbChromaticities, Values(plain, 3)},
         {"chromaticities", chromaticities,
          KivFixture_CalibratedToSrgb(wideXy, 1.8, Values(plain, 3))},
         {"sRGB chunk", // libpng gives it a gamma of 0.45455 too
