@@ -128,6 +128,8 @@ void CreateSoundsAndButtons() {
 void CreateToolBox() {
     auto* box = new ToolBox;
     box->Init();
+    // The picture model ends strokes, frees tip tables and asks for pending input through it.
+    QvlToolBox_RegisterServices();
     box->complementSplitOff = gSettingsCopies.viewAndToolBox[2];
     box->complementSplitOn = gSettingsCopies.viewAndToolBox[3];
 }

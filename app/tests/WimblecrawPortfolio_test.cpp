@@ -214,4 +214,16 @@ TEST_F(WimblecrawPortfolio, TheExportName) {
     EXPECT_EQ(wimblecraw::ExportName(nullptr, 7), "");
 }
 
+TEST_F(WimblecrawPortfolio, AFreshStartExportsUnderTheDrawingsNameUntilTheSlotListIsOpened) {
+    portfolio->screenW = 32, portfolio->screenH = 24;
+    c_QvlPic* pic = portfolio->NewDefaultPic();
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(portfolio->GetCurrentPic(), pic);
+    EXPECT_EQ(wimblecraw::ExportName(pic, 7), "Noname (7)");
+    wimblecraw::WorkInProgressMenu currentDrawing(2);
+    EXPECT_EQ(wimblecraw::ExportName(pic, 7), "Noname (7)") << "only the list gives a slot";
+    wimblecraw::WorkInProgressMenu slots(1);
+    EXPECT_EQ(wimblecraw::ExportName(pic, 7), "Drawing 1 (7)");
+}
+
 } // namespace

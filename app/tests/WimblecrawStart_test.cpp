@@ -4,6 +4,8 @@
 
 #include "foundation/KivAppInfo.h"
 #include "paint/QvlToolBox.h"
+#include "picture/QvlSelectionOpPars.h"
+#include "picture/QvlServices.h"
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
 #include "platform/KivShellServices.h"
@@ -47,6 +49,9 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     EXPECT_EQ(wimblecraw::gLaunchTime[0], wimblecraw::gLaunchTime[1]);
     EXPECT_GT(wimblecraw::gLaunchTime[0], 0u);
     EXPECT_EQ(KivGrund_FrameCount(), 1u); // the frame after the launch
+    // The picture model reaches the launch's tool box (strokes ended before an undo step).
+    QvlSelectionOpPars pars{};
+    EXPECT_TRUE(QvlToolBox_InitSelectionOpBasePars(&pars));
 
     ASSERT_NE(gKiv_Desktop, nullptr);
     KivGrund_Terminate(); // the desktop begins its quit sequence

@@ -43,59 +43,66 @@ struct TiffSpec {
 
 // data: the stored rows (samples in host order, smaller ones packed), plane after plane for
 // separate planes. Tiles are cut from it (whole bytes per pixel only).
-std::vector<uint8_t> MakeTiff(const TiffSpec& s, const std::vector<uint8_t>& data) {
+// The file libtiff writes with write(t).
+template <typename F> std::vector<uint8_t> TiffFile(F write) {
     const std::string path = testing::TempDir() + "fixture-" + std::to_string(getpid()) + ".tif";
     TIFF* t = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(t, nullptr);
     if (!t) return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, s.w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, s.h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, s.bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, s.samples);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, s.palette ? PHOTOMETRIC_PALETTE : s.photometric);
-    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, s.format);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, s.planar);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, s.compression);
-    if (s.orientation) TIFFSetField(t, TIFFTAG_ORIENTATION, s.orientation);
-    if (s.extra >= 0) {
-        const uint16_t kind = uint16_t(s.extra);
-        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
-    }
-    std::vector<uint16_t> map(s.palette ? size_t(1) << s.bits : 0);
-    for (size_t i = 0; i < map.size(); ++i) map[i] = uint16_t(i * 257);
-    if (s.palette) TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
-    const int planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
-    const size_t pixelBits = size_t(s.bits) * (planes == 1 ? s.samples : 1);
-    const size_t rowBytes = (s.w * pixelBits + 7) / 8;
-    if (s.tile) {
-        TIFFSetField(t, TIFFTAG_TILEWIDTH, s.tile);
-        TIFFSetField(t, TIFFTAG_TILELENGTH, s.tile);
-        const size_t px = pixelBits / 8;
-        std::vector<uint8_t> tile(size_t(s.tile) * s.tile * px, 0);
-        for (int p = 0; p < planes; ++p)
-            for (uint32_t y0 = 0; y0 < s.h; y0 += s.tile)
-                for (uint32_t x0 = 0; x0 < s.w; x0 += s.tile) {
-                    std::fill(tile.begin(), tile.end(), 0);
-                    for (uint32_t y = y0; y < std::min(s.h, y0 + s.tile); ++y)
-                        for (uint32_t x = x0; x < std::min(s.w, x0 + s.tile); ++x)
-                            std::memcpy(&tile[((y - y0) * s.tile + (x - x0)) * px],
-                                        &data[(p * s.h + y) * rowBytes + x * px], px);
-                    EXPECT_GE(TIFFWriteTile(t, tile.data(), x0, y0, 0, uint16_t(p)), 0);
-                }
-    } else {
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, s.strip ? s.strip : TIFFDefaultStripSize(t, 0));
-        for (int p = 0; p < planes; ++p)
-            for (uint32_t y = 0; y < s.h; ++y) {
-                std::vector<uint8_t> row(&data[(p * s.h + y) * rowBytes],
-                                         &data[(p * s.h + y) * rowBytes] + rowBytes);
-                EXPECT_GE(TIFFWriteScanline(t, row.data(), y, uint16_t(p)), 0);
-            }
-    }
+    write(t);
     TIFFClose(t);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     std::remove(path.c_str());
     return file;
+}
+
+std::vector<uint8_t> MakeTiff(const TiffSpec& s, const std::vector<uint8_t>& data) {
+    return TiffFile([&](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, s.w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, s.h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, s.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, s.samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, s.palette ? PHOTOMETRIC_PALETTE : s.photometric);
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, s.format);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, s.planar);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, s.compression);
+        if (s.orientation) TIFFSetField(t, TIFFTAG_ORIENTATION, s.orientation);
+        if (s.extra >= 0) {
+            const uint16_t kind = uint16_t(s.extra);
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &kind);
+        }
+        std::vector<uint16_t> map(s.palette ? size_t(1) << s.bits : 0);
+        for (size_t i = 0; i < map.size(); ++i) map[i] = uint16_t(i * 257);
+        if (s.palette) TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        const int planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
+        const size_t pixelBits = size_t(s.bits) * (planes == 1 ? s.samples : 1);
+        const size_t rowBytes = (s.w * pixelBits + 7) / 8;
+        if (s.tile) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, s.tile);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, s.tile);
+            const size_t px = pixelBits / 8;
+            std::vector<uint8_t> tile(size_t(s.tile) * s.tile * px, 0);
+            for (int p = 0; p < planes; ++p)
+                for (uint32_t y0 = 0; y0 < s.h; y0 += s.tile)
+                    for (uint32_t x0 = 0; x0 < s.w; x0 += s.tile) {
+                        std::fill(tile.begin(), tile.end(), 0);
+                        for (uint32_t y = y0; y < std::min(s.h, y0 + s.tile); ++y)
+                            for (uint32_t x = x0; x < std::min(s.w, x0 + s.tile); ++x)
+                                std::memcpy(&tile[((y - y0) * s.tile + (x - x0)) * px],
+                                            &data[(p * s.h + y) * rowBytes + x * px], px);
+                        EXPECT_GE(TIFFWriteTile(t, tile.data(), x0, y0, 0, uint16_t(p)), 0);
+                    }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, s.strip ? s.strip : TIFFDefaultStripSize(t, 0));
+            for (int p = 0; p < planes; ++p)
+                for (uint32_t y = 0; y < s.h; ++y) {
+                    std::vector<uint8_t> row(&data[(p * s.h + y) * rowBytes],
+                                             &data[(p * s.h + y) * rowBytes] + rowBytes);
+                    EXPECT_GE(TIFFWriteScanline(t, row.data(), y, uint16_t(p)), 0);
+                }
+        }
+    });
 }
 
 // The file's strips as (offset, length) pairs.
@@ -113,6 +120,40 @@ std::vector<std::pair<uint64_t, uint64_t>> Strips(const std::vector<uint8_t>& fi
     if (t) TIFFClose(t);
     std::remove(path.c_str());
     return strips;
+}
+
+// The one strip of a file, as stored.
+std::vector<uint8_t> OnlyStrip(const std::vector<uint8_t>& file) {
+    const auto strips = Strips(file);
+    EXPECT_EQ(strips.size(), 1u);
+    if (strips.size() != 1) return {};
+    return {file.begin() + long(strips[0].first),
+            file.begin() + long(strips[0].first + strips[0].second)};
+}
+
+// A directory entry of a little-endian TIFF as stored: tag, type, count, value or offset.
+using Entry = std::array<uint8_t, 12>;
+
+uint16_t EntryTag(const Entry& e) {
+    return uint16_t(e[0] | e[1] << 8);
+}
+
+void SetEntryShort(Entry& e, size_t at, uint16_t v) {
+    e[at] = uint8_t(v), e[at + 1] = uint8_t(v >> 8);
+}
+
+// The first directory of a little-endian TIFF with each entry passed through edit, then put
+// back in tag order.
+template <typename F> void EditEntries(std::vector<uint8_t>& tiff, F edit) {
+    ASSERT_EQ(tiff[0], 'I');
+    const uint32_t ifd = uint32_t(tiff[4]) | tiff[5] << 8 | tiff[6] << 16 | tiff[7] << 24;
+    const uint16_t n = uint16_t(tiff[ifd] | tiff[ifd + 1] << 8);
+    std::vector<Entry> entries(n);
+    for (uint16_t i = 0; i < n; ++i) std::memcpy(entries[i].data(), &tiff[ifd + 2 + i * 12], 12);
+    for (Entry& e : entries) edit(e);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return EntryTag(a) < EntryTag(b); });
+    for (uint16_t i = 0; i < n; ++i) std::memcpy(&tiff[ifd + 2 + i * 12], entries[i].data(), 12);
 }
 
 // A picture as letters, rows split by '|': "abc|def" is 3 x 2, 'a' being grey 10, 'b' 20...
@@ -263,7 +304,7 @@ TEST(HostImageRead, TiffSampleFormatsAndDepths) {
          {0, 1, 2147483648 / m32, 1 / m32}},
         {"24-bit float", SAMPLEFORMAT_IEEEFP, 24, std::vector<uint8_t>(12, 0x3F), {}},
         {"complex integers", SAMPLEFORMAT_COMPLEXINT, 16, std::vector<uint8_t>(8, 1), {}},
-        {"untyped", SAMPLEFORMAT_VOID, 8, {1, 2, 3, 4}, {}},
+        {"untyped", SAMPLEFORMAT_VOID, 8, {1, 2, 51, 255}, {1 / 255.0, 2 / 255.0, 51 / 255.0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,6 +559,24 @@ std::vector<uint8_t> TiffOfEntries(std::vector<IfdEntry> entries,
     return f;
 }
 
+// The header of a TIFF of one strip holding the whole picture.
+struct OneStrip {
+    uint32_t w, h, samples, bits, photometric, compression;
+};
+
+std::vector<uint8_t> OneStripTiff(const OneStrip& s, const std::vector<uint8_t>& data) {
+    return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, s.w},
+                          {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, s.h},
+                          {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, s.bits},
+                          {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, s.compression},
+                          {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, s.photometric},
+                          {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
+                          {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, s.samples},
+                          {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, s.h},
+                          {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(data.size())}},
+                         data);
+}
+
 // The peak resident memory, reset to the present first (false when the system cannot).
 bool ResetPeak() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -542,16 +601,8 @@ double StatusMB(const std::string& key) {
 TEST(HostImageRead, TiffImpossibleHeadersAreRefusedAtOnce) {
     const auto file = [](uint32_t w, uint32_t h, uint32_t samples, uint32_t bits,
                          uint32_t photometric, uint32_t compression, size_t dataBytes) {
-        return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, w},
-                              {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, h},
-                              {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, bits},
-                              {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, compression},
-                              {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, photometric},
-                              {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
-                              {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, samples},
-                              {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, h},
-                              {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(dataBytes)}},
-                             std::vector<uint8_t>(dataBytes, 0x55));
+        return OneStripTiff({w, h, samples, bits, photometric, compression},
+                            std::vector<uint8_t>(dataBytes, 0x55));
     };
     const struct {
         const char* what;
@@ -613,31 +664,17 @@ TEST(HostImageRead, TilesUnderStripTagsReadAsTheirStrippedTwin) {
             s.tile = 16;
             std::vector<uint8_t> tiled = MakeTiff(s, data);
             ASSERT_TRUE(Read(tiled).ok);
-            ASSERT_EQ(tiled[0], 'I');
-            // Rename the tile tags and keep the entries in tag order.
-            const uint32_t ifd =
-                uint32_t(tiled[4]) | tiled[5] << 8 | tiled[6] << 16 | tiled[7] << 24;
-            const uint16_t n = uint16_t(tiled[ifd] | tiled[ifd + 1] << 8);
-            std::vector<std::array<uint8_t, 12>> entries(n);
-            for (uint16_t i = 0; i < n; ++i)
-                std::memcpy(entries[i].data(), &tiled[ifd + 2 + i * 12], 12);
-            const auto tag = [](const std::array<uint8_t, 12>& e) {
-                return uint16_t(e[0] | e[1] << 8);
-            };
+            // Rename the tile tags.
             int renamed = 0;
-            for (auto& e : entries) {
-                const uint16_t t = tag(e);
+            EditEntries(tiled, [&](Entry& e) {
+                const uint16_t t = EntryTag(e);
                 const uint16_t to = t == TIFFTAG_TILEOFFSETS      ? TIFFTAG_STRIPOFFSETS
                                     : t == TIFFTAG_TILEBYTECOUNTS ? TIFFTAG_STRIPBYTECOUNTS
                                                                   : t;
                 renamed += to != t;
-                e[0] = uint8_t(to), e[1] = uint8_t(to >> 8);
-            }
+                SetEntryShort(e, 0, to);
+            });
             ASSERT_EQ(renamed, 2);
-            std::sort(entries.begin(), entries.end(),
-                      [&](const auto& a, const auto& b) { return tag(a) < tag(b); });
-            for (uint16_t i = 0; i < n; ++i)
-                std::memcpy(&tiled[ifd + 2 + i * 12], entries[i].data(), 12);
             const Decoded d = Read(tiled);
             ASSERT_TRUE(d.ok);
             ASSERT_EQ(d.w, stripped.w);
@@ -670,4 +707,203 @@ TEST(HostImageRead, OneBitPages) {
                     ASSERT_EQ(p[3], 1.0f);
                 }
         }
+}
+
+// Untyped samples, as an old DataType tag of 0 declares them, read as unsigned integers: the
+// same pixels as the file that says so, on the direct and palette paths, strips and tiles.
+TEST(HostImageRead, TiffOldDataTypeZeroReadsAsUnsigned) {
+    const uint32_t w = 20, h = 19;
+    struct Kind {
+        const char* what;
+        uint16_t samples, photometric;
+        uint32_t tile;
+        bool palette;
+    };
+    const Kind kinds[] = {
+        {"grey strips", 1, PHOTOMETRIC_MINISBLACK, 0, false},
+        {"rgb tiles", 3, PHOTOMETRIC_RGB, 16, false},
+        {"palette tiles", 1, PHOTOMETRIC_MINISBLACK, 16, true},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint8_t> data(w * h * k.samples);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 37 % 256);
+        TiffSpec s;
+        s.w = w, s.h = h, s.samples = k.samples, s.photometric = k.photometric, s.tile = k.tile;
+        s.palette = k.palette;
+        const Decoded unsignedTwin = Read(MakeTiff(s, data));
+        ASSERT_TRUE(unsignedTwin.ok);
+        s.format = SAMPLEFORMAT_VOID;
+        std::vector<uint8_t> file = MakeTiff(s, data);
+        int retagged = 0;
+        EditEntries(file, [&](Entry& e) {
+            if (EntryTag(e) != TIFFTAG_SAMPLEFORMAT) return;
+            SetEntryShort(e, 0, TIFFTAG_DATATYPE);
+            std::fill(e.begin() + 4, e.end(), 0); // one value, 0
+            e[4] = 1;
+            ++retagged;
+        });
+        ASSERT_EQ(retagged, 1);
+        const Decoded d = Read(file);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.px, unsignedTwin.px);
+    }
+}
+
+namespace {
+
+// A YCbCr TIFF in one strip whose chroma is subsampled hs x vs: each block of hs x vs luma
+// samples (row by row) is followed by its Cb and Cr, blocks row by row, partial ones at the
+// right and bottom included.
+struct YCbCr {
+    uint32_t w, h;
+    uint16_t hs, vs;
+    uint32_t BlocksAcross() const { return (w + hs - 1) / hs; }
+    uint32_t BlocksDown() const { return (h + vs - 1) / vs; }
+    size_t BlockBytes() const { return size_t(hs) * vs + 2; }
+    // The luma of any place, padding of a partial block included; the chroma of a block.
+    uint8_t Luma(uint32_t x, uint32_t y) const { return uint8_t(20 + 13 * x + 29 * y); }
+    uint8_t Cb(uint32_t bx, uint32_t by) const { return uint8_t(128 + 37 * bx - 29 * by); }
+    uint8_t Cr(uint32_t bx, uint32_t by) const { return uint8_t(128 - 23 * bx + 31 * by); }
+    std::vector<uint8_t> Data() const {
+        std::vector<uint8_t> d;
+        for (uint32_t by = 0; by < BlocksDown(); ++by)
+            for (uint32_t bx = 0; bx < BlocksAcross(); ++bx) {
+                for (uint32_t y = 0; y < vs; ++y)
+                    for (uint32_t x = 0; x < hs; ++x) d.push_back(Luma(bx * hs + x, by * vs + y));
+                d.push_back(Cb(bx, by));
+                d.push_back(Cr(bx, by));
+            }
+        return d;
+    }
+    // The RGB of a pixel by the default coefficients (0.299, 0.587, 0.114) and full-range
+    // reference black and white, as 0..255.
+    std::array<double, 3> Rgb(uint32_t x, uint32_t y) const {
+        const double yy = Luma(x, y), cb = Cb(x / hs, y / vs) - 128.0;
+        const double cr = Cr(x / hs, y / vs) - 128.0;
+        const double rgb[3] = {yy + 1.402 * cr, yy - 0.344136 * cb - 0.714136 * cr,
+                               yy + 1.772 * cb};
+        return {std::clamp(rgb[0], 0.0, 255.0), std::clamp(rgb[1], 0.0, 255.0),
+                std::clamp(rgb[2], 0.0, 255.0)};
+    }
+    std::vector<uint8_t> File(uint16_t compression) const {
+        const std::vector<uint8_t> data = Data();
+        return TiffFile([&](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+            TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, hs, vs);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+            EXPECT_GE(TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(data.data()),
+                                            tmsize_t(data.size())),
+                      0);
+        });
+    }
+};
+
+} // namespace
+
+// Subsampled YCbCr (4:2:2 and 4:2:0, odd sizes) reads in full: the file is sized by its
+// blocks, and each pixel takes its own luma and its block's chroma.
+TEST(HostImageRead, SubsampledYCbCrTiffs) {
+    for (uint16_t vs : {1, 2})
+        for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+            SCOPED_TRACE(testing::Message() << "2 x " << vs << " compression " << compression);
+            const YCbCr f{33, 21, 2, vs};
+            const std::vector<uint8_t> file = f.File(compression);
+            if (compression == COMPRESSION_NONE) { // sized by blocks, not by full samples
+                ASSERT_EQ(OnlyStrip(file).size(),
+                          f.BlocksAcross() * f.BlocksDown() * f.BlockBytes());
+                ASSERT_LT(file.size(), f.w * f.h * 3);
+            }
+            const Decoded d = Read(file);
+            ASSERT_TRUE(d.ok);
+            ASSERT_EQ(d.w, int(f.w));
+            ASSERT_EQ(d.h, int(f.h));
+            for (uint32_t y = 0; y < f.h; ++y)
+                for (uint32_t x = 0; x < f.w; ++x) {
+                    const std::array<double, 3> want = f.Rgb(x, y);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(d.At(int(x), int(y))[c] * 255.0, want[size_t(c)], 1.0)
+                            << x << "," << y << " channel " << c;
+                    EXPECT_EQ(d.At(int(x), int(y))[3], 1.0f);
+                }
+        }
+}
+
+// A compressed strip that declares more pixels than its bytes can decode to is refused from
+// the header, without a large allocation; the same bytes under their true size read.
+TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
+    struct Case {
+        const char* what;
+        uint16_t compression, bits, photometric;
+        uint32_t w, h;       // the true size
+        uint32_t lieSamples; // samples of the lie: 65535 x 900 pixels
+    } cases[] = {
+        {"deflate, 16 samples", COMPRESSION_ADOBE_DEFLATE, 8, PHOTOMETRIC_MINISBLACK, 64, 16, 16},
+        {"deflate, 4 samples", COMPRESSION_ADOBE_DEFLATE, 8, PHOTOMETRIC_MINISBLACK, 64, 16, 4},
+        {"LZW", COMPRESSION_LZW, 8, PHOTOMETRIC_MINISBLACK, 64, 16, 4},
+        {"PackBits", COMPRESSION_PACKBITS, 8, PHOTOMETRIC_MINISBLACK, 64, 16, 1},
+        {"Group 4", COMPRESSION_CCITTFAX4, 1, PHOTOMETRIC_MINISWHITE, 64, 16, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffSpec s;
+        s.w = c.w, s.h = c.h, s.bits = c.bits, s.photometric = c.photometric;
+        s.compression = c.compression, s.strip = c.h;
+        const std::vector<uint8_t> strip =
+            OnlyStrip(MakeTiff(s, std::vector<uint8_t>((c.w * c.bits + 7) / 8 * c.h, 0)));
+        ASSERT_FALSE(strip.empty());
+        const auto file = [&](uint32_t w, uint32_t h, uint32_t samples) {
+            return OneStripTiff({w, h, samples, c.bits, c.photometric, c.compression}, strip);
+        };
+        const std::vector<uint8_t> lie = file(65535, 900, c.lieSamples);
+        EXPECT_LT(lie.size(), 400u);
+        const bool peak = ResetPeak();
+        const double before = StatusMB("VmRSS:");
+        int32_t w = 0, h = 0;
+        EXPECT_FALSE(KivHost_ProbeImage(lie.data(), lie.size(), &w, &h));
+        if (peak) {
+            EXPECT_LT(StatusMB("VmHWM:") - before, 1.0);
+        }
+        const Decoded honest = Read(file(c.w, c.h, 1));
+        ASSERT_TRUE(honest.ok);
+        EXPECT_EQ(honest.At(int(c.w) - 1, int(c.h) - 1)[0], c.bits == 1 ? 1.0f : 0.0f);
+    }
+}
+
+// The bounds are the schemes' real maxima: a picture of one value, as compressible as a
+// picture gets, reads under every compression libtiff writes. The bytes codes get 256 KB
+// (in floats, to keep the pixels few), JPEG and PixarLog bytes, the fax codes (whose bound
+// counts rows) one-bit rows.
+TEST(HostImageRead, TheMostCompressibleTiffsRead) {
+    struct Case {
+        uint16_t compression, bits;
+    } cases[] = {
+        {COMPRESSION_LZW, 32},      {COMPRESSION_PACKBITS, 32}, {COMPRESSION_ADOBE_DEFLATE, 32},
+        {COMPRESSION_DEFLATE, 32},  {COMPRESSION_LZMA, 32},     {COMPRESSION_ZSTD, 32},
+        {COMPRESSION_PIXARLOG, 8},  {COMPRESSION_JPEG, 8},      {COMPRESSION_CCITTRLE, 1},
+        {COMPRESSION_CCITTFAX3, 1}, {COMPRESSION_CCITTFAX4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compression);
+        const bool oneBit = c.bits == 1;
+        TiffSpec s;
+        s.w = 256, s.h = 256, s.bits = c.bits, s.strip = s.h;
+        s.format = c.bits == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT;
+        s.photometric = oneBit ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+        s.compression = c.compression;
+        const std::vector<uint8_t> file =
+            MakeTiff(s, std::vector<uint8_t>((s.w * c.bits + 7) / 8 * s.h, 0));
+        const Decoded d = Read(file);
+        ASSERT_TRUE(d.ok) << file.size() << " bytes";
+        const float want = oneBit ? 1.0f : 0.0f;
+        size_t wrong = 0;
+        for (size_t i = 0; i < d.px.size(); ++i) wrong += d.px[i] != (i % 4 == 3 ? 1.0f : want);
+        EXPECT_EQ(wrong, 0u);
+    }
 }
