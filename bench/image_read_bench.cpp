@@ -136,12 +136,17 @@ void BM_ReadJpegWithProfile(benchmark::State& state) {
     }();
     QvlPool_SetThreads(0);
     bool ok = made;
+    // Each side reads its file twice and times the second read: whichever read comes first
+    // after the other's would otherwise pay for fresh pages of the float buffer.
     const auto reader = [&](const char* name) {
         return [&ok, name] {
-            KivImage im;
-            KivImage_Init(&im);
-            const double t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
-            KivHandle_Free(&im.pixels);
+            double t = 0;
+            for (int pass = 0; pass < 2; ++pass) {
+                KivImage im;
+                KivImage_Init(&im);
+                t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
+                KivHandle_Free(&im.pixels);
+            }
             return t;
         };
     };
