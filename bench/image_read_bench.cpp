@@ -1,9 +1,12 @@
 // KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
 // read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
+// A photo tagged with a colour profile against the same file untagged.
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
 #include "host/HostText.h"
 #include "host/testing/HostCodecFixtures.h"
+#include "host/testing/HostColourFixtures.h"
+#include "picture/QvlPool.h"
 
 #include "bench/KivBenchMemory.h"
 #include "bench/KivBenchRatio.h"
@@ -106,7 +109,53 @@ void BM_ReadTiffG4(benchmark::State& state) {
     if (!ok) state.SkipWithError("read failed or ImageMagick's convert is missing");
 }
 
+// A 4000 x 3000 JPEG with an Adobe RGB-like profile, drawn into sRGB on every thread, against
+// the same file without the profile ("ratio_vs_untagged", aim at most 1.15).
+void BM_ReadJpegWithProfile(benchmark::State& state) {
+    MakeFixtures();
+    constexpr int w = 4000, h = 3000;
+    static const bool made = [] {
+        std::vector<uint8_t> rgb(size_t(w) * h * 3);
+        uint32_t seed = 1;
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t px = i / 3;
+            rgb[i] = uint8_t((px % w * 255 / w + px / w * 255 / h * (i % 3)) / 2 + (seed >> 28));
+        }
+        const std::vector<uint8_t> adobe = KivFixture_Profile(KivFixtureProfile::AdobeRgbLike);
+        bool ok = true;
+        for (const auto& [name, profile] :
+             {std::pair{"tagged.jpg", adobe}, std::pair{"untagged.jpg", std::vector<uint8_t>{}}}) {
+            const std::vector<uint8_t> f = KivFixture_JpegWithProfile(rgb, w, h, profile);
+            ok = std::ofstream(KivHost_CurrentFolder() + "/" + name, std::ios::binary)
+                     .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()))
+                     .good() &&
+                 ok;
+        }
+        return ok;
+    }();
+    QvlPool_SetThreads(0);
+    bool ok = made;
+    // Each side reads its file twice and times the second read: whichever read comes first
+    // after the other's would otherwise pay for fresh pages of the float buffer.
+    const auto reader = [&](const char* name) {
+        return [&ok, name] {
+            double t = 0;
+            for (int pass = 0; pass < 2; ++pass) {
+                KivImage im;
+                KivImage_Init(&im);
+                t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
+                KivHandle_Free(&im.pixels);
+            }
+            return t;
+        };
+    };
+    KivBench_RunRatio(state, reader("tagged.jpg"), reader("untagged.jpg"), 1, "tagged", "untagged");
+    if (!ok) state.SkipWithError("read failed");
+}
+
 BENCHMARK(BM_ReadPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTiffG4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadJpegWithProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

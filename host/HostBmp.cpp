@@ -1,8 +1,10 @@
 // BMP and ICO, our own small codec (no Debian library reads both well).
 // BMP: core, OS/2 2.x and info headers up to V5, 1/4/8-bit palettes, 16/24/32-bit, BI_RGB and
 // BITFIELDS, bottom-up and top-down; RLE and embedded JPEG/PNG are refused. Written as
-// 24-bit BI_RGB, or 32-bit BITFIELDS with an alpha mask (V4 header).
+// 24-bit BI_RGB, or 32-bit BITFIELDS with an alpha mask (V4 header). Colours are drawn into
+// sRGB through a V5 header's embedded profile, or the calibrated RGB of a V4 or V5 header.
 // ICO and CUR: the first directory entry, an embedded PNG or a DIB with its AND mask.
+#include "host/HostColour.h"
 #include "host/HostImageCodecs.h"
 
 #include "host/KivBytes.h"
@@ -16,6 +18,8 @@ namespace kivhost {
 namespace {
 
 constexpr uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
+// Colour space kinds of V4 and V5 headers.
+constexpr uint32_t kLcsCalibratedRgb = 0, kLcsEmbedded = 0x4D424544; // 'MBED'
 
 struct Dib {
     int32_t width = 0, height = 0; // height as stored (ICO: twice the image's)
@@ -25,9 +29,50 @@ struct Dib {
     uint32_t mask[4] = {}; // R, G, B, A; A 0 when none
     const uint8_t* palette = nullptr;
     uint32_t paletteCount = 0;
-    int paletteEntry = 4; // bytes per palette entry (3 in core headers)
-    size_t headerEnd = 0; // offset of what follows header, masks and palette
+    int paletteEntry = 4;                 // bytes per palette entry (3 in core headers)
+    size_t headerEnd = 0;                 // offset of what follows header, masks and palette
+    const uint8_t* calibration = nullptr; // end points and gammas of a calibrated header
+    const uint8_t* profile = nullptr;     // an embedded profile
+    uint32_t profileSize = 0;
 };
+
+// A V4 or V5 header's colour space: calibrated RGB, or (V5) a profile inside the file.
+void ParseColourSpace(const uint8_t* p, size_t n, uint32_t hs, Dib* d) {
+    if (hs < 108) return;
+    const uint32_t kind = KivBytes_GetLE32(p + 56);
+    if (kind == kLcsCalibratedRgb) d->calibration = p + 60;
+    if (kind != kLcsEmbedded || hs < 124) return;
+    const uint64_t at = KivBytes_GetLE32(p + 112), size = KivBytes_GetLE32(p + 116);
+    if (at < hs || at > n || size > n - at) return;
+    d->profile = p + at;
+    d->profileSize = uint32_t(size);
+}
+
+// Calibrated RGB: each primary's XYZ end point in 2.30 fixed point, then a 16.16 gamma per
+// channel (the decoding exponent).
+ColourSource ColoursOf(const Dib& d) {
+    ColourSource s;
+    if (d.profile) {
+        s.icc.assign(d.profile, d.profile + d.profileSize);
+        return s;
+    }
+    if (!d.calibration) return s;
+    double xyz[9], white[3] = {0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        xyz[i] = int32_t(KivBytes_GetLE32(d.calibration + 4 * i)) / double(1 << 30);
+        white[i % 3] += xyz[i];
+    }
+    const auto chroma = [](const double* v, double out[2]) {
+        const double sum = v[0] + v[1] + v[2];
+        out[0] = sum > 0 ? v[0] / sum : 0, out[1] = sum > 0 ? v[1] / sum : 0;
+    };
+    Calibrated& c = s.primaries;
+    chroma(white, c.white), chroma(xyz, c.red), chroma(xyz + 3, c.green), chroma(xyz + 6, c.blue);
+    for (int i = 0; i < 3; ++i)
+        c.exponent[i] = KivBytes_GetLE32(d.calibration + 36 + 4 * i) / 65536.0;
+    s.calibrated = true; // all zeros, as many writers leave it, is refused as unusable
+    return s;
+}
 
 bool ParseDib(const uint8_t* p, size_t n, Dib* d) {
     if (n < 12) return false;
@@ -49,6 +94,7 @@ bool ParseDib(const uint8_t* p, size_t n, Dib* d) {
         d->bpp = KivBytes_GetLE16(p + 14);
         if (hs >= 20) d->compression = KivBytes_GetLE32(p + 16);
         if (hs >= 36) d->paletteCount = KivBytes_GetLE32(p + 32);
+        ParseColourSpace(p, n, hs, d);
     }
     size_t off = hs;
     if (d->compression == kBiBitfields || d->compression == kBiAlphaBitfields) {
@@ -187,7 +233,11 @@ bool BmpDecode(const uint8_t* data, size_t size, const FloatImage& out) {
     size_t bits;
     if (!ParseBmp(data, size, &d, &bits) || d.width != out.width || d.height != out.height)
         return false;
-    return DecodePixels(d, data + bits, size - bits, d.height, false, out);
+    if (!DecodePixels(d, data + bits, size - bits, d.height, false, out)) return false;
+    // Bit fields (16-bit pixels always) may hold other than 8 bits a channel; the rest bytes.
+    if (const auto colour = FindColourTransform(ColoursOf(d)))
+        DrawIntoSrgb(*colour, out, out.height, d.compression == kBiRgb && d.bpp != 16);
+    return true;
 }
 
 bool IcoProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {

@@ -1,7 +1,9 @@
 // The system image services on Linux: reading the first image of a JPEG, PNG, TIFF, GIF,
 // BMP, ICO or CUR file into straight (not premultiplied), sRGB-encoded float RGBA, and writing
-// 8-bit pixels as JPEG, PNG, TIFF or BMP. Embedded colour profiles and gamma chunks are not
-// applied: values come back as stored, which is sRGB for nearly every file.
+// 8-bit pixels as JPEG, PNG, TIFF or BMP. Colours are drawn into sRGB: an embedded ICC profile
+// (PNG, JPEG, TIFF, BMP), a PNG's chromaticities and gamma or a BMP's calibrated RGB are
+// converted; an untagged file, or one whose profile cannot be used, reads as stored. Written
+// files say sRGB (a PNG's sRGB chunk, the sRGB profile in JPEG and TIFF).
 #pragma once
 
 #include <cstddef>
@@ -44,3 +46,13 @@ bool KivHost_WriteImageRows(const std::string& utf8Path, int32_t type, int32_t w
                             bool withAlpha, float quality);
 // Whether that order is bottom to top (BMP) rather than top to bottom.
 bool KivHost_ImageRowsFromBottom(int32_t type);
+
+// Where the decoders' colour conversion runs: fn over [0, count) items (rows of itemSize
+// pixels) in bands, each band once, every band done before the call returns. The picture
+// layer registers its worker pool; without a runner every band runs on the calling thread.
+// Results never depend on how the rows are cut.
+using KivHostBandFn = void (*)(int64_t begin, int64_t end, void* context);
+using KivHostBandRunner = void (*)(int64_t count, int64_t itemSize, KivHostBandFn fn,
+                                   void* context);
+// Null goes back to the calling thread.
+void KivHost_SetImageBandRunner(KivHostBandRunner runner);

@@ -2,6 +2,9 @@
 // libjpeg-turbo's warnings sort into three: harmless ones (bytes between segments, a missing
 // end marker) are ignored; data running out leaves the rows decoded so far, which is a read
 // when at least one row was complete; corrupt entropy data is a failure, as are errors.
+// Colours are drawn into sRGB through an ICC profile carried in APP2 segments; CMYK and YCCK
+// files without a usable one get the plain inverted-ink conversion.
+#include "host/HostColour.h"
 #include "host/HostImageCodecs.h"
 
 #include <cstddef>
@@ -12,6 +15,8 @@
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace kivhost {
@@ -66,6 +71,7 @@ struct Reader {
     std::vector<uint8_t> row;
     const uint8_t* data;
     size_t size;
+    std::shared_ptr<const ColourTransform> colour; // null: the colours stay as stored
     Reader(const uint8_t* bytes, size_t n) : data(bytes), size(n) {
         d.err = jpeg_std_error(&err.mgr);
         err.mgr.error_exit = OnError;
@@ -80,6 +86,7 @@ struct Reader {
 bool ReadHeader(Reader& r, int32_t* w, int32_t* h) {
     if (setjmp(r.err.jump)) return false;
     jpeg_mem_src(&r.d, r.data, (unsigned long)r.size); // an empty source is an error too
+    jpeg_save_markers(&r.d, JPEG_APP0 + 2, 0xFFFF);    // where the ICC profile travels
     if (jpeg_read_header(&r.d, TRUE) != JPEG_HEADER_OK) return false;
     if (r.d.image_width == 0 || r.d.image_height == 0) return false;
     r.err.inImage = true;
@@ -88,9 +95,25 @@ bool ReadHeader(Reader& r, int32_t* w, int32_t* h) {
     return true;
 }
 
+// The profile, joined across its segments; a damaged sequence is no profile.
+ColourSource ColoursOf(j_decompress_ptr d, bool cmyk) {
+    ColourSource s;
+    s.model = cmyk                                   ? ColourModel::Cmyk
+              : d->jpeg_color_space == JCS_GRAYSCALE ? ColourModel::Grey
+                                                     : ColourModel::Rgb;
+    JOCTET* bytes = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(d, &bytes, &length)) return s;
+    const std::unique_ptr<JOCTET, void (*)(void*)> owned(bytes, std::free);
+    s.icc.assign(bytes, bytes + length);
+    return s;
+}
+
 bool ReadPixels(Reader& r, const FloatImage& out) {
     if (setjmp(r.err.jump)) return false;
     const bool cmyk = r.d.jpeg_color_space == JCS_CMYK || r.d.jpeg_color_space == JCS_YCCK;
+    r.colour = FindColourTransform(ColoursOf(&r.d, cmyk));
+    const bool inks = cmyk && r.colour; // kept for the profile
     r.d.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&r.d);
     const int channels = r.d.output_components;
@@ -105,6 +128,10 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
         float* o = out.Row(y);
         const uint8_t* s = r.row.data();
         for (int32_t x = 0; x < out.width; ++x, s += channels, o += 4) {
+            if (inks) {
+                for (int c = 0; c < 4; ++c) o[c] = s[c] * kByteScale;
+                continue;
+            }
             if (cmyk) { // Adobe files store inverted CMYK: R = C' K' / 255, no ink 1.0
                 const int k = s[3];
                 for (int c = 0; c < 3; ++c) o[c] = float(s[c] * k) / 65025.0f;
@@ -117,7 +144,9 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
         }
     }
     jpeg_finish_decompress(&r.d);
-    return r.err.fullRows != 0;
+    if (r.err.fullRows == 0) return false;
+    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height, true);
+    return true;
 }
 
 struct Writer {
@@ -143,6 +172,8 @@ bool WriteJpeg(Writer& wr, FILE* f, const ArgbImage& in, int quality) {
     jpeg_set_defaults(&wr.c);
     jpeg_set_quality(&wr.c, quality, TRUE);
     jpeg_start_compress(&wr.c, TRUE);
+    const std::vector<uint8_t>& srgb = SrgbProfileBytes();
+    jpeg_write_icc_profile(&wr.c, srgb.data(), unsigned(srgb.size()));
     wr.row.resize(size_t(in.width) * 3);
     for (int32_t y = 0; y < in.height; ++y) {
         const uint8_t* s = in.Row(y);

@@ -1,8 +1,12 @@
 // PNG through libpng: 1- to 16-bit samples of every colour type, 16-bit kept as floats.
+// Colours are drawn into sRGB: an sRGB chunk needs nothing, else an ICC profile, else
+// chromaticities with a gamma, else a gamma alone (on sRGB's primaries).
+#include "host/HostColour.h"
 #include "host/HostImageCodecs.h"
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -36,6 +40,7 @@ struct Reader {
     Source src{};
     std::vector<uint8_t> pixels; // one row, or every row of an interlaced image
     std::vector<png_bytep> rows;
+    std::shared_ptr<const ColourTransform> colour; // null: the colours stay as stored
 
     Reader(const uint8_t* data, size_t size) : src{data, size, 0} {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -65,6 +70,38 @@ void ConvertRow(const uint8_t* src, bool wide, int32_t w, float* out) {
     }
 }
 
+// What the header's colour chunks say; libpng has checked them and dropped bad ones.
+ColourSource ColoursOf(png_structp png, png_infop info) {
+    ColourSource s;
+    s.model =
+        png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR ? ColourModel::Rgb : ColourModel::Grey;
+    if (png_get_valid(png, info, PNG_INFO_sRGB)) return s;
+    png_charp name = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    int compression = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length) {
+        s.icc.assign(profile, profile + length);
+        return s;
+    }
+    double gamma = 0;
+    if (!png_get_gAMA(png, info, &gamma) || !(gamma > 0)) return s;
+    const Calibrated srgb = SrgbPrimariesWithExponent(1.0 / gamma);
+    Calibrated c = srgb;
+    if (s.model == ColourModel::Rgb)
+        png_get_cHRM(png, info, &c.white[0], &c.white[1], &c.red[0], &c.red[1], &c.green[0],
+                     &c.green[1], &c.blue[0], &c.blue[1]);
+    // Writers label sRGB with a gamma of 1 / 2.2 (the importer takes 2.2 as sRGB too), often
+    // with sRGB's chromaticities: such a file is sRGB.
+    bool srgbPrimaries = true;
+    for (int i = 0; i < 8; ++i)
+        srgbPrimaries = srgbPrimaries && std::fabs((&c.white[0])[i] - (&srgb.white[0])[i]) < 0.002;
+    if (srgbPrimaries && srgb.exponent[0] >= 2.196 && srgb.exponent[0] <= 2.204) return s;
+    s.calibrated = true;
+    s.primaries = c;
+    return s;
+}
+
 // After the header: RGBA at 8 or 16 bits (big-endian words), straight alpha.
 bool ReadPixels(Reader& r, const FloatImage& out) {
     if (setjmp(png_jmpbuf(r.png))) return false;
@@ -75,6 +112,7 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     const bool hasAlpha =
         (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
     if (!hasAlpha) png_set_add_alpha(r.png, 0xFFFF, PNG_FILLER_AFTER);
+    r.colour = FindColourTransform(ColoursOf(r.png, r.info));
     const int passes = png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
     const bool wide = depth == 16;
@@ -93,6 +131,7 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
             ConvertRow(r.rows[0], wide, out.width, out.Row(y));
         }
     }
+    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height, !wide);
     return true;
 }
 

@@ -4,7 +4,10 @@
 // their values. Palette, YCbCr, CMYK and LogLuv pictures go through libtiff's 8-bit RGBA
 // reader, whose premultiplied result is turned back to straight colours; other sample formats
 // are refused. The Orientation tag is applied on both paths, and a damaged strip or tile
-// fails the read. Written as 8-bit RGB or RGBA (unassociated alpha), LZW.
+// fails the read. Colours are drawn into sRGB through the ICC profile tag; CMYK pictures with
+// a usable profile are read sample by sample for it. Written as 8-bit RGB or RGBA
+// (unassociated alpha), LZW, with the sRGB profile.
+#include "host/HostColour.h"
 #include "host/HostImageCodecs.h"
 
 #include <tiffio.h>
@@ -320,7 +323,7 @@ struct Placer {
 
 struct Layout {
     uint16_t bits, samples, photometric, planar, format, orientation;
-    int colours; // 3 RGB, 1 grey, 0 for what only libtiff's RGBA reader reads
+    int colours; // 3 RGB, 1 grey, 4 CMYK for a profile, 0 for libtiff's RGBA reader
     int alpha;   // index of the alpha sample, or -1
     bool assoc;  // the alpha is associated (colours premultiplied)
 };
@@ -545,6 +548,11 @@ bool ReadDirect(TIFF* tif, const Layout& l, const Placer& place) {
         ptrdiff_t step = 4;
         float* o = place.RowStart(y, &step);
         for (uint32_t x = 0; x < place.sw; ++x, o += step) {
+            if (colours == 4) { // inks as the profile's conversion takes them, 1.0 no ink
+                for (int c = 0; c < 4; ++c) o[c] = 1.0f - get(x, c);
+                Finish(o, false, floats);
+                continue;
+            }
             for (int c = 0; c < 3; ++c) {
                 const float v = get(x, colours == 3 ? c : 0);
                 o[c] = invert ? 1.0f - v : v;
@@ -587,6 +595,38 @@ bool ReadThroughRgba(TIFF* tif, const Layout& l, const Placer& place) {
     return true;
 }
 
+// The profile tag, for the colours the picture is read into.
+std::shared_ptr<const ColourTransform> ColoursOf(TIFF* tif, Layout* l) {
+    uint32_t length = 0;
+    const uint8_t* bytes = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &bytes) || !bytes || !length)
+        return nullptr;
+    ColourSource s;
+    s.icc.assign(bytes, bytes + length);
+    uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+    const bool cmyk = l->photometric == PHOTOMETRIC_SEPARATED && inks == INKSET_CMYK &&
+                      l->samples == 4 && DirectSamples(*l);
+    switch (l->photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        s.model = ColourModel::Grey;
+        break;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_YCBCR:
+        s.model = ColourModel::Rgb;
+        break;
+    default:
+        if (!cmyk) return nullptr;
+        s.model = ColourModel::Cmyk;
+    }
+    std::shared_ptr<const ColourTransform> t = FindColourTransform(s);
+    if (t && cmyk) l->colours = 4;
+    if (cmyk && !Direct(*l)) l->colours = 0, t = nullptr; // plain inks, as untagged
+    return t;
+}
+
 } // namespace
 
 bool TiffProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {
@@ -602,14 +642,21 @@ bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
         Layout l{};
         if (!t.tif || !ImageSize(t.tif, &w, &h) || w != out.width || h != out.height) return false;
         if (!StoredSize(t.tif, &sw, &sh) || !ReadLayout(t.tif, &l)) return false;
+        const std::shared_ptr<const ColourTransform> colour = ColoursOf(t.tif, &l);
         const Placer place{out, l.orientation, sw, sh};
-        return Direct(l) ? ReadDirect(t.tif, l, place) : ReadThroughRgba(t.tif, l, place);
+        if (!(Direct(l) ? ReadDirect(t.tif, l, place) : ReadThroughRgba(t.tif, l, place)))
+            return false;
+        // Integers of up to 8 bits (k / (2^b - 1)) are whole 8-bit levels too.
+        const bool levels = !Direct(l) || (l.format == SAMPLEFORMAT_UINT && l.bits <= 8);
+        if (colour) DrawIntoSrgb(*colour, out, out.height, levels);
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
 bool TiffEncode(std::vector<uint8_t>* file, const ArgbImage& in) {
+    const std::vector<uint8_t>& srgb = SrgbProfileBytes();
     file->clear();
     Sink sink{file, 0};
     TIFFOpenOptions* opts = Options();
@@ -632,6 +679,7 @@ bool TiffEncode(std::vector<uint8_t>* file, const ArgbImage& in) {
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(srgb.size()), srgb.data());
     bool ok = true;
     try {
         std::vector<uint8_t> line(size_t(in.width) * samples);

@@ -1,5 +1,7 @@
 #include "picture/QvlPool.h"
 
+#include "host/HostImage.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -100,6 +102,15 @@ Pool& ThePool() {
     static Pool pool;
     return pool;
 }
+
+// The image reader's colour conversion runs its row bands here too, from the start: every
+// program that holds the picture layer holds this file.
+void RunHostBands(int64_t count, int64_t itemSize, KivHostBandFn fn, void* context) {
+    QvlPool_ForEachBand(count, itemSize,
+                        [&](int64_t begin, int64_t end) { fn(begin, end, context); });
+}
+
+const bool gServesHost = (KivHost_SetImageBandRunner(RunHostBands), true);
 
 } // namespace
 

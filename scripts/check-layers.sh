@@ -12,7 +12,7 @@ git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' '*.c' |
     BEGIN {
       n = split("host foundation platform ui picture paint studio app", tower, " ")
       for (i = 1; i <= n; i++) rank[tower[i]] = i
-      wrapped = "^(SDL[^>]*|GL/.*|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|turbojpeg\\.h|tiff.*\\.h|gif_lib\\.h|zlib\\.h|X11/.*|sys/stat\\.h|sys/statvfs\\.h|sys/mman\\.h|dirent\\.h|fcntl\\.h|ftw\\.h)$"
+      wrapped = "^(SDL[^>]*|GL/.*|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|turbojpeg\\.h|tiff.*\\.h|gif_lib\\.h|lcms2.*\\.h|zlib\\.h|X11/.*|sys/stat\\.h|sys/statvfs\\.h|sys/mman\\.h|dirent\\.h|fcntl\\.h|ftw\\.h)$"
     }
     function layer(path) {
       split(path, parts, "/")

@@ -1,5 +1,7 @@
 #include "host/testing/HostCodecFixtures.h"
 
+#include "host/testing/PngMemoryWriter.h"
+
 #include <gif_lib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -11,19 +13,10 @@
 
 // A 16-bit RGBA PNG straight through libpng.
 std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep d, png_size_t n) {
-            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            v->insert(v->end(), d, d + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    PngMemoryWriter pw;
+    png_set_IHDR(pw.png, pw.info, w, h, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    png_write_info(pw.png, pw.info);
     std::vector<uint8_t> row(size_t(w) * 8);
     for (int y = 0; y < h; ++y) {
         for (int i = 0; i < w * 4; ++i) {
@@ -31,11 +24,9 @@ std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>&
             row[size_t(i) * 2] = uint8_t(s >> 8);
             row[size_t(i) * 2 + 1] = uint8_t(s);
         }
-        png_write_row(png, row.data());
+        png_write_row(pw.png, row.data());
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return pw.Finish();
 }
 
 // A 4 x 3 GIF through giflib: palette red, green, blue, white; index 3 transparent.

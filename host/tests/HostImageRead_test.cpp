@@ -2,6 +2,7 @@
 // orientations, tiles and damage; JPEG warnings and CMYK; OS/2 bitmaps and cursors. Fixtures
 // are made here with libtiff and libjpeg-turbo, or byte by byte.
 #include "host/HostImage.h"
+#include "host/tests/HostImageTestRead.h"
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
 
@@ -20,21 +21,6 @@
 #include <vector>
 
 namespace {
-
-struct Decoded {
-    bool ok = false;
-    int32_t w = 0, h = 0;
-    std::vector<float> px;
-    const float* At(int x, int y) const { return &px[(size_t(y) * w + x) * 4]; }
-};
-
-Decoded Read(const std::vector<uint8_t>& file) {
-    Decoded d;
-    if (!KivHost_ProbeImage(file.data(), file.size(), &d.w, &d.h)) return d;
-    d.px.assign(size_t(d.w) * d.h * 4, 0.0f);
-    d.ok = KivHost_DecodeImage(file.data(), file.size(), d.w, d.h, d.px.data());
-    return d;
-}
 
 template <typename T> std::vector<uint8_t> Bytes(std::initializer_list<T> values) {
     std::vector<uint8_t> b(values.size() * sizeof(T));

@@ -101,13 +101,13 @@ struct Expected {
 };
 // Per picture, per variant above: what the whole-composite exporter wrote.
 constexpr Expected kLayered[] = {
-    {3006, 0x0a2be0af9edf1034ull}, {2194, 0x9b60d20f3ec7cc13ull}, {1080, 0xdffbcd4e9c85bda5ull},
-    {726, 0xdfa730c49d50bd02ull},  {3382, 0xa960c1160933a6ebull}, {2886, 0xac778a1824a27c70ull},
+    {3006, 0x0a2be0af9edf1034ull}, {2194, 0x9b60d20f3ec7cc13ull}, {1618, 0xa3b0e80972aeb771ull},
+    {1264, 0x56321d1568829b16ull}, {3914, 0x93662109f16650d8ull}, {3418, 0x3994c1ba0795dbb3ull},
     {3526, 0xf27b7b3b0e8ae4eeull}, {2630, 0x557cad627bc10e8aull},
 };
 constexpr Expected kTall[] = {
-    {1011, 0x0ae07cd4b7d44365ull},  {718, 0xf07559230034a583ull},  {1698, 0x408527523901dafaull},
-    {1370, 0x618e6d07ee5f96a6ull},  {2798, 0x3f43634b17d1d042ull}, {1882, 0xc8d3354e2ff25ecdull},
+    {1011, 0x0ae07cd4b7d44365ull},  {718, 0xf07559230034a583ull},  {2236, 0xe22bd76c50ea6646ull},
+    {1908, 0xfd9b4e5d820f454aull},  {3330, 0xeeb88c95e6f6f148ull}, {2414, 0x25ceafef645a96c2ull},
     {12054, 0x5837f6f64ed63d54ull}, {9474, 0xbd9dd27be2a625c8ull},
 };
 

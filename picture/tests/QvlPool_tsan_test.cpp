@@ -1,5 +1,7 @@
 // The worker pool, and every banded kernel, merge and filter run with one thread and with
 // several: the values must be identical to the bit.
+#include "foundation/KivImage.h"
+#include "host/testing/HostColourFixtures.h"
 #include "picture/FxBlur.h"
 #include "picture/FxRow.h"
 #include "picture/QvlFilterObject.h"
@@ -335,3 +337,30 @@ TEST_F(Pool, ConvertTo8BitGivesThePlainLoopsWords) {
 }
 
 } // namespace
+
+// The image reader draws a tagged photo into sRGB in row bands on this pool: the same bits
+// for any thread count, and other bits than the untagged file's.
+TEST_F(Pool, ImageColourConversionGivesTheSameBits) {
+    std::vector<uint8_t> rgb(kN * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 % 251);
+    const std::vector<uint8_t> profile = KivFixture_Profile(KivFixtureProfile::WideGamut);
+    const auto read = [&](const std::vector<uint8_t>& icc) {
+        const std::vector<uint8_t> file = KivFixture_JpegWithProfile(rgb, kW, kH, icc);
+        KivImage image;
+        KivImage_Init(&image);
+        std::vector<float> px;
+        if (KivImage_ReadBytes(&image, file.data(), file.size()))
+            px.assign(KivHandle_Ptr<float>(image.pixels),
+                      KivHandle_Ptr<float>(image.pixels) + kN * 4);
+        KivHandle_Free(&image.pixels);
+        return px;
+    };
+    QvlPool_SetThreads(1);
+    const std::vector<float> one = read(profile);
+    ASSERT_EQ(one.size(), kN * 4);
+    EXPECT_NE(one, read({}));
+    for (int threads : kThreadCounts) {
+        QvlPool_SetThreads(threads);
+        EXPECT_EQ(read(profile), one) << threads;
+    }
+}

@@ -1,0 +1,424 @@
+// Conversions into sRGB through Little CMS. Matrix-and-curve descriptions (nearly every RGB
+// and grey profile, and every calibrated header) run from tables of the profile's own curves,
+// evaluated by Little CMS, and the 3 x 3 matrix it would apply: its float transform gives the
+// same values at a fraction of the cost. Other profiles (look-up tables, CMYK) run through a
+// float transform of Little CMS itself.
+#include "host/HostColour.h"
+
+#include "host/HostImage.h"
+#include "host/KivBytes.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
+
+namespace kivhost {
+
+class ColourTransform {
+public:
+    virtual ~ColourTransform() = default;
+    // Converts n pixels of one row in place; levels: every sample is a whole 8-bit level.
+    virtual void Run(float* rgba, int64_t n, bool levels) const = 0;
+};
+
+namespace {
+
+void Quiet(cmsContext, cmsUInt32Number, const char*) {}
+
+// One context for every profile and transform; errors are not printed.
+cmsContext Context() {
+    static const cmsContext context = [] {
+        cmsContext c = cmsCreateContext(nullptr, nullptr);
+        if (c) cmsSetLogErrorHandlerTHR(c, Quiet);
+        return c;
+    }();
+    return context;
+}
+
+// A Little CMS object freed with the scope.
+template <typename T, auto Free> struct Owned {
+    T h;
+    explicit Owned(T object) : h(object) {}
+    ~Owned() {
+        if (h) Free(h);
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+};
+using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
+using Curve = Owned<cmsToneCurve*, cmsFreeToneCurve>;
+
+float Clip(float v) {
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN too becomes 0
+}
+
+cmsHPROFILE CalibratedProfile(const Calibrated& c, ColourModel model) {
+    for (const double* xy : {c.white, c.red, c.green, c.blue})
+        if (!(xy[0] >= 0 && xy[0] <= 1 && xy[1] > 1e-6 && xy[1] <= 1)) return nullptr;
+    for (double e : c.exponent)
+        if (!(e > 0.01 && e < 20)) return nullptr;
+    const cmsCIExyY white{c.white[0], c.white[1], 1.0};
+    const cmsCIExyYTRIPLE primaries{
+        {c.red[0], c.red[1], 1.0}, {c.green[0], c.green[1], 1.0}, {c.blue[0], c.blue[1], 1.0}};
+    const Curve r(cmsBuildGamma(Context(), c.exponent[0])),
+        g(cmsBuildGamma(Context(), c.exponent[1])), b(cmsBuildGamma(Context(), c.exponent[2]));
+    if (!r.h || !g.h || !b.h) return nullptr;
+    if (model == ColourModel::Grey) return cmsCreateGrayProfileTHR(Context(), cmsD50_xyY(), r.h);
+    cmsToneCurve* curves[3] = {r.h, g.h, b.h};
+    return cmsCreateRGBProfileTHR(Context(), &white, &primaries, curves);
+}
+
+cmsHPROFILE OpenSource(const ColourSource& s) {
+    if (!s.icc.empty())
+        return s.icc.size() > UINT32_MAX ? nullptr
+                                         : cmsOpenProfileFromMemTHR(Context(), s.icc.data(),
+                                                                    cmsUInt32Number(s.icc.size()));
+    return s.calibrated ? CalibratedProfile(s.primaries, s.model) : nullptr;
+}
+
+// A profile that converts device colours of the model into the connection space.
+bool Suits(cmsHPROFILE p, ColourModel m) {
+    const cmsColorSpaceSignature want = m == ColourModel::Rgb    ? cmsSigRgbData
+                                        : m == ColourModel::Grey ? cmsSigGrayData
+                                                                 : cmsSigCmykData;
+    const cmsProfileClassSignature kind = cmsGetDeviceClass(p);
+    const cmsColorSpaceSignature pcs = cmsGetPCS(p);
+    return cmsGetColorSpace(p) == want && kind != cmsSigLinkClass && kind != cmsSigAbstractClass &&
+           kind != cmsSigNamedColorClass && (pcs == cmsSigXYZData || pcs == cmsSigLabData);
+}
+
+// Little CMS reads a profile through its look-up tables whenever it has one.
+bool HasTables(cmsHPROFILE p) {
+    for (cmsTagSignature t : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigDToB0Tag, cmsSigDToB1Tag})
+        if (cmsIsTag(p, t)) return true;
+    return false;
+}
+
+// A curve sampled at steps + 1 points over 0..1, read between them on the straight line
+// through the two (kept as offset and slope), and at the 256 levels of 8-bit samples exactly.
+class Table {
+public:
+    Table(const cmsToneCurve* curve, int steps) : steps_(steps), lines_(size_t(steps)) {
+        const auto at = [&](double x) { return double(cmsEvalToneCurveFloat(curve, float(x))); };
+        for (int i = 0; i < steps; ++i) {
+            const double x0 = double(i) / steps, y0 = at(x0);
+            const double slope = (at(double(i + 1) / steps) - y0) * steps;
+            lines_[size_t(i)] = {float(y0 - slope * x0), float(slope)};
+        }
+        for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
+    }
+    float operator()(float x) const {
+        const float v = Clip(x);
+        const auto& line = lines_[size_t(std::min(int(v * float(steps_)), steps_ - 1))];
+        return line[0] + line[1] * v;
+    }
+    float Level(float x) const { return levels_[size_t(Clip(x) * 255.0f + 0.5f)]; }
+
+private:
+    int steps_;
+    std::vector<std::array<float, 2>> lines_;
+    std::array<float, 256> levels_;
+};
+
+constexpr int kInputSteps = 4096, kOutputSteps = 4096;
+
+bool ReadMatrix(cmsHPROFILE p, double m[9]) {
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                     cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, tags[c]));
+        if (!xyz) return false;
+        m[c] = xyz->X, m[3 + c] = xyz->Y, m[6 + c] = xyz->Z;
+    }
+    return true;
+}
+
+bool Invert(const double m[9], double out[9]) {
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (!(std::fabs(det) > 1e-9)) return false;
+    out[0] = (m[4] * m[8] - m[5] * m[7]) / det, out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) / det, out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) / det, out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) / det, out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+    return true;
+}
+
+// Curves to linear light, the matrix from the source's primaries to sRGB's (a grey source
+// has none: its level is the luminance), clipping, and sRGB's encoding curve.
+class MatrixShaper final : public ColourTransform {
+public:
+    static std::unique_ptr<MatrixShaper> Make(cmsHPROFILE source, cmsHPROFILE srgb,
+                                              ColourModel model) {
+        const auto* srgbCurve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
+        const Curve encode(srgbCurve ? cmsReverseToneCurve(srgbCurve) : nullptr);
+        if (!encode.h) return nullptr;
+        std::unique_ptr<MatrixShaper> t(new MatrixShaper(model, encode.h));
+        if (model == ColourModel::Grey) {
+            const auto* grey =
+                static_cast<const cmsToneCurve*>(cmsReadTag(source, cmsSigGrayTRCTag));
+            if (!grey) return nullptr;
+            t->in_.emplace_back(grey, kInputSteps);
+            return t;
+        }
+        double from[9], toXyz[9], fromXyz[9];
+        if (!ReadMatrix(source, toXyz) || !ReadMatrix(srgb, from) || !Invert(from, fromXyz))
+            return nullptr;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                double s = 0;
+                for (int k = 0; k < 3; ++k) s += fromXyz[r * 3 + k] * toXyz[k * 3 + c];
+                t->m_[r * 3 + c] = float(s);
+            }
+        for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
+            const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, tag));
+            if (!curve) return nullptr;
+            t->in_.emplace_back(curve, kInputSteps);
+        }
+        return t;
+    }
+
+    void Run(float* p, int64_t n, bool levels) const override {
+        if (model_ == ColourModel::Grey) {
+            for (int64_t i = 0; i < n; ++i, p += 4)
+                p[0] = p[1] = p[2] = out_(levels ? in_[0].Level(p[0]) : in_[0](p[0]));
+        } else if (levels) {
+            Rgb<true>(p, n);
+        } else {
+            Rgb<false>(p, n);
+        }
+    }
+
+private:
+    template <bool levels> void Rgb(float* p, int64_t n) const {
+        for (int64_t i = 0; i < n; ++i, p += 4) {
+            float v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = levels ? in_[size_t(c)].Level(p[c]) : in_[size_t(c)](p[c]);
+            for (int c = 0; c < 3; ++c)
+                p[c] = out_(m_[c * 3] * v[0] + m_[c * 3 + 1] * v[1] + m_[c * 3 + 2] * v[2]);
+        }
+    }
+
+    MatrixShaper(ColourModel model, const cmsToneCurve* encode)
+        : model_(model), out_(encode, kOutputSteps) {}
+    ColourModel model_;
+    std::vector<Table> in_;
+    float m_[9] = {};
+    Table out_;
+};
+
+// Little CMS's own float transform, a block of pixels at a time.
+class FloatTransform final : public ColourTransform {
+public:
+    static std::unique_ptr<FloatTransform> Make(cmsHPROFILE source, cmsHPROFILE srgb,
+                                                ColourModel model) {
+        const cmsUInt32Number in = model == ColourModel::Rgb    ? TYPE_RGB_FLT
+                                   : model == ColourModel::Grey ? TYPE_GRAY_FLT
+                                                                : TYPE_CMYK_FLT;
+        cmsHTRANSFORM t = cmsCreateTransformTHR(Context(), source, in, srgb, TYPE_RGB_FLT,
+                                                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+        return t ? std::unique_ptr<FloatTransform>(new FloatTransform(t, model)) : nullptr;
+    }
+    ~FloatTransform() override { cmsDeleteTransform(t_); }
+
+    void Run(float* p, int64_t n, bool) const override {
+        constexpr int64_t kBlock = 256;
+        float in[kBlock * 4], out[kBlock * 3];
+        const int channels = model_ == ColourModel::Rgb ? 3 : model_ == ColourModel::Grey ? 1 : 4;
+        for (int64_t done = 0; done < n; done += kBlock) {
+            const int64_t k = std::min(kBlock, n - done);
+            float* px = p + done * 4;
+            for (int64_t i = 0; i < k; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const float v = Clip(px[i * 4 + c]);
+                    // Little CMS takes inks as percentages.
+                    in[i * channels + c] = model_ == ColourModel::Cmyk ? (1.0f - v) * 100.0f : v;
+                }
+            cmsDoTransform(t_, in, out, cmsUInt32Number(k));
+            for (int64_t i = 0; i < k; ++i) {
+                for (int c = 0; c < 3; ++c) px[i * 4 + c] = Clip(out[i * 3 + c]);
+                if (model_ == ColourModel::Cmyk) px[i * 4 + 3] = 1.0f;
+            }
+        }
+    }
+
+private:
+    FloatTransform(cmsHTRANSFORM t, ColourModel model) : t_(t), model_(model) {}
+    cmsHTRANSFORM t_;
+    ColourModel model_;
+};
+
+// A conversion that leaves sRGB values where they are (an sRGB profile under another name):
+// none is needed, and the file reads exactly as stored.
+bool LeavesSrgbAlone(const ColourTransform& t, ColourModel model) {
+    if (model == ColourModel::Cmyk) return false;
+    std::vector<float> probe;
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 4; ++c) {
+            const float x = float(v) / 255.0f;
+            if (model == ColourModel::Grey || c == 3)
+                probe.insert(probe.end(), {x, x, x, 1.0f});
+            else
+                probe.insert(probe.end(),
+                             {c == 0 ? x : 0.2f, c == 1 ? x : 0.5f, c == 2 ? x : 0.8f, 1.0f});
+        }
+    std::vector<float> out = probe;
+    t.Run(out.data(), int64_t(out.size() / 4), false);
+    for (size_t i = 0; i < out.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(out[i + c] - probe[i + c]) > 1.0f / 4096) return false;
+    return true;
+}
+
+std::shared_ptr<const ColourTransform> Make(const ColourSource& s) {
+    const Profile source(OpenSource(s)), srgb(cmsCreate_sRGBProfileTHR(Context()));
+    if (!source.h || !srgb.h || !Suits(source.h, s.model)) return nullptr;
+    std::unique_ptr<ColourTransform> t;
+    if (s.model != ColourModel::Cmyk && cmsIsMatrixShaper(source.h) && !HasTables(source.h))
+        t = MatrixShaper::Make(source.h, srgb.h, s.model);
+    if (!t) t = FloatTransform::Make(source.h, srgb.h, s.model);
+    if (!t || LeavesSrgbAlone(*t, s.model)) return nullptr;
+    return std::shared_ptr<const ColourTransform>(std::move(t));
+}
+
+struct Entry {
+    ColourModel model;
+    bool calibrated;
+    std::vector<uint8_t> key; // the profile's bytes, or the calibrated description's
+    std::shared_ptr<const ColourTransform> transform;
+};
+
+std::vector<uint8_t> KeyOf(const ColourSource& s) {
+    if (!s.icc.empty() || !s.calibrated) return s.icc;
+    std::vector<uint8_t> key(sizeof s.primaries);
+    std::memcpy(key.data(), &s.primaries, key.size());
+    return key;
+}
+
+void RunOnCallingThread(int64_t count, int64_t, KivHostBandFn fn, void* context) {
+    if (count > 0) fn(0, count, context);
+}
+
+std::atomic<KivHostBandRunner> gBandRunner{RunOnCallingThread};
+
+} // namespace
+
+Calibrated SrgbPrimariesWithExponent(double exponent) {
+    return {
+        {0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}, {exponent, exponent, exponent}};
+}
+
+std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& source) {
+    if (source.icc.empty() && !source.calibrated) return nullptr;
+    // A handful of recent descriptions is plenty: files of one import share one or two.
+    constexpr size_t kKept = 8;
+    static std::mutex mutex;
+    static std::list<Entry> cache; // most recently used first
+    std::vector<uint8_t> key = KeyOf(source);
+    const bool calibrated = source.icc.empty();
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->model == source.model && it->calibrated == calibrated && it->key == key) {
+            cache.splice(cache.begin(), cache, it);
+            return it->transform;
+        }
+    std::shared_ptr<const ColourTransform> t = Make(source);
+    cache.push_front({source.model, calibrated, std::move(key), t});
+    if (cache.size() > kKept) cache.pop_back();
+    return t;
+}
+
+void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                  bool levels) {
+    struct Job {
+        const ColourTransform& t;
+        const FloatImage& out;
+        bool levels;
+    } job{transform, out, levels};
+    const auto band = [](int64_t begin, int64_t end, void* context) {
+        const Job& j = *static_cast<const Job*>(context);
+        for (int64_t y = begin; y < end; ++y) j.t.Run(j.out.Row(int32_t(y)), j.out.width, j.levels);
+    };
+    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
+}
+
+const std::vector<uint8_t>& SrgbProfileBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> p;
+        const auto u32 = [&](uint32_t v) {
+            uint8_t b[4];
+            KivBytes_PutBE32(b, v);
+            p.insert(p.end(), b, b + 4);
+        };
+        const auto sig = [&](const char* s) { p.insert(p.end(), s, s + 4); };
+        const auto text = [&](const char* s) { // a one-record multi-localised text
+            sig("mluc"), u32(0), u32(1), u32(12), sig("enUS");
+            const uint32_t len = uint32_t(std::strlen(s));
+            u32(len * 2), u32(28);
+            for (uint32_t i = 0; i < len; ++i) p.push_back(0), p.push_back(uint8_t(s[i]));
+            while (p.size() % 4) p.push_back(0);
+        };
+        const auto xyz = [&](uint32_t x, uint32_t y, uint32_t z) {
+            sig("XYZ "), u32(0), u32(x), u32(y), u32(z);
+        };
+        // Header: version 4.3 display profile, RGB to XYZ, a fixed date, D50.
+        u32(0), u32(0), u32(0x04300000), sig("mntr"), sig("RGB "), sig("XYZ ");
+        const uint16_t date[6] = {2026, 1, 1, 0, 0, 0};
+        for (uint16_t d : date) p.push_back(uint8_t(d >> 8)), p.push_back(uint8_t(d));
+        sig("acsp");
+        p.resize(64, 0);
+        u32(0), u32(0x0000F6D6), u32(0x00010000), u32(0x0000D32D);
+        p.resize(128, 0);
+        const char* tags[] = {"desc", "cprt", "wtpt", "chad", "rXYZ",
+                              "gXYZ", "bXYZ", "rTRC", "gTRC", "bTRC"};
+        constexpr uint32_t kTags = 10;
+        const size_t table = p.size();
+        p.resize(table + 4 + kTags * 12, 0);
+        uint32_t at[kTags], size[kTags];
+        const auto tag = [&](uint32_t i, auto write) {
+            at[i] = uint32_t(p.size());
+            write();
+            size[i] = uint32_t(p.size()) - at[i];
+        };
+        tag(0, [&] { text("sRGB"); });
+        tag(1, [&] { text("No copyright, use freely"); });
+        tag(2, [&] { xyz(0x0000F6D6, 0x00010000, 0x0000D32D); });
+        tag(3, [&] { // Bradford, D65 to D50
+            sig("sf32"), u32(0);
+            for (int32_t v : {68674, 1502, -3291, 1939, 64912, -1119, -606, 988, 49262})
+                u32(uint32_t(v));
+        });
+        tag(4, [&] { xyz(0x6FA0, 0x38F5, 0x0390); });
+        tag(5, [&] { xyz(0x6297, 0xB787, 0x18D9); });
+        tag(6, [&] { xyz(0x249F, 0x0F84, 0xB6C3); });
+        tag(7, [&] { // IEC 61966-2-1: (a x + b)^2.4 above d, c x below
+            sig("para"), u32(0), u32(3 << 16);
+            for (uint32_t v : {0x00026666u, 0x0000F2A7u, 0x00000D59u, 0x000013D0u, 0x00000A5Bu})
+                u32(v);
+        });
+        at[8] = at[9] = at[7], size[8] = size[9] = size[7]; // one curve for the three
+        KivBytes_PutBE32(&p[table], kTags);
+        for (uint32_t i = 0; i < kTags; ++i) {
+            std::memcpy(&p[table + 4 + i * 12], tags[i], 4);
+            KivBytes_PutBE32(&p[table + 8 + i * 12], at[i]);
+            KivBytes_PutBE32(&p[table + 12 + i * 12], size[i]);
+        }
+        KivBytes_PutBE32(&p[0], uint32_t(p.size()));
+        return p;
+    }();
+    return bytes;
+}
+
+} // namespace kivhost
+
+void KivHost_SetImageBandRunner(KivHostBandRunner runner) {
+    kivhost::gBandRunner.store(runner ? runner : kivhost::RunOnCallingThread);
+}

@@ -1,0 +1,51 @@
+// Colours drawn into sRGB, as the decoders read them: a file's ICC profile, or the calibrated
+// RGB a PNG or BMP header describes, becomes one conversion (relative colorimetric, results
+// clipped to 0..1) that the decoder runs over its float pixels once they are decoded. A
+// description that cannot be used, or that is sRGB already, gives no conversion: the pixels
+// stay as stored, as for an untagged file.
+#pragma once
+
+#include "host/HostImageCodecs.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kivhost {
+
+// How the decoded pixels hold their colours. Rgb: R, G, B (alpha kept); Grey: the level in
+// R, G and B alike (alpha kept); Cmyk: the four inks inverted (1.0 is no ink) in the four
+// floats of a pixel, alpha 1.0 once converted.
+enum class ColourModel { Rgb, Grey, Cmyk };
+
+// Chromaticities (x, y of the white point and of red, green, blue) and the exponent of each
+// channel's decoding curve (value^exponent is linear light).
+struct Calibrated {
+    double white[2], red[2], green[2], blue[2];
+    double exponent[3];
+};
+
+struct ColourSource {
+    ColourModel model = ColourModel::Rgb;
+    std::vector<uint8_t> icc; // an embedded profile, or empty
+    bool calibrated = false;  // without a profile: `primaries` describe the colours
+    Calibrated primaries{};
+};
+
+// sRGB primaries and white with the given decoding exponent (a PNG gamma alone).
+Calibrated SrgbPrimariesWithExponent(double exponent);
+
+class ColourTransform;
+// The conversion for a description, made once per distinct description and shared; null
+// when the pixels are to stay as stored. Safe from any thread.
+std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& source);
+
+// Converts rows [0, rows) of out in place, in row bands on the registered band runner.
+// levels: every sample is a whole 8-bit level (k / 255), which is read from exact tables.
+void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                  bool levels);
+
+// The sRGB profile written into exported JPEG and TIFF files: the same bytes every time.
+const std::vector<uint8_t>& SrgbProfileBytes();
+
+} // namespace kivhost

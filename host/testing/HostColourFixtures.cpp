@@ -1,0 +1,151 @@
+#include "host/testing/HostColourFixtures.h"
+
+#include "host/testing/JpegMemoryWriter.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::vector<uint8_t> Save(cmsHPROFILE p, size_t padTo) {
+    if (p && padTo) {
+        cmsMLU* text = cmsMLUalloc(nullptr, 1);
+        const std::string filler(padTo / 2, 'x'); // two bytes a character
+        cmsMLUsetASCII(text, "en", "US", filler.c_str());
+        cmsWriteTag(p, cmsSigCopyrightTag, text);
+        cmsMLUfree(text);
+    }
+    std::vector<uint8_t> bytes;
+    cmsUInt32Number n = 0;
+    if (p && cmsSaveProfileToMem(p, nullptr, &n) && n) {
+        bytes.resize(n);
+        if (!cmsSaveProfileToMem(p, bytes.data(), &n)) bytes.clear();
+    }
+    if (p) cmsCloseProfile(p);
+    return bytes;
+}
+
+cmsHPROFILE Rgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return p;
+}
+
+// Inks mixed plainly into sRGB, then to Lab: the look-up table's content.
+int SampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab) {
+    double ink[4];
+    for (int c = 0; c < 4; ++c) ink[c] = in[c] / 65535.0;
+    const double k = 1.0 - ink[3];
+    const double rgb[3] = {(1.0 - ink[0]) * k, (1.0 - ink[1]) * (0.9 + 0.1 * k),
+                           (1.0 - ink[2] * 0.95) * k};
+    cmsCIELab lab;
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return 1;
+}
+
+cmsHPROFILE Cmyk() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab =
+        cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(p, 4.3);
+    cmsSetDeviceClass(p, cmsSigInputClass);
+    cmsSetColorSpace(p, cmsSigCmykData);
+    cmsSetPCS(p, cmsSigLabData);
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, SampleInks, toLab, 0);
+    // The table between identity curves, as a version 4 table must be laid out.
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, clut);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(p, cmsSigAToB0Tag, lut);
+    cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(lut);
+    cmsDeleteTransform(toLab);
+    return p;
+}
+
+std::vector<double> Convert(cmsHPROFILE p, const std::vector<double>& values, int channels) {
+    std::vector<double> out;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    const cmsUInt32Number in = channels == 1   ? TYPE_GRAY_DBL
+                               : channels == 3 ? TYPE_RGB_DBL
+                                               : TYPE_CMYK_DBL;
+    cmsHTRANSFORM t = p ? cmsCreateTransform(p, in, srgb, TYPE_RGB_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE)
+                        : nullptr;
+    if (t) {
+        std::vector<double> scaled = values;
+        if (channels == 4)
+            for (double& v : scaled) v *= 100.0; // Little CMS's inks are percentages
+        const size_t n = values.size() / size_t(channels);
+        out.resize(n * 3);
+        cmsDoTransform(t, scaled.data(), out.data(), cmsUInt32Number(n));
+        for (double& v : out) v = std::clamp(v, 0.0, 1.0);
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(srgb);
+    if (p) cmsCloseProfile(p);
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo) {
+    switch (kind) {
+    case KivFixtureProfile::AdobeRgbLike:
+        return Save(Rgb({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+                        cmsBuildGamma(nullptr, 2.19921875)),
+                    padTo);
+    case KivFixtureProfile::WideGamut: {
+        const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+        return Save(Rgb({0.3457, 0.3585, 1.0},
+                        {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}},
+                        cmsBuildParametricToneCurve(nullptr, 4, srgbCurve)),
+                    padTo);
+    }
+    case KivFixtureProfile::Grey: {
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+        cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        return Save(p, padTo);
+    }
+    case KivFixtureProfile::Cmyk:
+        return Save(Cmyk(), padTo);
+    }
+    return {};
+}
+
+std::vector<double> KivFixture_ToSrgb(const std::vector<uint8_t>& profile,
+                                      const std::vector<double>& values, int channels) {
+    return Convert(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())), values,
+                   channels);
+}
+
+std::vector<double> KivFixture_CalibratedToSrgb(const double (&xy)[8], double exponent,
+                                                const std::vector<double>& values) {
+    const cmsCIExyY white{xy[0], xy[1], 1.0};
+    const cmsCIExyYTRIPLE primaries{{xy[2], xy[3], 1}, {xy[4], xy[5], 1}, {xy[6], xy[7], 1}};
+    return Convert(Rgb(white, primaries, cmsBuildGamma(nullptr, exponent)), values, 3);
+}
+
+std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb, int w, int h,
+                                                const std::vector<uint8_t>& profile, int quality) {
+    JpegMemoryWriter jw(w, h, 3, JCS_RGB);
+    jpeg_set_quality(&jw.c, quality, TRUE);
+    jpeg_start_compress(&jw.c, TRUE);
+    if (!profile.empty()) jpeg_write_icc_profile(&jw.c, profile.data(), unsigned(profile.size()));
+    const size_t stride = size_t(w) * 3;
+    while (jw.c.next_scanline < jw.c.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[jw.c.next_scanline * stride]);
+        jpeg_write_scanlines(&jw.c, &row, 1);
+    }
+    return jw.Finish();
+}

@@ -1,0 +1,470 @@
+// Colours drawn into sRGB as they are read: ICC profiles embedded through libpng,
+// libjpeg-turbo and libtiff (and by hand in BMP) read as Little CMS converts them; PNG gamma
+// and chromaticities; profiles that cannot be used read as untagged; written files say sRGB.
+#include "host/HostColour.h"
+#include "host/HostImage.h"
+#include "host/tests/HostImageTestRead.h"
+#include "host/testing/HostColourFixtures.h"
+#include "host/testing/JpegMemoryWriter.h"
+#include "host/testing/JpegReference.h"
+#include "host/testing/PngMemoryWriter.h"
+
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Profile = KivFixtureProfile;
+
+constexpr int kW = 16, kH = 12;
+
+// Samples of every level and mix: channel c of pixel i, 0..1.
+double Level(int i, int c) {
+    return double((i * (37 + 24 * c) + c * 85) % 256) / 255.0;
+}
+
+std::vector<uint8_t> Bytes8(int channels) {
+    std::vector<uint8_t> v(size_t(kW) * kH * channels);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint8_t(std::lround(Level(int(i) / channels, int(i) % channels) * 255));
+    return v;
+}
+
+// ---- writers ----
+
+using PngSetup = std::function<void(png_structp, png_infop)>;
+
+// An 8- or 16-bit grey or RGB PNG of the Level samples, chunks added by setup.
+std::vector<uint8_t> Png(int channels, int bits, const PngSetup& setup) {
+    PngMemoryWriter pw;
+    png_set_IHDR(pw.png, pw.info, kW, kH, bits,
+                 channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (setup) setup(pw.png, pw.info);
+    png_write_info(pw.png, pw.info);
+    std::vector<uint8_t> row(size_t(kW) * channels * (bits / 8));
+    for (int y = 0; y < kH; ++y) {
+        for (int i = 0; i < kW * channels; ++i) {
+            const double v = Level(y * kW + i / channels, i % channels);
+            if (bits == 16) {
+                const int s = int(std::lround(v * 65535)) ^ (i * 97 % 200); // not 8-bit values
+                row[size_t(i) * 2] = uint8_t(s >> 8), row[size_t(i) * 2 + 1] = uint8_t(s);
+            } else {
+                row[size_t(i)] = uint8_t(std::lround(v * 255));
+            }
+        }
+        png_write_row(pw.png, row.data());
+    }
+    return pw.Finish();
+}
+
+PngSetup WithProfile(const std::vector<uint8_t>& icc) {
+    return [icc](png_structp png, png_infop info) {
+        png_set_iCCP(png, info, "icc", PNG_COMPRESSION_TYPE_BASE, icc.data(),
+                     png_uint_32(icc.size()));
+    };
+}
+
+// A one-strip TIFF of kW x kH pixels from stored rows, through a temporary file.
+std::vector<uint8_t> Tiff(uint16_t photometric, uint16_t samples, uint16_t bits, uint16_t format,
+                          const std::vector<uint8_t>& data, const std::vector<uint8_t>& icc) {
+    const std::string path = testing::TempDir() + "colour-" + std::to_string(getpid()) + ".tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kW));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kH));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, format);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(kH));
+    if (!icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
+    const size_t rowBytes = data.size() / kH;
+    for (uint32_t y = 0; y < uint32_t(kH); ++y)
+        TIFFWriteScanline(t, const_cast<uint8_t*>(&data[y * rowBytes]), y, 0);
+    TIFFClose(t);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    std::remove(path.c_str());
+    return file;
+}
+
+template <typename T> std::vector<uint8_t> Raw(const std::vector<T>& v) {
+    std::vector<uint8_t> b(v.size() * sizeof(T));
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
+
+void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+
+// A 24-bit top-down BMP with a V5 header: colour space `kind` with the 48 bytes of end
+// points and gammas given, or an embedded profile after the pixels.
+std::vector<uint8_t> BmpV5(uint32_t kind, const std::vector<uint32_t>& calibration,
+                           const std::vector<uint8_t>& icc) {
+    const std::vector<uint8_t> rgb = Bytes8(3);
+    const uint32_t pixels = kW * 3 * kH; // rows of 48 bytes need no padding
+    std::vector<uint8_t> f = {'B', 'M'};
+    PutLE32(f, 14 + 124 + pixels + uint32_t(icc.size())), PutLE32(f, 0), PutLE32(f, 14 + 124);
+    PutLE32(f, 124), PutLE32(f, kW), PutLE32(f, uint32_t(-kH));
+    f.push_back(1), f.push_back(0), f.push_back(24), f.push_back(0);
+    f.resize(14 + 56, 0);
+    PutLE32(f, kind);
+    for (uint32_t v : calibration) PutLE32(f, v);
+    f.resize(14 + 112, 0);
+    PutLE32(f, icc.empty() ? 0 : 124 + pixels), PutLE32(f, uint32_t(icc.size())), PutLE32(f, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) f.insert(f.end(), {rgb[i + 2], rgb[i + 1], rgb[i]});
+    f.insert(f.end(), icc.begin(), icc.end());
+    return f;
+}
+
+// Inverted inks (255 no ink) as print workflows store them in JPEG.
+std::vector<uint8_t> CmykJpeg(const std::vector<uint8_t>& icc) {
+    JpegMemoryWriter jw(kW, kH, 4, JCS_CMYK);
+    jpeg_set_quality(&jw.c, 95, TRUE);
+    jpeg_start_compress(&jw.c, TRUE);
+    if (!icc.empty()) jpeg_write_icc_profile(&jw.c, icc.data(), unsigned(icc.size()));
+    const std::vector<uint8_t> inks = Bytes8(4);
+    for (int y = 0; y < kH; ++y) {
+        JSAMPROW row = const_cast<uint8_t*>(&inks[size_t(y) * kW * 4]);
+        jpeg_write_scanlines(&jw.c, &row, 1);
+    }
+    return jw.Finish();
+}
+
+// The stored inks of a CMYK JPEG as libjpeg-turbo decodes them, 0 none to 1.
+std::vector<double> DecodedInks(const std::vector<uint8_t>& file) {
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), (unsigned long)file.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&d);
+    std::vector<uint8_t> row(size_t(kW) * 4);
+    std::vector<double> inks;
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW p = row.data();
+        jpeg_read_scanlines(&d, &p, 1);
+        for (uint8_t v : row) inks.push_back(1.0 - v / 255.0);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return inks;
+}
+
+// The device values of an untagged read: R, G, B, or the grey level.
+std::vector<double> Values(const Decoded& d, int channels) {
+    std::vector<double> v;
+    for (size_t i = 0; i < d.px.size(); i += 4)
+        for (int c = 0; c < channels; ++c) v.push_back(d.px[i + size_t(c)]);
+    return v;
+}
+
+// Largest difference of the read's R, G, B from the expected sRGB values.
+double Farthest(const Decoded& d, const std::vector<double>& srgb) {
+    double far = srgb.size() == size_t(d.w) * d.h * 3 ? 0.0 : 1e9;
+    for (size_t i = 0; far < 1e9 && i < srgb.size(); ++i)
+        far = std::max(far, std::fabs(d.px[i / 3 * 4 + i % 3] - srgb[i]));
+    return far;
+}
+
+double FarthestFrom(const Decoded& a, const Decoded& b) {
+    double far = 0;
+    for (size_t i = 0; i < a.px.size(); ++i)
+        far = std::max(far, double(std::fabs(a.px[i] - b.px[i])));
+    return far;
+}
+
+double Encode(double linear) {
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// The header and tag table intact (libpng checks them), every tag's content garbage.
+std::vector<uint8_t> Damaged(std::vector<uint8_t> icc) {
+    const size_t tags = size_t(icc[128]) << 24 | icc[129] << 16 | icc[130] << 8 | icc[131];
+    for (size_t i = 132 + 12 * tags; i < icc.size(); ++i) icc[i] ^= 0x5A;
+    return icc;
+}
+
+} // namespace
+
+// Each profile kind, embedded by each library, reads as Little CMS's own conversion of the
+// same file's stored values. 16-bit and float samples keep more than 8 bits of precision.
+TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
+    const std::vector<uint8_t> adobe = KivFixture_Profile(Profile::AdobeRgbLike),
+                               wide = KivFixture_Profile(Profile::WideGamut),
+                               grey = KivFixture_Profile(Profile::Grey),
+                               cmyk = KivFixture_Profile(Profile::Cmyk);
+    ASSERT_FALSE(adobe.empty() || wide.empty() || grey.empty() || cmyk.empty());
+    std::vector<float> floats(size_t(kW) * kH * 3);
+    for (size_t i = 0; i < floats.size(); ++i)
+        floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1); // beyond 0..1 both ways
+    std::vector<uint16_t> words(floats.size());
+    for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 2731 % 65536);
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>(const std::vector<uint8_t>& icc)> make;
+        std::vector<uint8_t> icc;
+        int channels;
+        double within;
+    } cases[] = {
+        {"PNG RGB", [](auto& icc) { return Png(3, 8, icc.empty() ? nullptr : WithProfile(icc)); },
+         adobe, 3, 1 / 255.0},
+        {"PNG 16-bit wide gamut",
+         [](auto& icc) { return Png(3, 16, icc.empty() ? nullptr : WithProfile(icc)); }, wide, 3,
+         2e-4},
+        {"PNG grey", [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); },
+         grey, 1, 1 / 255.0},
+        {"JPEG RGB", [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
+         adobe, 3, 1 / 255.0},
+        {"JPEG RGB, profile in three segments",
+         [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
+         KivFixture_Profile(Profile::WideGamut, 150000), 3, 1 / 255.0},
+        {"JPEG grey",
+         [](auto& icc) {
+             JpegMemoryWriter jw(kW, kH, 1, JCS_GRAYSCALE);
+             jpeg_start_compress(&jw.c, TRUE);
+             if (!icc.empty()) jpeg_write_icc_profile(&jw.c, icc.data(), unsigned(icc.size()));
+             const std::vector<uint8_t> g = Bytes8(1);
+             for (int y = 0; y < kH; ++y) {
+                 JSAMPROW row = const_cast<uint8_t*>(&g[size_t(y) * kW]);
+                 jpeg_write_scanlines(&jw.c, &row, 1);
+             }
+             return jw.Finish();
+         },
+         grey, 1, 1 / 255.0},
+        {"TIFF RGB",
+         [](auto& icc) { return Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, Bytes8(3), icc); },
+         adobe, 3, 1 / 255.0},
+        {"TIFF 16-bit wide gamut",
+         [&](auto& icc) {
+             return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(words), icc);
+         },
+         wide, 3, 2e-4},
+        {"TIFF float",
+         [&](auto& icc) {
+             return Tiff(PHOTOMETRIC_RGB, 3, 32, SAMPLEFORMAT_IEEEFP, Raw(floats), icc);
+         },
+         adobe, 3, 2e-4},
+        {"TIFF grey",
+         [](auto& icc) {
+             return Tiff(PHOTOMETRIC_MINISBLACK, 1, 8, SAMPLEFORMAT_UINT, Bytes8(1), icc);
+         },
+         grey, 1, 1 / 255.0},
+        {"BMP", [](auto& icc) { return BmpV5(icc.empty() ? 0 : 0x4D424544, {}, icc); }, adobe, 3,
+         1 / 255.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded tagged = Read(c.make(c.icc)), plain = Read(c.make({}));
+        ASSERT_TRUE(tagged.ok && plain.ok);
+        std::vector<double> stored = Values(plain, c.channels);
+        for (double& v : stored) v = std::clamp(v, 0.0, 1.0); // outside 0..1 is clipped first
+        EXPECT_LE(Farthest(tagged, KivFixture_ToSrgb(c.icc, stored, c.channels)), c.within);
+        EXPECT_GT(FarthestFrom(tagged, plain), 4 / 255.0); // it was converted
+        for (size_t i = 3; i < tagged.px.size(); i += 4) ASSERT_EQ(tagged.px[i], 1.0f);
+    }
+}
+
+// CMYK and YCCK JPEGs and a CMYK TIFF go through their profile's look-up tables.
+TEST(HostColour, CmykThroughItsProfile) {
+    const std::vector<uint8_t> cmyk = KivFixture_Profile(Profile::Cmyk);
+    const std::vector<uint8_t> jpeg = CmykJpeg(cmyk);
+    const Decoded fromJpeg = Read(jpeg);
+    ASSERT_TRUE(fromJpeg.ok);
+    EXPECT_LE(Farthest(fromJpeg, KivFixture_ToSrgb(cmyk, DecodedInks(jpeg), 4)), 1 / 255.0);
+
+    std::vector<uint8_t> inks = Bytes8(4);
+    std::vector<double> stored;
+    for (uint8_t v : inks) stored.push_back(v / 255.0);
+    const Decoded fromTiff = Read(Tiff(PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, inks, cmyk));
+    ASSERT_TRUE(fromTiff.ok);
+    EXPECT_LE(Farthest(fromTiff, KivFixture_ToSrgb(cmyk, stored, 4)), 1 / 255.0);
+    for (const Decoded* d : {&fromJpeg, &fromTiff})
+        for (size_t i = 3; i < d->px.size(); i += 4) ASSERT_EQ(d->px[i], 1.0f);
+}
+
+// gAMA alone is a power curve on sRGB's primaries, cHRM with gAMA a calibrated RGB; an sRGB
+// chunk needs nothing, nor does a gamma of 1 / 2.2 on sRGB's primaries, how writers label sRGB.
+TEST(HostColour, PngGammaAndChromaticities) {
+    const auto gamma = [](double g) {
+        return [g](png_structp png, png_infop info) { png_set_gAMA(png, info, g); };
+    };
+    const double wideXy[8] = {0.3457, 0.3585, 0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
+    const auto chromaticities = [&](png_structp png, png_infop info) {
+        png_set_gAMA(png, info, 1 / 1.8);
+        png_set_cHRM(png, info, wideXy[0], wideXy[1], wideXy[2], wideXy[3], wideXy[4], wideXy[5],
+                     wideXy[6], wideXy[7]);
+    };
+    const Decoded plain = Read(Png(3, 8, nullptr));
+    ASSERT_TRUE(plain.ok);
+    std::vector<double> power1, power2;
+    for (double v : Values(plain, 3)) power1.push_back(Encode(v));
+    for (double v : Values(plain, 3)) power2.push_back(Encode(v * v));
+    const auto srgbChromaticities = [](png_structp png, png_infop info) {
+        png_set_gAMA(png, info, 0.45455);
+        png_set_cHRM(png, info, 0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06);
+    };
+    struct Case {
+        const char* name;
+        PngSetup setup;
+        std::vector<double> want;
+    } cases[] = {
+        {"gamma 1.0", gamma(1.0), power1},
+        {"gamma 0.5", gamma(0.5), power2},
+        {"gamma 0.45455 is sRGB", gamma(0.45455), Values(plain, 3)},
+        {"gamma 0.45455 and sRGB's chromaticities", srgbChromaticities, Values(plain, 3)},
+        {"chromaticities", chromaticities,
+         KivFixture_CalibratedToSrgb(wideXy, 1.8, Values(plain, 3))},
+        {"sRGB chunk", // libpng gives it a gamma of 0.45455 too
+         [](png_structp png, png_infop info) {
+             png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+         },
+         Values(plain, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = Read(Png(3, 8, c.setup));
+        ASSERT_TRUE(d.ok);
+        EXPECT_LE(Farthest(d, c.want), 1 / 255.0);
+    }
+    // A linear 128 is sRGB 188, in grey pictures too.
+    const Decoded grey = Read(Png(1, 8, gamma(1.0)));
+    ASSERT_TRUE(grey.ok);
+    for (size_t i = 0; i < grey.px.size(); i += 4)
+        if (std::lround(Values(Read(Png(1, 8, nullptr)), 1)[i / 4] * 255) == 128) {
+            EXPECT_EQ(std::lround(grey.px[i] * 255), 188);
+            EXPECT_EQ(grey.px[i], grey.px[i + 2]);
+        }
+}
+
+// BMP calibrated RGB: end points (the primaries' XYZ) and gammas; all zeros, as many writers
+// leave it, is no calibration.
+TEST(HostColour, BmpCalibratedRgb) {
+    const double xy[8] = {0.3127, 0.3290, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
+    // Each primary's XYZ, scaled so that the three sum to the white point's (Y = 1).
+    double m[9];
+    for (int p = 0; p < 3; ++p) {
+        const double x = xy[2 + 2 * p], y = xy[3 + 2 * p];
+        m[p] = x / y, m[3 + p] = 1, m[6 + p] = (1 - x - y) / y;
+    }
+    const double white[3] = {xy[0] / xy[1], 1, (1 - xy[0] - xy[1]) / xy[1]};
+    const auto det = [](const double a[9]) {
+        return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+               a[2] * (a[3] * a[7] - a[4] * a[6]);
+    };
+    std::vector<uint32_t> calibration; // 2.30 fixed point, primary after primary
+    for (int p = 0; p < 3; ++p) {
+        double mp[9];
+        std::memcpy(mp, m, sizeof m);
+        for (int r = 0; r < 3; ++r) mp[r * 3 + p] = white[r];
+        const double scale = det(mp) / det(m);
+        for (int r = 0; r < 3; ++r)
+            calibration.push_back(uint32_t(std::lround(m[r * 3 + p] * scale * (1 << 30))));
+    }
+    for (int c = 0; c < 3; ++c) calibration.push_back(uint32_t(std::lround(2.2 * 65536)));
+    const Decoded plain = Read(BmpV5(0, std::vector<uint32_t>(12, 0), {}));
+    const Decoded calibrated = Read(BmpV5(0, calibration, {}));
+    ASSERT_TRUE(plain.ok && calibrated.ok);
+    EXPECT_LE(Farthest(calibrated, KivFixture_CalibratedToSrgb(xy, 2.2, Values(plain, 3))),
+              1 / 255.0);
+    EXPECT_GT(FarthestFrom(calibrated, plain), 4 / 255.0);
+    EXPECT_EQ(plain.px, Read(BmpV5(0x73524742, {}, {})).px); // 'sRGB' reads as stored
+}
+
+// Damaged, cut or garbage profiles, and profiles of another colour model than the picture's,
+// leave the picture as an untagged file reads, never a failure.
+TEST(HostColour, UnusableProfilesReadAsUntagged) {
+    const std::vector<uint8_t> adobe = KivFixture_Profile(Profile::AdobeRgbLike);
+    const std::vector<uint8_t> grey = KivFixture_Profile(Profile::Grey);
+    const std::vector<uint8_t> cut(adobe.begin(), adobe.begin() + 100);
+    const std::vector<uint8_t> garbage(600, 0x41);
+    const auto jpeg = [](const std::vector<uint8_t>& icc) {
+        return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc);
+    };
+    const auto tiff = [](const std::vector<uint8_t>& icc) {
+        return Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, Bytes8(3), icc);
+    };
+    const auto greyTiff = [](const std::vector<uint8_t>& icc) {
+        return Tiff(PHOTOMETRIC_MINISBLACK, 1, 8, SAMPLEFORMAT_UINT, Bytes8(1), icc);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> make;
+        std::vector<uint8_t> icc;
+    } cases[] = {
+        {"damaged JPEG profile", jpeg, Damaged(adobe)},
+        {"cut JPEG profile", jpeg, cut},
+        {"garbage JPEG profile", jpeg, garbage},
+        {"grey profile on RGB JPEG", jpeg, grey},
+        {"damaged TIFF profile", tiff, Damaged(adobe)},
+        {"RGB profile on grey TIFF", greyTiff, adobe},
+        {"CMYK profile on RGB TIFF", tiff, KivFixture_Profile(Profile::Cmyk)},
+        {"damaged BMP profile", [](auto& icc) { return BmpV5(0x4D424544, {}, icc); },
+         Damaged(adobe)},
+        {"damaged PNG profile", [](auto& icc) { return Png(3, 8, WithProfile(icc)); },
+         Damaged(adobe)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded tagged = Read(c.make(c.icc)), plain = Read(c.make({}));
+        ASSERT_TRUE(tagged.ok);
+        EXPECT_EQ(tagged.px, plain.px);
+    }
+    // A CMYK JPEG whose profile is damaged gets the plain ink conversion.
+    EXPECT_EQ(Read(CmykJpeg(Damaged(KivFixture_Profile(Profile::Cmyk)))).px, Read(CmykJpeg({})).px);
+}
+
+// PNG says sRGB with its chunk, JPEG and TIFF with the sRGB profile (which Little CMS takes
+// as sRGB); each reads back as written, bit for bit.
+TEST(HostColour, WrittenFilesSaySrgbAndReadBackAsWritten) {
+    std::vector<uint8_t> argb(size_t(kW) * kH * 4);
+    const std::vector<uint8_t> rgb = Bytes8(3);
+    for (int i = 0; i < kW * kH; ++i) {
+        argb[size_t(i) * 4] = 255;
+        std::memcpy(&argb[size_t(i) * 4 + 1], &rgb[size_t(i) * 3], 3);
+    }
+    const std::vector<uint8_t>& srgb = kivhost::SrgbProfileBytes();
+    std::vector<double> levels;
+    for (int i = 0; i < 256 * 3; ++i) levels.push_back(Level(i / 3, i % 3));
+    const std::vector<double> through = KivFixture_ToSrgb(srgb, levels, 3);
+    ASSERT_EQ(through.size(), levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) ASSERT_NEAR(through[i], levels[i], 1 / 1024.0) << i;
+
+    const std::string path = testing::TempDir() + "written-" + std::to_string(getpid());
+    for (int32_t type : {kKivHostImagePng, kKivHostImageJpeg, kKivHostImageTiff}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(KivHost_WriteImage(path, type, kW, kH, argb.data(), false, 0.9f));
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        const Decoded d = Read(file);
+        ASSERT_TRUE(d.ok);
+        std::vector<uint8_t> want = rgb;
+        if (type == kKivHostImagePng) {
+            const uint8_t chunk[8] = {0, 0, 0, 1, 's', 'R', 'G', 'B'};
+            EXPECT_NE(std::search(file.begin(), file.end(), chunk, chunk + 8), file.end());
+        } else {
+            EXPECT_NE(std::search(file.begin(), file.end(), srgb.begin(), srgb.end()), file.end());
+        }
+        if (type == kKivHostImageJpeg) {
+            int w = 0, h = 0;
+            want = DecodeJpegReference(file, &w, &h);
+        }
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_NEAR(d.px[i / 3 * 4 + i % 3] * 255.0f, want[i], 1e-3) << i;
+    }
+    std::remove(path.c_str());
+}
