@@ -132,6 +132,17 @@ public:
         wimblecraw::gBrushSizeIndex = 2;
         wimblecraw::SaveSettings();
     }
+    // The saved drawing with the header file of its layer at `index` (from the bottom)
+    // changed by `change`; that file, home-relative.
+    std::vector<std::string> DamageHeader(size_t index,
+                                          const std::function<void(const std::string&)>& change) {
+        SavedDrawing();
+        if (ids.size() <= index) return {};
+        const std::string f =
+            std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(ids[index], ".LayHead");
+        change(Path(f));
+        return {f};
+    }
     std::vector<std::string> Folders() const {
         std::vector<std::string> names;
         std::error_code ec;
@@ -210,31 +221,21 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
          "", 1, 2, 0, 0, true},
         {"a zero-byte layer header",
          [](DamagedHome& t) {
-             t.SavedDrawing();
-             const std::string f =
-                 std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(t.ids[0], ".LayHead");
-             KivTestHome::Put(t.Path(f), "");
-             return std::vector<std::string>{f};
+             return t.DamageHeader(0, [](const std::string& p) { KivTestHome::Put(p, ""); });
          },
          byPlace(1), 1, 2, 1, 0, true},
         {"a garbled layer header",
          [](DamagedHome& t) {
-             t.SavedDrawing();
-             const std::string f =
-                 std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(t.ids[1], ".LayHead");
-             std::string b = KivTestHome::Get(t.Path(f));
-             for (size_t i = 0; i < b.size(); i += 5) b[i] = char(b[i] ^ 0x5A);
-             KivTestHome::Put(t.Path(f), b);
-             return std::vector<std::string>{f};
+             return t.DamageHeader(1, [](const std::string& p) {
+                 std::string b = KivTestHome::Get(p);
+                 for (size_t i = 0; i < b.size(); i += 5) b[i] = char(b[i] ^ 0x5A);
+                 KivTestHome::Put(p, b);
+             });
          },
          byPlace(2), 1, 2, 2, 0, true},
         {"a missing layer header (the current layer's)",
          [](DamagedHome& t) {
-             t.SavedDrawing();
-             const std::string f =
-                 std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(t.ids[2], ".LayHead");
-             fs::remove(t.Path(f));
-             return std::vector<std::string>{f};
+             return t.DamageHeader(2, [](const std::string& p) { fs::remove(p); });
          },
          byPlace(3), 1, 2, 3, 0, true},
         {"a native file in Import whose size record says 65535 x 65535",
