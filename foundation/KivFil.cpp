@@ -5,6 +5,7 @@
 #include "host/HostFolders.h"
 #include "host/HostText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -82,18 +83,31 @@ bool KivFil_ChangeDir(const char* path, bool create) {
     return Chosen(create && KivHost_MakeFolders(target) && Enter(target));
 }
 
+namespace {
+
+KivHandle ReadHostPathAtMost(const std::string& utf8Path, uint64_t maxBytes) {
+    KivHandle h = nullptr;
+    const bool ok = KivHost_ReadWholeFile(utf8Path, std::min<uint64_t>(maxBytes, kKivHandleMaxSize),
+                                          [&](uint64_t n) {
+                                              h = KivHandle_Alloc(uint32_t(n));
+                                              return KivHandle_Ptr<void>(h);
+                                          });
+    if (!ok) KivHandle_Free(&h);
+    return h;
+}
+
+} // namespace
+
 KivHandle KivFil_ReadFile(const char* name) {
     return name ? KivFil_ReadHostPath(Resolve(name)) : nullptr;
 }
 
+KivHandle KivFil_ReadFileAtMost(const char* name, uint64_t maxBytes) {
+    return name ? ReadHostPathAtMost(Resolve(name), maxBytes) : nullptr;
+}
+
 KivHandle KivFil_ReadHostPath(const std::string& utf8Path) {
-    KivHandle h = nullptr;
-    const bool ok = KivHost_ReadWholeFile(utf8Path, kKivHandleMaxSize, [&](uint64_t n) {
-        h = KivHandle_Alloc(uint32_t(n));
-        return KivHandle_Ptr<void>(h);
-    });
-    if (!ok) KivHandle_Free(&h);
-    return h;
+    return ReadHostPathAtMost(utf8Path, kKivHandleMaxSize);
 }
 
 bool KivFil_WriteFile(KivHandle h, const char* name) {

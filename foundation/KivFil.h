@@ -39,6 +39,8 @@ bool KivFil_ChangeDir(const char* path, bool create);
 // The whole file as a new handle of the file's length (an empty file gives a handle of
 // usable length 1); null when missing, unreadable, too large for a handle or out of memory.
 KivHandle KivFil_ReadFile(const char* name);
+// The same, refusing a file longer than maxBytes before anything of it is read.
+KivHandle KivFil_ReadFileAtMost(const char* name, uint64_t maxBytes);
 // The same for a file named by its real host path (UTF-8, absolute), as a listing keeps it.
 KivHandle KivFil_ReadHostPath(const std::string& utf8Path);
 // Writes the handle's usable length as the whole file, atomically: on failure the old file

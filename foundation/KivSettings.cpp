@@ -54,6 +54,20 @@ bool TagsUnique(const KivSettingsEntry* rows) {
     return true;
 }
 
+// The bytes the table's file takes: the header, one record per row and the closing record.
+uint64_t TableFileSize(const KivSettingsEntry* rows) {
+    uint64_t size = kHeaderLength + 8;
+    for (const KivSettingsEntry* r = rows; r->tag; ++r)
+        size += 8 + uint64_t(r->count) * WriteWidth(r->elementSize);
+    return size;
+}
+
+// The longest file Read takes: far above what any version of the table writes, so that a
+// huge file is refused before a byte of it is read, and a longer table still reads back.
+uint64_t LongestFile(const KivSettingsEntry* rows) {
+    return 16 * TableFileSize(rows) + (64u << 10);
+}
+
 const KivSettingsEntry* FindRow(const KivSettingsEntry* rows, uint32_t tag) {
     for (const KivSettingsEntry* r = rows; r->tag; ++r)
         if (r->tag == tag) return r;
@@ -144,9 +158,7 @@ cKiv_Settings::cKiv_Settings(const KivSettingsEntry* rows, const char* fileName)
 
 bool cKiv_Settings::Write() {
     if (!rows_ || !fileName_) return false;
-    uint64_t size = kHeaderLength + 8;
-    for (const KivSettingsEntry* r = rows_; r->tag; ++r)
-        size += 8 + uint64_t(r->count) * WriteWidth(r->elementSize);
+    const uint64_t size = TableFileSize(rows_);
     if (size > kKivHandleMaxSize) return false;
     KivHandle h = KivHandle_AllocZeroed(uint32_t(size));
     if (!h) return false;
@@ -164,7 +176,7 @@ bool cKiv_Settings::Write() {
 
 bool cKiv_Settings::Read() {
     if (!rows_ || !fileName_) return false;
-    KivHandle h = KivFil_ReadFile(fileName_);
+    KivHandle h = KivFil_ReadFileAtMost(fileName_, LongestFile(rows_));
     if (!h) return false;
     uint8_t* b = KivHandle_Ptr<uint8_t>(h);
     const uint32_t n = KivHandle_GetSize(h);

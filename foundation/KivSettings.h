@@ -36,7 +36,8 @@ public:
     // refused, memory is short or the write failed (the old file then stays as it was).
     bool Write();
     // Reads the file of the current folder into the variables; false when it is missing, 23
-    // bytes or shorter, of neither byte order or fails its checksum (variables untouched).
+    // bytes or shorter, of neither byte order or fails its checksum (variables untouched),
+    // and, before reading it, when it is longer than 16 times the table's file plus 64 KiB.
     bool Read();
 
     // Writes the file big-endian when set; the application keeps it clear (little-endian).

@@ -152,8 +152,9 @@ int32_t cQvl_Import::RunReader(int32_t type) {
     case kQvlFileNative: {
         // The picture's header holds the size every layer of the file has.
         const int32_t ok = ReadNative();
-        if (ok && pic) pic->GetSize(&width, &height);
-        return ok;
+        if (!ok || !pic) return ok;
+        pic->GetSize(&width, &height);
+        return NativeSizeHolds() ? 1 : 0;
     }
     case kQvlFileTarga:
         return ReadTarga();
@@ -169,6 +170,21 @@ int32_t cQvl_Import::RunReader(int32_t type) {
         failCause = kQvlImportUnknownFormat;
         return 0;
     }
+}
+
+bool cQvl_Import::NativeSizeHolds() {
+    // As a picture folder's: a size record that no layer of the file bears out is damage.
+    bool borne = layers.empty() && !pic->selectionLayer;
+    for (const auto& l : layers)
+        borne = borne || (l->fullWidth == width && l->fullHeight == height);
+    if (const c_QvlLayer* s = pic->selectionLayer)
+        borne = borne || (s->fullWidth == width && s->fullHeight == height);
+    if (!borne) {
+        failCause = kQvlImportUnreadable;
+        return false;
+    }
+    // And a layer of that size must fit the memory budget.
+    return CheckSize(width, height);
 }
 
 int32_t cQvl_Import::ReadSystemImage() {

@@ -152,6 +152,9 @@ private:
     // the cause set, when it cannot be had. An empty file counts as unreadable.
     KivHandle ReadCurrentFile();
     int32_t RunReader(int32_t type);
+    // A native file's picture size: borne out by one of its layers (else unreadable, as a
+    // picture folder's) and within the budget for one layer (else too large).
+    bool NativeSizeHolds();
     c_QvlPic* BuildPicture(bool addToPortfolio);
     void InsertLayers(c_QvlPic* target);
     void Linearise(c_QvlPic* target);

@@ -298,6 +298,8 @@ void c_QvlLayer::SetChanged(bool flag) {
 }
 
 bool c_QvlLayer::IsBlank() {
+    // What damaged files hold is not known: never taken for an empty layer.
+    if (KeepsDamagedFiles()) return false;
     if (packed && width > 1 && height > 1) blank = 0;
     if (bytesPerComponent == 0) blank = 1;
     return blank != 0;

@@ -171,6 +171,10 @@ struct QvlLayerFields {
     // The pixel map is there but is not the data rect's pixels (cut, empty): the layer stays
     // without pixels and its files are not written until it holds pixels again.
     uint8_t mapDamaged = 0;
+    // The layer's header file is missing or cannot be read: the layer stands in its place in
+    // the stack, without pixels, so that the picture header keeps listing it, and its files
+    // are not written until it holds pixels again.
+    uint8_t headDamaged = 0;
 };
 
 // Abstract root of the family. The virtual operations are declared in their slot order.
@@ -319,6 +323,12 @@ public:
     static std::unique_ptr<c_QvlLayer> ParseHeader(const void* records, uint32_t length);
     // ParseHeader of the header file of an id in the current folder; the id is the file's.
     static std::unique_ptr<c_QvlLayer> LoadHeaderFile(uint32_t id);
+    // What stands for a layer whose header file could not be read: a colour layer of the
+    // given full size without pixels, marked headDamaged.
+    static std::unique_ptr<c_QvlLayer> DamagedStandIn(uint32_t id, int32_t w, int32_t h);
+    // Whether the layer's files on disk are damaged and must stay as they are (it holds no
+    // pixels that could replace them).
+    bool KeepsDamagedFiles() const { return (mapDamaged || headDamaged) && !pixels; }
 
     // Bytes of one pixel in the current format (0 without a format).
     int32_t PixelBytes() const { return components * bytesPerComponent; }

@@ -225,6 +225,21 @@ std::unique_ptr<c_QvlLayer> c_QvlLayer::LoadHeaderFile(uint32_t id) {
     return l;
 }
 
+std::unique_ptr<c_QvlLayer> c_QvlLayer::DamagedStandIn(uint32_t id, int32_t w, int32_t h) {
+    std::unique_ptr<c_QvlLayer> l = QvlNewLayerOfKind(kQvlLayerGfx);
+    if (!l) return nullptr;
+    l->bytesPerComponent = 0;
+    l->components = 4;
+    l->width = l->storedWidth = l->height = l->storedHeight = 1;
+    l->fullWidth = w;
+    l->fullHeight = h;
+    l->packed = 1;
+    l->id = id;
+    l->headDamaged = 1;
+    l->SetChanged(false);
+    return l;
+}
+
 void c_QvlLayer::LoadPixels() {
     if (pixels || bytesPerComponent == 0 || mapDamaged) return;
     pixelsChanged = 0;
@@ -251,7 +266,7 @@ bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
     if (pixelsChanged) headerChanged = 1;
     if (!headerChanged) return true;
     // Until the layer holds pixels again its damaged files stay as they are.
-    if (mapDamaged && !pixels) return true;
+    if (KeepsDamagedFiles()) return true;
     if (!IsStorable() || !commit) return false;
     KivHandle head = KivHandle_Alloc(1024);
     if (!head) return false;
@@ -288,7 +303,7 @@ void c_QvlLayer::FinishSave(bool committed, bool unload) {
     }
     if (committed) {
         headerChanged = pixelsChanged = 0;
-        if (pixels) mapDamaged = 0; // its files hold the layer again
+        if (pixels) mapDamaged = headDamaged = 0; // its files hold the layer again
         // An unpacked layer's header holds its data rect and size, and unloading an unchanged
         // layer later goes back to what the files hold.
         if (!packed) {

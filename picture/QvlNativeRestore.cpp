@@ -190,7 +190,13 @@ c_QvlPic* QvlWholePicture_Restore(cQvl_Import* imp, c_QvlPic* old, const std::st
             carriesPixels = true;
             l->RefreshThumbnail();
         } else {
-            TakeOverPixels(l, old->FindLayer(l->id));
+            c_QvlLayer* was = old->FindLayer(l->id);
+            TakeOverPixels(l, was);
+            // Damaged files stay as they are: the restored layer writes none of them either.
+            if (was && !l->pixels) {
+                l->mapDamaged = was->mapDamaged;
+                l->headDamaged = was->headDamaged;
+            }
         }
         l->UploadThumbnail();
     }

@@ -252,7 +252,13 @@ private:
     void LoadLayerList();
     // LoadPixels, telling the portfolio about a layer map found damaged.
     void LoadLayerPixels(c_QvlLayer* l);
+    void NoteLayerDamage(const c_QvlLayer* l) const;
 };
+
+// The line of the damage message naming a layer of the picture whose files could not be read:
+// by its name, or by its place in the stack when the name is unknown or not its own alone; the
+// picture by its name, or by its folder when another picture has that name too.
+std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l);
 
 // Flags the open Box Palette and Color Stacks panels for rebuilding.
 void QvlRefreshPalettePanels();

@@ -10,6 +10,7 @@
 #include "foundation/KivFil.h"
 #include "ui/KivTextDisplay.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,7 +30,49 @@ std::vector<uint32_t> ListedIds(const uint8_t* p, uint32_t n) {
     return ids;
 }
 
+// A name shown inside a message, never carrying mark-up.
+std::string Shown(std::string text) {
+    KivText_DisarmMarkup(text.data());
+    return text;
+}
+
+std::string LayerName(const c_QvlLayer* l) {
+    return std::string(l->name, strnlen(l->name, sizeof l->name));
+}
+
 } // namespace
+
+std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l) {
+    // A name another picture of the portfolio has too is told by the picture's folder.
+    std::string picture(pic->name, strnlen(pic->name, sizeof pic->name));
+    bool shared = false;
+    for (const c_QvlPic* p = pic->portfolio ? pic->portfolio->firstPic : nullptr; p; p = p->nextPic)
+        shared = shared || (p != pic && std::strncmp(p->name, pic->name, sizeof pic->name) == 0);
+    if (shared) {
+        const std::string folder = pic->GetFolderName();
+        if (folder.size() > 1) picture = folder.substr(folder[0] == '/' ? 1 : 0);
+    }
+    // A layer whose name is unknown or repeated is told by its place, counted from the
+    // bottom of the stack.
+    int32_t place = 0, sameName = 0;
+    int32_t i = 0;
+    for (const c_QvlLayer* s = pic->bottomLayer; s; s = s->above) {
+        ++i;
+        if (s == l) place = i;
+        if (!s->headDamaged && LayerName(s) == LayerName(l)) ++sameName;
+    }
+    std::string layer;
+    if (l == pic->selectionLayer)
+        layer = "The selection";
+    else if (l->headDamaged)
+        layer = "The layer number " + std::to_string(place) + " from the bottom";
+    else if (sameName > 1)
+        layer = "The layer \"" + Shown(LayerName(l)) + "\" number " + std::to_string(place) +
+                " from the bottom";
+    else
+        layer = "The layer \"" + Shown(LayerName(l)) + "\"";
+    return layer + " of the picture \"" + Shown(picture) + "\"";
+}
 
 bool c_QvlPic::LayerFilesAgree(KivHandle h) const {
     const uint32_t n = KivHandle_GetSize(h);
@@ -66,6 +109,9 @@ void c_QvlPic::LoadLayerList() {
     const uint8_t* ids = KivChunks_FindPayload(kQvlHeadLayerIds, h->data, n, &idsLength);
     for (uint32_t id : ids ? ListedIds(ids, idsLength) : std::vector<uint32_t>()) {
         std::unique_ptr<c_QvlLayer> l = c_QvlLayer::LoadHeaderFile(id);
+        // A header that cannot be read keeps its layer's place: the picture header goes on
+        // listing it and its files stay as they are.
+        if (!l) l = c_QvlLayer::DamagedStandIn(id, width, height);
         if (!l) continue;
         l->pic = this;
         if (l->kind == kQvlLayerSelection) {
@@ -79,10 +125,15 @@ void c_QvlPic::LoadLayerList() {
         else
             bottomLayer = layer;
         topLayer = layer;
-        if (id == currentId) currentLayer = layer;
+        if (id == currentId && !layer->headDamaged) currentLayer = layer;
     }
+    // Else the top layer that could be read, so that painting goes where it can be kept.
+    for (c_QvlLayer* l = topLayer; l && !currentLayer; l = l->below)
+        if (!l->headDamaged) currentLayer = l;
     if (!currentLayer) currentLayer = topLayer;
     KivHandle_Free(&h);
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (l->headDamaged) NoteLayerDamage(l);
 }
 
 void c_QvlPic::Load() {
@@ -109,11 +160,12 @@ void c_QvlPic::Load() {
 void c_QvlPic::LoadLayerPixels(c_QvlLayer* l) {
     const bool known = l->mapDamaged;
     l->LoadPixels();
-    if (known || !l->mapDamaged || !portfolio) return;
-    std::string layer = l->name, picture = name;
-    KivText_DisarmMarkup(layer.data());
-    KivText_DisarmMarkup(picture.data());
-    portfolio->NoteDamage("The layer \"" + layer + "\" of the picture \"" + picture + "\"");
+    if (!known && l->mapDamaged) NoteLayerDamage(l);
+}
+
+void c_QvlPic::NoteLayerDamage(const c_QvlLayer* l) const {
+    if (!portfolio) return;
+    portfolio->NoteDamage(QvlPic_DamagedLayerLine(this, l));
 }
 
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {

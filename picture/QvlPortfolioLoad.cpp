@@ -1,11 +1,14 @@
 // Loading every picture folder of the portfolio, with the repairs that keep numbers 1..n and
 // unique ids single: duplicates renumbered, missing numbers given, one gap closed per load.
 // A folder that exists but cannot be read keeps its number and its files: no picture takes
-// the number, no folder is renamed onto or from it, and the user is told.
+// the number, no folder is renamed onto or from it, and the user is told. A folder that
+// holds nothing of a picture (a new drawing never saved) is no picture: it is removed.
 #include "picture/QvlPortfolio.h"
 
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
 #include "picture/QvlFileCommit.h"
 #include "picture/QvlPic.h"
 #include "ui/KivDialog.h"
@@ -19,10 +22,37 @@ namespace {
 
 const char* const kDataFolder = "Portfolio_Data";
 
+// A listing of the folder at the path: false when it cannot be read; else whether every
+// entry passes the test.
+template <typename Test> bool EveryEntry(const std::string& path, Test test) {
+    KivHostFolderLister lister;
+    if (!lister.Open(path)) return false;
+    KivHostFolderEntry e;
+    while (lister.Next(e))
+        if (!test(e)) return false;
+    return true;
+}
+
+// Whether the current folder holds nothing of a picture: no file at all, but for the undo
+// steps of its "Undo" folder (never kept from one run to the next), and an empty
+// "Savepoints" folder. A new drawing's folder is so until its first save.
+bool HoldsNoPicture() {
+    return EveryEntry(KivHost_CurrentFolder(), [](const KivHostFolderEntry& e) {
+        if (!e.isFolder) return false;
+        if (e.name == "Undo")
+            return EveryEntry(e.path, [](const KivHostFolderEntry& f) { return !f.isFolder; });
+        if (e.name == "Savepoints")
+            return EveryEntry(e.path, [](const KivHostFolderEntry&) { return false; });
+        return false;
+    });
+}
+
 // The picture of one sub-folder of the current (portfolio) folder, or null when the folder
-// holds no readable "Pic.Head" or one its layer files do not bear out. An interrupted save
-// in it is finished or dropped first.
-std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name) {
+// holds no readable "Pic.Head" or one its layer files do not bear out; then `empty` tells
+// whether it holds nothing of a picture at all. An interrupted save in it is finished or
+// dropped first.
+std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty) {
+    *empty = false;
     if (!KivFil_ChangeDir(name.c_str(), false)) return nullptr;
     QvlFileCommit_Recover();
     KivHandle h = KivFil_ReadFile("Pic.Head");
@@ -33,6 +63,7 @@ std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name) {
         pic = c_QvlPic::ParseHeaderHandle(h);
     if (pic && !pic->LayerFilesAgree(h)) pic.reset();
     KivHandle_Free(&h);
+    if (!pic) *empty = HoldsNoPicture();
     return pic;
 }
 
@@ -99,8 +130,14 @@ void c_QvlPortfolio::LoadAllPics() {
     int32_t mostId = 0;
     keptNumbers_.clear();
     for (const std::string& name : folders) {
-        std::unique_ptr<c_QvlPic> pic = ReadPicFolder(name);
-        if (!pic && name != kDataFolder) KeepUnreadableFolder(name);
+        bool empty = false;
+        std::unique_ptr<c_QvlPic> pic = ReadPicFolder(name, &empty);
+        // An empty folder (a new drawing that was never saved) is no picture and no damage.
+        if (!pic && name != kDataFolder && empty) {
+            if (EnterPortfolioFolder(false)) KivFil_DeleteFile(name.c_str());
+        } else if (!pic && name != kDataFolder) {
+            KeepUnreadableFolder(name);
+        }
         if (pic) {
             KivHandle folder = KivHandle_Alloc(uint32_t(name.size() + 2));
             if (folder) {

@@ -233,3 +233,26 @@ TEST_F(KivSettingsTest, DuplicateTagsAndFailedWritesAreRefused) {
     EXPECT_FALSE(cKiv_Settings(rows, "Busy").Write());
     EXPECT_EQ(Stored(), before);
 }
+
+// A whole file is read up to 16 times its table's file plus 64 KiB (a table of one word
+// writes 32 bytes: 66048 bytes); one byte more is refused before it is read.
+TEST_F(KivSettingsTest, AFileFarLongerThanTheTableIsRefused) {
+    const struct {
+        uint32_t length;
+        bool read;
+    } cases[] = {{66048, true}, {66052, false}, {1u << 20, false}};
+    for (const auto& c : cases) {
+        uint32_t written = 77;
+        // The reader's word row, then a row of an unknown tag that pads the file.
+        const KivSettingsEntry writer[] = {{7, &written, kKivSettings_SameVariable, 1, 4},
+                                           {99, nullptr, nullptr, c.length - 40, 1},
+                                           {0, nullptr, nullptr, 0, 0}};
+        ASSERT_TRUE(cKiv_Settings(writer, "DATA2.BIN").Write());
+        ASSERT_EQ(Stored().size(), c.length);
+        uint32_t v = 123;
+        const KivSettingsEntry rows[] = {{7, &v, kKivSettings_SameVariable, 1, 4},
+                                         {0, nullptr, nullptr, 0, 0}};
+        EXPECT_EQ(cKiv_Settings(rows, "DATA2.BIN").Read(), c.read) << c.length;
+        EXPECT_EQ(v, c.read ? 77u : 123u) << c.length;
+    }
+}

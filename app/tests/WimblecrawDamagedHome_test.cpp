@@ -1,0 +1,334 @@
+// Damaged homes through the start-up the drawing application runs (the settings read of the
+// launch, then the portfolio's start-up step with the Import folder): for each, what the
+// user is told, what the portfolio lists, what a stroke and the save at quit then write, and
+// that every damaged file is left byte for byte as it was.
+#include "app/WimblecrawApp.h"
+#include "app/WimblecrawPanels.h"
+#include "app/WimblecrawSettings.h"
+#include "app/tests/WimblecrawHomeFiles.h"
+#include "app/tests/WimblecrawPortfolioScene.h"
+
+#include "foundation/KivAppInfo.h"
+#include "foundation/KivChunks.h"
+#include "foundation/KivFil.h"
+#include "paint/QvlPicEditor.h"
+#include "picture/QvlExport.h"
+#include "picture/QvlImport.h"
+#include "platform/KivGrund.h"
+#include "platform/tests/KivScriptedHost.h"
+#include "ui/KivDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPortfolio[] = ".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/";
+constexpr char kSettings[] = ".local/share/Kivlane/Wbc/DATA2.BIN";
+constexpr char kImport[] = "Documents/DuvaruzOdazodi_Stuff/Import/";
+
+// A file as the test compares it: its bytes, or for a large one its length and time.
+std::string Contents(const fs::path& p) {
+    std::error_code ec;
+    const uintmax_t n = fs::file_size(p, ec);
+    if (ec) return "(none)";
+    if (n > (16u << 20)) {
+        const auto t = fs::last_write_time(p, ec).time_since_epoch().count();
+        return "(" + std::to_string(n) + " bytes at " + std::to_string(t) + ")";
+    }
+    return KivTestHome::Get(p.string());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// The peak of this process's resident memory in KiB.
+long PeakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A layer filled with one colour, fully opaque, marked changed.
+void Fill(c_QvlLayer* l, float v) {
+    l->Pack(false);
+    float* p = KivHandle_Ptr<float>(l->pixels);
+    for (uint64_t i = 0; i < l->BufferBytes() / 4; ++i) p[i] = i % 4 == 3 ? 1.0f : v;
+    l->AddChangedRect(0, 0, l->width, l->height);
+    l->SetChanged(true);
+}
+
+class DamagedHome : public WimblecrawPortfolio {
+public:
+    KivScriptedHost host;
+    std::unique_ptr<cQvl_Import> importer;
+    std::vector<uint32_t> ids; // the drawing's layers, bottom to top
+    void SetUp() override {
+        WimblecrawPortfolio::SetUp();
+        KivGrund_ResetForTests();
+        KivGrund_SetHost(&host);
+        new cKiv_AppInfo("Wimblecraw", "Wbc", 100, 0);
+        wimblecraw::CreateSettings(false);
+        wimblecraw::MarkLaunchFinishedForTests();
+        importer = std::make_unique<cQvl_Import>(true);
+    }
+    void TearDown() override {
+        importer.reset();
+        delete gKiv_AppInfo;
+        gKiv_AppInfo = nullptr;
+        cQvl_PicEditor::ResetForTests();
+        wimblecraw::ResetForTests();
+        KivGrund_SetHost(nullptr);
+        KivGrund_ResetForTests();
+        WimblecrawPortfolio::TearDown();
+    }
+    std::string Path(const std::string& rel) const { return home.Path(rel); }
+    const std::string& Root() const { return home.Root(); }
+    // A new process on the same home: a fresh portfolio and importer, no message shown.
+    void Restart() {
+        KivDesktop_ResetForTests();
+        portfolio->DestroyAllForTests();
+        portfolio = std::make_unique<ScreenPortfolio>();
+        portfolio->screenW = 48, portfolio->screenH = 32;
+        importer = std::make_unique<cQvl_Import>(true);
+        KivWindowInfo_ResetForTests();
+    }
+    // The launch's settings read, then the start-up step on the picture view's first frames.
+    int32_t StartUp() {
+        wimblecraw::gBrushSizeIndex = 4;
+        int32_t read = 0;
+        if (KivFil_SelectFolder(kKivFolder_AppSupport2) &&
+            KivFil_ChangeDir(wimblecraw::kSettingsFolder, true))
+            read = wimblecraw::LoadSettings();
+        portfolio->startupCounter = -1;
+        portfolio->StartupStep(nullptr);
+        portfolio->StartupStep(nullptr);
+        return read;
+    }
+    // A home after a first run: one drawing of three painted layers, the settings file.
+    void SavedDrawing() {
+        Restart();
+        StartUp();
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        ids.clear();
+        float v = 0.25f;
+        for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above, v += 0.25f) {
+            Fill(l, v);
+            ids.push_back(l->id);
+        }
+        ASSERT_EQ(ids.size(), 3u);
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        wimblecraw::gBrushSizeIndex = 2;
+        wimblecraw::SaveSettings();
+    }
+    // The saved drawing with the header file of its layer at `index` (from the bottom)
+    // changed by `change`; that file, home-relative.
+    std::vector<std::string> DamageHeader(size_t index,
+                                          const std::function<void(const std::string&)>& change) {
+        SavedDrawing();
+        if (ids.size() <= index) return {};
+        const std::string f =
+            std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(ids[index], ".LayHead");
+        change(Path(f));
+        return {f};
+    }
+    std::vector<std::string> Folders() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Path(kPortfolio), ec))
+            if (e.is_directory()) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Drawing(const std::string& file) const {
+        return Path(std::string(kPortfolio) + "Noname_1/" + file);
+    }
+};
+
+// A native file of a blank 8 x 8 picture whose size record is made 65535 x 65535.
+std::vector<uint8_t> NativeFileOfFalseSize() {
+    c_QvlPic pic(8, 8);
+    pic.NewGfxLayer();
+    cQvl_Export exporter(false);
+    exporter.pic = &pic;
+    if (exporter.WriteNative(nullptr, false) != 1) return {};
+    std::vector<uint8_t> b(KivHandle_Ptr<uint8_t>(exporter.output),
+                           KivHandle_Ptr<uint8_t>(exporter.output) +
+                               KivHandle_GetSize(exporter.output));
+    uint8_t* size = const_cast<uint8_t*>(
+        KivChunks_FindPayloadPtr(kQvlHeadSize, b.data(), uint32_t(b.size()), 8));
+    if (!size) return {};
+    KivBytes_PutLE32(size, 65535);
+    KivBytes_PutLE32(size + 4, 65535);
+    return b;
+}
+
+// A settings file that passes every check but is far longer than the table writes: the
+// brush size record says 1, then a record of an unknown tag of 2 MiB of zeros.
+void WriteLongSettingsFile(const std::string& home) {
+    int32_t one = 1;
+    const KivSettingsEntry rows[] = {{10, &one, kKivSettings_SameVariable, 1, 4},
+                                     {990001, nullptr, nullptr, 2u << 20, 1},
+                                     {0, nullptr, nullptr, 0, 0}};
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_AppSupport2));
+    ASSERT_TRUE(KivFil_ChangeDir(wimblecraw::kSettingsFolder, true));
+    ASSERT_TRUE(cKiv_Settings(rows, wimblecraw::kSettingsFile).Write());
+    ASSERT_GT(fs::file_size(home + "/" + kSettings), 2u << 20);
+}
+
+TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
+    const auto byPlace = [](int place) {
+        return "The layer number " + std::to_string(place) +
+               " from the bottom of the picture \"Noname\"";
+    };
+    struct Case {
+        const char* what;
+        // Makes the home and damages it; returns the damaged files (home-relative).
+        std::function<std::vector<std::string>(DamagedHome&)> damage;
+        std::string told; // a line of the message; "" for no message at all
+        int32_t settingsRead;
+        int32_t brushSize;     // after the read: 4 is the default, the saved file says 2
+        int32_t damagedLayer;  // 1..3 from the bottom, 0 none
+        int32_t failedImports; // as unreadable
+        bool painted;          // the drawing's own layers came back
+    } cases[] = {
+        {"the empty folder of a first run killed before its first save",
+         [](DamagedHome& t) {
+             fs::create_directories(t.Path(std::string(kPortfolio) + "Noname_1"));
+             fs::create_directories(t.Path(std::string(kPortfolio) + "Portfolio_Data"));
+             return std::vector<std::string>{};
+         },
+         "", 0, 4, 0, 0, false},
+        {"the empty folder of a new slot killed before its first save, with an undo step",
+         [](DamagedHome& t) {
+             t.SavedDrawing();
+             KivTestHome::Put(t.Path(std::string(kPortfolio) + "Noname_2/Undo/0000000001.Undo"),
+                              "step");
+             fs::create_directories(t.Path(std::string(kPortfolio) + "Noname_2/Savepoints"));
+             return std::vector<std::string>{};
+         },
+         "", 1, 2, 0, 0, true},
+        {"a zero-byte layer header",
+         [](DamagedHome& t) {
+             return t.DamageHeader(0, [](const std::string& p) { KivTestHome::Put(p, ""); });
+         },
+         byPlace(1), 1, 2, 1, 0, true},
+        {"a garbled layer header",
+         [](DamagedHome& t) {
+             return t.DamageHeader(1, [](const std::string& p) {
+                 std::string b = KivTestHome::Get(p);
+                 for (size_t i = 0; i < b.size(); i += 5) b[i] = char(b[i] ^ 0x5A);
+                 KivTestHome::Put(p, b);
+             });
+         },
+         byPlace(2), 1, 2, 2, 0, true},
+        {"a missing layer header (the current layer's)",
+         [](DamagedHome& t) {
+             return t.DamageHeader(2, [](const std::string& p) { fs::remove(p); });
+         },
+         byPlace(3), 1, 2, 3, 0, true},
+        {"a native file in Import whose size record says 65535 x 65535",
+         [](DamagedHome& t) {
+             t.SavedDrawing();
+             const std::string f = std::string(kImport) + "large.qvlp";
+             const std::vector<uint8_t> b = NativeFileOfFalseSize();
+             EXPECT_LT(b.size(), 400u);
+             WriteBytes(t.Path(f), b);
+             return std::vector<std::string>{f};
+         },
+         "", 1, 2, 0, 1, true},
+        {"a settings file of 1 GiB",
+         [](DamagedHome& t) {
+             t.SavedDrawing();
+             fs::resize_file(t.Path(kSettings), uintmax_t(1) << 30);
+             return std::vector<std::string>{kSettings};
+         },
+         "", 0, 4, 0, 0, true},
+        {"a whole settings file far longer than the table",
+         [](DamagedHome& t) {
+             t.SavedDrawing();
+             WriteLongSettingsFile(t.Root());
+             return std::vector<std::string>{kSettings};
+         },
+         "", 0, 4, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        ids.clear();
+        const std::vector<std::string> damaged = c.damage(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        std::map<std::string, std::string> before;
+        for (const std::string& f : damaged) before[f] = Contents(Path(f));
+        // The layers whose headers stay: their maps must come back as they were.
+        for (uint32_t id : ids) {
+            const std::string m =
+                std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(id, ".LayMap");
+            before[m] = Contents(Path(m));
+        }
+
+        Restart();
+        const long peak = PeakKiB();
+        EXPECT_EQ(StartUp(), c.settingsRead);
+        EXPECT_LT(PeakKiB() - peak, 64L << 10) << "the start-up read no huge file";
+        EXPECT_EQ(wimblecraw::gBrushSizeIndex, c.brushSize);
+        const char* shown = KivWindowInfo_LastTextForTests();
+        const std::string text = shown ? shown : "";
+        if (c.told.empty()) {
+            EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << text;
+        } else {
+            EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+            EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        }
+        EXPECT_EQ(int32_t(importer->failed.size()), c.failedImports);
+        for (const QvlImportEntry& e : importer->failed) EXPECT_EQ(e.cause, kQvlImportUnreadable);
+        EXPECT_TRUE(importer->imported.empty());
+        EXPECT_EQ(Folders(), (std::vector<std::string>{"Noname_1", "Portfolio_Data"}));
+        ASSERT_EQ(portfolio->CountPics(), 1);
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->number, 1);
+        ASSERT_EQ(pic->CountLayers(), 3) << "no layer left out, none added";
+        int32_t place = 0;
+        for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above) {
+            ++place;
+            EXPECT_EQ(l->headDamaged, place == c.damagedLayer ? 1 : 0) << place;
+            if (c.painted && place != c.damagedLayer) EXPECT_NE(l->pixels, nullptr) << place;
+        }
+        ASSERT_NE(pic->currentLayer, nullptr);
+        EXPECT_EQ(pic->currentLayer->headDamaged, 0) << "painting goes to a layer that is kept";
+
+        // A stroke, the quit's save, and an activation's start-up.
+        Fill(pic->currentLayer, 0.9f);
+        pic->dirty = 1;
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        portfolio->startupCounter = -1;
+        portfolio->StartupStep(nullptr);
+        portfolio->StartupStep(nullptr);
+        EXPECT_EQ(portfolio->CountPics(), 1);
+        EXPECT_EQ(Folders(), (std::vector<std::string>{"Noname_1", "Portfolio_Data"}));
+        if (!ids.empty())
+            EXPECT_EQ(KivTest_ListedLayerIds(KivTestHome::Get(Drawing("Pic.Head"))), ids)
+                << "the header still lists every layer";
+        const uint32_t currentId = portfolio->currentPic->currentLayer->id;
+        for (const auto& [f, bytes] : before) {
+            if (f ==
+                std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(currentId, ".LayMap"))
+                continue; // painted on
+            EXPECT_EQ(Contents(Path(f)), bytes) << f;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The real program on damaged homes: a first run killed before its first save leaves an
+// empty picture folder, and the next starts say nothing and keep one folder; a garbled layer
+// header is told by the layer's place, and a stroke and a quit keep the layer in the picture
+// header and its file as it was. Each start is a child process of the test that runs the
+// program as main does, so that its frames can be watched; it reports on a pipe, then is
+// killed or quits by the close button.
+#include <gtest/gtest.h>
+
+#include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawHomeFiles.h"
+#include "ui/KivDialog.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<int> gFramesAfterStartup{0};
+std::mutex gSeenMutex;
+int gMessages = 0;
+std::string gLastMessage;
+
+void WatchFrame() {
+    wimblecraw::OnFrame();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (!portfolio || portfolio->startupCounter != 1) return;
+    ++gFramesAfterStartup;
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    gMessages = KivWindowInfo_OpenCountForTests();
+    const char* text = KivWindowInfo_LastTextForTests();
+    gLastMessage = text ? text : "";
+}
+
+enum class End { kKilled, kQuit };
+
+// What one start saw once its start-up was done.
+struct Seen {
+    bool started = false;
+    int messages = -1;
+    std::string text;
+    bool quit = false; // ended by the close button with status 0
+};
+
+// One start of the program in a child process: after its start-up it reports, closes a
+// message box (Return) and draws one stroke when asked, then ends as `end` says.
+Seen StartOnce(bool stroke, End end) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        KivTest_StartProgram(WatchFrame);
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+            if (!id) return;
+            const std::string w = std::to_string(id);
+            for (int i = 0; i < 400 && gFramesAfterStartup < 12; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::string report;
+            {
+                std::lock_guard<std::mutex> lock(gSeenMutex);
+                report = std::to_string(gMessages) + "\n" + gLastMessage;
+            }
+            if (gFramesAfterStartup < 12) report = "";
+            if (write(fds[1], report.data(), report.size()) < 0) return;
+            close(fds[1]);
+            if (stroke) {
+                KivTest_Shell("xdotool mousemove --window " + w + " 5 5 key Return");
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                KivTest_Stroke(w, 350, 300, 550, 380);
+            }
+            if (end == End::kKilled) kill(getpid(), SIGKILL);
+            KivTest_RequestClose(id);
+        });
+        _exit(run.rc == 0 && !run.forced ? 0 : 1);
+    }
+    close(fds[1]);
+    Seen seen;
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    close(fds[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    const size_t line = report.find('\n');
+    if (line != std::string::npos) {
+        seen.started = true;
+        seen.messages = std::atoi(report.substr(0, line).c_str());
+        seen.text = report.substr(line + 1);
+    }
+    seen.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return seen;
+}
+
+class DamagedHomeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = KivTest_MakeTempFolder("wimblecraw-damaged");
+        ASSERT_FALSE(home_.empty());
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+    }
+    std::string Portfolio(const std::string& rel = "") const {
+        return home_ + "/.local/share/Kivlane/Wimblecraw_Stuff/Portfolio/" + rel;
+    }
+    // The picture folders, without the portfolio's own data folder.
+    std::vector<std::string> PictureFolders() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Portfolio(), ec))
+            if (e.is_directory() && e.path().filename() != "Portfolio_Data")
+                names.push_back(e.path().filename());
+        return names;
+    }
+    std::string home_;
+};
+
+} // namespace
+
+TEST_F(DamagedHomeProgram, AfterAKillInAFirstRunTheNextTwoStartsSayNothingAndKeepOneFolder) {
+    // The first run, as its own process, killed once its new drawing's folder exists.
+    const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    for (int i = 0; i < 500 && !fs::exists(Portfolio("Noname_1")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_EQ(PictureFolders(), std::vector<std::string>{"Noname_1"});
+    ASSERT_TRUE(fs::is_empty(Portfolio("Noname_1"))) << "the kill came after a save";
+
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const Seen seen = StartOnce(false, End::kKilled);
+        ASSERT_TRUE(seen.started) << "the start-up never finished";
+        EXPECT_EQ(seen.messages, 0) << seen.text;
+        EXPECT_EQ(PictureFolders(), std::vector<std::string>{"Noname_1"});
+    }
+}
+
+TEST_F(DamagedHomeProgram, AGarbledLayerHeaderIsToldAndStaysListedAfterAStrokeAndAQuit) {
+    const Seen first = StartOnce(false, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::string head = KivTestHome::Get(Portfolio("Noname_1/Pic.Head"));
+    const std::vector<uint32_t> ids = KivTest_ListedLayerIds(head);
+    ASSERT_EQ(ids.size(), 3u);
+    const std::string garbled = Portfolio("Noname_1/" + KivTest_LayerFile(ids[0], ".LayHead"));
+    std::string bytes = KivTestHome::Get(garbled);
+    for (size_t i = 0; i < bytes.size(); i += 3) bytes[i] = char(bytes[i] ^ 0x6C);
+    KivTestHome::Put(garbled, bytes);
+    const std::string topMap = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    const std::string topBefore = KivTestHome::Get(topMap);
+
+    const Seen second = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(second.started);
+    EXPECT_TRUE(second.quit);
+    EXPECT_EQ(second.messages, 1);
+    EXPECT_NE(second.text.find("The layer number 1 from the bottom of the picture \"Noname\""),
+              std::string::npos)
+        << second.text;
+    EXPECT_EQ(KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head"))), ids);
+    EXPECT_EQ(KivTestHome::Get(garbled), bytes) << "the garbled header was written over";
+    EXPECT_NE(KivTestHome::Get(topMap), topBefore) << "the stroke was not saved";
+    EXPECT_EQ(PictureFolders(), std::vector<std::string>{"Noname_1"});
+}
