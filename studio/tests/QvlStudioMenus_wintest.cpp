@@ -184,7 +184,8 @@ public:
     }
 
     // --- What can be seen
-    Snapshot Observe(const KivMenuItem& it) const {
+    // The costly parts (pixels, selection, files) only when `want` asks for them.
+    Snapshot Observe(const KivMenuItem& it, uint32_t want) const {
         Snapshot s;
         for (cKiv_Window* w = desk->GetBackMost(); w; w = w->GetNextInFront())
             if (!base.count(w) && !w->IsMenuWindow() && !w->GetDeleteRequest() && !w->IsClosed() &&
@@ -203,14 +204,15 @@ public:
             for (c_QvlLayer* l = cur->bottomLayer; l; l = l->above) {
                 layers.Of(l), layers.Of(l->GetKind()), layers.Of(l->blendMode);
                 layers.Of(l->visible), layers.Of(l == cur->currentLayer);
-                for (int32_t y = 0; y < cur->height; y += 2)
+                for (int32_t y = 0; (want & kPixels) && y < cur->height; y += 2)
                     for (int32_t x = 0; x < cur->width; x += 2) {
                         float p[4];
                         l->GetPixelAt(float(x), float(y), &p[0], &p[1], &p[2], &p[3]);
                         pixels.Of(p);
                     }
             }
-            if (const cQvl_Layer_Selection* sel = cur->selectionLayer) {
+            const cQvl_Layer_Selection* sel = cur->selectionLayer;
+            if (sel && (want & kSelection)) {
                 selection.Of(sel->visible);
                 if (sel->pixels)
                     selection.Add(KivHandle_Ptr<uint8_t>(sel->pixels),
@@ -236,11 +238,12 @@ public:
         s.help = gKiv_PopupHelp && (gKiv_PopupHelp->IsForced() || gKiv_PopupHelp->IsHeld());
         s.hidden = gHideAsked;
         s.quitting = desk->IsQuitting();
-        s.clipboard = Clipboard::Get()->HasContent();
+        s.clipboard = (want & kClipboard) && Clipboard::Get()->HasContent();
         std::error_code ec;
         for (auto i = std::filesystem::recursive_directory_iterator(
                  home.Path("Documents/DuvaruzOdazodi_Stuff/Export"), ec);
-             !ec && i != std::filesystem::recursive_directory_iterator(); i.increment(ec))
+             (want & kFile) && !ec && i != std::filesystem::recursive_directory_iterator();
+             i.increment(ec))
             s.files += i->is_regular_file();
         return s;
     }
@@ -433,7 +436,7 @@ protected:
             }
             Prepare();
             if (row->setup) row->setup(this, it);
-            Frame(); // the refresh reads the state
+            if (MenuOf(factory, level)) Frame(); // the refresh reads the state (a reopening does)
             menu = Reopen(factory, level);
             if (!menu) continue;
             it = *menu->GetMenuList()->ItemAt(i);
@@ -441,7 +444,7 @@ protected:
                 neverEnabled.push_back(Name(level, i, it));
                 continue;
             }
-            const Snapshot before = Observe(it);
+            const Snapshot before = Observe(it, row->effect);
             // A sample of the items, one in four, is clicked with the pointer.
             const bool byPointer = (items % 4 == 1) && ClickRow(factory, level, i);
             if (!byPointer && (menu = Reopen(factory, level))) {
@@ -449,15 +452,15 @@ protected:
             }
             clicked += byPointer;
             Frame(2); // the click, then a busy job's work
-            uint32_t changed = Changed(before, Observe(it));
+            uint32_t changed = Changed(before, Observe(it, row->effect));
             for (int32_t k = 0; k < 8 && !(changed & row->effect); ++k) {
                 Frame();
-                changed = Changed(before, Observe(it));
+                changed = Changed(before, Observe(it, row->effect));
             }
             // A dialog chosen again (a favourite repeats its section's item) shows the window
             // its first choice opened, which is still open.
             if (it.kind == kKivMenuDialog) {
-                const Snapshot after = Observe(it);
+                const Snapshot after = Observe(it, kOpensWindow);
                 auto& mine = opened[it.argument];
                 if (!(changed & kOpensWindow) && !mine.empty() &&
                     std::includes(after.windows.begin(), after.windows.end(), mine.begin(),
@@ -470,7 +473,7 @@ protected:
                 << Name(level, i, it) << (byPointer ? " clicked" : " activated")
                 << ": expected effect 0x" << std::hex << row->effect << ", saw 0x" << changed
                 << std::dec << "; windows " << before.windows.size() << " -> "
-                << Observe(it).windows.size();
+                << Observe(it, 0).windows.size();
             ++chosen;
             if (it.kind == kKivMenuSubmenu) {
                 ChooseAll(it.submenuFactory, it.argument, last);
