@@ -490,7 +490,7 @@ protected:
     std::set<std::pair<KivMenuFactory, intptr_t>> visited;
     std::vector<std::string> uncovered, neverEnabled;
     int32_t items = 0, chosen = 0, clicked = 0, picId = 0, marks = 0;
-    bool withSelection = true;
+    bool withSelection = true; // false: the items a selection enables are named as never enabled
 };
 
 // --- Row set-ups: each makes the state in which the item is enabled and its effect shows.
