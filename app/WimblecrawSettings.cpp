@@ -14,6 +14,7 @@
 #include "studio/QvlStudioSettings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace wimblecraw {
@@ -130,10 +131,14 @@ void SaveSettings() {
 void SanitiseSettings() {
     ColorSets::current = std::clamp(ColorSets::current, 0, ColorSets::kSets - 1);
     for (int32_t& s : ColorSets::selected) s = std::clamp(s, -1, ColorSets::kColors - 1);
+    // A colour with any channel that is not a number is nobody's choice: it becomes black.
     for (auto& set : ColorSets::colors)
         for (auto& colour : set)
-            for (float& v : colour)
-                if (!std::isfinite(v)) v = 0;
+            if (!std::all_of(std::begin(colour), std::end(colour),
+                             [](float v) { return std::isfinite(v); })) {
+                colour[0] = colour[1] = colour[2] = 0;
+                colour[3] = 1;
+            }
     gBrushSizeIndex = std::clamp(gBrushSizeIndex, 0, kBrushSizes - 1);
     gStrength = NearestStrength(gStrength);
     gPanelSide = gPanelSide != 0 ? 1 : 0;

@@ -1,8 +1,12 @@
 // KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
 // read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
 // A photo tagged with a colour profile against the same file untagged.
+// The refusal of a TIFF header that claims 65535 samples per pixel, against probing a sane
+// header of the same form: the refusal comes from the header, as quickly (aim: well under
+// 50 ms).
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
+#include "host/HostImage.h"
 #include "host/HostText.h"
 #include "host/testing/HostCodecFixtures.h"
 #include "host/testing/HostColourFixtures.h"
@@ -154,8 +158,30 @@ void BM_ReadJpegWithProfile(benchmark::State& state) {
     if (!ok) state.SkipWithError("read failed");
 }
 
+void BM_RefuseImpossibleTiffHeader(benchmark::State& state) {
+    // Grey, 8 bits, uncompressed: photometric 1, compression 1.
+    const std::vector<uint8_t> impossible =
+        KivFixture_TiffOfHeader(65535, 900, 65535, 8, 1, 1, 136);
+    const std::vector<uint8_t> sane = KivFixture_TiffOfHeader(16, 8, 1, 8, 1, 1, 128);
+    constexpr int kProbes = 20;
+    bool ok = true;
+    auto probe = [&](const std::vector<uint8_t>& file, bool expect) {
+        return KivBench_Seconds([&] {
+            for (int i = 0; i < kProbes; ++i) {
+                int32_t w = 0, h = 0;
+                ok = KivHost_ProbeImage(file.data(), file.size(), &w, &h) == expect && ok;
+            }
+        });
+    };
+    KivBench_RunRatio(
+        state, [&] { return probe(impossible, false); }, [&] { return probe(sane, true); }, kProbes,
+        "refuse", "sane_probe");
+    if (!ok) state.SkipWithError("the impossible header was taken or the sane one refused");
+}
+
 BENCHMARK(BM_ReadPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTiffG4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpegWithProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefuseImpossibleTiffHeader)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

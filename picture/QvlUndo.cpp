@@ -136,6 +136,9 @@ bool QvlSavepoint_Do(int32_t value) {
 
 namespace {
 
+// The value of the click that queued the job: its menu may be gone when the job runs.
+int32_t gPendingSavepoint = 0;
+
 void SavepointJob(cKiv_Window* window, KivMouseZone* zone, intptr_t) {
     SavepointAction(window, zone);
 }
@@ -143,11 +146,20 @@ void SavepointJob(cKiv_Window* window, KivMouseZone* zone, intptr_t) {
 } // namespace
 
 void SavepointAction(cKiv_Window* window, KivMouseZone* zone) {
-    if (!zone) return;
+    int32_t value = zone ? int32_t(zone->intArg) : 0;
     if (gKiv_Desktop) {
-        const int32_t asked = gKiv_Desktop->RunWithBusyMessage(SavepointJob, window, zone->id, 2);
-        if (asked != kKivBusyRunNow) return;
+        if (gKiv_Desktop->GetRunningJob() == SavepointJob) {
+            value = gPendingSavepoint;
+            gPendingSavepoint = 0;
+        } else {
+            if (!zone) return;
+            const int32_t asked =
+                gKiv_Desktop->RunWithBusyMessage(SavepointJob, window, zone->id, 2);
+            if (asked == kKivBusyQueued) gPendingSavepoint = value;
+            if (asked != kKivBusyRunNow) return;
+        }
     }
-    QvlSavepoint_Do(int32_t(zone->intArg));
+    if (value == 0) return;
+    QvlSavepoint_Do(value);
     if (window) window->Close();
 }

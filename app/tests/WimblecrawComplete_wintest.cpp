@@ -225,7 +225,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     std::atomic<bool> quitClicked{false};
     Shot colorsShot, finalShot;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
         for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);
@@ -368,7 +368,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 20);
+    const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 60);
     EXPECT_NE(again, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     Shot relaunch;

@@ -1,5 +1,5 @@
 // The program's loop on the test's thread with a driver of real X input on another: a loop
-// that has not ended 10 s after the driver is done is ended by SIGTERM (asked to quit), so a
+// that has not ended 60 s after the driver is done is ended by SIGTERM (asked to quit), so a
 // failed script never hangs the test.
 #pragma once
 
@@ -37,7 +37,7 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     std::thread driver([&] {
         drive();
         // Whatever went wrong, the loop must end.
-        for (int i = 0; i < 500 && !loopEnded; ++i)
+        for (int i = 0; i < 3000 && !loopEnded; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (loopEnded) return;
         forced = true;

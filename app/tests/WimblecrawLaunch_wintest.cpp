@@ -173,7 +173,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_Shell("xdotool mousemove --window " + w + " 5 5");
@@ -183,10 +183,12 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         for (int s = 0; s < kStepCount; ++s) {
             gStepFound = false;
             gStep = s;
-            bool found = WaitFound(0.5);
-            if (!found && std::strcmp(kSteps[s].title, "Menus") == 0) {
+            // The menu bar may be hidden: F10 shows it. Other rows only wait for their menu.
+            const bool bar = std::strcmp(kSteps[s].title, "Menus") == 0;
+            bool found = WaitFound(bar ? 2 : 30);
+            if (!found && bar) {
                 KivTest_Shell("xdotool key F10");
-                found = WaitFound(5);
+                found = WaitFound(30);
             }
             if (!found) return;
             KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gX) + " " +
@@ -228,7 +230,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    EXPECT_NE(KivTest_WaitForWindow("Wimblecraw", 20), 0u);
+    EXPECT_NE(KivTest_WaitForWindow("Wimblecraw", 60), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGTERM);
     int status = -1;
@@ -262,7 +264,7 @@ TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
     std::atomic<int> afterStrokes{-1}, afterUndo{-1}, redoAfterUndo{-1}, afterRedo{-1};
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);

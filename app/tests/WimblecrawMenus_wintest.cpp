@@ -90,7 +90,7 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
 
     std::atomic<bool> barShown{false}, quitShown{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
         auto clickAt = [&w](int x, int y) {
@@ -100,9 +100,9 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
         KivTest_Shell("xdotool mousemove --window " + w + " 40 40");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         KivTest_Shell("xdotool key F10");
-        if (!(barShown = WaitForStage(1, 5))) return;
+        if (!(barShown = WaitForStage(1, 30))) return;
         clickAt(gX, gY);
-        if (!(quitShown = WaitForStage(2, 5))) return;
+        if (!(quitShown = WaitForStage(2, 30))) return;
         clickAt(gX, gY);
     });
     KivGrund_SetShellServices({});

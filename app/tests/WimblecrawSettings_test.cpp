@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace wimblecraw {
 namespace {
@@ -204,6 +205,40 @@ TEST_F(WimblecrawSettings, ValuesReadAreBroughtIntoRange) {
         ASSERT_EQ(Load(), 1) << c.name;
         EXPECT_TRUE(c.holds()) << c.name;
     }
+}
+
+// A colour with a channel that is not finite reads as black as a whole, whichever channel
+// it is; the colours beside it keep their values.
+TEST_F(WimblecrawSettings, AColourWithANonFiniteChannelReadsAsBlack) {
+    const float kBad[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+    const float kChosen[4] = {0.2f, 0.5f, 0.5f, 1.0f};
+    struct Case {
+        int32_t channel;
+        float value;
+    };
+    std::vector<Case> cases;
+    for (int32_t channel = 0; channel < 4; ++channel)
+        for (float v : kBad) cases.push_back({channel, v});
+    // One colour of set 2 per case, then a sound one after them.
+    for (size_t i = 0; i <= cases.size(); ++i) std::copy_n(kChosen, 4, ColorSets::colors[1][i]);
+    for (size_t i = 0; i < cases.size(); ++i)
+        ColorSets::colors[1][i][cases[i].channel] = cases[i].value;
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_AppSupport2));
+    ASSERT_TRUE(KivFil_ChangeDir(kSettingsFolder, true));
+    gSettingsCopies.window[1] = 1, gSettingsCopies.window[2] = 2;
+    gSettingsCopies.window[3] = gSettingsCopies.window[4] = 100;
+    cKiv_Settings(SettingsTable(), kSettingsFile).Write();
+    std::memset(ColorSets::colors, 0, sizeof ColorSets::colors);
+    ASSERT_EQ(Load(), 1);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const float* c = ColorSets::colors[1][i];
+        EXPECT_EQ(std::vector<float>(c, c + 4), (std::vector<float>{0, 0, 0, 1}))
+            << "channel " << cases[i].channel << " holding " << cases[i].value;
+    }
+    const float* sound = ColorSets::colors[1][cases.size()];
+    EXPECT_EQ(std::vector<float>(sound, sound + 4), std::vector<float>(kChosen, kChosen + 4));
 }
 
 TEST_F(WimblecrawSettings, NoRowWritesFromNothing) {

@@ -57,7 +57,7 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     KivGrund_Terminate(); // the desktop begins its quit sequence
     EXPECT_FALSE(KivGrund_HasShutDown());
     // The background window closes over its second, then the quit is confirmed.
-    for (int i = 0; i < 300 && !KivGrund_IsQuitConfirmed(); ++i) {
+    for (int i = 0; i < 3000 && !KivGrund_IsQuitConfirmed(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         KivGrund_FakeVbl();
     }

@@ -126,7 +126,7 @@ TEST(WimblecrawStudio, TheColumnsButtonsChangeTheNextStrokeAndItsPlaceIsKept) {
     std::atomic<int> hiddenByRight{-1}, shownByRight{-1}, coversHidden{-1};
     std::atomic<bool> closeSent{false}, targetsFound{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
         for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);

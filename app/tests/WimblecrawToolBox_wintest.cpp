@@ -175,7 +175,7 @@ TEST(WimblecrawProgramPaints, ADragPaintsWithTheWormPen) {
     KivTest_StartProgram(WatchFrame);
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -113,3 +113,64 @@ std::vector<uint8_t> KivFixture_TiffG4Page(int w, int h, const std::string& temp
     std::remove(tempPath.c_str());
     return file;
 }
+
+namespace {
+
+void PutLE16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8));
+}
+void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
+    PutLE16(v, uint16_t(x)), PutLE16(v, uint16_t(x >> 16));
+}
+
+// (tag, type, count, value) with the value in the entry itself.
+struct IfdEntry {
+    uint16_t tag, type;
+    uint32_t count, value;
+};
+
+std::vector<uint8_t> TiffOfEntries(std::vector<IfdEntry> entries,
+                                   const std::vector<uint8_t>& data) {
+    std::sort(entries.begin(), entries.end(),
+              [](const IfdEntry& a, const IfdEntry& b) { return a.tag < b.tag; });
+    std::vector<uint8_t> f = {'I', 'I', 42, 0};
+    PutLE32(f, 8);
+    const uint32_t dataAt = uint32_t(8 + 2 + entries.size() * 12 + 4);
+    PutLE16(f, uint16_t(entries.size()));
+    for (IfdEntry e : entries) {
+        if (e.tag == TIFFTAG_STRIPOFFSETS) e.value = dataAt;
+        PutLE16(f, e.tag), PutLE16(f, e.type), PutLE32(f, e.count);
+        if (e.type == TIFF_SHORT)
+            PutLE16(f, uint16_t(e.value)), PutLE16(f, 0);
+        else
+            PutLE32(f, e.value);
+    }
+    PutLE32(f, 0);
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+}
+
+} // namespace
+
+std::vector<uint8_t> KivFixture_TiffOfStrip(uint32_t w, uint32_t h, uint32_t samples,
+                                            uint32_t bits, uint32_t photometric,
+                                            uint32_t compression,
+                                            const std::vector<uint8_t>& strip) {
+    return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, w},
+                          {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, h},
+                          {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, bits},
+                          {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, compression},
+                          {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, photometric},
+                          {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
+                          {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, samples},
+                          {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, h},
+                          {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, uint32_t(strip.size())}},
+                         strip);
+}
+
+std::vector<uint8_t> KivFixture_TiffOfHeader(uint32_t w, uint32_t h, uint32_t samples,
+                                             uint32_t bits, uint32_t photometric,
+                                             uint32_t compression, size_t dataBytes) {
+    return KivFixture_TiffOfStrip(w, h, samples, bits, photometric, compression,
+                                  std::vector<uint8_t>(dataBytes, 0x55));
+}

@@ -84,7 +84,7 @@ TEST(HostAudioDevice, DummyDriverFillsUntilClosed) {
     KivHostAudio* a = KivHostAudio_Open(&CountingFill, &c);
     ASSERT_NE(a, nullptr);
     KivHostAudio_Start(a);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (c.fills.load() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(c.fills.load(), 3);

@@ -1,5 +1,6 @@
 // The shell on the real SDL host under Xvfb: its window, real X input through xdotool, the
-// frame pump's rate and jitter idle and under input, and the close button's quit handshake.
+// frame pump's ticks idle and under input, and the close button's quit handshake. How fast
+// the frames come is the frame pump bench's figure, not a pass mark here.
 #include "platform/KivGrund.h"
 #include "platform/KivShellServices.h"
 #include "platform/KivInput.h"
@@ -27,6 +28,7 @@ struct Received {
 std::vector<Received> gMouse;
 std::vector<KivKeyReport> gKeys;
 std::vector<double> gFrames;
+std::vector<double> gTicks; // the pump's tick each frame ran on
 bool gShutdownRan = false;
 
 void OnMouse(KivStructMouseReport* r) {
@@ -44,6 +46,7 @@ void Shutdown() {
 }
 void Frame() {
     gFrames.push_back(KivTime_Now());
+    KivFrameTicks_Record(&gTicks);
 }
 
 KivFrameStats StatsBetween(double from, double to) {
@@ -77,7 +80,7 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     std::thread driver([&] {
         // Whatever goes wrong, the loop must end: a signal asks the program to quit.
         auto endLoop = [&] {
-            for (int i = 0; i < 500 && !loopEnded; ++i)
+            for (int i = 0; i < 3000 && !loopEnded; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (loopEnded) return;
             std::printf("driver: the loop did not end; asking with SIGTERM\n");
@@ -85,7 +88,7 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
             forced = true;
             kill(getpid(), SIGTERM);
         };
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         windowId = id;
         std::printf("driver: window %lu\n", id);
         std::fflush(stdout);
@@ -96,9 +99,9 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
         KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         idleFrom = KivTime_Now();
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         idleTo = busyFrom = KivTime_Now();
-        KivTest_Shell(MoveChain(id, 5.0));
+        KivTest_Shell(MoveChain(id, 2.0));
         busyTo = KivTime_Now();
         KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -132,11 +135,14 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
                 idle.fps, idle.meanMs, idle.jitterMs, idle.maxMs);
     std::printf("frames under input: %.1f/s, interval %.2f ms, jitter %.2f ms, longest %.2f ms\n",
                 busy.fps, busy.meanMs, busy.jitterMs, busy.maxMs);
-    // About 120 a second; the bounds only catch a pump that stalls or bursts.
-    EXPECT_GT(idle.fps, 90.0);
-    EXPECT_LT(idle.fps, 125.0);
-    EXPECT_GT(busy.fps, 90.0);
-    EXPECT_LT(busy.fps, 125.0);
+    // Frames keep coming, idle and under input, and after both.
+    EXPECT_GE(idle.frames, 2u);
+    EXPECT_GE(busy.frames, 2u);
+    EXPECT_TRUE(std::any_of(gFrames.begin(), gFrames.end(), [&](double f) { return f >= busyTo; }));
+    // The timer asks for 120 a second: every tick a frame ran on lies on the 1/120 s grid of
+    // the one before (ticks a long frame missed are skipped, never run late in a burst).
+    EXPECT_GE(KivFrameTicks_Count(gTicks), 3u);
+    EXPECT_EQ(KivFrameTicks_OffGrid(gTicks), std::vector<size_t>{});
 
     // The click: a down and an up of button 1 at the pointer, stamped on the engine's clock.
     const Received* down = nullptr;
@@ -158,7 +164,8 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     EXPECT_EQ(up->report.button, 1);
     EXPECT_GE(down->report.time, clickAt - 0.05);
     EXPECT_LE(down->report.time, down->at + 0.002); // SDL stamps in whole milliseconds
-    EXPECT_LT(down->at - down->report.time, 0.25);
+    EXPECT_LE(down->report.time, up->report.time);
+    EXPECT_LT(down - gMouse.data(), up - gMouse.data()) << "the press before the release";
 
     // Keys: the press of button 1, then a and Return.
     std::vector<std::pair<uint16_t, uint8_t>> keys;

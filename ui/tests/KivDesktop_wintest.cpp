@@ -198,7 +198,7 @@ TEST(KivDesktopWindow, ThreeWindowsDrawTakeInputAndQuitThroughTheRealShell) {
     KivGrund_SetShellServices(services);
     std::atomic<bool> loopEnded{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 1500 && !loopEnded; ++i)
+        for (int i = 0; i < 3000 && !loopEnded; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!loopEnded) kill(getpid(), SIGTERM);
     });

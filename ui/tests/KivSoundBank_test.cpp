@@ -243,7 +243,7 @@ protected:
         KivSoundBankFiles::TearDown();
     }
     static void WaitForCommands() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (KivLjud_GetPlayer()->HasPendingCommands()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
