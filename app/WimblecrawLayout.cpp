@@ -38,7 +38,7 @@ constexpr float kLargeUnitsPerCm = 0.08f;
 constexpr float kColumnFrontDepth = 0.03f;
 // What the colour panel leaves free above the bottom edge: the current set's label stands
 // out of its row by more than half a row.
-constexpr float kColumnBottomRoom = 0.015f;
+constexpr float kColumnBottomRoom = 0.025f;
 
 template <class P> kiv::ui::Panel* Make() {
     return new P;

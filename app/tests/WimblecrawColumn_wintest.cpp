@@ -293,9 +293,9 @@ namespace {
 
 // The strip of a grab (bytes A, R, G, B) that holds the column, `width` pixels in from the
 // edge it stands at, into the composite at column `at`.
-void PasteStrip(const std::vector<uint8_t>& grab, int32_t w, int32_t h, bool right, int32_t width,
-                std::vector<uint8_t>* composite, int32_t compositeW, int32_t at) {
-    for (int32_t y = 0; y < h; ++y)
+void PasteStrip(const std::vector<uint8_t>& grab, int32_t w, int32_t rows, bool right,
+                int32_t width, std::vector<uint8_t>* composite, int32_t compositeW, int32_t at) {
+    for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const int32_t from = right ? w - width + x : x;
             std::memcpy(&(*composite)[(size_t(y) * compositeW + at + x) * 4],
@@ -308,6 +308,18 @@ int32_t DrawnOnEdge(const std::vector<uint8_t>& grab, int32_t w, int32_t h, bool
     int32_t n = 0;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = &grab[(size_t(y) * w + (right ? w - 1 : 0)) * 4];
+        n += p[1] > 8 || p[2] > 8 || p[3] > 8;
+    }
+    return n;
+}
+
+// Pixels of the bottom row under the column (`width` pixels from its edge) that are not the
+// black backdrop.
+int32_t DrawnOnBottom(const std::vector<uint8_t>& grab, int32_t w, int32_t h, bool right,
+                      int32_t width) {
+    int32_t n = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* p = &grab[(size_t(h - 1) * w + (right ? w - 1 - x : x)) * 4];
         n += p[1] > 8 || p[2] > 8 || p[3] > 8;
     }
     return n;
@@ -355,8 +367,9 @@ TEST(WimblecrawColumn, EveryButtonWholeAtBothEdgesInThreeWindowShapes) {
     EXPECT_FALSE(run.forced);
     ASSERT_EQ(grabs.size(), 6u);
 
-    // Side by side: each shape's column at the left edge, then at the right edge.
-    constexpr int32_t kStripW = 140, kCompositeH = 540;
+    // Side by side: each shape's column at the left edge, then at the right edge, down to the
+    // colour panel, whose first selected colours a fresh home chooses at random.
+    constexpr int32_t kStripW = 140, kCompositeH = 300;
     const int32_t compositeW = kStripW * 6;
     std::vector<uint8_t> composite(size_t(compositeW) * kCompositeH * 4, 0);
     for (size_t i = 0; i < grabs.size(); ++i) {
@@ -367,8 +380,11 @@ TEST(WimblecrawColumn, EveryButtonWholeAtBothEdgesInThreeWindowShapes) {
         ASSERT_EQ(g.h, s.h) << i;
         EXPECT_EQ(DrawnOnEdge(g.pixels, g.w, g.h, right), 0)
             << s.w << " x " << s.h << (right ? " right" : " left") << ": a button reaches the edge";
-        PasteStrip(g.pixels, g.w, g.h, right, kStripW, &composite, compositeW,
-                   kStripW * int32_t(i));
+        EXPECT_EQ(DrawnOnBottom(g.pixels, g.w, g.h, right, int32_t(0.17f * float(g.h))), 0)
+            << s.w << " x " << s.h << (right ? " right" : " left")
+            << ": a colour set's button reaches the bottom";
+        PasteStrip(g.pixels, g.w, int32_t(0.555f * float(g.h)), right, kStripW, &composite,
+                   compositeW, kStripW * int32_t(i));
     }
     KivUiShot_ExpectGolden(
         composite, compositeW, kCompositeH, std::string(KIV_BINARY_DIR) + "/wimblecraw_column.png",

@@ -88,7 +88,7 @@ TEST_F(StudioTest, TheColumnStandsAtEitherEdgeFromTheTopDown) {
         EXPECT_NEAR(RectOf(kSlotMainMenu).y + RectOf(kSlotMainMenu).h / 2, H / 2, 0.003f);
         // The colour panel's nine rows fill it down to just above the bottom edge.
         const Rect colours = RectOf(kSlotToolColors);
-        EXPECT_NEAR(colours.y - colours.h / 2, -H / 2 + 0.015f, 0.003f);
+        EXPECT_NEAR(colours.y - colours.h / 2, -H / 2 + 0.025f, 0.003f);
     }
     EXPECT_NE(dynamic_cast<MainMenuPanel*>(studio->GetPanel(kSlotMainMenu, 0)), nullptr);
     EXPECT_NE(dynamic_cast<ToolColorsPanel*>(studio->GetPanel(kSlotToolColors, 0)), nullptr);
