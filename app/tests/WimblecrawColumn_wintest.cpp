@@ -167,6 +167,13 @@ void Xdo(const std::string& w, std::string chain) {
 
 // The Data folder beside the program (this test program has none beside it), so that the
 // buttons show their icons.
+// The program's window once the start-up has made the new drawing; 0 when none came.
+unsigned long WaitForStartedProgram() {
+    const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+    for (int i = 0; id && i < 300 && gStartupFrames < 12; ++i) Wait(20);
+    return id;
+}
+
 void StartInTemporaryHome() {
     setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
     gStartupFrames = 0;
@@ -186,10 +193,9 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
     std::vector<Button> targets;
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = WaitForStartedProgram();
         if (!id) return;
         const std::string w = std::to_string(id);
-        for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);
         before = Geometry(w);
         // A first click where nothing is, should the window still be taking its activation.
         Xdo(w, ClickAt(2, 538));
@@ -342,10 +348,9 @@ TEST(WimblecrawColumn, EveryButtonWholeAtBothEdgesInThreeWindowShapes) {
     std::vector<Grab> grabs;
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = WaitForStartedProgram();
         if (!id) return;
         const std::string w = std::to_string(id);
-        for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);
         // The pointer away from the column, so that no button glows.
         Xdo(w, " mousemove --window %W 300 300");
         for (const Shape& s : shapes) {
