@@ -1,5 +1,6 @@
-# Entry points: `make run` builds and starts the program, `make test` builds and runs
-# every test. Both install the Debian packages they need first.
+# Entry points: `make run` builds the program alone and starts it, `make build` builds every
+# target (tests and benchmarks too), `make test` builds and runs every test. Each installs the
+# Debian packages it needs first.
 
 JOBS      ?= $(shell nproc)
 CCACHE    := $(shell command -v ccache 2>/dev/null)
@@ -10,23 +11,24 @@ FUZZ_SECONDS ?= 15
 XVFB      := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 CTEST     := ctest --output-on-failure -j $(JOBS) --no-tests=ignore --timeout 300
 
-.PHONY: deps build run test format format-check check-layers test-unit test-gl test-window \
+.PHONY: deps configure build run test format format-check check-layers test-unit test-gl test-window \
         build-asan test-asan build-tsan test-tsan fuzz bench resources clean
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ $(LAUNCHER) >/dev/null
+
+build: configure
 	cmake --build build -j $(JOBS)
 
-run: build
-	@if [ -x build/app/wimblecraw ]; then \
-	  SDL_VIDEO_X11_WMCLASS=wimblecraw build/app/wimblecraw; \
-	else \
-	  echo "The program is not built yet: the application tier does not exist so far."; \
-	fi
+# The program's target and what it needs (its libraries, the Data folder beside it), nothing
+# of the tests or benchmarks.
+run: configure
+	cmake --build build -j $(JOBS) --target wimblecraw
+	SDL_VIDEO_X11_WMCLASS=wimblecraw build/app/wimblecraw
 
 test: deps format-check check-layers test-unit test-gl test-window test-asan test-tsan fuzz
 	@echo "all test steps passed"

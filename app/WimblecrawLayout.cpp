@@ -33,6 +33,12 @@ cKiv_SimpleButton* gRestoreButton = nullptr;
 constexpr int32_t kClickWindowLayer = 1000000;
 constexpr int32_t kSwipeWindowLayer = 10001;
 constexpr float kLargeUnitsPerCm = 0.08f;
+// The front-most depth the column's buttons reach: their bevel (at most 0.008), the label
+// lifted above it and a tilted button's corner.
+constexpr float kColumnFrontDepth = 0.03f;
+// What the colour panel leaves free above the bottom edge: the current set's label stands
+// out of its row by more than half a row.
+constexpr float kColumnBottomRoom = 0.025f;
 
 template <class P> kiv::ui::Panel* Make() {
     return new P;
@@ -61,6 +67,10 @@ PanelPlaces ColumnPlaces(int32_t side) {
              {kSlotStrength, x, 0.1175f, w, 0.075f, Make<StrengthPanel>},
              {kSlotBrushes, x, 0.0125f, w, 0.135f, Make<BrushesPanel>},
              {kSlotToolColors, x, -0.105f, w, 0.1f, Make<ToolColorsPanel>}}};
+}
+
+float ColumnInset(float planeWidth, float eye) {
+    return eye > kColumnFrontDepth ? planeWidth / 2 * kColumnFrontDepth / eye : 0;
 }
 
 PanelPlaces AltPlaces(bool narrow, bool large, int32_t panelSide, int32_t verticalSide, float w) {
@@ -214,7 +224,33 @@ void Studio::PlacePanels(const PanelPlaces& places, int32_t mode) {
 void Studio::Layout() {
     CreatePictureView();
     SetMainWindow(kSlotPictureView);
-    PlacePanels(ColumnPlaces(gPanelSide), gPanelsHidden);
+    const PanelPlaces places = ColumnPlaces(gPanelSide);
+    PlacePanels(places, gPanelsHidden);
+    // Kept on screen by PlaceWindow, then moved in by the perspective's overhang.
+    const float inset = ColumnInset(KivGL_ViewPlane.width, KivGL_Projection.eye);
+    for (const PanelPlace& p : places) {
+        cKiv_Window_Panel* w = GetWindow(p.slot);
+        if (!w) continue;
+        float x, y, ww, hh;
+        w->GetRect(&x, &y, &ww, &hh);
+        w->SetPosition(x + (gPanelSide ? -inset : inset), y);
+    }
+}
+
+void Studio::ReflowWindows() {
+    if (KivGrund_AltPlatformUi()) {
+        QvlStudio::ReflowWindows();
+        return;
+    }
+    GrowMainWindow();
+    // The colour panel's rows fill its window: it grows toward the bottom edge, short of it
+    // by the room its tallest labels and the perspective take.
+    cKiv_Window_Panel* colours = GetWindow(kSlotToolColors);
+    if (!colours || colours->IsHidden()) return;
+    float x, y, w, h;
+    colours->GetRect(&x, &y, &w, &h);
+    const float bottom = KivGL_ViewPlane.bottom + kColumnBottomRoom;
+    if (y - h / 2 > bottom) colours->GrowVertically(0, y - h / 2 - bottom);
 }
 
 void Studio::AltLayout(bool narrow, bool large) {

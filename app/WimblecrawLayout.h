@@ -58,6 +58,10 @@ struct Rect {
 
 // The column of this platform for a panel side.
 PanelPlaces ColumnPlaces(int32_t side);
+// How far the column stands in from the screen's edge so that its buttons, which stand in
+// front of the screen plane and so are drawn further out by the perspective, stay whole:
+// half the plane's width times depth / eye distance.
+float ColumnInset(float planeWidth, float eye);
 // The alternative layouts in their placing order; w is the screen's width in world units.
 PanelPlaces AltPlaces(bool narrow, bool largeUnits, int32_t panelSide, int32_t verticalSide,
                       float w);
@@ -79,6 +83,9 @@ public:
     void Layout() override;
     // Fits a picture never changed to the screen again, then the picture-view window.
     void CreatePictureView() override;
+    // The column keeps the sizes Layout gives it (it ends above the bottom edge); only the
+    // picture-view window grows into the room it leaves. The alternative layouts grow all.
+    void ReflowWindows() override;
     virtual void LayoutNarrowLarge();
     virtual void LayoutWideLarge();
     virtual void LayoutNarrowSmall();

@@ -5,31 +5,14 @@
 #include "host/HostClock.h"
 #include "host/HostEvents.h"
 #include "host/HostGLWindow.h"
+#include "host/HostX11.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xutil.h>
 
 #include <cmath>
 #include <time.h>
 
 namespace {
-
-// The window keeps the engine's 4:3 content shape where the window manager honours it.
-void LockAspect(SDL_Window* window, int32_t minW, int32_t minH) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    XSizeHints* hints = XAllocSizeHints();
-    if (!hints) return;
-    hints->flags = PAspect | PMinSize;
-    hints->min_aspect.x = hints->max_aspect.x = 4;
-    hints->min_aspect.y = hints->max_aspect.y = 3;
-    hints->min_width = minW;
-    hints->min_height = minH;
-    XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
-    XFree(hints);
-}
 
 class SdlApp final : public KivHostApp {
 public:
@@ -74,7 +57,10 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(mWindow, minW, minH);
-        LockAspect(mWindow, minW, minH);
+        // The window keeps the engine's 4:3 content shape where the window manager honours it.
+        KivHostX11_LockAspect(mWindow, minW, minH);
+        KivHostX11_WatchServerEvents();
+        KivHostX11_DrawableSize(mWindow, &mServerW, &mServerH);
         SDL_RaiseWindow(mWindow);
         return true;
     }
@@ -128,6 +114,7 @@ public:
             const int ms = left > 0 ? int(left * 1000.0) : 0;
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
+                if (ServerResized(e, out)) return true;
                 if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) return true;
                 continue;
             }
@@ -152,16 +139,30 @@ public:
         nanosleep(&ts, nullptr);
     }
 
+    // Refused when no window manager could carry it out: SDL would take the switch as done
+    // and report the display's size for a window that keeps its own.
     bool SetFullscreen(bool on) override {
-        return mWindow &&
-               SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+        if (!mWindow || (on && !KivHostX11_CanGoFullscreen(mWindow))) return false;
+        return SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
     }
 
     void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 private:
     uint32_t Flags() const { return mWindow ? SDL_GetWindowFlags(mWindow) : 0; }
+    // A size the X server gave the window, which SDL reports only when it did not expect it.
+    bool ServerResized(const SDL_Event& e, KivHostEvent* out) {
+        int w = 0, h = 0;
+        if (!KivHostX11_ConfiguredSize(e, mWindow, &w, &h) || (w == mServerW && h == mServerH))
+            return false;
+        mServerW = w, mServerH = h;
+        *out = KivHostEvent{};
+        out->kind = KivHostEvent::Resized;
+        out->time = KivHost_MonotonicSeconds();
+        return true;
+    }
     SDL_Window* mWindow = nullptr;
+    int mServerW = 0, mServerH = 0;
     KivHostEventConverter mConverter;
 };
 

@@ -1,6 +1,7 @@
 #include "host/HostGLWindow.h"
 
 #include "host/HostGL.h"
+#include "host/HostX11.h"
 
 #include <SDL.h>
 
@@ -77,7 +78,7 @@ void KivHost_DestroyGLWindowContext() {
 
 void KivHost_GetGLDrawableSize(int32_t* width, int32_t* height) {
     int w = 0, h = 0;
-    if (gContext) SDL_GL_GetDrawableSize(gWindow, &w, &h);
+    if (gContext) KivHostX11_DrawableSize(gWindow, &w, &h);
     *width = w;
     *height = h;
 }

@@ -17,7 +17,8 @@ bool KivHost_SetGLWindowAttributes();
 // swap). False, with the reason in KivHost_GLWindowError, when no context can be made.
 bool KivHost_CreateGLWindowContext(SDL_Window* window);
 void KivHost_DestroyGLWindowContext();
-// The drawable's size in pixels; 0 x 0 without a window context.
+// The drawable's size in pixels as the window really has it (not what SDL expects after a
+// full-screen switch); 0 x 0 without a window context.
 void KivHost_GetGLDrawableSize(int32_t* width, int32_t* height);
 // Why the last attribute or context call failed ("" when none did).
 const char* KivHost_GLWindowError();

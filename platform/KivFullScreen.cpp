@@ -22,7 +22,12 @@ void KivGrund_GoFullScreen() {
     // Remember the window's own rectangle before the display's size replaces it.
     int32_t x, y, w, h;
     KivGrund_GetWindowRect(&x, &y, &w, &h);
-    if (!Host()->SetFullscreen(true)) return; // stays windowed; the wish stays set
+    // Refused (no window manager to carry it out, say): the window stays as it is and so does
+    // its layout; the wish goes, so that neither the menu nor the next start keeps asking.
+    if (!Host()->SetFullscreen(true)) {
+        s.fullscreenWish = 0;
+        return;
+    }
     KivGrund_Pump().StopVblTimer();
     s.inFullScreen = true;
     s.stayInFullScreen = true;

@@ -94,7 +94,8 @@ bool KivGrund_IsZoomed();
 
 // --- Full screen
 
-// Remembers the wish and applies it: on from the start of the next frame, off at once.
+// Remembers the wish and applies it: on from the start of the next frame, off at once. A
+// switch the host refuses clears the wish.
 void KivGrund_SetFullscreen(int32_t wish);
 int32_t KivGrund_GetFullscreenWish();
 // As KivGrund_SetFullscreen without changing the wish.

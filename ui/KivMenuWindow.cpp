@@ -172,6 +172,11 @@ void cKiv_Window_Lite::OpenEntriesFromZone(cKiv_Window* window, KivMouseZone* zo
     if (window) window->Close();
 }
 
+void cKiv_Window_Lite::CloseButton(cKiv_Window* window, KivMouseZone*) {
+    // Keeping a menu open spares it closing after use, not its own Close.
+    if (window) window->SwitchContent(nullptr);
+}
+
 void cKiv_Window_Lite::ToggleKeepOpen(cKiv_Window* window, KivMouseZone*) {
     if (window) window->SetKeepOpen(!window->GetKeepOpen());
 }

@@ -70,6 +70,8 @@ public:
     static void OpenEntries(cKiv_Window* window, KivMouseZone* zone);
     static void OpenEntriesFromZone(cKiv_Window* window, KivMouseZone* zone);
     static void ToggleKeepOpen(cKiv_Window* window, KivMouseZone* zone);
+    // The Close (or Cancel) button: closes the menu even when it is kept open, as Escape does.
+    static void CloseButton(cKiv_Window* window, KivMouseZone* zone);
     static void ToggleMinimise(cKiv_Window* window, KivMouseZone* zone);
     static void Draw(cKiv_Window* window);
 

@@ -255,7 +255,7 @@ void cKiv_Window_Lite::DrawBars(const KivMenuMetrics& m, float w, float h, float
     b->SetTextScale(0.7f);
     b->SetHelpLines("Close this menu.", nullptr, nullptr);
     b->DrawAt((w - m.cw) / 2 - m.hh, barY, cancelMenu_ ? "Cancel" : "Close", "Close this menu.",
-              kKivZoneOk, cKiv_Window_Info::OnClick, 0);
+              kKivZoneOk, CloseButton, 0);
     if (cancelMenu_) return;
     const float keepX = m.hh - (w - m.rh) / 2;
     b->SetColorPair(0xfffff9e0, 0xff808080);

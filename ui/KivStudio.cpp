@@ -71,10 +71,16 @@ void Studio::RequestLayout() {
     KivGL_BumpRedrawCount();
 }
 
-void Studio::ReflowWindows() {
+bool Studio::GrowMainWindow() {
     cKiv_Window_Panel* main = GetWindow(mainSlot_);
-    if (!main) return;
+    if (!main) return false;
     main->Grow(kNoLimit, kNoLimit, kNoLimit, kNoLimit);
+    return true;
+}
+
+void Studio::ReflowWindows() {
+    if (!GrowMainWindow()) return;
+    cKiv_Window_Panel* main = GetWindow(mainSlot_);
     cKiv_Desktop* d = main->GetDesktop();
     if (!d) return;
     for (int32_t pass = 0; pass < 2; ++pass) {

@@ -104,8 +104,11 @@ protected:
     void ReplaceGadget(int32_t n, cKiv_InterfaceGadget* gadget);
 
     // Grows the main window into the room the visible panel windows leave, then every other
-    // visible panel window horizontally and, in a second pass, vertically.
-    void ReflowWindows();
+    // visible panel window horizontally and, in a second pass, vertically. A studio whose
+    // panel windows keep the sizes its layout gives them grows the main window alone.
+    virtual void ReflowWindows();
+    // The first step of ReflowWindows; false without a main window.
+    bool GrowMainWindow();
 
 private:
     static bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kSlots; }

@@ -76,13 +76,19 @@ TEST_F(StudioTest, TheColumnStandsAtEitherEdgeFromTheTopDown) {
         Relayout();
         for (size_t i = 0; i < std::size(kColumn); ++i) {
             const Rect r = RectOf(kColumn[i]);
+            // In from the edge by what the perspective adds to the buttons standing out.
             const float edge = side ? W / 2 - r.x - r.w / 2 : r.x - r.w / 2 + W / 2;
-            EXPECT_NEAR(edge, 0, 0.003f) << "side " << side << " slot " << kColumn[i];
+            EXPECT_NEAR(edge, ColumnInset(W, KivGL_Projection.eye), 0.003f)
+                << "side " << side << " slot " << kColumn[i];
+            EXPECT_GT(edge, 0.005f);
             EXPECT_NEAR(r.y + r.h / 2, tops[i], 0.003f) << kColumn[i];
             EXPECT_NEAR(r.w, 0.18f, 0.005f);
             EXPECT_EQ(studio->GetPanel(kColumn[i], 1), nullptr) << "one panel per window";
         }
         EXPECT_NEAR(RectOf(kSlotMainMenu).y + RectOf(kSlotMainMenu).h / 2, H / 2, 0.003f);
+        // The colour panel's nine rows fill it down to just above the bottom edge.
+        const Rect colours = RectOf(kSlotToolColors);
+        EXPECT_NEAR(colours.y - colours.h / 2, -H / 2 + 0.025f, 0.003f);
     }
     EXPECT_NE(dynamic_cast<MainMenuPanel*>(studio->GetPanel(kSlotMainMenu, 0)), nullptr);
     EXPECT_NE(dynamic_cast<ToolColorsPanel*>(studio->GetPanel(kSlotToolColors, 0)), nullptr);

@@ -341,15 +341,22 @@ TEST_F(KivGrundShell, GoFullscreenChosenTwiceTogglesTwice) {
     EXPECT_EQ(KivGrund_GetFullscreenWish(), 0);
 }
 
-TEST_F(KivGrundShell, ARefusedFullScreenStaysWindowedAndKeepsTheWish) {
+TEST_F(KivGrundShell, ARefusedFullScreenStaysWindowedAndDropsTheWish) {
     Launched();
     host.fullscreenRefused = true;
     KivGrund_SetFullscreen(1);
+    EXPECT_EQ(KivGrund_GetFullscreenWish(), 1) << "until the next frame tries";
     RunUntil(host.now + 0.1);
     EXPECT_FALSE(KivGrund_IsInFullScreenMode());
     EXPECT_TRUE(KivGrund_Pump().TimerRunning());
-    EXPECT_EQ(KivGrund_GetFullscreenWish(), 1);
+    EXPECT_EQ(KivGrund_GetFullscreenWish(), 0) << "the menu and the settings show it off";
     EXPECT_NEAR(FramesPerSecond(host.now - 0.09, host.now), 120.0, 12.0);
+    // Becoming active again does not try once more.
+    host.fullscreenRefused = false;
+    host.At(host.now + 0.001, KivScriptedHost::Of(KivHostEvent::ResignActive));
+    host.At(host.now + 0.002, KivScriptedHost::Of(KivHostEvent::BecameActive));
+    RunUntil(host.now + 0.05);
+    EXPECT_FALSE(host.fullscreen);
 }
 
 TEST_F(KivGrundShell, FullScreenPacingSleepsAfterShortPasses) {

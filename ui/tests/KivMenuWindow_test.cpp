@@ -206,6 +206,26 @@ TEST_F(KivMenuWindowTest, TitleClicks) {
     }
 }
 
+// The Close button closes a menu whether or not it is kept open (the "P" box).
+TEST_F(KivMenuWindowTest, TheCloseButtonClosesAKeptOpenMenuToo) {
+    auto actions = [](MenuList& l) {
+        for (int i = 0; i < 3; ++i) l.AddAction("", nullptr, 0, Noop, 0, 0);
+    };
+    for (int32_t kept : {0, 1}) {
+        cKiv_Window_Lite* menu = MenuOf(actions);
+        menu->SetKeepOpen(kept);
+        float x, y, w, h;
+        menu->GetRect(&x, &y, &w, &h);
+        const float s = menu->GetFitScale();
+        const float bx = x + (w - 0.0528f * s) / 2 - 0.008f * s, by = y - (h - 0.03f * s) / 2;
+        Press(bx, by, 10);
+        Frames(1);
+        Release(bx, by, 10.05);
+        Frames(4, 0.2);
+        EXPECT_EQ(Menus(), 0) << "kept open " << kept;
+    }
+}
+
 namespace {
 MenuList* SomeMenu(intptr_t level) {
     auto* l = new MenuList(level);

@@ -1,0 +1,129 @@
+#include "host/HostX11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+namespace {
+
+struct X11Window {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+X11Window Of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+// Reading a property of a window that is gone is an X error, whose default handler ends the
+// program: errors are only counted while a check runs.
+int gErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+    ++gErrors;
+    return 0;
+}
+
+// The window a window property names; 0 when it is missing or unreadable.
+Window WindowProperty(Display* d, Window w, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+        std::memcpy(&found, data, sizeof found);
+    if (data) XFree(data);
+    return found;
+}
+
+bool RootSupports(Display* d, Window root, Atom wanted) {
+    const Atom supported = XInternAtom(d, "_NET_SUPPORTED", True);
+    if (supported == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_ATOM && format == 32 && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+} // namespace
+
+void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH) {
+    const X11Window x = Of(window);
+    if (!x.display) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PAspect | PMinSize;
+    hints->min_aspect.x = hints->max_aspect.x = 4;
+    hints->min_aspect.y = hints->max_aspect.y = 3;
+    hints->min_width = minW;
+    hints->min_height = minH;
+    XSetWMNormalHints(x.display, x.window, hints);
+    XFree(hints);
+}
+
+void KivHostX11_DrawableSize(SDL_Window* window, int* w, int* h) {
+    *w = *h = 0;
+    const X11Window x = Of(window);
+    XWindowAttributes a;
+    if (x.display && XGetWindowAttributes(x.display, x.window, &a)) {
+        *w = a.width;
+        *h = a.height;
+    } else if (window) {
+        SDL_GL_GetDrawableSize(window, w, h);
+    }
+}
+
+bool KivHostX11_CanGoFullscreen(SDL_Window* window) {
+    const X11Window x = Of(window);
+    if (!x.display) return true;
+    Display* d = x.display;
+    // A running manager names a window of its own on the root and again on that window; a
+    // manager that ended leaves the root's name of a window that is gone.
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
+    if (check == None || fullscreen == None) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, x.window, &a)) return false;
+    XSync(d, False);
+    gErrors = 0;
+    auto* previous = XSetErrorHandler(CountError);
+    const Window manager = WindowProperty(d, a.root, check);
+    const bool alive = manager && WindowProperty(d, manager, check) == manager;
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return alive && gErrors == 0 && RootSupports(d, a.root, fullscreen);
+}
+
+void KivHostX11_WatchServerEvents() {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type != ConfigureNotify) return false;
+    const X11Window own = Of(window);
+    if (!own.display || x.xconfigure.window != own.window) return false;
+    *w = x.xconfigure.width;
+    *h = x.xconfigure.height;
+    return true;
+}

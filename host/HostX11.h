@@ -1,0 +1,23 @@
+// What SDL does not tell of an X11 window: its real size, whether a window manager can make
+// it full screen, and size changes SDL keeps to itself. Without X11 (Wayland) every call
+// answers from SDL alone.
+//
+// SDL takes a full-screen switch as done when it asks for it: its window size becomes the
+// display's at once, whether or not a window manager ever resizes the window (without one,
+// nothing does). A real size change it already expected then reports nothing.
+#pragma once
+
+#include <SDL.h>
+
+// Hints that keep the window's content at 4:3 (where the window manager honours them) with
+// the given minimum size.
+void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH);
+// The window's drawable size in pixels as the X server has it; SDL's when not on X11.
+void KivHostX11_DrawableSize(SDL_Window* window, int* w, int* h);
+// False on X11 when no window manager that supports full-screen windows is running.
+bool KivHostX11_CanGoFullscreen(SDL_Window* window);
+// Lets SDL hand on the X server's own events (needed by KivHostX11_ConfiguredSize).
+void KivHostX11_WatchServerEvents();
+// The size the X server gives the window in this event (sent on every move and resize);
+// false for any other event.
+bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h);
