@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -112,7 +113,9 @@ struct Snapshot {
     uint64_t picture = 0, layers = 0, pixels = 0, selection = 0, undo = 0, portfolio = 0,
              setting = 0, tool = 0, colour = 0;
     bool help = false, hidden = false, quitting = false, clipboard = false;
-    size_t files = 0;
+    // Each file by path and write time: an export that replaces one of the same name (two in
+    // one second) still counts.
+    std::set<std::pair<std::string, int64_t>> files;
 };
 
 class StudioMenusEndToEnd : public StudioScene, public ::testing::WithParamInterface<int32_t> {
@@ -244,7 +247,9 @@ public:
                  home.Path("Documents/DuvaruzOdazodi_Stuff/Export"), ec);
              (want & kFile) && !ec && i != std::filesystem::recursive_directory_iterator();
              i.increment(ec))
-            s.files += i->is_regular_file();
+            if (i->is_regular_file(ec))
+                s.files.emplace(i->path().string(),
+                                int64_t(i->last_write_time(ec).time_since_epoch().count()));
         return s;
     }
     static uint32_t Changed(const Snapshot& a, const Snapshot& b) {
