@@ -152,9 +152,8 @@ std::vector<uint8_t> TiffOfEntries(std::vector<IfdEntry> entries,
 
 } // namespace
 
-std::vector<uint8_t> KivFixture_TiffOfStrip(uint32_t w, uint32_t h, uint32_t samples,
-                                            uint32_t bits, uint32_t photometric,
-                                            uint32_t compression,
+std::vector<uint8_t> KivFixture_TiffOfStrip(uint32_t w, uint32_t h, uint32_t samples, uint32_t bits,
+                                            uint32_t photometric, uint32_t compression,
                                             const std::vector<uint8_t>& strip) {
     return TiffOfEntries({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, w},
                           {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, h},

@@ -25,9 +25,8 @@ std::vector<uint8_t> KivFixture_TiffOfHeader(uint32_t w, uint32_t h, uint32_t sa
                                              uint32_t bits, uint32_t photometric,
                                              uint32_t compression, size_t dataBytes);
 // The same with the strip's bytes given (a strip cut from a real file, say).
-std::vector<uint8_t> KivFixture_TiffOfStrip(uint32_t w, uint32_t h, uint32_t samples,
-                                            uint32_t bits, uint32_t photometric,
-                                            uint32_t compression,
+std::vector<uint8_t> KivFixture_TiffOfStrip(uint32_t w, uint32_t h, uint32_t samples, uint32_t bits,
+                                            uint32_t photometric, uint32_t compression,
                                             const std::vector<uint8_t>& strip);
 // zlib's CRC-32 of a byte run, as PNG chunks carry it.
 uint32_t KivFixture_Crc32(const uint8_t* bytes, size_t n);

@@ -804,7 +804,8 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
             OnlyStrip(MakeTiff(s, std::vector<uint8_t>((c.w * c.bits + 7) / 8 * c.h, 0)));
         ASSERT_FALSE(strip.empty());
         const auto file = [&](uint32_t w, uint32_t h, uint32_t samples) {
-            return KivFixture_TiffOfStrip(w, h, samples, c.bits, c.photometric, c.compression, strip);
+            return KivFixture_TiffOfStrip(w, h, samples, c.bits, c.photometric, c.compression,
+                                          strip);
         };
         const std::vector<uint8_t> lie = file(65535, 900, c.lieSamples);
         EXPECT_LT(lie.size(), 400u);
