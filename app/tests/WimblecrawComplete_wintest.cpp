@@ -366,6 +366,9 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     EXPECT_FALSE(before.empty());
     const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    // The pointer off the window: a button under it would glow, and on a slow machine show its
+    // help by the time of the shot.
+    KivTest_Shell("xdotool mousemove 1279 1023");
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 60);
