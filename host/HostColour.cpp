@@ -25,6 +25,17 @@ public:
     virtual ~ColourTransform() = default;
     // Converts n pixels of one row in place; levels: every sample is a whole 8-bit level.
     virtual void Run(float* rgba, int64_t n, bool levels) const = 0;
+    // The same from n pixels of 8-bit samples, laid out as SampleRow says, into float RGBA.
+    virtual void RunSamples(const uint8_t* samples, int channels, float* rgba, int64_t n) const {
+        const uint8_t* s = samples;
+        for (int64_t i = 0; i < n; ++i, s += channels) {
+            float* p = rgba + i * 4;
+            const float r = s[0] * kByteScale, g = s[channels > 1 ? 1 : 0] * kByteScale,
+                        b = s[channels > 1 ? 2 : 0] * kByteScale;
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 1.0f;
+        }
+        Run(rgba, n, true);
+    }
 };
 
 namespace {
@@ -128,9 +139,12 @@ public:
     // The curve at each value of x, which is within 0..1; in place is fine.
     void Read(const Block& x, Block& y) const {
         std::array<int32_t, kBlock> at;
-        for (int i = 0; i < kBlock; ++i) at[i] = std::min(int32_t(x[i] * float(steps_)), steps_ - 1);
-        for (int i = 0; i < kBlock; ++i) y[i] = offset_[size_t(at[i])] + slope_[size_t(at[i])] * x[i];
+        for (int i = 0; i < kBlock; ++i)
+            at[i] = std::min(int32_t(x[i] * float(steps_)), steps_ - 1);
+        for (int i = 0; i < kBlock; ++i)
+            y[i] = offset_[size_t(at[i])] + slope_[size_t(at[i])] * x[i];
     }
+
 private:
     int32_t steps_;
     std::vector<float> offset_, slope_;
@@ -202,7 +216,15 @@ public:
             if (!curve) return nullptr;
             t->in_.emplace_back(curve, kInputSteps);
         }
+        t->TabulateColumns();
         return t;
+    }
+
+    void RunSamples(const uint8_t* s, int channels, float* p, int64_t n) const override {
+        if (model_ != ColourModel::Rgb || channels != 3)
+            return ColourTransform::RunSamples(s, channels, p, n);
+        for (int64_t i = 0; i < n; ++i, s += 3, p += 4)
+            Encode(red_[s[0]] + green_[s[1]] + blue_[s[2]], p, 1.0f);
     }
 
     void Run(float* p, int64_t n, bool levels) const override {
@@ -228,19 +250,28 @@ private:
     // the sRGB encoding is read at the nearest of 65536 steps. That is within 1e-4 (its
     // steepest slope is 12.92), far inside the 1/255 an 8-bit source is held to.
     void RgbLevels(float* p, int64_t n) const {
-        const Float4 red = {m_[0], m_[3], m_[6], 0}, green = {m_[1], m_[4], m_[7], 0},
-                     blue = {m_[2], m_[5], m_[8], 0};
-        const float *r = in_[0].Levels(), *g = in_[1].Levels(), *b = in_[2].Levels();
-        const float* encode = nearest_.data();
         for (int64_t i = 0; i < n; ++i, p += 4) {
             Float4 x;
             std::memcpy(&x, p, sizeof x);
             const Int4 at = __builtin_convertvector(Clip(x) * 255.0f + 0.5f, Int4);
-            const Float4 linear = red * r[at[0]] + green * g[at[1]] + blue * b[at[2]];
-            const Int4 to = __builtin_convertvector(
-                Clip(linear) * float(kNearestSteps) + 0.5f, Int4);
-            p[0] = encode[to[0]], p[1] = encode[to[1]], p[2] = encode[to[2]];
+            Encode(red_[at[0]] + green_[at[1]] + blue_[at[2]], p, p[3]);
         }
+    }
+    // Linear sRGB into p's R, G and B, and alpha.
+    void Encode(Float4 linear, float* p, float alpha) const {
+        const Int4 to = __builtin_convertvector(Clip(linear) * float(kNearestSteps) + 0.5f, Int4);
+        const Float4 v = {nearest_[size_t(to[0])], nearest_[size_t(to[1])], nearest_[size_t(to[2])],
+                          alpha};
+        std::memcpy(p, &v, sizeof v);
+    }
+    // Each level's linear light times the matrix column of its channel: a pixel's linear sRGB
+    // is then the sum of three, with the very products a pixel-by-pixel product would give.
+    void TabulateColumns() {
+        const float *r = in_[0].Levels(), *g = in_[1].Levels(), *b = in_[2].Levels();
+        const Float4 red = {m_[0], m_[3], m_[6], 0}, green = {m_[1], m_[4], m_[7], 0},
+                     blue = {m_[2], m_[5], m_[8], 0};
+        for (size_t k = 0; k < 256; ++k)
+            red_[k] = red * r[k], green_[k] = green * g[k], blue_[k] = blue * b[k];
     }
     void GreyLevels(float* p, int64_t n) const {
         const float* level = in_[0].Levels();
@@ -270,7 +301,8 @@ private:
     std::vector<Table> in_;
     float m_[9] = {};
     Table out_;
-    std::vector<float> nearest_; // the sRGB encoding at i / kNearestSteps
+    std::vector<float> nearest_;                       // the sRGB encoding at i / kNearestSteps
+    std::array<Float4, 256> red_{}, green_{}, blue_{}; // see TabulateColumns
 };
 
 // Little CMS's own float transform, a block of pixels at a time.
@@ -404,6 +436,26 @@ void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32
     const auto band = [](int64_t begin, int64_t end, void* context) {
         const Job& j = *static_cast<const Job*>(context);
         for (int64_t y = begin; y < end; ++y) j.t.Run(j.out.Row(int32_t(y)), j.out.width, j.levels);
+    };
+    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
+}
+
+uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels) {
+    return reinterpret_cast<uint8_t*>(out.Row(y)) + size_t(out.width) * size_t(16 - channels);
+}
+
+void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                         int channels) {
+    struct Job {
+        const ColourTransform& t;
+        const FloatImage& out;
+        int channels;
+    } job{transform, out, channels};
+    const auto band = [](int64_t begin, int64_t end, void* context) {
+        const Job& j = *static_cast<const Job*>(context);
+        for (int64_t y = begin; y < end; ++y)
+            j.t.RunSamples(SampleRow(j.out, int32_t(y), j.channels), j.channels,
+                           j.out.Row(int32_t(y)), j.out.width);
     };
     gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
 }
