@@ -399,6 +399,16 @@ void RunOnCallingThread(int64_t count, int64_t, KivHostBandFn fn, void* context)
 
 std::atomic<KivHostBandRunner> gBandRunner{RunOnCallingThread};
 
+// row(y) for rows [0, rows) of out, in row bands on the registered band runner.
+template <typename F> void ForEachRow(const FloatImage& out, int32_t rows, const F& row) {
+    const auto band = [](int64_t begin, int64_t end, void* context) {
+        const F& f = *static_cast<const F*>(context);
+        for (int64_t y = begin; y < end; ++y) f(int32_t(y));
+    };
+    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band,
+                       const_cast<void*>(static_cast<const void*>(&row)));
+}
+
 } // namespace
 
 Calibrated SrgbPrimariesWithExponent(double exponent) {
@@ -428,16 +438,7 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
 
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                   bool levels) {
-    struct Job {
-        const ColourTransform& t;
-        const FloatImage& out;
-        bool levels;
-    } job{transform, out, levels};
-    const auto band = [](int64_t begin, int64_t end, void* context) {
-        const Job& j = *static_cast<const Job*>(context);
-        for (int64_t y = begin; y < end; ++y) j.t.Run(j.out.Row(int32_t(y)), j.out.width, j.levels);
-    };
-    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
+    ForEachRow(out, rows, [&](int32_t y) { transform.Run(out.Row(y), out.width, levels); });
 }
 
 uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels) {
@@ -446,18 +447,9 @@ uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels) {
 
 void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                          int channels) {
-    struct Job {
-        const ColourTransform& t;
-        const FloatImage& out;
-        int channels;
-    } job{transform, out, channels};
-    const auto band = [](int64_t begin, int64_t end, void* context) {
-        const Job& j = *static_cast<const Job*>(context);
-        for (int64_t y = begin; y < end; ++y)
-            j.t.RunSamples(SampleRow(j.out, int32_t(y), j.channels), j.channels,
-                           j.out.Row(int32_t(y)), j.out.width);
-    };
-    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
+    ForEachRow(out, rows, [&](int32_t y) {
+        transform.RunSamples(SampleRow(out, y, channels), channels, out.Row(y), out.width);
+    });
 }
 
 const std::vector<uint8_t>& SrgbProfileBytes() {
