@@ -25,6 +25,17 @@ public:
     virtual ~ColourTransform() = default;
     // Converts n pixels of one row in place; levels: every sample is a whole 8-bit level.
     virtual void Run(float* rgba, int64_t n, bool levels) const = 0;
+    // The same from n pixels of 8-bit samples, laid out as SampleRow says, into float RGBA.
+    virtual void RunSamples(const uint8_t* samples, int channels, float* rgba, int64_t n) const {
+        const uint8_t* s = samples;
+        for (int64_t i = 0; i < n; ++i, s += channels) {
+            float* p = rgba + i * 4;
+            const float r = s[0] * kByteScale, g = s[channels > 1 ? 1 : 0] * kByteScale,
+                        b = s[channels > 1 ? 2 : 0] * kByteScale;
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 1.0f;
+        }
+        Run(rgba, n, true);
+    }
 };
 
 namespace {
@@ -54,8 +65,10 @@ template <typename T, auto Free> struct Owned {
 using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
 using Curve = Owned<cmsToneCurve*, cmsFreeToneCurve>;
 
+// In this form each step is one SSE min or max (no branch to mispredict on varied pixels).
 float Clip(float v) {
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN too becomes 0
+    const float low = v > 0.0f ? v : 0.0f; // NaN too becomes 0
+    return low < 1.0f ? low : 1.0f;
 }
 
 cmsHPROFILE CalibratedProfile(const Calibrated& c, ColourModel model) {
@@ -100,33 +113,54 @@ bool HasTables(cmsHPROFILE p) {
     return false;
 }
 
+// Pixels go through in blocks, each step over a whole block: the arithmetic then runs several
+// pixels at once (a fixed count lets the compiler do so) and only the table reads go one by one.
+constexpr int kBlock = 64;
+using Block = std::array<float, kBlock>;
+
 // A curve sampled at steps + 1 points over 0..1, read between them on the straight line
 // through the two (kept as offset and slope), and at the 256 levels of 8-bit samples exactly.
+// With 4096 steps the straight lines stay within 2e-5 of the curves met in practice, well
+// inside the 2e-4 a 16-bit or float sample is held to.
 class Table {
 public:
-    Table(const cmsToneCurve* curve, int steps) : steps_(steps), lines_(size_t(steps)) {
+    Table(const cmsToneCurve* curve, int steps)
+        : steps_(steps), offset_(size_t(steps)), slope_(size_t(steps)) {
         const auto at = [&](double x) { return double(cmsEvalToneCurveFloat(curve, float(x))); };
         for (int i = 0; i < steps; ++i) {
             const double x0 = double(i) / steps, y0 = at(x0);
             const double slope = (at(double(i + 1) / steps) - y0) * steps;
-            lines_[size_t(i)] = {float(y0 - slope * x0), float(slope)};
+            offset_[size_t(i)] = float(y0 - slope * x0);
+            slope_[size_t(i)] = float(slope);
         }
         for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
     }
-    float operator()(float x) const {
-        const float v = Clip(x);
-        const auto& line = lines_[size_t(std::min(int(v * float(steps_)), steps_ - 1))];
-        return line[0] + line[1] * v;
+    const float* Levels() const { return levels_.data(); }
+    // The curve at each value of x, which is within 0..1; in place is fine.
+    void Read(const Block& x, Block& y) const {
+        std::array<int32_t, kBlock> at;
+        for (int i = 0; i < kBlock; ++i)
+            at[i] = std::min(int32_t(x[i] * float(steps_)), steps_ - 1);
+        for (int i = 0; i < kBlock; ++i)
+            y[i] = offset_[size_t(at[i])] + slope_[size_t(at[i])] * x[i];
     }
-    float Level(float x) const { return levels_[size_t(Clip(x) * 255.0f + 0.5f)]; }
 
 private:
-    int steps_;
-    std::vector<std::array<float, 2>> lines_;
+    int32_t steps_;
+    std::vector<float> offset_, slope_;
     std::array<float, 256> levels_;
 };
 
-constexpr int kInputSteps = 4096, kOutputSteps = 4096;
+constexpr int kInputSteps = 4096, kOutputSteps = 4096, kNearestSteps = 65535;
+
+// Four floats in SSE registers (or their like elsewhere): a pixel's R, G, B and alpha.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Clip(Float4 v) {
+    const Float4 low = v > 0.0f ? v : 0.0f; // NaN too becomes 0
+    return low < 1.0f ? low : 1.0f;
+}
 
 bool ReadMatrix(cmsHPROFILE p, double m[9]) {
     const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
@@ -182,37 +216,93 @@ public:
             if (!curve) return nullptr;
             t->in_.emplace_back(curve, kInputSteps);
         }
+        t->TabulateColumns();
         return t;
     }
 
+    void RunSamples(const uint8_t* s, int channels, float* p, int64_t n) const override {
+        if (model_ != ColourModel::Rgb || channels != 3)
+            return ColourTransform::RunSamples(s, channels, p, n);
+        for (int64_t i = 0; i < n; ++i, s += 3, p += 4)
+            Encode(red_[s[0]] + green_[s[1]] + blue_[s[2]], p, 1.0f);
+    }
+
     void Run(float* p, int64_t n, bool levels) const override {
-        if (model_ == ColourModel::Grey) {
-            for (int64_t i = 0; i < n; ++i, p += 4)
-                p[0] = p[1] = p[2] = out_(levels ? in_[0].Level(p[0]) : in_[0](p[0]));
-        } else if (levels) {
-            Rgb<true>(p, n);
-        } else {
-            Rgb<false>(p, n);
+        if (levels) return model_ == ColourModel::Grey ? GreyLevels(p, n) : RgbLevels(p, n);
+        const int channels = model_ == ColourModel::Grey ? 1 : 3;
+        for (int64_t done = 0; done < n; done += kBlock) {
+            const int k = int(std::min<int64_t>(kBlock, n - done));
+            float* px = p + done * 4;
+            Block v[3] = {}; // a short block's tail stays 0, and is not written back
+            for (int c = 0; c < channels; ++c) {
+                for (int i = 0; i < k; ++i) v[c][size_t(i)] = Clip(px[i * 4 + c]);
+                in_[size_t(c)].Read(v[c], v[c]);
+            }
+            if (channels == 3) Mix(v);
+            for (int c = 0; c < channels; ++c) out_.Read(v[c], v[c]);
+            for (int i = 0; i < k; ++i)
+                for (int c = 0; c < 3; ++c) px[i * 4 + c] = v[channels == 3 ? c : 0][size_t(i)];
         }
     }
 
 private:
-    template <bool levels> void Rgb(float* p, int64_t n) const {
+    // 8-bit samples, a pixel at a time in four lanes: the levels read the curves exactly, and
+    // the sRGB encoding is read at the nearest of 65536 steps. That is within 1e-4 (its
+    // steepest slope is 12.92), far inside the 1/255 an 8-bit source is held to.
+    void RgbLevels(float* p, int64_t n) const {
         for (int64_t i = 0; i < n; ++i, p += 4) {
-            float v[3];
+            Float4 x;
+            std::memcpy(&x, p, sizeof x);
+            const Int4 at = __builtin_convertvector(Clip(x) * 255.0f + 0.5f, Int4);
+            Encode(red_[at[0]] + green_[at[1]] + blue_[at[2]], p, p[3]);
+        }
+    }
+    // Linear sRGB into p's R, G and B, and alpha.
+    void Encode(Float4 linear, float* p, float alpha) const {
+        const Int4 to = __builtin_convertvector(Clip(linear) * float(kNearestSteps) + 0.5f, Int4);
+        const Float4 v = {nearest_[size_t(to[0])], nearest_[size_t(to[1])], nearest_[size_t(to[2])],
+                          alpha};
+        std::memcpy(p, &v, sizeof v);
+    }
+    // Each level's linear light times the matrix column of its channel: a pixel's linear sRGB
+    // is then the sum of three, with the very products a pixel-by-pixel product would give.
+    void TabulateColumns() {
+        const float *r = in_[0].Levels(), *g = in_[1].Levels(), *b = in_[2].Levels();
+        const Float4 red = {m_[0], m_[3], m_[6], 0}, green = {m_[1], m_[4], m_[7], 0},
+                     blue = {m_[2], m_[5], m_[8], 0};
+        for (size_t k = 0; k < 256; ++k)
+            red_[k] = red * r[k], green_[k] = green * g[k], blue_[k] = blue * b[k];
+    }
+    void GreyLevels(float* p, int64_t n) const {
+        const float* level = in_[0].Levels();
+        for (int64_t i = 0; i < n; ++i, p += 4) {
+            const float v = level[int32_t(Clip(p[0]) * 255.0f + 0.5f)];
+            p[0] = p[1] = p[2] = nearest_[size_t(v * float(kNearestSteps) + 0.5f)];
+        }
+    }
+
+    // Linear source RGB to linear sRGB, clipped to 0..1.
+    void Mix(Block (&v)[3]) const {
+        float m[9];
+        std::copy(m_, m_ + 9, m);
+        for (int i = 0; i < kBlock; ++i) {
+            const float r = v[0][size_t(i)], g = v[1][size_t(i)], b = v[2][size_t(i)];
             for (int c = 0; c < 3; ++c)
-                v[c] = levels ? in_[size_t(c)].Level(p[c]) : in_[size_t(c)](p[c]);
-            for (int c = 0; c < 3; ++c)
-                p[c] = out_(m_[c * 3] * v[0] + m_[c * 3 + 1] * v[1] + m_[c * 3 + 2] * v[2]);
+                v[c][size_t(i)] = Clip(m[c * 3] * r + m[c * 3 + 1] * g + m[c * 3 + 2] * b);
         }
     }
 
     MatrixShaper(ColourModel model, const cmsToneCurve* encode)
-        : model_(model), out_(encode, kOutputSteps) {}
+        : model_(model), out_(encode, kOutputSteps), nearest_(size_t(kNearestSteps) + 1) {
+        for (size_t i = 0; i < nearest_.size(); ++i)
+            nearest_[i] = cmsEvalToneCurveFloat(encode, float(double(i) / kNearestSteps));
+    }
     ColourModel model_;
     std::vector<Table> in_;
     float m_[9] = {};
     Table out_;
+    std::vector<float> nearest_;                       // the sRGB encoding at i / kNearestSteps
+    std::array<Float4, 256> red_{}, green_{}, blue_{}; // see TabulateColumns
 };
 
 // Little CMS's own float transform, a block of pixels at a time.
@@ -230,11 +320,11 @@ public:
     ~FloatTransform() override { cmsDeleteTransform(t_); }
 
     void Run(float* p, int64_t n, bool) const override {
-        constexpr int64_t kBlock = 256;
-        float in[kBlock * 4], out[kBlock * 3];
+        constexpr int64_t kPixels = 256;
+        float in[kPixels * 4], out[kPixels * 3];
         const int channels = model_ == ColourModel::Rgb ? 3 : model_ == ColourModel::Grey ? 1 : 4;
-        for (int64_t done = 0; done < n; done += kBlock) {
-            const int64_t k = std::min(kBlock, n - done);
+        for (int64_t done = 0; done < n; done += kPixels) {
+            const int64_t k = std::min(kPixels, n - done);
             float* px = p + done * 4;
             for (int64_t i = 0; i < k; ++i)
                 for (int c = 0; c < channels; ++c) {
@@ -309,6 +399,16 @@ void RunOnCallingThread(int64_t count, int64_t, KivHostBandFn fn, void* context)
 
 std::atomic<KivHostBandRunner> gBandRunner{RunOnCallingThread};
 
+// row(y) for rows [0, rows) of out, in row bands on the registered band runner.
+template <typename F> void ForEachRow(const FloatImage& out, int32_t rows, const F& row) {
+    const auto band = [](int64_t begin, int64_t end, void* context) {
+        const F& f = *static_cast<const F*>(context);
+        for (int64_t y = begin; y < end; ++y) f(int32_t(y));
+    };
+    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band,
+                       const_cast<void*>(static_cast<const void*>(&row)));
+}
+
 } // namespace
 
 Calibrated SrgbPrimariesWithExponent(double exponent) {
@@ -338,16 +438,18 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
 
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                   bool levels) {
-    struct Job {
-        const ColourTransform& t;
-        const FloatImage& out;
-        bool levels;
-    } job{transform, out, levels};
-    const auto band = [](int64_t begin, int64_t end, void* context) {
-        const Job& j = *static_cast<const Job*>(context);
-        for (int64_t y = begin; y < end; ++y) j.t.Run(j.out.Row(int32_t(y)), j.out.width, j.levels);
-    };
-    gBandRunner.load()(std::clamp<int64_t>(rows, 0, out.height), out.width, band, &job);
+    ForEachRow(out, rows, [&](int32_t y) { transform.Run(out.Row(y), out.width, levels); });
+}
+
+uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels) {
+    return reinterpret_cast<uint8_t*>(out.Row(y)) + size_t(out.width) * size_t(16 - channels);
+}
+
+void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                         int channels) {
+    ForEachRow(out, rows, [&](int32_t y) {
+        transform.RunSamples(SampleRow(out, y, channels), channels, out.Row(y), out.width);
+    });
 }
 
 const std::vector<uint8_t>& SrgbProfileBytes() {

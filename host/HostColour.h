@@ -45,6 +45,17 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                   bool levels);
 
+// Where a decoder leaves row y's 8-bit samples (channels of them a pixel: 1 grey, 3 RGB) for
+// DrawSamplesIntoSrgb: the tail of the row's own floats. The conversion writes a pixel's
+// floats only once it has read its samples, and they never reach the samples after it.
+uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels);
+
+// Converts rows [0, rows) from their samples at SampleRow into float RGBA with alpha 1.0, in
+// row bands on the registered band runner. The decoding thread then only stores bytes, and
+// the floats are written once, on every thread.
+void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
+                         int channels);
+
 // The sRGB profile written into exported JPEG and TIFF files: the same bytes every time.
 const std::vector<uint8_t>& SrgbProfileBytes();
 

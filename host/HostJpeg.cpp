@@ -120,11 +120,14 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     if (int32_t(r.d.output_width) != out.width || int32_t(r.d.output_height) != out.height ||
         channels != (cmyk ? 4 : 3))
         return false;
+    // Grey and RGB samples to be drawn into sRGB stay bytes until then.
+    const bool samples = r.colour && !cmyk;
     r.row.resize(size_t(out.width) * channels);
     while (r.d.output_scanline < r.d.output_height) {
         const int32_t y = int32_t(r.d.output_scanline);
-        JSAMPROW p = r.row.data();
+        JSAMPROW p = samples ? SampleRow(out, y, channels) : r.row.data();
         if (jpeg_read_scanlines(&r.d, &p, 1) != 1) return false;
+        if (samples) continue;
         float* o = out.Row(y);
         const uint8_t* s = r.row.data();
         for (int32_t x = 0; x < out.width; ++x, s += channels, o += 4) {
@@ -145,7 +148,10 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     }
     jpeg_finish_decompress(&r.d);
     if (r.err.fullRows == 0) return false;
-    if (r.colour) DrawIntoSrgb(*r.colour, out, out.height, true);
+    if (samples)
+        DrawSamplesIntoSrgb(*r.colour, out, out.height, channels);
+    else if (r.colour)
+        DrawIntoSrgb(*r.colour, out, out.height, true);
     return true;
 }
 

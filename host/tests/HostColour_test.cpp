@@ -129,6 +129,18 @@ std::vector<uint8_t> BmpV5(uint32_t kind, const std::vector<uint32_t>& calibrati
     return f;
 }
 
+std::vector<uint8_t> GreyJpeg(const std::vector<uint8_t>& icc) {
+    JpegMemoryWriter jw(kW, kH, 1, JCS_GRAYSCALE);
+    jpeg_start_compress(&jw.c, TRUE);
+    if (!icc.empty()) jpeg_write_icc_profile(&jw.c, icc.data(), unsigned(icc.size()));
+    const std::vector<uint8_t> g = Bytes8(1);
+    for (int y = 0; y < kH; ++y) {
+        JSAMPROW row = const_cast<uint8_t*>(&g[size_t(y) * kW]);
+        jpeg_write_scanlines(&jw.c, &row, 1);
+    }
+    return jw.Finish();
+}
+
 // Inverted inks (255 no ink) as print workflows store them in JPEG.
 std::vector<uint8_t> CmykJpeg(const std::vector<uint8_t>& icc) {
     JpegMemoryWriter jw(kW, kH, 4, JCS_CMYK);
@@ -233,19 +245,7 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
         {"JPEG RGB, profile in three segments",
          [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          KivFixture_Profile(Profile::WideGamut, 150000), 3, 1 / 255.0},
-        {"JPEG grey",
-         [](auto& icc) {
-             JpegMemoryWriter jw(kW, kH, 1, JCS_GRAYSCALE);
-             jpeg_start_compress(&jw.c, TRUE);
-             if (!icc.empty()) jpeg_write_icc_profile(&jw.c, icc.data(), unsigned(icc.size()));
-             const std::vector<uint8_t> g = Bytes8(1);
-             for (int y = 0; y < kH; ++y) {
-                 JSAMPROW row = const_cast<uint8_t*>(&g[size_t(y) * kW]);
-                 jpeg_write_scanlines(&jw.c, &row, 1);
-             }
-             return jw.Finish();
-         },
-         grey, 1, 1 / 255.0},
+        {"JPEG grey", GreyJpeg, grey, 1, 1 / 255.0},
         {"TIFF RGB",
          [](auto& icc) { return Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, Bytes8(3), icc); },
          adobe, 3, 1 / 255.0},
@@ -276,6 +276,32 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
         EXPECT_LE(Farthest(tagged, KivFixture_ToSrgb(c.icc, stored, c.channels)), c.within);
         EXPECT_GT(FarthestFrom(tagged, plain), 4 / 255.0); // it was converted
         for (size_t i = 3; i < tagged.px.size(); i += 4) ASSERT_EQ(tagged.px[i], 1.0f);
+    }
+}
+
+// A JPEG's samples go from its decoded bytes straight into sRGB: the same samples stored
+// losslessly (an 8-bit TIFF) with the same profile read as the very same bits.
+TEST(HostColour, JpegSamplesReadAsTheSameSamplesInAnotherFile) {
+    const struct {
+        int channels;
+        Profile profile;
+    } cases[] = {{3, Profile::AdobeRgbLike}, {3, Profile::WideGamut}, {1, Profile::Grey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        const std::vector<uint8_t> icc = KivFixture_Profile(c.profile);
+        const auto jpeg = [&](const std::vector<uint8_t>& profile) {
+            return c.channels == 3 ? KivFixture_JpegWithProfile(Bytes8(3), kW, kH, profile)
+                                   : GreyJpeg(profile);
+        };
+        const Decoded plain = Read(jpeg({})), tagged = Read(jpeg(icc));
+        ASSERT_TRUE(plain.ok && tagged.ok);
+        std::vector<uint8_t> stored;
+        for (double v : Values(plain, c.channels)) stored.push_back(uint8_t(std::lround(v * 255)));
+        const Decoded tiff = Read(Tiff(c.channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK,
+                                       uint16_t(c.channels), 8, SAMPLEFORMAT_UINT, stored, icc));
+        ASSERT_TRUE(tiff.ok);
+        EXPECT_EQ(tagged.px, tiff.px);
+        EXPECT_GT(FarthestFrom(tagged, plain), 4 / 255.0);
     }
 }
 
