@@ -1,0 +1,28 @@
+// Waiting in tests: for the condition a test then checks, never for a fixed time. The deadline
+// is long, so that a machine whose cores are busy makes a test slower, never makes it fail.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+// Long enough for a program started under a loaded X server on a busy machine.
+constexpr double kKivTestDeadlineSeconds = 45;
+
+// True as soon as condition() holds, asked every 10 ms. After `seconds` without it, a test
+// failure that names `what` (what never came) and false. Safe from any thread of a test.
+template <typename F>
+bool KivTest_WaitFor(const std::string& what, F&& condition,
+                     double seconds = kKivTestDeadlineSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            ADD_FAILURE() << what << ": never came within " << seconds << " s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
