@@ -46,8 +46,8 @@ struct KivWindowField {
     bool IsBound() const { return value != nullptr; }
 };
 
-// The table's budget: the fields one window can hold are those that fit 512 bytes with the
-// record sizes of the original 32-bit layout, so every dialog holds the same fields on every
+// The table's budget: the fields one window can hold are those that fit 512 bytes with fixed
+// record sizes (those of a 32-bit build), so every dialog holds the same fields on every
 // architecture. A record costs (capacity + 28) rounded down to 8; the last record must leave
 // room for the terminator's id (the first 12 bytes of a record head).
 namespace KivFieldBudget {
