@@ -1,8 +1,9 @@
 // Reading the image kinds real files come in, through the host codecs: TIFF sample formats,
-// orientations, tiles and damage; JPEG warnings and CMYK; OS/2 bitmaps and cursors. Fixtures
-// are made here with libtiff and libjpeg-turbo, or byte by byte.
+// orientations, tiles and damage; JPEG warnings and CMYK; OS/2 and calibrated bitmaps and
+// cursors. Fixtures are made here with libtiff and libjpeg-turbo, or byte by byte.
 #include "host/HostImage.h"
 #include "host/testing/HostCodecFixtures.h"
+#include "host/testing/HostColourFixtures.h"
 #include "host/tests/HostImageTestRead.h"
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
@@ -507,6 +508,90 @@ TEST(HostImageRead, BmpOs2InfoHeaders) {
     EXPECT_EQ(d.At(1, 0)[1], 0.0f);
     EXPECT_EQ(d.At(1, 0)[0], 1.0f);
     EXPECT_EQ(d.At(2, 0)[1], 1.0f);
+}
+
+namespace {
+
+// A 64 x 4, 24-bit top-down BMP of every level in each channel: an info header, or with
+// `fields` (nine 2.30 end points, three 16.16 gammas) a V4 header of colour space 0.
+std::vector<uint8_t> LevelsBmp(const std::vector<uint32_t>& fields) {
+    const uint32_t header = fields.empty() ? 40 : 108, w = 64, h = 4;
+    std::vector<uint8_t> dib;
+    PutLE32(dib, header), PutLE32(dib, w), PutLE32(dib, uint32_t(-int32_t(h)));
+    PutLE16(dib, 1), PutLE16(dib, 24);
+    dib.resize(header == 40 ? 40 : 56, 0);
+    if (!fields.empty()) {
+        PutLE32(dib, 0);
+        for (uint32_t v : fields) PutLE32(dib, v);
+    }
+    for (uint32_t i = 0; i < w * h; ++i) // B, G, R
+        dib.insert(dib.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)});
+    return Bmp(dib, header);
+}
+
+// Nine end points in 2.30 fixed point and one gamma, in 16.16, for all three channels.
+std::vector<uint32_t> Fields(const std::array<double, 9>& ends, uint32_t gamma) {
+    std::vector<uint32_t> f;
+    for (double v : ends) f.push_back(uint32_t(int32_t(std::lround(v * (1 << 30)))));
+    f.insert(f.end(), 3, gamma);
+    return f;
+}
+
+std::vector<double> Rgb(const Decoded& d) {
+    std::vector<double> v;
+    for (size_t i = 0; i < d.px.size(); ++i)
+        if (i % 4 != 3) v.push_back(d.px[i]);
+    return v;
+}
+
+double Farthest(const Decoded& d, const std::vector<double>& want) {
+    const std::vector<double> got = Rgb(d);
+    double most = got.size() == want.size() ? 0 : 1;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        most = std::max(most, std::fabs(got[i] - want[i]));
+    return most;
+}
+
+} // namespace
+
+// Calibrated RGB read as writers fill it: end points as the primaries' XYZ or as their
+// chromaticities (no white: D65), a gamma below 1 as the encoding gamma. sRGB so labelled
+// reads like its plain twin; fields that make no sound profile read as sRGB too.
+TEST(HostImageRead, BmpCalibratedRgbAsWritersMeanIt) {
+    const double xy[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const std::array<double, 9> chroma = {0.64, 0.33, 0.03, 0.30, 0.60, 0.10, 0.15, 0.06, 0.79};
+    const std::array<double, 9> xyz = {0.4124, 0.2126, 0.0193, 0.3576, 0.7152,
+                                       0.1192, 0.1805, 0.0722, 0.9505};
+    const uint32_t encode22 = 0x745D, linear = 0x10000;
+    const Decoded plain = Read(LevelsBmp({}));
+    ASSERT_TRUE(plain.ok);
+    const std::vector<double> stored = Rgb(plain);
+    const std::vector<double> fromLinear = KivFixture_CalibratedToSrgb(xy, 1.0, stored);
+    const std::array<double, 9> reds = {0.64, 0.33, 0.03, 0.70, 0.29, 0.01, 0.60, 0.35, 0.05};
+    std::array<double, 9> negative = chroma;
+    negative[0] = -0.1;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> fields;
+        const std::vector<double>& want;
+        double within;
+    } cases[] = {
+        {"sRGB chromaticities, gamma 0.4545", Fields(chroma, encode22), stored, 0.02},
+        {"sRGB XYZ, gamma 0.4545", Fields(xyz, encode22), stored, 0.02},
+        {"sRGB chromaticities, linear", Fields(chroma, linear), fromLinear, 1 / 255.0},
+        {"sRGB XYZ, linear", Fields(xyz, linear), fromLinear, 1 / 255.0},
+        {"all zeros", std::vector<uint32_t>(12, 0), stored, 0},
+        {"no gamma", Fields(chroma, 0), stored, 0},
+        {"a negative end point", Fields(negative, encode22), stored, 0},
+        {"primaries around no white", Fields(reds, encode22), stored, 0},
+        {"a gamma of 1/65536", Fields(chroma, 1), stored, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = Read(LevelsBmp(c.fields));
+        ASSERT_TRUE(d.ok);
+        EXPECT_LE(Farthest(d, c.want), c.within);
+    }
 }
 
 // Cursors: the icon layout with type 2, also when the entry's size counts the directory.
