@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kivhost {
 
@@ -347,6 +349,46 @@ struct SampleReader {
     }
 };
 
+// Zeroed bytes whose pages cost memory only once written (calloc takes large blocks fresh
+// from the kernel). A strip is as large as the header declares, and some codecs (LERC, WebP)
+// have no bound to check that by: one that fails early then costs no more than it produced.
+class ZeroedBytes {
+public:
+    explicit ZeroedBytes(size_t n)
+        : size_(n), p_(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))) {
+        if (!p_) throw std::bad_alloc();
+    }
+    ZeroedBytes(ZeroedBytes&& o) noexcept : size_(o.size_), p_(std::exchange(o.p_, nullptr)) {}
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+    ~ZeroedBytes() { std::free(p_); }
+    uint8_t* data() const { return p_; }
+    size_t size() const { return size_; }
+    uint8_t& operator[](size_t i) const { return p_[i]; }
+
+private:
+    size_t size_;
+    uint8_t* p_;
+};
+
+constexpr uint64_t kMaxBuffer = uint64_t(1) << 31; // a strip or tile, decoded
+
+// LERC and WebP code a flat picture in next to nothing, so no header can be refused by its
+// stored bytes: the first strip or tile must decode to its declared size before the caller
+// makes the picture's buffer. It costs memory only as the codec produces bytes.
+bool FirstStripDecodesIfUnbounded(TIFF* tif) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_LERC && compression != COMPRESSION_WEBP) return true;
+    const bool tiled = TIFFIsTiled(tif);
+    const uint64_t size = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (size == 0 || size > kMaxBuffer) return false;
+    const ZeroedBytes first{size_t(size)};
+    const tmsize_t want = tmsize_t(size);
+    return (tiled ? TIFFReadEncodedTile(tif, 0, first.data(), want)
+                  : TIFFReadEncodedStrip(tif, 0, first.data(), want)) >= want;
+}
+
 // Hands every stored row, top to bottom, to row(y, planes) with one pointer per plane. The
 // picture is read a band at a time: one strip, or one row of tiles across the width.
 template <typename F>
@@ -367,13 +409,12 @@ bool ForEachStoredRow(TIFF* tif, const Layout& l, uint32_t sw, uint32_t sh, F ro
     }
     const uint32_t tileRows = band;
     band = std::clamp<uint32_t>(band, 1, sh);
-    constexpr uint64_t kMaxBuffer = uint64_t(1) << 31;
     if (rowBytes * band > kMaxBuffer || uint64_t(tw) * pixelBits / 8 * tileRows > kMaxBuffer)
         return false;
-    std::vector<std::vector<uint8_t>> bufs(size_t(planes),
-                                           std::vector<uint8_t>(size_t(rowBytes * band)));
+    std::vector<ZeroedBytes> bufs;
+    for (int p = 0; p < planes; ++p) bufs.emplace_back(size_t(rowBytes * band));
     const uint64_t tileRow = uint64_t(tw) * pixelBits / 8;
-    std::vector<uint8_t> tile(tiled ? size_t(tileRow * tileRows) : 0);
+    const ZeroedBytes tile(tiled ? size_t(tileRow * tileRows) : 0);
     if (tiled && TIFFTileSize64(tif) != tile.size()) return false;
     std::vector<const uint8_t*> at(static_cast<size_t>(planes));
     for (uint32_t y0 = 0; y0 < sh; y0 += band) {
@@ -481,12 +522,13 @@ bool ReadThroughRgba(TIFF* tif, const Layout& l, const Placer& place) {
     } end{&img};
     img.req_orientation = img.orientation; // no flips: the placer orients
     if (img.width != place.sw || img.height != place.sh) return false;
-    std::vector<uint32_t> raster(size_t(place.sw) * place.sh);
-    if (!TIFFRGBAImageGet(&img, raster.data(), img.width, img.height)) return false;
+    const ZeroedBytes bytes(size_t(place.sw) * place.sh * 4);
+    uint32_t* raster = reinterpret_cast<uint32_t*>(bytes.data()); // calloc aligns for words
+    if (!TIFFRGBAImageGet(&img, raster, img.width, img.height)) return false;
     for (uint32_t y = 0; y < place.sh; ++y) {
         ptrdiff_t step = 4;
         float* o = place.RowStart(y, &step);
-        const uint32_t* s = raster.data() + size_t(y) * place.sw;
+        const uint32_t* s = raster + size_t(y) * place.sw;
         for (uint32_t x = 0; x < place.sw; ++x, o += step) {
             const uint32_t p = s[x];
             o[0] = TIFFGetR(p) * kByteScale;
@@ -534,8 +576,12 @@ std::shared_ptr<const ColourTransform> ColoursOf(TIFF* tif, Layout* l) {
 } // namespace
 
 bool TiffProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {
-    Tiff t(data, size);
-    return t.tif && ImageSize(t.tif, w, h);
+    try {
+        Tiff t(data, size);
+        return t.tif && ImageSize(t.tif, w, h) && FirstStripDecodesIfUnbounded(t.tif);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
@@ -550,8 +596,10 @@ bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
         const Placer place{out, l.orientation, sw, sh};
         if (!(Direct(l) ? ReadDirect(t.tif, l, place) : ReadThroughRgba(t.tif, l, place)))
             return false;
-        // Integers of up to 8 bits (k / (2^b - 1)) are whole 8-bit levels too.
-        const bool levels = !Direct(l) || (l.format == SAMPLEFORMAT_UINT && l.bits <= 8);
+        // Integers of 1, 2, 4 and 8 bits are whole 8-bit levels too: k / (2^b - 1) is
+        // (255 / (2^b - 1)) k / 255. Other depths' levels fall between those.
+        const bool levels = !Direct(l) || (l.format == SAMPLEFORMAT_UINT && l.bits <= 8 &&
+                                           255 % ((1u << l.bits) - 1) == 0);
         if (colour) DrawIntoSrgb(*colour, out, out.height, levels);
         return true;
     } catch (const std::bad_alloc&) {
