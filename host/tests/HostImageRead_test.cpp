@@ -7,6 +7,7 @@
 #include "host/tests/HostImageTestRead.h"
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
+#include "host/testing/KivTestSanitizer.h"
 
 #include <tiffio.h>
 
@@ -1009,7 +1010,8 @@ TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
                 EXPECT_FALSE(KivHost_DecodeImage(lie.data(), lie.size(), w, h, out));
                 std::free(out);
             }
-            if (peak) {
+            // AddressSanitizer writes the shadow of every large block: an eighth of it.
+            if (peak && !kUnderSanitizer) {
                 EXPECT_LT(StatusMB("VmHWM:") - before, 16.0);
             }
         }
