@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace kivhost {
@@ -48,8 +49,21 @@ void ParseColourSpace(const uint8_t* p, size_t n, uint32_t hs, Dib* d) {
     d->profileSize = uint32_t(size);
 }
 
-// Calibrated RGB: each primary's XYZ end point in 2.30 fixed point, then a 16.16 gamma per
-// channel (the decoding exponent).
+// Whether (x, y) lies inside the triangle of the three points.
+bool InsideTriangle(const double p[2], const double a[2], const double b[2], const double c[2]) {
+    const auto side = [&](const double u[2], const double v[2]) {
+        return (v[0] - u[0]) * (p[1] - u[1]) - (v[1] - u[1]) * (p[0] - u[0]);
+    };
+    const double ab = side(a, b), bc = side(b, c), ca = side(c, a);
+    return (ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0);
+}
+
+// Calibrated RGB: each primary's end point in 2.30 fixed point, then a 16.16 gamma per
+// channel, filled as writers mean them. End points are the primaries' XYZ, whose sum is the
+// white; or, each summing to 1, their chromaticities x, y, z, which name no white: sRGB's
+// (D65) then. A gamma below 1 encodes (0.4545 is 2.2, as a PNG gamma), one above 1 is the
+// decoding exponent. Fields that make no sound profile (all zeros, as many writers leave
+// them; negative or empty end points; a white outside the primaries; no gamma) read as sRGB.
 ColourSource ColoursOf(const Dib& d) {
     ColourSource s;
     if (d.profile) {
@@ -57,20 +71,35 @@ ColourSource ColoursOf(const Dib& d) {
         return s;
     }
     if (!d.calibration) return s;
-    double xyz[9], white[3] = {0, 0, 0};
-    for (int i = 0; i < 9; ++i) {
-        xyz[i] = int32_t(KivBytes_GetLE32(d.calibration + 4 * i)) / double(1 << 30);
-        white[i % 3] += xyz[i];
+    double xyz[9], sum[3] = {0, 0, 0};
+    bool chromaticities = true;
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            xyz[p * 3 + i] =
+                int32_t(KivBytes_GetLE32(d.calibration + 4 * (p * 3 + i))) / double(1 << 30);
+            if (xyz[p * 3 + i] < 0) return s;
+            sum[p] += xyz[p * 3 + i];
+        }
+        if (!(sum[p] > 0)) return s;
+        chromaticities = chromaticities && std::fabs(sum[p] - 1) < 0.005;
     }
-    const auto chroma = [](const double* v, double out[2]) {
-        const double sum = v[0] + v[1] + v[2];
-        out[0] = sum > 0 ? v[0] / sum : 0, out[1] = sum > 0 ? v[1] / sum : 0;
-    };
     Calibrated& c = s.primaries;
-    chroma(white, c.white), chroma(xyz, c.red), chroma(xyz + 3, c.green), chroma(xyz + 6, c.blue);
-    for (int i = 0; i < 3; ++i)
-        c.exponent[i] = KivBytes_GetLE32(d.calibration + 36 + 4 * i) / 65536.0;
-    s.calibrated = true; // all zeros, as many writers leave it, is refused as unusable
+    c = SrgbPrimariesWithExponent(1.0);
+    double* xy[3] = {c.red, c.green, c.blue};
+    for (int p = 0; p < 3; ++p) xy[p][0] = xyz[p * 3] / sum[p], xy[p][1] = xyz[p * 3 + 1] / sum[p];
+    if (!chromaticities) {
+        const double white[3] = {xyz[0] + xyz[3] + xyz[6], xyz[1] + xyz[4] + xyz[7],
+                                 xyz[2] + xyz[5] + xyz[8]};
+        const double total = white[0] + white[1] + white[2];
+        c.white[0] = white[0] / total, c.white[1] = white[1] / total;
+    }
+    if (!InsideTriangle(c.white, c.red, c.green, c.blue)) return s;
+    for (int i = 0; i < 3; ++i) {
+        const double g = KivBytes_GetLE32(d.calibration + 36 + 4 * i) / 65536.0;
+        if (!(g > 0)) return s;
+        c.exponent[i] = g < 1 ? 1 / g : g;
+    }
+    s.calibrated = !IsSrgbLabel(c);
     return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/HostImageCodecs.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,6 +35,17 @@ struct ColourSource {
 
 // sRGB primaries and white with the given decoding exponent (a PNG gamma alone).
 Calibrated SrgbPrimariesWithExponent(double exponent);
+
+// Writers label sRGB as its primaries and white (within 0.002) with a gamma of 1 / 2.2 (an
+// exponent of 2.196 to 2.204, which the importer takes for sRGB too): such pixels are sRGB.
+inline bool IsSrgbLabel(const Calibrated& c) {
+    const Calibrated srgb = SrgbPrimariesWithExponent(2.2);
+    for (int i = 0; i < 8; ++i)
+        if (std::fabs((&c.white[0])[i] - (&srgb.white[0])[i]) >= 0.002) return false;
+    for (double e : c.exponent)
+        if (!(e >= 2.196 && e <= 2.204)) return false;
+    return true;
+}
 
 class ColourTransform;
 // The conversion for a description, made once per distinct description and shared; null

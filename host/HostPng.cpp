@@ -86,17 +86,11 @@ ColourSource ColoursOf(png_structp png, png_infop info) {
     }
     double gamma = 0;
     if (!png_get_gAMA(png, info, &gamma) || !(gamma > 0)) return s;
-    const Calibrated srgb = SrgbPrimariesWithExponent(1.0 / gamma);
-    Calibrated c = srgb;
+    Calibrated c = SrgbPrimariesWithExponent(1.0 / gamma);
     if (s.model == ColourModel::Rgb)
         png_get_cHRM(png, info, &c.white[0], &c.white[1], &c.red[0], &c.red[1], &c.green[0],
                      &c.green[1], &c.blue[0], &c.blue[1]);
-    // Writers label sRGB with a gamma of 1 / 2.2 (the importer takes 2.2 as sRGB too), often
-    // with sRGB's chromaticities: such a file is sRGB.
-    bool srgbPrimaries = true;
-    for (int i = 0; i < 8; ++i)
-        srgbPrimaries = srgbPrimaries && std::fabs((&c.white[0])[i] - (&srgb.white[0])[i]) < 0.002;
-    if (srgbPrimaries && srgb.exponent[0] >= 2.196 && srgb.exponent[0] <= 2.204) return s;
+    if (IsSrgbLabel(c)) return s;
     s.calibrated = true;
     s.primaries = c;
     return s;

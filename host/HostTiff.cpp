@@ -9,14 +9,17 @@
 // (unassociated alpha), LZW, with the sRGB profile.
 #include "host/HostColour.h"
 #include "host/HostImageCodecs.h"
+#include "host/HostTiffBounds.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kivhost {
 
@@ -153,103 +156,6 @@ bool StoredSize(TIFF* tif, uint32_t* w, uint32_t* h) {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, h))
         return false;
     return *w > 0 && *h > 0 && *w <= 0x7FFFFFFF && *h <= 0x7FFFFFFF;
-}
-
-// The most a strip or tile can decode to, by compression: `perByte` bytes (or, with
-// `rows`, whole rows) for every stored byte. These are each scheme's real maxima, so that no
-// honest file is refused: a deflate match of 258 bytes takes two bits at least; an LZW code
-// of 12 bits names at most 3839 bytes; PackBits repeats one byte up to 128 times for two;
-// the fax codes take one bit at least for a row (a row like the one above in Group 4),
-// whatever its width; a Huffman-coded JPEG block of 64 samples (of 8 or 12 bits) one bit;
-// PixarLog is deflate of 16-bit values that may come out as floats; an SGI log run gives
-// up to 129 values of a byte plane for two bytes; xz and zstd at their ceilings (a match of
-// 273 bytes at 14 near-certain decisions; a 128 KB run block in four bytes). Schemes that can
-// code a flat picture in next to nothing (JBIG, WebP, LERC) have no bound: 0.
-struct Expansion {
-    uint32_t perByte;
-    bool rows;
-};
-
-Expansion MaxExpansion(uint16_t compression) {
-    switch (compression) {
-    case COMPRESSION_NONE:
-        return {1, false};
-    case COMPRESSION_LZW:
-        return {2560, false};
-    case COMPRESSION_PACKBITS:
-        return {64, false};
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE:
-        return {1032, false};
-    case COMPRESSION_PIXARLOG:
-        return {2064, false};
-    case COMPRESSION_JPEG:
-        return {1024, false};
-    case COMPRESSION_OJPEG: // one JPEG stream may serve all strips: counted against the file
-        return {2048, false};
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4:
-        return {8, true};
-    case COMPRESSION_NEXT: // a row takes a code byte at least, whatever its width
-        return {1, true};
-    case COMPRESSION_THUNDERSCAN: // 63 pixels of 4 bits a byte
-        return {32, false};
-    case COMPRESSION_SGILOG:
-    case COMPRESSION_SGILOG24: // 129 pixels of up to 32 bytes for four stored bytes
-        return {1032, false};
-    case COMPRESSION_LZMA:
-        return {8192, false};
-    case COMPRESSION_ZSTD:
-        return {32768, false};
-    default:
-        return {0, false};
-    }
-}
-
-// Whether `size` (bytes, or rows) can come out of `stored` bytes.
-bool CanExpandTo(Expansion e, uint64_t stored, uint64_t size) {
-    uint64_t most = 0;
-    return e.perByte == 0 || __builtin_mul_overflow(stored, e.perByte, &most) || size <= most;
-}
-
-// Every strip or tile, and the picture as a whole, declares no more than its stored bytes
-// can decode to; stored bytes past the end of the file do not count. Checked from the
-// header and the offsets alone, before any buffer.
-bool StripsCanHoldTheirSize(TIFF* tif, uint32_t sh, uint64_t fileSize) {
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (!TIFFIsCODECConfigured(compression)) return false;
-    const Expansion e = MaxExpansion(compression);
-    const bool tiled = TIFFIsTiled(tif);
-    const uint32_t strips = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    uint32_t band = 0; // rows per strip or tile
-    if (tiled) {
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
-    } else {
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-        band = std::clamp<uint32_t>(band, 1, sh);
-    }
-    const uint32_t perPlane = tiled ? strips : (sh - 1) / band + 1;
-    if (strips == 0 || band == 0 || perPlane == 0) return false;
-    const uint64_t tileSize = tiled ? TIFFTileSize64(tif) : 0;
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < strips; ++i) {
-        const uint32_t rows =
-            tiled || i % perPlane != perPlane - 1 ? band : sh - (perPlane - 1) * band;
-        const uint64_t bytes = tiled ? tileSize : TIFFVStripSize64(tif, rows);
-        const uint64_t size = e.rows ? rows : bytes;
-        const uint64_t at = TIFFGetStrileOffset(tif, i);
-        const uint64_t count = TIFFGetStrileByteCount(tif, i);
-        const uint64_t stored = compression == COMPRESSION_OJPEG ? fileSize
-                                : at < fileSize                  ? std::min(count, fileSize - at)
-                                                                 : 0;
-        if (bytes == 0 || !CanExpandTo(e, stored, size) ||
-            __builtin_add_overflow(total, size, &total))
-            return false;
-    }
-    return CanExpandTo(e, fileSize, total);
 }
 
 // What a header declares must be readable at all, checked before any buffer or strip: 1 to
@@ -443,6 +349,46 @@ struct SampleReader {
     }
 };
 
+// Zeroed bytes whose pages cost memory only once written (calloc takes large blocks fresh
+// from the kernel). A strip is as large as the header declares, and some codecs (LERC, WebP)
+// have no bound to check that by: one that fails early then costs no more than it produced.
+class ZeroedBytes {
+public:
+    explicit ZeroedBytes(size_t n)
+        : size_(n), p_(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))) {
+        if (!p_) throw std::bad_alloc();
+    }
+    ZeroedBytes(ZeroedBytes&& o) noexcept : size_(o.size_), p_(std::exchange(o.p_, nullptr)) {}
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+    ~ZeroedBytes() { std::free(p_); }
+    uint8_t* data() const { return p_; }
+    size_t size() const { return size_; }
+    uint8_t& operator[](size_t i) const { return p_[i]; }
+
+private:
+    size_t size_;
+    uint8_t* p_;
+};
+
+constexpr uint64_t kMaxBuffer = uint64_t(1) << 31; // a strip or tile, decoded
+
+// LERC and WebP code a flat picture in next to nothing, so no header can be refused by its
+// stored bytes: the first strip or tile must decode to its declared size before the caller
+// makes the picture's buffer. It costs memory only as the codec produces bytes.
+bool FirstStripDecodesIfUnbounded(TIFF* tif) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_LERC && compression != COMPRESSION_WEBP) return true;
+    const bool tiled = TIFFIsTiled(tif);
+    const uint64_t size = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (size == 0 || size > kMaxBuffer) return false;
+    const ZeroedBytes first{size_t(size)};
+    const tmsize_t want = tmsize_t(size);
+    return (tiled ? TIFFReadEncodedTile(tif, 0, first.data(), want)
+                  : TIFFReadEncodedStrip(tif, 0, first.data(), want)) >= want;
+}
+
 // Hands every stored row, top to bottom, to row(y, planes) with one pointer per plane. The
 // picture is read a band at a time: one strip, or one row of tiles across the width.
 template <typename F>
@@ -463,13 +409,12 @@ bool ForEachStoredRow(TIFF* tif, const Layout& l, uint32_t sw, uint32_t sh, F ro
     }
     const uint32_t tileRows = band;
     band = std::clamp<uint32_t>(band, 1, sh);
-    constexpr uint64_t kMaxBuffer = uint64_t(1) << 31;
     if (rowBytes * band > kMaxBuffer || uint64_t(tw) * pixelBits / 8 * tileRows > kMaxBuffer)
         return false;
-    std::vector<std::vector<uint8_t>> bufs(size_t(planes),
-                                           std::vector<uint8_t>(size_t(rowBytes * band)));
+    std::vector<ZeroedBytes> bufs;
+    for (int p = 0; p < planes; ++p) bufs.emplace_back(size_t(rowBytes * band));
     const uint64_t tileRow = uint64_t(tw) * pixelBits / 8;
-    std::vector<uint8_t> tile(tiled ? size_t(tileRow * tileRows) : 0);
+    const ZeroedBytes tile(tiled ? size_t(tileRow * tileRows) : 0);
     if (tiled && TIFFTileSize64(tif) != tile.size()) return false;
     std::vector<const uint8_t*> at(static_cast<size_t>(planes));
     for (uint32_t y0 = 0; y0 < sh; y0 += band) {
@@ -577,12 +522,13 @@ bool ReadThroughRgba(TIFF* tif, const Layout& l, const Placer& place) {
     } end{&img};
     img.req_orientation = img.orientation; // no flips: the placer orients
     if (img.width != place.sw || img.height != place.sh) return false;
-    std::vector<uint32_t> raster(size_t(place.sw) * place.sh);
-    if (!TIFFRGBAImageGet(&img, raster.data(), img.width, img.height)) return false;
+    const ZeroedBytes bytes(size_t(place.sw) * place.sh * 4);
+    uint32_t* raster = reinterpret_cast<uint32_t*>(bytes.data()); // calloc aligns for words
+    if (!TIFFRGBAImageGet(&img, raster, img.width, img.height)) return false;
     for (uint32_t y = 0; y < place.sh; ++y) {
         ptrdiff_t step = 4;
         float* o = place.RowStart(y, &step);
-        const uint32_t* s = raster.data() + size_t(y) * place.sw;
+        const uint32_t* s = raster + size_t(y) * place.sw;
         for (uint32_t x = 0; x < place.sw; ++x, o += step) {
             const uint32_t p = s[x];
             o[0] = TIFFGetR(p) * kByteScale;
@@ -630,8 +576,12 @@ std::shared_ptr<const ColourTransform> ColoursOf(TIFF* tif, Layout* l) {
 } // namespace
 
 bool TiffProbe(const uint8_t* data, size_t size, int32_t* w, int32_t* h) {
-    Tiff t(data, size);
-    return t.tif && ImageSize(t.tif, w, h);
+    try {
+        Tiff t(data, size);
+        return t.tif && ImageSize(t.tif, w, h) && FirstStripDecodesIfUnbounded(t.tif);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
@@ -646,8 +596,10 @@ bool TiffDecode(const uint8_t* data, size_t size, const FloatImage& out) {
         const Placer place{out, l.orientation, sw, sh};
         if (!(Direct(l) ? ReadDirect(t.tif, l, place) : ReadThroughRgba(t.tif, l, place)))
             return false;
-        // Integers of up to 8 bits (k / (2^b - 1)) are whole 8-bit levels too.
-        const bool levels = !Direct(l) || (l.format == SAMPLEFORMAT_UINT && l.bits <= 8);
+        // Integers of 1, 2, 4 and 8 bits are whole 8-bit levels too: k / (2^b - 1) is
+        // (255 / (2^b - 1)) k / 255. Other depths' levels fall between those.
+        const bool levels = !Direct(l) || (l.format == SAMPLEFORMAT_UINT && l.bits <= 8 &&
+                                           255 % ((1u << l.bits) - 1) == 0);
         if (colour) DrawIntoSrgb(*colour, out, out.height, levels);
         return true;
     } catch (const std::bad_alloc&) {

@@ -1,11 +1,13 @@
 // Reading the image kinds real files come in, through the host codecs: TIFF sample formats,
-// orientations, tiles and damage; JPEG warnings and CMYK; OS/2 bitmaps and cursors. Fixtures
-// are made here with libtiff and libjpeg-turbo, or byte by byte.
+// orientations, tiles and damage; JPEG warnings and CMYK; OS/2 and calibrated bitmaps and
+// cursors. Fixtures are made here with libtiff and libjpeg-turbo, or byte by byte.
 #include "host/HostImage.h"
 #include "host/testing/HostCodecFixtures.h"
+#include "host/testing/HostColourFixtures.h"
 #include "host/tests/HostImageTestRead.h"
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
+#include "host/testing/KivTestSanitizer.h"
 
 #include <tiffio.h>
 
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,10 +38,13 @@ struct TiffSpec {
     uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
     uint16_t compression = COMPRESSION_NONE, orientation = 0; // 0: no tag
-    int extra = -1;       // EXTRASAMPLE_* of the last sample, -1 none
-    uint32_t tile = 0;    // tile width and length, 0 for strips
-    uint32_t strip = 0;   // rows per strip, 0 libtiff's default
-    bool palette = false; // colour map entry i = i * 257 in all three channels
+    int extra = -1;                  // EXTRASAMPLE_* of the last sample, -1 none
+    uint32_t tile = 0;               // tile width and length, 0 for strips
+    uint32_t strip = 0;              // rows per strip, 0 libtiff's default
+    bool palette = false;            // colour map entry i = i * 257 in all three channels
+    std::vector<uint8_t> icc;        // a profile tag, when not empty
+    std::function<void(TIFF*)> more; // sets further tags before the data
+    bool oneStrip = false;           // all rows written as one encoded strip (JBIG needs it)
 };
 
 // data: the stored rows (samples in host order, smaller ones packed), plane after plane for
@@ -75,6 +81,9 @@ std::vector<uint8_t> MakeTiff(const TiffSpec& s, const std::vector<uint8_t>& dat
         std::vector<uint16_t> map(s.palette ? size_t(1) << s.bits : 0);
         for (size_t i = 0; i < map.size(); ++i) map[i] = uint16_t(i * 257);
         if (s.palette) TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        if (!s.icc.empty())
+            TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(s.icc.size()), s.icc.data());
+        if (s.more) s.more(t);
         const int planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
         const size_t pixelBits = size_t(s.bits) * (planes == 1 ? s.samples : 1);
         const size_t rowBytes = (s.w * pixelBits + 7) / 8;
@@ -93,6 +102,11 @@ std::vector<uint8_t> MakeTiff(const TiffSpec& s, const std::vector<uint8_t>& dat
                                             &data[(p * s.h + y) * rowBytes + x * px], px);
                         EXPECT_GE(TIFFWriteTile(t, tile.data(), x0, y0, 0, uint16_t(p)), 0);
                     }
+        } else if (s.oneStrip) {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, s.h);
+            EXPECT_GE(TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(data.data()),
+                                            tmsize_t(data.size())),
+                      0);
         } else {
             TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, s.strip ? s.strip : TIFFDefaultStripSize(t, 0));
             for (int p = 0; p < planes; ++p)
@@ -333,6 +347,44 @@ TEST(HostImageRead, TiffSampleFormatsAndDepths) {
     EXPECT_EQ(d.At(0, 0)[3], 1.0f);
 }
 
+// Integer samples of every depth up to 8 bits are drawn through a profile as exactly as float
+// samples of the same values: 3, 5, 6 and 7 bits, whose levels are not whole 8-bit levels,
+// as much as those whose are.
+TEST(HostImageRead, TiffSmallDepthsThroughAProfileReadAsTheirFloatTwin) {
+    const uint32_t w = 128;
+    for (uint16_t samples : {1, 3})
+        for (uint16_t bits = 1; bits <= 8; ++bits) {
+            SCOPED_TRACE(testing::Message() << samples << " samples of " << bits << " bits");
+            const uint32_t most = (1u << bits) - 1;
+            TiffSpec s;
+            s.w = w, s.samples = samples, s.bits = bits;
+            s.photometric = samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+            s.icc = KivFixture_Profile(samples == 1 ? KivFixtureProfile::Grey
+                                                    : KivFixtureProfile::AdobeRgbLike);
+            std::vector<uint8_t> packed((w * samples * bits + 7) / 8, 0);
+            std::vector<float> floats;
+            for (uint32_t i = 0; i < w * samples; ++i) {
+                const uint32_t k = (i * 5 + i / samples * 3) % (most + 1);
+                for (uint16_t b = 0; b < bits; ++b)
+                    if (k >> (bits - 1 - b) & 1) {
+                        const uint32_t at = i * bits + b;
+                        packed[at / 8] |= uint8_t(0x80 >> at % 8);
+                    }
+                floats.push_back(float(double(k) / most));
+            }
+            const Decoded d = Read(MakeTiff(s, packed));
+            s.bits = 32, s.format = SAMPLEFORMAT_IEEEFP;
+            std::vector<uint8_t> floatBytes(floats.size() * 4);
+            std::memcpy(floatBytes.data(), floats.data(), floatBytes.size());
+            const Decoded twin = Read(MakeTiff(s, floatBytes));
+            ASSERT_TRUE(d.ok && twin.ok);
+            float farthest = 0;
+            for (size_t i = 0; i < d.px.size(); ++i)
+                farthest = std::max(farthest, std::fabs(d.px[i] - twin.px[i]));
+            EXPECT_LE(farthest, 2e-4f); // as float samples are held to; far inside 1/255
+        }
+}
+
 // The same stored picture comes out the same way up whether the samples are read directly or
 // through the palette reader, for all eight orientations.
 TEST(HostImageRead, TiffOrientationOnEveryPath) {
@@ -507,6 +559,90 @@ TEST(HostImageRead, BmpOs2InfoHeaders) {
     EXPECT_EQ(d.At(1, 0)[1], 0.0f);
     EXPECT_EQ(d.At(1, 0)[0], 1.0f);
     EXPECT_EQ(d.At(2, 0)[1], 1.0f);
+}
+
+namespace {
+
+// A 64 x 4, 24-bit top-down BMP of every level in each channel: an info header, or with
+// `fields` (nine 2.30 end points, three 16.16 gammas) a V4 header of colour space 0.
+std::vector<uint8_t> LevelsBmp(const std::vector<uint32_t>& fields) {
+    const uint32_t header = fields.empty() ? 40 : 108, w = 64, h = 4;
+    std::vector<uint8_t> dib;
+    PutLE32(dib, header), PutLE32(dib, w), PutLE32(dib, uint32_t(-int32_t(h)));
+    PutLE16(dib, 1), PutLE16(dib, 24);
+    dib.resize(header == 40 ? 40 : 56, 0);
+    if (!fields.empty()) {
+        PutLE32(dib, 0);
+        for (uint32_t v : fields) PutLE32(dib, v);
+    }
+    for (uint32_t i = 0; i < w * h; ++i) // B, G, R
+        dib.insert(dib.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)});
+    return Bmp(dib, header);
+}
+
+// Nine end points in 2.30 fixed point and one gamma, in 16.16, for all three channels.
+std::vector<uint32_t> Fields(const std::array<double, 9>& ends, uint32_t gamma) {
+    std::vector<uint32_t> f;
+    for (double v : ends) f.push_back(uint32_t(int32_t(std::lround(v * (1 << 30)))));
+    f.insert(f.end(), 3, gamma);
+    return f;
+}
+
+std::vector<double> Rgb(const Decoded& d) {
+    std::vector<double> v;
+    for (size_t i = 0; i < d.px.size(); ++i)
+        if (i % 4 != 3) v.push_back(d.px[i]);
+    return v;
+}
+
+double Farthest(const Decoded& d, const std::vector<double>& want) {
+    const std::vector<double> got = Rgb(d);
+    double most = got.size() == want.size() ? 0 : 1;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        most = std::max(most, std::fabs(got[i] - want[i]));
+    return most;
+}
+
+} // namespace
+
+// Calibrated RGB read as writers fill it: end points as the primaries' XYZ or as their
+// chromaticities (no white: D65), a gamma below 1 as the encoding gamma. sRGB so labelled
+// reads like its plain twin; fields that make no sound profile read as sRGB too.
+TEST(HostImageRead, BmpCalibratedRgbAsWritersMeanIt) {
+    const double xy[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const std::array<double, 9> chroma = {0.64, 0.33, 0.03, 0.30, 0.60, 0.10, 0.15, 0.06, 0.79};
+    const std::array<double, 9> xyz = {0.4124, 0.2126, 0.0193, 0.3576, 0.7152,
+                                       0.1192, 0.1805, 0.0722, 0.9505};
+    const uint32_t encode22 = 0x745D, linear = 0x10000;
+    const Decoded plain = Read(LevelsBmp({}));
+    ASSERT_TRUE(plain.ok);
+    const std::vector<double> stored = Rgb(plain);
+    const std::vector<double> fromLinear = KivFixture_CalibratedToSrgb(xy, 1.0, stored);
+    const std::array<double, 9> reds = {0.64, 0.33, 0.03, 0.70, 0.29, 0.01, 0.60, 0.35, 0.05};
+    std::array<double, 9> negative = chroma;
+    negative[0] = -0.1;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> fields;
+        const std::vector<double>& want;
+        double within;
+    } cases[] = {
+        {"sRGB chromaticities, gamma 0.4545", Fields(chroma, encode22), stored, 0.02},
+        {"sRGB XYZ, gamma 0.4545", Fields(xyz, encode22), stored, 0.02},
+        {"sRGB chromaticities, linear", Fields(chroma, linear), fromLinear, 1 / 255.0},
+        {"sRGB XYZ, linear", Fields(xyz, linear), fromLinear, 1 / 255.0},
+        {"all zeros", std::vector<uint32_t>(12, 0), stored, 0},
+        {"no gamma", Fields(chroma, 0), stored, 0},
+        {"a negative end point", Fields(negative, encode22), stored, 0},
+        {"primaries around no white", Fields(reds, encode22), stored, 0},
+        {"a gamma of 1/65536", Fields(chroma, 1), stored, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = Read(LevelsBmp(c.fields));
+        ASSERT_TRUE(d.ok);
+        EXPECT_LE(Farthest(d, c.want), c.within);
+    }
 }
 
 // Cursors: the icon layout with type 2, also when the entry's size counts the directory.
@@ -822,8 +958,69 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
     }
 }
 
-// The bounds are the schemes' real maxima: a picture of one value, as compressible as a
-// picture gets, reads under every compression libtiff writes. The bytes codes get 256 KB
+// Compressions that can code a flat picture in next to nothing (LERC, WebP, JBIG) give no
+// bound to refuse a header by. A small file declaring 65535 x 900 pixels, its strip garbage
+// or the real strip of a small picture, is refused without memory for what it declares:
+// LERC and WebP when their first strip does not decode, JBIG by its own header, which must
+// name the strip's size. Small honest files of each read as their uncompressed twins.
+TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
+    struct Case {
+        const char* what;
+        uint16_t compression, samples, bits, photometric;
+    } cases[] = {
+        {"LERC, 16 samples", COMPRESSION_LERC, 16, 8, PHOTOMETRIC_MINISBLACK},
+        {"WebP, 4 samples", COMPRESSION_WEBP, 4, 8, PHOTOMETRIC_RGB},
+        {"JBIG", COMPRESSION_JBIG, 1, 1, PHOTOMETRIC_MINISWHITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TIFFIsCODECConfigured(c.compression)); // Debian's libtiff has all three
+        TiffSpec s;
+        s.w = 64, s.h = 16, s.oneStrip = true, s.samples = c.samples, s.bits = c.bits;
+        s.photometric = c.photometric;
+        if (c.compression == COMPRESSION_WEBP) {
+            s.extra = EXTRASAMPLE_UNASSALPHA;
+            s.more = [](TIFF* t) { TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1); };
+        }
+        std::vector<uint8_t> data(s.w * s.h * c.samples * c.bits / 8);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 29 % 251);
+        if (c.compression == COMPRESSION_WEBP) // lossless keeps no colour under no alpha
+            for (size_t i = 3; i < data.size(); i += 4) data[i] = 255;
+        const Decoded plain = Read(MakeTiff(s, data));
+        s.compression = c.compression;
+        const std::vector<uint8_t> honest = MakeTiff(s, data);
+        const Decoded d = Read(honest);
+        ASSERT_TRUE(plain.ok && d.ok);
+        EXPECT_EQ(d.px, plain.px);
+        const std::vector<uint8_t> lies[] = {
+            KivFixture_TiffOfHeader(65535, 900, c.samples, c.bits, c.photometric, c.compression,
+                                    88), // 210 bytes
+            KivFixture_TiffOfStrip(65535, 900, c.samples, c.bits, c.photometric, c.compression,
+                                   OnlyStrip(honest)),
+        };
+        for (const std::vector<uint8_t>& lie : lies) {
+            SCOPED_TRACE(lie.size());
+            const bool peak = ResetPeak();
+            const double before = StatusMB("VmRSS:");
+            int32_t w = 0, h = 0;
+            if (KivHost_ProbeImage(lie.data(), lie.size(), &w, &h)) {
+                // Zeroed as the engine's pixel handles are, its pages untouched until written.
+                float* out = static_cast<float*>(std::calloc(size_t(w) * size_t(h), 16));
+                ASSERT_NE(out, nullptr);
+                EXPECT_FALSE(KivHost_DecodeImage(lie.data(), lie.size(), w, h, out));
+                std::free(out);
+            }
+            // AddressSanitizer writes the shadow of every large block: an eighth of it.
+            if (peak && !kUnderSanitizer) {
+                EXPECT_LT(StatusMB("VmHWM:") - before, 16.0);
+            }
+        }
+    }
+}
+
+// The bounds are safe upper bounds, not measured maxima (the flattest LZW strip here comes to
+// about 300:1 against a bound of 2560): a picture of one value, as compressible as a picture
+// gets, reads under every compression libtiff writes. The bytes codes get 256 KB
 // (in floats, to keep the pixels few), JPEG and PixarLog bytes, the fax codes (whose bound
 // counts rows) one-bit rows.
 TEST(HostImageRead, TheMostCompressibleTiffsRead) {
