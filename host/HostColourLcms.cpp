@@ -208,55 +208,59 @@ private:
         return true;
     }
 
-    // The grid's value at one pixel's 8-bit samples (levels as stored).
-    template <int kInputs> Float4 FromGrid(const int32_t* at) const {
-        const Float4* v = nodes_.data();
+    // Four pixels' grid values from their 8-bit samples (levels as stored). With three or
+    // four inputs, as Little CMS reads a table: the tetrahedron of the cell that holds the
+    // point, from the cell's first node along the edges of the inputs in order of their
+    // place in the cell, largest first; with four, the first input on a line between two
+    // such tetrahedra. The four pixels find their tetrahedra together.
+    template <int kInputs> void FromGrid4(const int32_t (&at)[4][kInputs], Float4 (&pcs)[4]) const {
         if constexpr (kInputs == 1) {
-            const Float4* n = v + cell_[0][size_t(at[0])];
-            return n[0] + place_[0][size_t(at[0])] * (n[step_[0]] - n[0]);
-        } else if constexpr (kInputs == 3) {
-            const Walk w = WalkOf(at, 0);
-            return Along(v + w.corner, w);
-        } else { // as Little CMS: the first input on a line between two tetrahedra
-            const Walk w = WalkOf(at, 1);
-            const Float4* n = v + w.corner + cell_[0][size_t(at[0])];
-            const Float4 low = Along(n, w), high = Along(n + step_[0], w);
-            return low + place_[0][size_t(at[0])] * (high - low);
+            for (int j = 0; j < 4; ++j) {
+                const Float4* n = nodes_.data() + cell_[0][size_t(at[j][0])];
+                pcs[j] = n[0] + place_[0][size_t(at[j][0])] * (n[step_[0]] - n[0]);
+            }
+        } else {
+            constexpr int first = kInputs - 3;
+            int32_t corner[4] = {};
+            float place[3][4], line[4] = {};
+            for (int j = 0; j < 4; ++j) {
+                for (int c = 0; c < kInputs; ++c) corner[j] += cell_[c][size_t(at[j][c])];
+                for (int c = 0; c < 3; ++c)
+                    place[c][j] = place_[first + c][size_t(at[j][first + c])];
+                if (first) line[j] = place_[0][size_t(at[j][0])];
+            }
+            Float4 f[3];
+            for (int c = 0; c < 3; ++c) std::memcpy(&f[c], place[c], sizeof f[c]);
+            // The largest place's input and the smallest's, without branches (they differ
+            // unless all three are equal, where any order gives the same point).
+            const Int4 f01 = f[0] >= f[1], f02 = f[0] >= f[2], f12 = f[1] >= f[2];
+            const Int4 s0 = Int4{} + step_[first], s1 = Int4{} + step_[first + 1],
+                       s2 = Int4{} + step_[first + 2];
+            const Int4 top = (f01 & f02) ? s0 : f12 ? s1 : s2;
+            const Int4 second = s0 + s1 + s2 - ((f02 & f12) ? s2 : f01 ? s1 : s0);
+            const Float4 high = Max(Max(f[0], f[1]), f[2]), low = Min(Min(f[0], f[1]), f[2]);
+            const Float4 middle = Max(Min(f[0], f[1]), Min(Max(f[0], f[1]), f[2]));
+            const int32_t last = step_[first] + step_[first + 1] + step_[first + 2];
+            for (int j = 0; j < 4; ++j) {
+                const Walk w{{top[j], second[j], last}, {high[j], middle[j], low[j]}};
+                const Float4* n = nodes_.data() + corner[j];
+                if constexpr (kInputs == 3) {
+                    pcs[j] = Along(n, w);
+                } else {
+                    const Float4 near = Along(n, w), far = Along(n + step_[0], w);
+                    pcs[j] = near + line[j] * (far - near);
+                }
+            }
         }
     }
 
-    // The tetrahedron of a cell of three inputs that holds a point: from the cell's first
-    // node along the edges of the inputs in order of their place in the cell, largest first.
+    static Float4 Max(Float4 a, Float4 b) { return a > b ? a : b; }
+    static Float4 Min(Float4 a, Float4 b) { return a < b ? a : b; }
+
     struct Walk {
-        int32_t corner, to[3]; // node offsets: the cell's first node, then from it
-        float by[3];           // the places in that order
+        int32_t to[3]; // node offsets from the cell's first node
+        float by[3];   // the places in that order
     };
-    Walk WalkOf(const int32_t* at, int first) const {
-        Walk w{};
-        int32_t s[3];
-        float f[3];
-        for (int i = 0; i < 3; ++i) {
-            const int c = first + i;
-            w.corner += cell_[c][size_t(at[c])];
-            s[i] = step_[c];
-            f[i] = place_[c][size_t(at[c])];
-        }
-        // The largest place's input and the smallest's, without branches (they differ
-        // unless all three are equal, where any order gives the same point).
-        const int32_t f01 = -int32_t(f[0] >= f[1]), f02 = -int32_t(f[0] >= f[2]),
-                      f12 = -int32_t(f[1] >= f[2]); // all ones when true
-        const auto pick = [](int32_t when, int32_t yes, int32_t no) {
-            return no ^ ((yes ^ no) & when);
-        };
-        const int32_t top = pick(f01 & f02, s[0], pick(f12, s[1], s[2]));
-        const int32_t bottom = pick(f02 & f12, s[2], pick(f01, s[1], s[0]));
-        const float high = std::max(std::max(f[0], f[1]), f[2]);
-        const float low = std::min(std::min(f[0], f[1]), f[2]);
-        w.to[0] = top, w.to[2] = s[0] + s[1] + s[2], w.to[1] = w.to[2] - bottom;
-        w.by[0] = high, w.by[2] = low;
-        w.by[1] = std::max(std::min(f[0], f[1]), std::min(std::max(f[0], f[1]), f[2]));
-        return w;
-    }
     static Float4 Along(const Float4* n, const Walk& w) {
         const Float4 n0 = n[0], n1 = n[w.to[0]], n2 = n[w.to[1]], n3 = n[w.to[2]];
         return n0 + w.by[0] * (n1 - n0) + w.by[1] * (n2 - n1) + w.by[2] * (n3 - n2);
@@ -333,12 +337,12 @@ private:
         for (int64_t i = 0; i < n; i += 4) {
             const int k = int(std::min<int64_t>(4, n - i));
             Float4 pcs[4] = {}, a = {1.0f, 1.0f, 1.0f, 1.0f};
+            int32_t at[4][kInputs] = {};
             for (int j = 0; j < k; ++j) {
-                int32_t at[kInputs];
-                for (int c = 0; c < kInputs; ++c) at[c] = level(i + j, c);
-                pcs[j] = FromGrid<kInputs>(at);
+                for (int c = 0; c < kInputs; ++c) at[j][c] = level(i + j, c);
                 if (alpha) a[j] = alpha[(i + j) * 4];
             }
+            FromGrid4<kInputs>(at, pcs);
             if (k == 4) {
                 Store4(pcs, a, p + i * 4);
                 continue;
