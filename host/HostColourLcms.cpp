@@ -215,6 +215,7 @@ private:
     // such tetrahedra. The four pixels find their tetrahedra together.
     template <int kInputs> void FromGrid4(const int32_t (&at)[4][kInputs], Float4 (&pcs)[4]) const {
         if constexpr (kInputs == 1) {
+#pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
                 const Float4* n = nodes_.data() + cell_[0][size_t(at[j][0])];
                 pcs[j] = n[0] + place_[0][size_t(at[j][0])] * (n[step_[0]] - n[0]);
@@ -223,6 +224,7 @@ private:
             constexpr int first = kInputs - 3;
             int32_t corner[4] = {};
             float place[3][4], line[4] = {};
+#pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
                 for (int c = 0; c < kInputs; ++c) corner[j] += cell_[c][size_t(at[j][c])];
                 for (int c = 0; c < 3; ++c)
@@ -241,6 +243,7 @@ private:
             const Float4 high = Max(Max(f[0], f[1]), f[2]), low = Min(Min(f[0], f[1]), f[2]);
             const Float4 middle = Max(Min(f[0], f[1]), Min(Max(f[0], f[1]), f[2]));
             const int32_t last = step_[first] + step_[first + 1] + step_[first + 2];
+#pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
                 const Walk w{{top[j], second[j], last}, {high[j], middle[j], low[j]}};
                 const Float4* n = nodes_.data() + corner[j];
@@ -254,8 +257,12 @@ private:
         }
     }
 
-    static Float4 Max(Float4 a, Float4 b) { return a > b ? a : b; }
-    static Float4 Min(Float4 a, Float4 b) { return a < b ? a : b; }
+    static Float4 Max(Float4 a, Float4 b) {
+        return a > b ? a : b;
+    }
+    static Float4 Min(Float4 a, Float4 b) {
+        return a < b ? a : b;
+    }
 
     struct Walk {
         int32_t to[3]; // node offsets from the cell's first node
@@ -275,6 +282,7 @@ private:
             const Float4 fy = (x + 16.0f) * (1.0f / 116.0f);
             const Float4 f[3] = {fy + y * (1.0f / 500.0f), fy, fy - z * (1.0f / 200.0f)};
             Float4 v[3];
+#pragma GCC unroll 4
             for (int c = 0; c < 3; ++c) {
                 constexpr float kEdge = 6.0f / 29.0f, kSlope = 108.0f / 841.0f;
                 v[c] = (f[c] > kEdge ? f[c] * f[c] * f[c] : kSlope * (f[c] - 4.0f / 29.0f)) *
@@ -283,6 +291,7 @@ private:
             x = v[0], y = v[1], z = v[2];
         }
         Float4 rgb[3];
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
             const Float4 linear = Clip(m_[c * 3] * x + m_[c * 3 + 1] * y + m_[c * 3 + 2] * z);
             Int4 at = __builtin_convertvector(linear * float(kEncodeSteps), Int4);
