@@ -74,7 +74,7 @@ int SampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* context)
     return 1;
 }
 
-cmsHPROFILE Cmyk(int nodes, double gain) {
+cmsHPROFILE Cmyk(int nodes, double gain, bool curved) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM toLab =
         cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
@@ -84,7 +84,11 @@ cmsHPROFILE Cmyk(int nodes, double gain) {
     InkSampler sampler{toLab, gain};
     cmsStageSampleCLut16bit(clut, SampleInks, &sampler, 0);
     cmsDeleteTransform(toLab);
-    return TableProfile(cmsSigInputClass, cmsSigCmykData, cmsSigLabData, clut, nullptr);
+    cmsToneCurve* bend = cmsBuildGamma(nullptr, curved ? 1.7 : 1.0);
+    cmsToneCurve* bends[4] = {bend, bend, bend, bend};
+    cmsHPROFILE p = TableProfile(cmsSigInputClass, cmsSigCmykData, cmsSigLabData, clut, bends);
+    cmsFreeToneCurve(bend);
+    return p;
 }
 
 struct RgbSampler {
@@ -176,9 +180,11 @@ std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo) {
         return Save(p, padTo);
     }
     case KivFixtureProfile::Cmyk:
-        return Save(Cmyk(9, 1.0), padTo);
+        return Save(Cmyk(9, 1.0, false), padTo);
     case KivFixtureProfile::CmykPress:
-        return Save(Cmyk(17, 0.8), padTo);
+        return Save(Cmyk(17, 0.8, false), padTo);
+    case KivFixtureProfile::CmykCurved:
+        return Save(Cmyk(9, 1.0, true), padTo);
     case KivFixtureProfile::RgbTable:
         return Save(RgbTable(false, false), padTo);
     case KivFixtureProfile::RgbTableXyz:

@@ -12,6 +12,7 @@ enum class KivFixtureProfile {
     Grey,         // gamma 1.8
     Cmyk,         // an input profile of look-up tables over plain ink mixing
     CmykPress,    // the same with 17 nodes an ink and the dot gain of a press
+    CmykCurved,   // Cmyk's table behind bent input curves
     // RGB through a look-up table of 17 nodes an input, sampled from a wide gamut (many of its
     // colours lie outside sRGB): into Lab; into XYZ; into Lab behind bent input curves.
     RgbTable,

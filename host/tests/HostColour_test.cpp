@@ -316,22 +316,27 @@ TEST(HostColour, JpegSamplesReadAsTheSameSamplesInAnotherFile) {
     }
 }
 
-// CMYK and YCCK JPEGs and a CMYK TIFF go through their profile's look-up tables.
+// CMYK JPEGs and TIFFs go through their profile's look-up tables, also behind curves that
+// bend between the table's nodes.
 TEST(HostColour, CmykThroughItsProfile) {
-    const std::vector<uint8_t> cmyk = KivFixture_Profile(Profile::Cmyk);
-    const std::vector<uint8_t> jpeg = CmykJpeg(cmyk);
-    const Decoded fromJpeg = Read(jpeg);
-    ASSERT_TRUE(fromJpeg.ok);
-    EXPECT_LE(Farthest(fromJpeg, KivFixture_ToSrgb(cmyk, DecodedInks(jpeg), 4)), 1 / 255.0);
+    for (Profile profile : {Profile::Cmyk, Profile::CmykCurved}) {
+        SCOPED_TRACE(int(profile));
+        const std::vector<uint8_t> cmyk = KivFixture_Profile(profile);
+        const std::vector<uint8_t> jpeg = CmykJpeg(cmyk);
+        const Decoded fromJpeg = Read(jpeg);
+        ASSERT_TRUE(fromJpeg.ok);
+        EXPECT_LE(Farthest(fromJpeg, KivFixture_ToSrgb(cmyk, DecodedInks(jpeg), 4)), 1 / 255.0);
 
-    std::vector<uint8_t> inks = Bytes8(4);
-    std::vector<double> stored;
-    for (uint8_t v : inks) stored.push_back(v / 255.0);
-    const Decoded fromTiff = Read(Tiff(PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, inks, cmyk));
-    ASSERT_TRUE(fromTiff.ok);
-    EXPECT_LE(Farthest(fromTiff, KivFixture_ToSrgb(cmyk, stored, 4)), 1 / 255.0);
-    for (const Decoded* d : {&fromJpeg, &fromTiff})
-        for (size_t i = 3; i < d->px.size(); i += 4) ASSERT_EQ(d->px[i], 1.0f);
+        std::vector<uint8_t> inks = Bytes8(4);
+        std::vector<double> stored;
+        for (uint8_t v : inks) stored.push_back(v / 255.0);
+        const Decoded fromTiff =
+            Read(Tiff(PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, inks, cmyk));
+        ASSERT_TRUE(fromTiff.ok);
+        EXPECT_LE(Farthest(fromTiff, KivFixture_ToSrgb(cmyk, stored, 4)), 1 / 255.0);
+        for (const Decoded* d : {&fromJpeg, &fromTiff})
+            for (size_t i = 3; i < d->px.size(); i += 4) ASSERT_EQ(d->px[i], 1.0f);
+    }
 }
 
 // Look-up-table profiles read 8-bit samples within a level of Little CMS's own conversion,
