@@ -1,6 +1,7 @@
 // KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
 // read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
-// A photo tagged with a colour profile against the same file untagged.
+// A photo tagged with a colour profile against the same file untagged: a matrix profile on
+// every thread, a CMYK and a look-up-table profile on one.
 // The refusal of a TIFF header that claims 65535 samples per pixel, against probing a sane
 // header of the same form: the refusal comes from the header, as quickly (aim: well under
 // 50 ms).
@@ -113,49 +114,69 @@ void BM_ReadTiffG4(benchmark::State& state) {
     if (!ok) state.SkipWithError("read failed or ImageMagick's convert is missing");
 }
 
-// A 4000 x 3000 JPEG with an Adobe RGB-like profile, drawn into sRGB on every thread, against
-// the same file without the profile ("ratio_vs_untagged", aim at most 1.15).
-void BM_ReadJpegWithProfile(benchmark::State& state) {
+// Reads the JPEG of samples (channels a pixel) with the profile against the same JPEG without
+// it, on `threads` threads ("ratio_vs_untagged").
+void TaggedAgainstUntagged(benchmark::State& state, const std::string& name, int w, int h,
+                           int channels, const std::vector<uint8_t>& profile, int threads) {
     MakeFixtures();
-    constexpr int w = 4000, h = 3000;
-    static const bool made = [] {
-        std::vector<uint8_t> rgb(size_t(w) * h * 3);
-        uint32_t seed = 1;
-        for (size_t i = 0; i < rgb.size(); ++i) {
-            seed = seed * 1103515245u + 12345u;
-            const size_t px = i / 3;
-            rgb[i] = uint8_t((px % w * 255 / w + px / w * 255 / h * (i % 3)) / 2 + (seed >> 28));
-        }
-        const std::vector<uint8_t> adobe = KivFixture_Profile(KivFixtureProfile::AdobeRgbLike);
-        bool ok = true;
-        for (const auto& [name, profile] :
-             {std::pair{"tagged.jpg", adobe}, std::pair{"untagged.jpg", std::vector<uint8_t>{}}}) {
-            const std::vector<uint8_t> f = KivFixture_JpegWithProfile(rgb, w, h, profile);
-            ok = std::ofstream(KivHost_CurrentFolder() + "/" + name, std::ios::binary)
-                     .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()))
-                     .good() &&
-                 ok;
-        }
-        return ok;
-    }();
-    QvlPool_SetThreads(0);
-    bool ok = made;
+    const std::string tagged = name + "-tagged.jpg", untagged = name + "-untagged.jpg";
+    std::vector<uint8_t> samples(size_t(w) * h * channels);
+    uint32_t seed = 1;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t px = i / channels;
+        samples[i] =
+            uint8_t((px % w * 255 / w + px / w * 255 / h * (i % channels)) / 2 + (seed >> 28));
+    }
+    bool ok = true;
+    for (const auto& [file, icc] :
+         {std::pair{tagged, profile}, std::pair{untagged, std::vector<uint8_t>{}}}) {
+        const std::vector<uint8_t> f = KivFixture_JpegWithProfile(samples, w, h, icc);
+        ok = std::ofstream(KivHost_CurrentFolder() + "/" + file, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()))
+                 .good() &&
+             ok;
+    }
+    QvlPool_SetThreads(threads);
     // Each side reads its file twice and times the second read: whichever read comes first
-    // after the other's would otherwise pay for fresh pages of the float buffer.
-    const auto reader = [&](const char* name) {
-        return [&ok, name] {
+    // after the other's would otherwise pay for fresh pages of the float buffer (and the
+    // first read of the profile makes its conversion).
+    const auto reader = [&](const std::string& file) {
+        return [&ok, file] {
             double t = 0;
             for (int pass = 0; pass < 2; ++pass) {
                 KivImage im;
                 KivImage_Init(&im);
-                t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, name) && ok; });
+                t = KivBench_Seconds([&] { ok = KivImage_ReadFile(&im, file.c_str()) && ok; });
                 KivHandle_Free(&im.pixels);
             }
             return t;
         };
     };
-    KivBench_RunRatio(state, reader("tagged.jpg"), reader("untagged.jpg"), 1, "tagged", "untagged");
+    KivBench_RunRatio(state, reader(tagged), reader(untagged), 1, "tagged", "untagged");
+    QvlPool_SetThreads(0);
     if (!ok) state.SkipWithError("read failed");
+}
+
+// A 4000 x 3000 JPEG with an Adobe RGB-like profile, drawn into sRGB on every thread, against
+// the same file without the profile ("ratio_vs_untagged", aim at most 1.15).
+void BM_ReadJpegWithProfile(benchmark::State& state) {
+    TaggedAgainstUntagged(state, "adobe", 4000, 3000, 3,
+                          KivFixture_Profile(KivFixtureProfile::AdobeRgbLike), 0);
+}
+
+// A 3000 x 2000 CMYK JPEG with a press-like profile of look-up tables, on one thread, against
+// the same file untagged (aim at most 2).
+void BM_ReadCmykJpegWithProfile(benchmark::State& state) {
+    TaggedAgainstUntagged(state, "cmyk", 3000, 2000, 4,
+                          KivFixture_Profile(KivFixtureProfile::CmykPress), 1);
+}
+
+// A 3000 x 2000 RGB JPEG with a look-up-table profile, on one thread, against the same file
+// untagged (aim at most 2).
+void BM_ReadJpegWithTableProfile(benchmark::State& state) {
+    TaggedAgainstUntagged(state, "table", 3000, 2000, 3,
+                          KivFixture_Profile(KivFixtureProfile::RgbTable), 1);
 }
 
 void BM_RefuseImpossibleTiffHeader(benchmark::State& state) {
@@ -183,5 +204,13 @@ BENCHMARK(BM_ReadPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_ReadJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTiffG4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadJpegWithProfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadCmykJpegWithProfile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ReadJpegWithTableProfile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_RefuseImpossibleTiffHeader)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

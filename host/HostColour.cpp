@@ -1,10 +1,11 @@
 // Conversions into sRGB through Little CMS. Matrix-and-curve descriptions (nearly every RGB
 // and grey profile, and every calibrated header) run from tables of the profile's own curves,
 // evaluated by Little CMS, and the 3 x 3 matrix it would apply: its float transform gives the
-// same values at a fraction of the cost. Other profiles (look-up tables, CMYK) run through a
-// float transform of Little CMS itself.
+// same values at a fraction of the cost. Other profiles (look-up tables, CMYK) run through
+// Little CMS itself (HostColourLcms.cpp).
 #include "host/HostColour.h"
 
+#include "host/HostColourTransform.h"
 #include "host/HostImage.h"
 #include "host/KivBytes.h"
 
@@ -20,24 +21,6 @@
 
 namespace kivhost {
 
-class ColourTransform {
-public:
-    virtual ~ColourTransform() = default;
-    // Converts n pixels of one row in place; levels: every sample is a whole 8-bit level.
-    virtual void Run(float* rgba, int64_t n, bool levels) const = 0;
-    // The same from n pixels of 8-bit samples, laid out as SampleRow says, into float RGBA.
-    virtual void RunSamples(const uint8_t* samples, int channels, float* rgba, int64_t n) const {
-        const uint8_t* s = samples;
-        for (int64_t i = 0; i < n; ++i, s += channels) {
-            float* p = rgba + i * 4;
-            const float r = s[0] * kByteScale, g = s[channels > 1 ? 1 : 0] * kByteScale,
-                        b = s[channels > 1 ? 2 : 0] * kByteScale;
-            p[0] = r, p[1] = g, p[2] = b, p[3] = 1.0f;
-        }
-        Run(rgba, n, true);
-    }
-};
-
 namespace {
 
 void Quiet(cmsContext, cmsUInt32Number, const char*) {}
@@ -52,16 +35,6 @@ cmsContext Context() {
     return context;
 }
 
-// A Little CMS object freed with the scope.
-template <typename T, auto Free> struct Owned {
-    T h;
-    explicit Owned(T object) : h(object) {}
-    ~Owned() {
-        if (h) Free(h);
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-};
 using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
 using Curve = Owned<cmsToneCurve*, cmsFreeToneCurve>;
 
@@ -305,47 +278,6 @@ private:
     std::array<Float4, 256> red_{}, green_{}, blue_{}; // see TabulateColumns
 };
 
-// Little CMS's own float transform, a block of pixels at a time.
-class FloatTransform final : public ColourTransform {
-public:
-    static std::unique_ptr<FloatTransform> Make(cmsHPROFILE source, cmsHPROFILE srgb,
-                                                ColourModel model) {
-        const cmsUInt32Number in = model == ColourModel::Rgb    ? TYPE_RGB_FLT
-                                   : model == ColourModel::Grey ? TYPE_GRAY_FLT
-                                                                : TYPE_CMYK_FLT;
-        cmsHTRANSFORM t = cmsCreateTransformTHR(Context(), source, in, srgb, TYPE_RGB_FLT,
-                                                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-        return t ? std::unique_ptr<FloatTransform>(new FloatTransform(t, model)) : nullptr;
-    }
-    ~FloatTransform() override { cmsDeleteTransform(t_); }
-
-    void Run(float* p, int64_t n, bool) const override {
-        constexpr int64_t kPixels = 256;
-        float in[kPixels * 4], out[kPixels * 3];
-        const int channels = model_ == ColourModel::Rgb ? 3 : model_ == ColourModel::Grey ? 1 : 4;
-        for (int64_t done = 0; done < n; done += kPixels) {
-            const int64_t k = std::min(kPixels, n - done);
-            float* px = p + done * 4;
-            for (int64_t i = 0; i < k; ++i)
-                for (int c = 0; c < channels; ++c) {
-                    const float v = Clip(px[i * 4 + c]);
-                    // Little CMS takes inks as percentages.
-                    in[i * channels + c] = model_ == ColourModel::Cmyk ? (1.0f - v) * 100.0f : v;
-                }
-            cmsDoTransform(t_, in, out, cmsUInt32Number(k));
-            for (int64_t i = 0; i < k; ++i) {
-                for (int c = 0; c < 3; ++c) px[i * 4 + c] = Clip(out[i * 3 + c]);
-                if (model_ == ColourModel::Cmyk) px[i * 4 + 3] = 1.0f;
-            }
-        }
-    }
-
-private:
-    FloatTransform(cmsHTRANSFORM t, ColourModel model) : t_(t), model_(model) {}
-    cmsHTRANSFORM t_;
-    ColourModel model_;
-};
-
 // A conversion that leaves sRGB values where they are (an sRGB profile under another name):
 // none is needed, and the file reads exactly as stored.
 bool LeavesSrgbAlone(const ColourTransform& t, ColourModel model) {
@@ -374,7 +306,7 @@ std::shared_ptr<const ColourTransform> Make(const ColourSource& s) {
     std::unique_ptr<ColourTransform> t;
     if (s.model != ColourModel::Cmyk && cmsIsMatrixShaper(source.h) && !HasTables(source.h))
         t = MatrixShaper::Make(source.h, srgb.h, s.model);
-    if (!t) t = FloatTransform::Make(source.h, srgb.h, s.model);
+    if (!t) t = MakeLibraryTransform(Context(), source.h, srgb.h, s.model);
     if (!t || LeavesSrgbAlone(*t, s.model)) return nullptr;
     return std::shared_ptr<const ColourTransform>(std::move(t));
 }

@@ -57,9 +57,9 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                   bool levels);
 
-// Where a decoder leaves row y's 8-bit samples (channels of them a pixel: 1 grey, 3 RGB) for
-// DrawSamplesIntoSrgb: the tail of the row's own floats. The conversion writes a pixel's
-// floats only once it has read its samples, and they never reach the samples after it.
+// Where a decoder leaves row y's 8-bit samples (channels of them a pixel: 1 grey, 3 RGB, 4 CMYK)
+// for DrawSamplesIntoSrgb: the tail of the row's own floats. The conversion writes a pixel's floats
+// only once it has read its samples, and they never reach the samples after it.
 uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels);
 
 // Converts rows [0, rows) from their samples at SampleRow into float RGBA with alpha 1.0, in

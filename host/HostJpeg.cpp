@@ -113,15 +113,14 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     if (setjmp(r.err.jump)) return false;
     const bool cmyk = r.d.jpeg_color_space == JCS_CMYK || r.d.jpeg_color_space == JCS_YCCK;
     r.colour = FindColourTransform(ColoursOf(&r.d, cmyk));
-    const bool inks = cmyk && r.colour; // kept for the profile
     r.d.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&r.d);
     const int channels = r.d.output_components;
     if (int32_t(r.d.output_width) != out.width || int32_t(r.d.output_height) != out.height ||
         channels != (cmyk ? 4 : 3))
         return false;
-    // Grey and RGB samples to be drawn into sRGB stay bytes until then.
-    const bool samples = r.colour && !cmyk;
+    // Samples to be drawn into sRGB stay bytes until then.
+    const bool samples = r.colour != nullptr;
     r.row.resize(size_t(out.width) * channels);
     while (r.d.output_scanline < r.d.output_height) {
         const int32_t y = int32_t(r.d.output_scanline);
@@ -131,10 +130,6 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
         float* o = out.Row(y);
         const uint8_t* s = r.row.data();
         for (int32_t x = 0; x < out.width; ++x, s += channels, o += 4) {
-            if (inks) {
-                for (int c = 0; c < 4; ++c) o[c] = s[c] * kByteScale;
-                continue;
-            }
             if (cmyk) { // Adobe files store inverted CMYK: R = C' K' / 255, no ink 1.0
                 const int k = s[3];
                 for (int c = 0; c < 3; ++c) o[c] = float(s[c] * k) / 65025.0f;
@@ -148,10 +143,7 @@ bool ReadPixels(Reader& r, const FloatImage& out) {
     }
     jpeg_finish_decompress(&r.d);
     if (r.err.fullRows == 0) return false;
-    if (samples)
-        DrawSamplesIntoSrgb(*r.colour, out, out.height, channels);
-    else if (r.colour)
-        DrawIntoSrgb(*r.colour, out, out.height, true);
+    if (samples) DrawSamplesIntoSrgb(*r.colour, out, out.height, channels);
     return true;
 }
 

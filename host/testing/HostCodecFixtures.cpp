@@ -12,10 +12,14 @@
 #include <cstring>
 
 // A 16-bit RGBA PNG straight through libpng.
-std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples) {
+std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples,
+                                      const std::vector<uint8_t>& profile) {
     PngMemoryWriter pw;
     png_set_IHDR(pw.png, pw.info, w, h, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!profile.empty())
+        png_set_iCCP(pw.png, pw.info, "icc", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+                     png_uint_32(profile.size()));
     png_write_info(pw.png, pw.info);
     std::vector<uint8_t> row(size_t(w) * 8);
     for (int y = 0; y < h; ++y) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// A 16-bit RGBA PNG of w x h pixels from w x h x 4 samples, straight through libpng.
-std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples);
+// A 16-bit RGBA PNG of w x h pixels from w x h x 4 samples, straight through libpng, with the
+// ICC profile given (none when it is empty).
+std::vector<uint8_t> KivFixture_Png16(int w, int h, const std::vector<uint16_t>& samples,
+                                      const std::vector<uint8_t>& profile = {});
 // A 4 x 3 GIF at `path` through giflib from 12 palette indices: red, green, blue, white;
 // index 3 transparent. False when it could not be written.
 bool KivFixture_WriteGif(const std::string& path, const std::vector<uint8_t>& indices);

@@ -5,6 +5,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -35,40 +36,101 @@ cmsHPROFILE Rgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsTon
 }
 
 // Inks mixed plainly into sRGB, then to Lab: the look-up table's content.
-int SampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab) {
-    double ink[4];
-    for (int c = 0; c < 4; ++c) ink[c] = in[c] / 65535.0;
-    const double k = 1.0 - ink[3];
-    const double rgb[3] = {(1.0 - ink[0]) * k, (1.0 - ink[1]) * (0.9 + 0.1 * k),
-                           (1.0 - ink[2] * 0.95) * k};
-    cmsCIELab lab;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, &lab, 1);
-    cmsFloat2LabEncoded(out, &lab);
-    return 1;
-}
-
-cmsHPROFILE Cmyk() {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab =
-        cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
+// A version 4 profile of the class whose table (between input curves, identity when null, and
+// identity output curves, as such a table must be laid out) takes device values into pcs.
+cmsHPROFILE TableProfile(cmsProfileClassSignature kind, cmsColorSpaceSignature device,
+                         cmsColorSpaceSignature pcs, cmsStage* clut, cmsToneCurve* const* in) {
+    const cmsUInt32Number inputs = cmsStageInputChannels(clut);
     cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(p, 4.3);
-    cmsSetDeviceClass(p, cmsSigInputClass);
-    cmsSetColorSpace(p, cmsSigCmykData);
-    cmsSetPCS(p, cmsSigLabData);
-    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(clut, SampleInks, toLab, 0);
-    // The table between identity curves, as a version 4 table must be laid out.
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsSetDeviceClass(p, kind);
+    cmsSetColorSpace(p, device);
+    cmsSetPCS(p, pcs);
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, inputs, 3);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, inputs, in));
     cmsPipelineInsertStage(lut, cmsAT_END, clut);
     cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(p, cmsSigAToB0Tag, lut);
     cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     cmsPipelineFree(lut);
+    return p;
+}
+
+struct InkSampler {
+    cmsHTRANSFORM toLab;
+    double gain; // exponent of each ink's coverage
+};
+
+int SampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* context) {
+    const auto* s = static_cast<const InkSampler*>(context);
+    double ink[4];
+    for (int c = 0; c < 4; ++c) ink[c] = std::pow(in[c] / 65535.0, s->gain);
+    const double k = 1.0 - ink[3];
+    const double rgb[3] = {(1.0 - ink[0]) * k, (1.0 - ink[1]) * (0.9 + 0.1 * k),
+                           (1.0 - ink[2] * 0.95) * k};
+    cmsCIELab lab;
+    cmsDoTransform(s->toLab, rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return 1;
+}
+
+cmsHPROFILE Cmyk(int nodes, double gain, bool curved) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab =
+        cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(nodes), 4, 3, nullptr);
+    InkSampler sampler{toLab, gain};
+    cmsStageSampleCLut16bit(clut, SampleInks, &sampler, 0);
     cmsDeleteTransform(toLab);
+    cmsToneCurve* bend = cmsBuildGamma(nullptr, curved ? 1.7 : 1.0);
+    cmsToneCurve* bends[4] = {bend, bend, bend, bend};
+    cmsHPROFILE p = TableProfile(cmsSigInputClass, cmsSigCmykData, cmsSigLabData, clut, bends);
+    cmsFreeToneCurve(bend);
+    return p;
+}
+
+struct RgbSampler {
+    cmsHTRANSFORM toPcs;
+    bool xyz;
+};
+
+int SampleRgb(const cmsUInt16Number in[], cmsUInt16Number out[], void* context) {
+    const auto* s = static_cast<const RgbSampler*>(context);
+    const double rgb[3] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0};
+    double pcs[3];
+    cmsDoTransform(s->toPcs, rgb, pcs, 1);
+    if (s->xyz) {
+        const cmsCIEXYZ xyz{pcs[0], pcs[1], pcs[2]};
+        cmsFloat2XYZEncoded(out, &xyz);
+    } else {
+        const cmsCIELab lab{pcs[0], pcs[1], pcs[2]};
+        cmsFloat2LabEncoded(out, &lab);
+    }
+    return 1;
+}
+
+cmsHPROFILE RgbTable(bool xyz, bool curved) {
+    const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsHPROFILE wide =
+        Rgb({0.3457, 0.3585, 1.0}, {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}},
+            cmsBuildParametricToneCurve(nullptr, 4, srgbCurve));
+    cmsHPROFILE pcs = xyz ? cmsCreateXYZProfile() : cmsCreateLab4Profile(nullptr);
+    RgbSampler sampler{cmsCreateTransform(wide, TYPE_RGB_DBL, pcs,
+                                          xyz ? TYPE_XYZ_DBL : TYPE_Lab_DBL,
+                                          INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
+                       xyz};
+    cmsCloseProfile(wide);
+    cmsCloseProfile(pcs);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, SampleRgb, &sampler, 0);
+    cmsDeleteTransform(sampler.toPcs);
+    cmsToneCurve* bend = cmsBuildGamma(nullptr, curved ? 1.7 : 1.0);
+    cmsToneCurve* bends[3] = {bend, bend, bend};
+    cmsHPROFILE p = TableProfile(cmsSigDisplayClass, cmsSigRgbData,
+                                 xyz ? cmsSigXYZData : cmsSigLabData, clut, bends);
+    cmsFreeToneCurve(bend);
     return p;
 }
 
@@ -118,7 +180,17 @@ std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo) {
         return Save(p, padTo);
     }
     case KivFixtureProfile::Cmyk:
-        return Save(Cmyk(), padTo);
+        return Save(Cmyk(9, 1.0, false), padTo);
+    case KivFixtureProfile::CmykPress:
+        return Save(Cmyk(17, 0.8, false), padTo);
+    case KivFixtureProfile::CmykCurved:
+        return Save(Cmyk(9, 1.0, true), padTo);
+    case KivFixtureProfile::RgbTable:
+        return Save(RgbTable(false, false), padTo);
+    case KivFixtureProfile::RgbTableXyz:
+        return Save(RgbTable(true, false), padTo);
+    case KivFixtureProfile::RgbTableCurved:
+        return Save(RgbTable(false, true), padTo);
     }
     return {};
 }
@@ -138,11 +210,12 @@ std::vector<double> KivFixture_CalibratedToSrgb(const double (&xy)[8], double ex
 
 std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb, int w, int h,
                                                 const std::vector<uint8_t>& profile, int quality) {
-    JpegMemoryWriter jw(w, h, 3, JCS_RGB);
+    const int channels = rgb.size() == size_t(w) * size_t(h) * 4 ? 4 : 3;
+    JpegMemoryWriter jw(w, h, channels, channels == 4 ? JCS_CMYK : JCS_RGB);
     jpeg_set_quality(&jw.c, quality, TRUE);
     jpeg_start_compress(&jw.c, TRUE);
     if (!profile.empty()) jpeg_write_icc_profile(&jw.c, profile.data(), unsigned(profile.size()));
-    const size_t stride = size_t(w) * 3;
+    const size_t stride = size_t(w) * size_t(channels);
     while (jw.c.next_scanline < jw.c.image_height) {
         JSAMPROW row = const_cast<uint8_t*>(&rgb[jw.c.next_scanline * stride]);
         jpeg_write_scanlines(&jw.c, &row, 1);

@@ -11,6 +11,13 @@ enum class KivFixtureProfile {
     WideGamut,    // D50, primaries near ProPhoto's, sRGB-like parametric curves
     Grey,         // gamma 1.8
     Cmyk,         // an input profile of look-up tables over plain ink mixing
+    CmykPress,    // the same with 17 nodes an ink and the dot gain of a press
+    CmykCurved,   // Cmyk's table behind bent input curves
+    // RGB through a look-up table of 17 nodes an input, sampled from a wide gamut (many of its
+    // colours lie outside sRGB): into Lab; into XYZ; into Lab behind bent input curves.
+    RgbTable,
+    RgbTableXyz,
+    RgbTableCurved,
 };
 // padTo: a long copyright text makes the profile at least that many bytes (a JPEG then
 // carries it in several segments).
@@ -27,7 +34,8 @@ std::vector<double> KivFixture_CalibratedToSrgb(const double (&xy)[8], double ex
                                                 const std::vector<double>& values);
 
 // A baseline JPEG of w x h RGB bytes, stored as YCbCr at the quality given, with the profile
-// in APP2 segments (none when it is empty).
+// in APP2 segments (none when it is empty). Four bytes a pixel are CMYK, stored as given
+// (inverted inks, 255 no ink, as print workflows write them).
 std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb, int w, int h,
                                                 const std::vector<uint8_t>& profile,
                                                 int quality = 90);

@@ -74,23 +74,24 @@ PngSetup WithProfile(const std::vector<uint8_t>& icc) {
     };
 }
 
-// A one-strip TIFF of kW x kH pixels from stored rows, through a temporary file.
+// A one-strip TIFF of w x h pixels from stored rows, through a temporary file.
 std::vector<uint8_t> Tiff(uint16_t photometric, uint16_t samples, uint16_t bits, uint16_t format,
-                          const std::vector<uint8_t>& data, const std::vector<uint8_t>& icc) {
+                          const std::vector<uint8_t>& data, const std::vector<uint8_t>& icc,
+                          int w = kW, int h = kH) {
     const std::string path = testing::TempDir() + "colour-" + std::to_string(getpid()) + ".tif";
     TIFF* t = TIFFOpen(path.c_str(), "w");
     if (!t) return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kW));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kH));
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, format);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(kH));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     if (!icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
-    const size_t rowBytes = data.size() / kH;
-    for (uint32_t y = 0; y < uint32_t(kH); ++y)
+    const size_t rowBytes = data.size() / size_t(h);
+    for (uint32_t y = 0; y < uint32_t(h); ++y)
         TIFFWriteScanline(t, const_cast<uint8_t*>(&data[y * rowBytes]), y, 0);
     TIFFClose(t);
     std::ifstream in(path, std::ios::binary);
@@ -219,8 +220,9 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
     const std::vector<uint8_t> adobe = KivFixture_Profile(Profile::AdobeRgbLike),
                                wide = KivFixture_Profile(Profile::WideGamut),
                                grey = KivFixture_Profile(Profile::Grey),
-                               cmyk = KivFixture_Profile(Profile::Cmyk);
-    ASSERT_FALSE(adobe.empty() || wide.empty() || grey.empty() || cmyk.empty());
+                               cmyk = KivFixture_Profile(Profile::Cmyk),
+                               table = KivFixture_Profile(Profile::RgbTable);
+    ASSERT_FALSE(adobe.empty() || wide.empty() || grey.empty() || cmyk.empty() || table.empty());
     std::vector<float> floats(size_t(kW) * kH * 3);
     for (size_t i = 0; i < floats.size(); ++i)
         floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1); // beyond 0..1 both ways
@@ -246,6 +248,15 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
          [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          KivFixture_Profile(Profile::WideGamut, 150000), 3, 1 / 255.0},
         {"JPEG grey", GreyJpeg, grey, 1, 1 / 255.0},
+        {"JPEG RGB table",
+         [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); }, table, 3,
+         1 / 255.0},
+        {"PNG RGB table",
+         [](auto& icc) { return Png(3, 8, icc.empty() ? nullptr : WithProfile(icc)); }, table, 3,
+         1 / 255.0},
+        {"PNG 16-bit RGB table",
+         [](auto& icc) { return Png(3, 16, icc.empty() ? nullptr : WithProfile(icc)); }, table, 3,
+         2e-4},
         {"TIFF RGB",
          [](auto& icc) { return Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, Bytes8(3), icc); },
          adobe, 3, 1 / 255.0},
@@ -305,22 +316,77 @@ TEST(HostColour, JpegSamplesReadAsTheSameSamplesInAnotherFile) {
     }
 }
 
-// CMYK and YCCK JPEGs and a CMYK TIFF go through their profile's look-up tables.
+// CMYK JPEGs and TIFFs go through their profile's look-up tables, also behind curves that
+// bend between the table's nodes.
 TEST(HostColour, CmykThroughItsProfile) {
-    const std::vector<uint8_t> cmyk = KivFixture_Profile(Profile::Cmyk);
-    const std::vector<uint8_t> jpeg = CmykJpeg(cmyk);
-    const Decoded fromJpeg = Read(jpeg);
-    ASSERT_TRUE(fromJpeg.ok);
-    EXPECT_LE(Farthest(fromJpeg, KivFixture_ToSrgb(cmyk, DecodedInks(jpeg), 4)), 1 / 255.0);
+    for (Profile profile : {Profile::Cmyk, Profile::CmykCurved}) {
+        SCOPED_TRACE(int(profile));
+        const std::vector<uint8_t> cmyk = KivFixture_Profile(profile);
+        const std::vector<uint8_t> jpeg = CmykJpeg(cmyk);
+        const Decoded fromJpeg = Read(jpeg);
+        ASSERT_TRUE(fromJpeg.ok);
+        EXPECT_LE(Farthest(fromJpeg, KivFixture_ToSrgb(cmyk, DecodedInks(jpeg), 4)), 1 / 255.0);
 
-    std::vector<uint8_t> inks = Bytes8(4);
-    std::vector<double> stored;
-    for (uint8_t v : inks) stored.push_back(v / 255.0);
-    const Decoded fromTiff = Read(Tiff(PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, inks, cmyk));
-    ASSERT_TRUE(fromTiff.ok);
-    EXPECT_LE(Farthest(fromTiff, KivFixture_ToSrgb(cmyk, stored, 4)), 1 / 255.0);
-    for (const Decoded* d : {&fromJpeg, &fromTiff})
-        for (size_t i = 3; i < d->px.size(); i += 4) ASSERT_EQ(d->px[i], 1.0f);
+        std::vector<uint8_t> inks = Bytes8(4);
+        std::vector<double> stored;
+        for (uint8_t v : inks) stored.push_back(v / 255.0);
+        const Decoded fromTiff =
+            Read(Tiff(PHOTOMETRIC_SEPARATED, 4, 8, SAMPLEFORMAT_UINT, inks, cmyk));
+        ASSERT_TRUE(fromTiff.ok);
+        EXPECT_LE(Farthest(fromTiff, KivFixture_ToSrgb(cmyk, stored, 4)), 1 / 255.0);
+        for (const Decoded* d : {&fromJpeg, &fromTiff})
+            for (size_t i = 3; i < d->px.size(); i += 4) ASSERT_EQ(d->px[i], 1.0f);
+    }
+}
+
+// Look-up-table profiles read 8-bit samples within a level of Little CMS's own conversion,
+// over every level of each channel and many mixes, inside sRGB's gamut and far outside it,
+// through a table into Lab or XYZ and behind bent curves; 16-bit samples too.
+TEST(HostColour, TableProfilesReadWithinALevelOfLittleCms) {
+    constexpr int w = 256, h = 24;
+    struct Case {
+        Profile profile;
+        uint16_t photometric, samples, bits;
+        double within;
+    } cases[] = {
+        {Profile::Cmyk, PHOTOMETRIC_SEPARATED, 4, 8, 1 / 255.0},
+        {Profile::RgbTable, PHOTOMETRIC_RGB, 3, 8, 1 / 255.0},
+        {Profile::RgbTableXyz, PHOTOMETRIC_RGB, 3, 8, 1 / 255.0},
+        {Profile::RgbTableCurved, PHOTOMETRIC_RGB, 3, 8, 1 / 255.0},
+        {Profile::Cmyk, PHOTOMETRIC_SEPARATED, 4, 16, 1 / 255.0},
+        {Profile::RgbTable, PHOTOMETRIC_RGB, 3, 16, 1 / 255.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.profile) << " " << c.bits << " bits");
+        const std::vector<uint8_t> icc = KivFixture_Profile(c.profile);
+        ASSERT_FALSE(icc.empty());
+        // Row r < samples: every level of sample r, the others at levels that vary along the
+        // row; then pseudo-random mixes. 16 bits: the levels spread over the full range.
+        const int top = c.bits == 8 ? 255 : 65535;
+        std::vector<double> stored;
+        uint32_t seed = 7;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int s = 0; s < c.samples; ++s) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int level = y == s          ? x
+                                      : y < c.samples ? (x * (7 + 2 * s) + 40 * s) % 256
+                                                      : int(seed >> 24);
+                    const int v = c.bits == 8 ? level : level * 257 ^ int(seed >> 16 & 255);
+                    stored.push_back(double(v) / top);
+                }
+        std::vector<uint8_t> bytes;
+        std::vector<uint16_t> words;
+        for (double v : stored) {
+            bytes.push_back(uint8_t(std::lround(v * 255)));
+            words.push_back(uint16_t(std::lround(v * 65535)));
+        }
+        const std::vector<uint8_t> data = c.bits == 8 ? bytes : Raw(words);
+        const Decoded d =
+            Read(Tiff(c.photometric, c.samples, c.bits, SAMPLEFORMAT_UINT, data, icc, w, h));
+        ASSERT_TRUE(d.ok);
+        EXPECT_LE(Farthest(d, KivFixture_ToSrgb(icc, stored, c.samples)), c.within);
+    }
 }
 
 // gAMA alone is a power curve on sRGB's primaries, cHRM with gAMA a calibrated RGB; an sRGB

@@ -1,5 +1,5 @@
-// Files with different profiles read on several threads at once: the shared conversions
-// are made and used safely and give what a read alone gives.
+// Files with different profiles (matrices, a look-up table, CMYK) read on several threads at
+// once: the shared conversions are made and used safely and give what a read alone gives.
 #include "host/HostImage.h"
 #include "host/testing/HostColourFixtures.h"
 
@@ -25,8 +25,13 @@ TEST(HostColourThreads, ConcurrentReadsShareTheirConversions) {
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 13 % 256);
     std::vector<std::vector<uint8_t>> files;
-    for (KivFixtureProfile p : {KivFixtureProfile::AdobeRgbLike, KivFixtureProfile::WideGamut})
+    for (KivFixtureProfile p : {KivFixtureProfile::AdobeRgbLike, KivFixtureProfile::WideGamut,
+                                KivFixtureProfile::RgbTable})
         files.push_back(KivFixture_JpegWithProfile(rgb, w, h, KivFixture_Profile(p)));
+    std::vector<uint8_t> inks(size_t(w) * h * 4);
+    for (size_t i = 0; i < inks.size(); ++i) inks[i] = uint8_t(i * 29 % 256);
+    files.push_back(
+        KivFixture_JpegWithProfile(inks, w, h, KivFixture_Profile(KivFixtureProfile::CmykPress)));
     files.push_back(KivFixture_JpegWithProfile(rgb, w, h, {}));
     // The threads come first, so that they make the conversions while others use them.
     std::vector<std::vector<std::vector<float>>> seen(6);
@@ -39,8 +44,8 @@ TEST(HostColourThreads, ConcurrentReadsShareTheirConversions) {
     for (std::thread& th : threads) th.join();
     std::vector<std::vector<float>> alone;
     for (const auto& f : files) alone.push_back(Read(f));
-    EXPECT_NE(alone[0], alone[2]);
-    EXPECT_NE(alone[1], alone[2]);
+    const std::vector<float> untagged = Read(KivFixture_JpegWithProfile(rgb, w, h, {}));
+    for (size_t f = 0; f < 3; ++f) EXPECT_NE(alone[f], untagged) << f;
     for (int t = 0; t < 6; ++t)
         for (int round = 0; round < 6; ++round)
             EXPECT_EQ(seen[size_t(t)][size_t(round)], alone[size_t(t + round) % files.size()])

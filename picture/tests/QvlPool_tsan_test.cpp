@@ -1,6 +1,7 @@
 // The worker pool, and every banded kernel, merge and filter run with one thread and with
 // several: the values must be identical to the bit.
 #include "foundation/KivImage.h"
+#include "host/testing/HostCodecFixtures.h"
 #include "host/testing/HostColourFixtures.h"
 #include "picture/FxBlur.h"
 #include "picture/FxRow.h"
@@ -339,28 +340,51 @@ TEST_F(Pool, ConvertTo8BitGivesThePlainLoopsWords) {
 } // namespace
 
 // The image reader draws a tagged photo into sRGB in row bands on this pool: the same bits
-// for any thread count, and other bits than the untagged file's.
+// for any thread count, and other bits than the untagged file's. A matrix profile, and the
+// conversions of Little CMS's own path: a CMYK and a look-up-table profile at 8 bits, and a
+// look-up-table profile at 16 bits.
 TEST_F(Pool, ImageColourConversionGivesTheSameBits) {
-    std::vector<uint8_t> rgb(kN * 3);
+    std::vector<uint8_t> rgb(kN * 3), cmyk(kN * 4);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 % 251);
-    const std::vector<uint8_t> profile = KivFixture_Profile(KivFixtureProfile::WideGamut);
-    const auto read = [&](const std::vector<uint8_t>& icc) {
-        const std::vector<uint8_t> file = KivFixture_JpegWithProfile(rgb, kW, kH, icc);
-        KivImage image;
-        KivImage_Init(&image);
-        std::vector<float> px;
-        if (KivImage_ReadBytes(&image, file.data(), file.size()))
-            px.assign(KivHandle_Ptr<float>(image.pixels),
-                      KivHandle_Ptr<float>(image.pixels) + kN * 4);
-        KivHandle_Free(&image.pixels);
-        return px;
+    for (size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = uint8_t(i * 11 % 253);
+    std::vector<uint16_t> deep(kN * 4);
+    for (size_t i = 0; i < deep.size(); ++i) deep[i] = i % 4 == 3 ? 65535 : uint16_t(i * 4099);
+    using MakeFile = std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>;
+    const struct {
+        const char* name;
+        KivFixtureProfile profile;
+        MakeFile make;
+    } cases[] = {
+        {"matrix", KivFixtureProfile::WideGamut,
+         [&](auto& icc) { return KivFixture_JpegWithProfile(rgb, kW, kH, icc); }},
+        {"CMYK", KivFixtureProfile::CmykPress,
+         [&](auto& icc) { return KivFixture_JpegWithProfile(cmyk, kW, kH, icc); }},
+        {"table", KivFixtureProfile::RgbTable,
+         [&](auto& icc) { return KivFixture_JpegWithProfile(rgb, kW, kH, icc); }},
+        {"table, 16 bits", KivFixtureProfile::RgbTable,
+         [&](auto& icc) { return KivFixture_Png16(kW, kH, deep, icc); }},
     };
-    QvlPool_SetThreads(1);
-    const std::vector<float> one = read(profile);
-    ASSERT_EQ(one.size(), kN * 4);
-    EXPECT_NE(one, read({}));
-    for (int threads : kThreadCounts) {
-        QvlPool_SetThreads(threads);
-        EXPECT_EQ(read(profile), one) << threads;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> profile = KivFixture_Profile(c.profile);
+        const auto read = [&](const std::vector<uint8_t>& icc) {
+            const std::vector<uint8_t> file = c.make(icc);
+            KivImage image;
+            KivImage_Init(&image);
+            std::vector<float> px;
+            if (KivImage_ReadBytes(&image, file.data(), file.size()))
+                px.assign(KivHandle_Ptr<float>(image.pixels),
+                          KivHandle_Ptr<float>(image.pixels) + kN * 4);
+            KivHandle_Free(&image.pixels);
+            return px;
+        };
+        QvlPool_SetThreads(1);
+        const std::vector<float> one = read(profile);
+        ASSERT_EQ(one.size(), kN * 4);
+        EXPECT_NE(one, read({}));
+        for (int threads : kThreadCounts) {
+            QvlPool_SetThreads(threads);
+            EXPECT_EQ(read(profile), one) << threads;
+        }
     }
 }

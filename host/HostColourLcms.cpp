@@ -1,0 +1,408 @@
+// Profiles that are not a matrix and curves (look-up tables, CMYK) go through Little CMS.
+// Its float transform reads 16-bit and float samples. Whole 8-bit levels, the common case,
+// would cost it some 300 ns a pixel; they are read instead from a grid of the profile's own
+// conversion into the connection space (Lab or XYZ), sampled by that float transform at the
+// nodes of the profile's own table and read between them as Little CMS reads a table
+// (tetrahedra; with four inputs, a straight line between two of them). Within the table's
+// cells such a profile is linear in the connection space, so the grid gives its values; the
+// way from there into sRGB is computed for each pixel. A grid is used only when it meets the
+// float transform within kWorst on a set of probes, so profiles whose curves bend between the
+// nodes keep the float transform.
+#include "host/HostColourTransform.h"
+
+#include <lcms2_plugin.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace kivhost {
+
+namespace {
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+float Clip(float v) {
+    const float low = v > 0.0f ? v : 0.0f; // NaN too becomes 0
+    return low < 1.0f ? low : 1.0f;
+}
+
+Float4 Clip(Float4 v) {
+    const Float4 low = v > 0.0f ? v : 0.0f;
+    return low < 1.0f ? low : 1.0f;
+}
+
+int Channels(ColourModel m) {
+    return m == ColourModel::Rgb ? 3 : m == ColourModel::Grey ? 1 : 4;
+}
+
+// The farthest a grid may read from the float transform on the probes (sRGB, 0..1).
+constexpr float kWorst = 0.4f / 255.0f;
+// Nodes a grid may have: sampling costs the float transform's time for each.
+constexpr int64_t kMostNodes = 160000;
+// sRGB's encoding is read on straight lines between 4096 steps: within 2e-5 of the curve.
+constexpr int kEncodeSteps = 4096;
+
+using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
+using Transform = Owned<cmsHTRANSFORM, cmsDeleteTransform>;
+
+// Nodes per input of the table Little CMS reads for relative colorimetric; empty when the
+// profile has none.
+std::vector<int> TableNodes(cmsHPROFILE p, int inputs) {
+    for (cmsTagSignature t : {cmsSigDToB1Tag, cmsSigAToB1Tag, cmsSigDToB0Tag, cmsSigAToB0Tag}) {
+        if (!cmsIsTag(p, t)) continue;
+        const auto* lut = static_cast<const cmsPipeline*>(cmsReadTag(p, t));
+        if (!lut) return {};
+        for (cmsStage* s = cmsPipelineGetPtrToFirstStage(lut); s; s = cmsStageNext(s)) {
+            if (cmsStageType(s) != cmsSigCLutElemType || int(cmsStageInputChannels(s)) != inputs)
+                continue;
+            const auto* data = static_cast<const _cmsStageCLutData*>(cmsStageData(s));
+            if (!data || !data->Params) return {};
+            std::vector<int> nodes;
+            for (int c = 0; c < inputs; ++c) nodes.push_back(int(data->Params->nSamples[c]));
+            return nodes;
+        }
+        return {};
+    }
+    return {};
+}
+
+class LibraryTransform final : public ColourTransform {
+public:
+    static std::unique_ptr<LibraryTransform> Make(cmsContext context, cmsHPROFILE source,
+                                                  cmsHPROFILE srgb, ColourModel model) {
+        const cmsUInt32Number in = model == ColourModel::Rgb    ? TYPE_RGB_FLT
+                                   : model == ColourModel::Grey ? TYPE_GRAY_FLT
+                                                                : TYPE_CMYK_FLT;
+        cmsHTRANSFORM t = cmsCreateTransformTHR(context, source, in, srgb, TYPE_RGB_FLT,
+                                                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+        if (!t) return nullptr;
+        std::unique_ptr<LibraryTransform> self(new LibraryTransform(t, model));
+        const int inputs = Channels(model);
+        std::vector<std::vector<int>> grids = {TableNodes(source, inputs)};
+        grids.push_back(std::vector<int>(size_t(inputs), inputs == 4 ? 17 : 33));
+        for (const std::vector<int>& nodes : grids)
+            if (self->MakeGrid(context, source, srgb, in, nodes) && self->GridIsClose())
+                break;
+            else
+                self->nodes_.clear();
+        return self;
+    }
+    ~LibraryTransform() override { cmsDeleteTransform(float_); }
+
+    void Run(float* p, int64_t n, bool levels) const override {
+        if (levels && !nodes_.empty()) return RunLevels(p, n);
+        constexpr int64_t kPixels = 256;
+        float in[kPixels * 4], out[kPixels * 3];
+        const int channels = Channels(model_);
+        for (int64_t done = 0; done < n; done += kPixels) {
+            const int64_t k = std::min(kPixels, n - done);
+            float* px = p + done * 4;
+            for (int64_t i = 0; i < k; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const float v = Clip(px[i * 4 + c]);
+                    // Little CMS takes inks as percentages.
+                    in[i * channels + c] = model_ == ColourModel::Cmyk ? (1.0f - v) * 100.0f : v;
+                }
+            cmsDoTransform(float_, in, out, cmsUInt32Number(k));
+            for (int64_t i = 0; i < k; ++i) {
+                for (int c = 0; c < 3; ++c) px[i * 4 + c] = Clip(out[i * 3 + c]);
+                if (model_ == ColourModel::Cmyk) px[i * 4 + 3] = 1.0f;
+            }
+        }
+    }
+
+    void RunSamples(const uint8_t* s, int channels, float* p, int64_t n) const override {
+        if (nodes_.empty() || channels != Channels(model_))
+            return ColourTransform::RunSamples(s, channels, p, n);
+        const auto bytes = [s, channels](int64_t i, int c) { return int32_t(s[i * channels + c]); };
+        ForChannels([&](auto inputs) { Pixels<inputs()>(p, n, bytes, nullptr); });
+    }
+
+private:
+    LibraryTransform(cmsHTRANSFORM t, ColourModel model) : float_(t), model_(model) {}
+
+    // Samples the profile's conversion into its connection space at the given nodes per
+    // input; false when it cannot be made or would be too large.
+    bool MakeGrid(cmsContext context, cmsHPROFILE source, cmsHPROFILE srgb, cmsUInt32Number in,
+                  const std::vector<int>& nodes) {
+        const int inputs = Channels(model_);
+        if (int(nodes.size()) != inputs) return false;
+        int64_t count = 1;
+        for (int n : nodes) {
+            if (n < 2 || n > 256) return false;
+            count *= n;
+        }
+        if (count > kMostNodes) return false;
+        lab_ = cmsGetPCS(source) == cmsSigLabData;
+        const Profile pcs(lab_ ? cmsCreateLab4ProfileTHR(context, nullptr)
+                               : cmsCreateXYZProfileTHR(context));
+        const Transform toPcs(pcs.h ? cmsCreateTransformTHR(context, source, in, pcs.h,
+                                                            lab_ ? TYPE_Lab_FLT : TYPE_XYZ_FLT,
+                                                            INTENT_RELATIVE_COLORIMETRIC,
+                                                            cmsFLAGS_NOCACHE)
+                                    : nullptr);
+        if (!toPcs.h || !MakeToSrgb(srgb)) return false;
+        // The last input runs fastest.
+        int32_t stride = 1;
+        for (int c = inputs - 1; c >= 0; --c) {
+            step_[c] = stride;
+            stride *= nodes[size_t(c)];
+        }
+        std::vector<float> device(size_t(count) * size_t(inputs));
+        for (int64_t i = 0; i < count; ++i)
+            for (int c = 0; c < inputs; ++c) {
+                const float v =
+                    float((i / step_[c]) % nodes[size_t(c)]) / float(nodes[size_t(c)] - 1);
+                device[size_t(i * inputs + c)] = model_ == ColourModel::Cmyk ? v * 100.0f : v;
+            }
+        std::vector<float> pcsValues(size_t(count) * 3);
+        cmsDoTransform(toPcs.h, device.data(), pcsValues.data(), cmsUInt32Number(count));
+        nodes_.resize(size_t(count));
+        for (size_t i = 0; i < nodes_.size(); ++i)
+            nodes_[i] = Float4{pcsValues[i * 3], pcsValues[i * 3 + 1], pcsValues[i * 3 + 2], 0};
+        // Each 8-bit level's cell and place in it; CMYK levels are inverted inks.
+        for (int c = 0; c < inputs; ++c) {
+            const int last = nodes[size_t(c)] - 1;
+            for (int k = 0; k < 256; ++k) {
+                const int level = model_ == ColourModel::Cmyk ? 255 - k : k;
+                const float at = float(level) / 255.0f * float(last);
+                const int cell = std::min(int(at), last - 1);
+                cell_[c][size_t(k)] = cell * step_[c];
+                place_[c][size_t(k)] = at - float(cell);
+            }
+        }
+        return true;
+    }
+
+    // The connection space into linear sRGB: the inverse of sRGB's colorants, as Little CMS
+    // applies it, then clipping and sRGB's encoding.
+    bool MakeToSrgb(cmsHPROFILE srgb) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
+        const Owned<cmsToneCurve*, cmsFreeToneCurve> encode(curve ? cmsReverseToneCurve(curve)
+                                                                  : nullptr);
+        cmsMAT3 colorants, inverse;
+        const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                         cmsSigBlueColorantTag};
+        for (int c = 0; c < 3; ++c) {
+            const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, tags[c]));
+            if (!xyz) return false;
+            colorants.v[0].n[c] = xyz->X, colorants.v[1].n[c] = xyz->Y,
+            colorants.v[2].n[c] = xyz->Z;
+        }
+        if (!encode.h || !_cmsMAT3inverse(&colorants, &inverse)) return false;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) m_[r * 3 + k] = float(inverse.v[r].n[k]);
+        const auto at = [&](int i) {
+            return double(cmsEvalToneCurveFloat(encode.h, float(double(i) / kEncodeSteps)));
+        };
+        for (int i = 0; i < kEncodeSteps; ++i) {
+            const double y0 = at(i), slope = (at(i + 1) - y0) * kEncodeSteps;
+            offset_[size_t(i)] = float(y0 - slope * i / kEncodeSteps);
+            slope_[size_t(i)] = float(slope);
+        }
+        return true;
+    }
+
+    // Four pixels' grid values from their 8-bit samples (levels as stored). With three or
+    // four inputs, as Little CMS reads a table: the tetrahedron of the cell that holds the
+    // point, from the cell's first node along the edges of the inputs in order of their
+    // place in the cell, largest first; with four, the first input on a line between two
+    // such tetrahedra. The four pixels find their tetrahedra together.
+    template <int kInputs> void FromGrid4(const int32_t (&at)[4][kInputs], Float4 (&pcs)[4]) const {
+        if constexpr (kInputs == 1) {
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                const Float4* n = nodes_.data() + cell_[0][size_t(at[j][0])];
+                pcs[j] = n[0] + place_[0][size_t(at[j][0])] * (n[step_[0]] - n[0]);
+            }
+        } else {
+            constexpr int first = kInputs - 3;
+            int32_t corner[4] = {};
+            float place[3][4], line[4] = {};
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                for (int c = 0; c < kInputs; ++c) corner[j] += cell_[c][size_t(at[j][c])];
+                for (int c = 0; c < 3; ++c)
+                    place[c][j] = place_[first + c][size_t(at[j][first + c])];
+                if (first) line[j] = place_[0][size_t(at[j][0])];
+            }
+            Float4 f[3];
+            for (int c = 0; c < 3; ++c) std::memcpy(&f[c], place[c], sizeof f[c]);
+            // The largest place's input and the smallest's, without branches (they differ
+            // unless all three are equal, where any order gives the same point).
+            const Int4 f01 = f[0] >= f[1], f02 = f[0] >= f[2], f12 = f[1] >= f[2];
+            const Int4 s0 = Int4{} + step_[first], s1 = Int4{} + step_[first + 1],
+                       s2 = Int4{} + step_[first + 2];
+            const Int4 top = (f01 & f02) ? s0 : f12 ? s1 : s2;
+            const Int4 second = s0 + s1 + s2 - ((f02 & f12) ? s2 : f01 ? s1 : s0);
+            const Float4 high = Max(Max(f[0], f[1]), f[2]), low = Min(Min(f[0], f[1]), f[2]);
+            const Float4 middle = Max(Min(f[0], f[1]), Min(Max(f[0], f[1]), f[2]));
+            const int32_t last = step_[first] + step_[first + 1] + step_[first + 2];
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                const Walk w{{top[j], second[j], last}, {high[j], middle[j], low[j]}};
+                const Float4* n = nodes_.data() + corner[j];
+                if constexpr (kInputs == 3) {
+                    pcs[j] = Along(n, w);
+                } else {
+                    const Float4 near = Along(n, w), far = Along(n + step_[0], w);
+                    pcs[j] = near + line[j] * (far - near);
+                }
+            }
+        }
+    }
+
+    static Float4 Max(Float4 a, Float4 b) {
+        return a > b ? a : b;
+    }
+    static Float4 Min(Float4 a, Float4 b) {
+        return a < b ? a : b;
+    }
+
+    struct Walk {
+        int32_t to[3]; // node offsets from the cell's first node
+        float by[3];   // the places in that order
+    };
+    static Float4 Along(const Float4* n, const Walk& w) {
+        const Float4 n0 = n[0], n1 = n[w.to[0]], n2 = n[w.to[1]], n3 = n[w.to[2]];
+        return n0 + w.by[0] * (n1 - n0) + w.by[1] * (n2 - n1) + w.by[2] * (n3 - n2);
+    }
+
+    // Four pixels' connection-space values into their sRGB R, G, B at p (four floats a
+    // pixel) and alpha[i]. The four go through each step together, a channel in a register.
+    void Store4(const Float4 (&pcs)[4], const Float4& alpha, float* p) const {
+        Float4 x, y, z, w;
+        Transpose(pcs[0], pcs[1], pcs[2], pcs[3], x, y, z, w);
+        if (lab_) { // D50 Lab to XYZ
+            const Float4 fy = (x + 16.0f) * (1.0f / 116.0f);
+            const Float4 f[3] = {fy + y * (1.0f / 500.0f), fy, fy - z * (1.0f / 200.0f)};
+            Float4 v[3];
+#pragma GCC unroll 4
+            for (int c = 0; c < 3; ++c) {
+                constexpr float kEdge = 6.0f / 29.0f, kSlope = 108.0f / 841.0f;
+                v[c] = (f[c] > kEdge ? f[c] * f[c] * f[c] : kSlope * (f[c] - 4.0f / 29.0f)) *
+                       white_[c];
+            }
+            x = v[0], y = v[1], z = v[2];
+        }
+        Float4 rgb[3];
+#pragma GCC unroll 4
+        for (int c = 0; c < 3; ++c) {
+            const Float4 linear = Clip(m_[c * 3] * x + m_[c * 3 + 1] * y + m_[c * 3 + 2] * z);
+            Int4 at = __builtin_convertvector(linear * float(kEncodeSteps), Int4);
+            at = at < kEncodeSteps - 1 ? at : kEncodeSteps - 1;
+            const Float4 offset = {offset_[size_t(at[0])], offset_[size_t(at[1])],
+                                   offset_[size_t(at[2])], offset_[size_t(at[3])]};
+            const Float4 slope = {slope_[size_t(at[0])], slope_[size_t(at[1])],
+                                  slope_[size_t(at[2])], slope_[size_t(at[3])]};
+            rgb[c] = offset + slope * linear;
+        }
+        Float4 out[4];
+        Transpose(rgb[0], rgb[1], rgb[2], alpha, out[0], out[1], out[2], out[3]);
+        std::memcpy(p, out, sizeof out);
+    }
+
+    static void Transpose(Float4 a, Float4 b, Float4 c, Float4 d, Float4& e, Float4& f, Float4& g,
+                          Float4& h) {
+        const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+                     cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
+                     ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7),
+                     cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+        e = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+        f = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+        g = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+        h = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+    }
+
+    void RunLevels(float* p, int64_t n) const {
+        const auto levels = [p](int64_t i, int c) {
+            return int32_t(Clip(p[i * 4 + c]) * 255.0f + 0.5f);
+        };
+        const float* alpha = model_ == ColourModel::Cmyk ? nullptr : p + 3;
+        ForChannels([&](auto inputs) { Pixels<inputs()>(p, n, levels, alpha); });
+    }
+
+    // f with the input count as a constant.
+    template <typename F> void ForChannels(const F& f) const {
+        switch (Channels(model_)) {
+        case 1:
+            return f(std::integral_constant<int, 1>());
+        case 3:
+            return f(std::integral_constant<int, 3>());
+        default:
+            return f(std::integral_constant<int, 4>());
+        }
+    }
+
+    // Pixels [0, n) into p from level(i, c), the level of input c of pixel i; alpha 1.0, or
+    // from alpha[i * 4]. Four pixels are read before they are written.
+    template <int kInputs, typename L>
+    void Pixels(float* p, int64_t n, const L& level, const float* alpha) const {
+        for (int64_t i = 0; i < n; i += 4) {
+            const int k = int(std::min<int64_t>(4, n - i));
+            Float4 pcs[4] = {}, a = {1.0f, 1.0f, 1.0f, 1.0f};
+            int32_t at[4][kInputs] = {};
+            for (int j = 0; j < k; ++j) {
+                for (int c = 0; c < kInputs; ++c) at[j][c] = level(i + j, c);
+                if (alpha) a[j] = alpha[(i + j) * 4];
+            }
+            FromGrid4<kInputs>(at, pcs);
+            if (k == 4) {
+                Store4(pcs, a, p + i * 4);
+                continue;
+            }
+            float tail[16];
+            Store4(pcs, a, tail);
+            std::memcpy(p + i * 4, tail, size_t(k) * 4 * sizeof(float));
+        }
+    }
+
+    // Farthest the grid reads from the float transform over every level of each input with
+    // the others at varied levels, and pseudo-random mixes.
+    bool GridIsClose() const {
+        const int channels = Channels(model_);
+        std::vector<float> probe;
+        uint32_t seed = 12345;
+        for (int i = 0; i < 6144; ++i)
+            for (int c = 0; c < 4; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const int level = c == i % channels && i < 256 * channels ? (i / channels) % 256
+                                                                          : int(seed >> 24);
+                probe.push_back(c < channels ? float(level) / 255.0f : 1.0f);
+            }
+        std::vector<float> grid = probe, exact = probe;
+        const int64_t n = int64_t(probe.size() / 4);
+        Run(exact.data(), n, false);
+        RunLevels(grid.data(), n);
+        for (size_t i = 0; i < grid.size(); ++i)
+            if (!(std::fabs(grid[i] - exact[i]) <= kWorst)) return false;
+        return true;
+    }
+
+    cmsHTRANSFORM float_;
+    ColourModel model_;
+    std::vector<Float4> nodes_; // empty: levels go through the float transform too
+    bool lab_ = false;
+    int32_t step_[4] = {};
+    std::array<int32_t, 256> cell_[4]{}; // a level's cell as its first node's index offset
+    std::array<float, 256> place_[4]{};  // and its place within the cell, 0..1
+    float m_[9] = {};                    // XYZ to linear sRGB
+    // sRGB's encoding from i / kEncodeSteps to the next step: offset + slope x.
+    std::array<float, kEncodeSteps> offset_{}, slope_{};
+    const float white_[3] = {float(cmsD50_XYZ()->X), float(cmsD50_XYZ()->Y),
+                             float(cmsD50_XYZ()->Z)};
+};
+
+} // namespace
+
+std::unique_ptr<ColourTransform> MakeLibraryTransform(cmsContext context, cmsHPROFILE source,
+                                                      cmsHPROFILE srgb, ColourModel model) {
+    return LibraryTransform::Make(context, source, srgb, model);
+}
+
+} // namespace kivhost
