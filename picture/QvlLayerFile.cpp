@@ -80,15 +80,25 @@ int32_t OpacityFromFile(float v) {
     return int32_t(std::fmin(100.0f, std::fmax(0.0f, v)));
 }
 
-// Whether a header file holds every record the writer always writes, each at least as long
-// as it writes it (the thumbnail is the only record it may leave out).
-bool HoldsEverySavedRecord(const void* records, uint32_t length) {
-    const struct {
+// Whether a whole run of records holds every record the writer always writes, the first of
+// each tag at least as long as the writer makes it (the thumbnail is the only record it may
+// leave out). Every record is visited, the last one too: an empty name's record is a bare
+// head at the very end.
+bool HoldsEverySavedRecord(const uint8_t* run, uint32_t length) {
+    struct Always {
         uint32_t tag, payload;
-    } always[] = {{kTagKind, 12},   {kTagRect, 24}, {kTagFlags, 4},
-                  {kTagOpacity, 8}, {kTagClass, 8}, {kTagName, 0}};
-    for (const auto& r : always)
-        if (!KivChunks_FindPayloadPtr(r.tag, records, length, r.payload)) return false;
+        int8_t found; // -1 not yet, 0 too short, 1 there
+    } always[] = {{kTagKind, 12, -1},   {kTagRect, 24, -1}, {kTagFlags, 4, -1},
+                  {kTagOpacity, 8, -1}, {kTagClass, 8, -1}, {kTagName, 0, -1}};
+    for (uint32_t at = 0; at + kKivChunkHead <= length;) {
+        const uint32_t n = KivBytes_GetLE32(run + at), tag = KivBytes_GetLE32(run + at + 4);
+        if (n < kKivChunkHead) return false;
+        for (Always& r : always)
+            if (r.tag == tag && r.found < 0) r.found = n - kKivChunkHead >= r.payload ? 1 : 0;
+        at += n;
+    }
+    for (const Always& r : always)
+        if (r.found != 1) return false;
     return true;
 }
 
@@ -227,7 +237,8 @@ std::unique_ptr<c_QvlLayer> c_QvlLayer::ParseHeader(const void* records, uint32_
 std::unique_ptr<c_QvlLayer> c_QvlLayer::ParseHeaderFile(const void* bytes, uint32_t length) {
     // A file cut inside a record, or after the records that are read first, would otherwise
     // read as a whole layer of default settings, which the next save makes permanent.
-    if (!QvlFileCommit_IsWholeRun(bytes, length) || !HoldsEverySavedRecord(bytes, length))
+    if (!QvlFileCommit_IsWholeRun(bytes, length) ||
+        !HoldsEverySavedRecord(static_cast<const uint8_t*>(bytes), length))
         return nullptr;
     return ParseHeader(bytes, length);
 }

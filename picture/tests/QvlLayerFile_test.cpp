@@ -430,6 +430,12 @@ TEST_F(LayerFiles, HeaderFilesCutOrLackingASavedRecordGiveNoLayer) {
     std::unique_ptr<c_QvlLayer> whole = load(head);
     ASSERT_TRUE(whole);
     EXPECT_STREQ(whole->GetName(), "Layer seven");
+    // Without a thumbnail and with an empty name, whose record is a bare head at the end.
+    whole->name[0] = 0;
+    KivHandle_Free(&whole->thumbnail);
+    const std::vector<uint8_t> bare = Header(whole.get());
+    ASSERT_EQ(KivBytes_GetLE32(&bare[bare.size() - 8]), 8u);
+    EXPECT_TRUE(load(bare));
     for (size_t n = 0; n < head.size(); ++n)
         EXPECT_FALSE(load(std::vector<uint8_t>(head.begin(), head.begin() + long(n)))) << n;
     // Each record left out in turn.
