@@ -246,27 +246,6 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
              return t.DamageHeader(2, [](const std::string& p) { fs::remove(p); });
          },
          byPlace(3), 1, 2, 3, 0, true},
-        {"a missing layer map (the current layer's)",
-         [](DamagedHome& t) {
-             return t.DamageLayerFile(2, ".LayMap", [](const std::string& p) { fs::remove(p); });
-         },
-         "The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"", 1, 2, 0, 0, true},
-        {"a layer header cut inside its name record",
-         [](DamagedHome& t) {
-             return t.DamageHeader(1, [](const std::string& p) {
-                 std::string b = KivTestHome::Get(p);
-                 b.resize(b.size() - 2);
-                 KivTestHome::Put(p, b);
-             });
-         },
-         byPlace(2), 1, 2, 2, 0, true},
-        {"a layer header cut after its size record",
-         [](DamagedHome& t) {
-             return t.DamageHeader(0, [](const std::string& p) {
-                 KivTestHome::Put(p, KivTestHome::Get(p).substr(0, 20 + 32));
-             });
-         },
-         byPlace(1), 1, 2, 1, 0, true},
         {"a native file in Import whose size record says 65535 x 65535",
          [](DamagedHome& t) {
              t.SavedDrawing();
@@ -291,6 +270,27 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
              return std::vector<std::string>{kSettings};
          },
          "", 0, 4, 0, 0, true},
+        {"a missing layer map (the current layer's)",
+         [](DamagedHome& t) {
+             return t.DamageLayerFile(2, ".LayMap", [](const std::string& p) { fs::remove(p); });
+         },
+         "The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"", 1, 2, 0, 0, true},
+        {"a layer header cut inside its name record",
+         [](DamagedHome& t) {
+             return t.DamageHeader(1, [](const std::string& p) {
+                 std::string b = KivTestHome::Get(p);
+                 b.resize(b.size() - 2);
+                 KivTestHome::Put(p, b);
+             });
+         },
+         byPlace(2), 1, 2, 2, 0, true},
+        {"a layer header cut after its size record",
+         [](DamagedHome& t) {
+             return t.DamageHeader(0, [](const std::string& p) {
+                 KivTestHome::Put(p, KivTestHome::Get(p).substr(0, 20 + 32));
+             });
+         },
+         byPlace(1), 1, 2, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
