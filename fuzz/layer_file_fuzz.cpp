@@ -1,7 +1,7 @@
 // Random layer header and pixel map pairs through the layer file reader, in a temporary
 // folder. The input is {u32 LE header length, header bytes, map bytes}. A layer the reader
 // makes is then unpacked, merged, thumbnailed and written again, and what it writes must
-// read back.
+// read back as a whole header file.
 #include "host/KivBytes.h"
 #include "foundation/KivFil.h"
 #include "picture/QvlFilterObject.h"
@@ -59,8 +59,9 @@ void Exercise(c_QvlLayer* l) {
     KivHandle h = KivHandle_Alloc(64);
     const uint32_t n = h ? l->WriteHeader(h, 0, false) : 0;
     if (n > 0) {
-        std::unique_ptr<c_QvlLayer> back(c_QvlLayer::ParseHeader(h->data, n));
-        if (!back) std::abort(); // a layer the reader made must read back
+        // A layer the reader made must read back, through the file reader's whole-file check.
+        std::unique_ptr<c_QvlLayer> back(c_QvlLayer::ParseHeaderFile(h->data, n));
+        if (!back) std::abort();
     }
     KivHandle_Free(&h);
 }

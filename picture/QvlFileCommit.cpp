@@ -51,7 +51,7 @@ bool StagedExists(const std::string& name) {
 std::unique_ptr<c_QvlLayer> ParseLayerHead(const std::string& file) {
     KivHandle h = KivFil_ReadFile(file.c_str());
     std::unique_ptr<c_QvlLayer> l;
-    if (WholeRun(h)) l = c_QvlLayer::ParseHeader(h->data, KivHandle_GetSize(h));
+    if (h) l = c_QvlLayer::ParseHeaderFile(h->data, KivHandle_GetSize(h));
     KivHandle_Free(&h);
     return l;
 }

@@ -171,6 +171,9 @@ struct QvlLayerFields {
     // The pixel map is there but is not the data rect's pixels (cut, empty): the layer stays
     // without pixels and its files are not written until it holds pixels again.
     uint8_t mapDamaged = 0;
+    // The header says the layer has pixels but its pixel map is missing: the layer starts
+    // empty in its own format, so that it takes strokes and saves them with a new map.
+    uint8_t mapMissing = 0;
     // The layer's header file is missing or cannot be read: the layer stands in its place in
     // the stack, without pixels, so that the picture header keeps listing it, and its files
     // are not written until it holds pixels again.
@@ -304,8 +307,9 @@ public:
     uint32_t WriteHeader(KivHandle h, uint32_t offset, bool withId, bool withThumbnail);
     // Whether a reader can make this layer again: kinds 1, 2, 3, 5, 6 in float or no format.
     bool IsStorable() const;
-    // Reads the pixel map into a layer without pixels; a missing map leaves the layer without
-    // a pixel format, one whose size is not the data rect's marks it mapDamaged.
+    // Reads the pixel map into a layer without pixels. A missing map of a layer that has a
+    // pixel format gives it empty pixels and marks it mapMissing; one whose size is not the
+    // data rect's marks it mapDamaged.
     void LoadPixels();
     // Writes what changed (map first, then header), packing first, the two files committed
     // together (QvlFileCommit.h); with unload the pixels are freed afterwards. False, with the
@@ -321,7 +325,10 @@ public:
     // The factory: a new unowned, packed layer without pixels, or null for a header that
     // is damaged, of a kind no reader makes, or of a geometry the memory budget refuses.
     static std::unique_ptr<c_QvlLayer> ParseHeader(const void* records, uint32_t length);
-    // ParseHeader of the header file of an id in the current folder; the id is the file's.
+    // ParseHeader of the bytes of a layer header file, null unless they are whole as the
+    // writer leaves them: a run of whole records holding every record a saved header holds.
+    static std::unique_ptr<c_QvlLayer> ParseHeaderFile(const void* bytes, uint32_t length);
+    // ParseHeaderFile of the header file of an id in the current folder; the id is the file's.
     static std::unique_ptr<c_QvlLayer> LoadHeaderFile(uint32_t id);
     // What stands for a layer whose header file could not be read: a colour layer of the
     // given full size without pixels, marked headDamaged.
@@ -346,6 +353,9 @@ protected:
     std::unique_ptr<c_QvlLayer> FinishClone(std::unique_ptr<c_QvlLayer> copy) const;
     // Allocates w x h pixels of `bytesPerPixel` and records the data rect; false when refused.
     bool AllocateBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t bytesPerPixel);
+    // Empty pixels in the current format, as clearing leaves them: one pixel of packed
+    // content at (0, 0), a wax layer (never packed) its whole buffer; false when refused.
+    bool TakeEmptyPixels();
 };
 
 // Gives each class its clone: a copy by the class's own copy constructor, finished by

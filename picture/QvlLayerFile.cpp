@@ -12,6 +12,7 @@
 #include "picture/QvlPic.h"
 #include "platform/KivGrund.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -77,6 +78,28 @@ bool GeometryFits(const int32_t g[6], int32_t components) {
 int32_t OpacityFromFile(float v) {
     if (std::isnan(v)) return 100;
     return int32_t(std::fmin(100.0f, std::fmax(0.0f, v)));
+}
+
+// Whether a whole run of records holds every record the writer always writes, the first of
+// each tag at least as long as the writer makes it (the thumbnail is the only record it may
+// leave out). Every record is visited, the last one too: an empty name's record is a bare
+// head at the very end.
+bool HoldsEverySavedRecord(const uint8_t* run, uint32_t length) {
+    struct Always {
+        uint32_t tag, payload;
+        int8_t found; // -1 not yet, 0 too short, 1 there
+    } always[] = {{kTagKind, 12, -1},   {kTagRect, 24, -1}, {kTagFlags, 4, -1},
+                  {kTagOpacity, 8, -1}, {kTagClass, 8, -1}, {kTagName, 0, -1}};
+    for (uint32_t at = 0; at + kKivChunkHead <= length;) {
+        const uint32_t n = KivBytes_GetLE32(run + at), tag = KivBytes_GetLE32(run + at + 4);
+        if (n < kKivChunkHead) return false;
+        for (Always& r : always)
+            if (r.tag == tag && r.found < 0) r.found = n - kKivChunkHead >= r.payload ? 1 : 0;
+        at += n;
+    }
+    for (const Always& r : always)
+        if (r.found != 1) return false;
+    return true;
 }
 
 void ReadName(c_QvlLayer* l, const uint8_t* p, uint32_t n) {
@@ -211,13 +234,21 @@ std::unique_ptr<c_QvlLayer> c_QvlLayer::ParseHeader(const void* records, uint32_
 
 // ---- Files ------------------------------------------------------------------------------
 
+std::unique_ptr<c_QvlLayer> c_QvlLayer::ParseHeaderFile(const void* bytes, uint32_t length) {
+    // A file cut inside a record, or after the records that are read first, would otherwise
+    // read as a whole layer of default settings, which the next save makes permanent.
+    if (!QvlFileCommit_IsWholeRun(bytes, length) ||
+        !HoldsEverySavedRecord(static_cast<const uint8_t*>(bytes), length))
+        return nullptr;
+    return ParseHeader(bytes, length);
+}
+
 std::unique_ptr<c_QvlLayer> c_QvlLayer::LoadHeaderFile(uint32_t id) {
     char fileName[32];
     FileName(id, ".LayHead", fileName);
     KivHandle h = KivFil_ReadFile(fileName);
     if (!h) return nullptr;
-    std::unique_ptr<c_QvlLayer> l;
-    if (KivChunks_ValidateHandle(h) >= 0) l = ParseHeader(h->data, KivHandle_GetSize(h));
+    std::unique_ptr<c_QvlLayer> l = ParseHeaderFile(h->data, KivHandle_GetSize(h));
     KivHandle_Free(&h);
     if (!l) return nullptr;
     l->id = id;
@@ -240,6 +271,20 @@ std::unique_ptr<c_QvlLayer> c_QvlLayer::DamagedStandIn(uint32_t id, int32_t w, i
     return l;
 }
 
+bool c_QvlLayer::TakeEmptyPixels() {
+    const bool whole = kind == kQvlLayerWax;
+    const int32_t w = whole ? fullWidth : 1, h = whole ? fullHeight : 1;
+    if (bytesPerComponent != 4 || !AllocateBuffer(0, 0, w, h, PixelBytes())) return false;
+    float* p = KivHandle_Ptr<float>(pixels);
+    std::fill(p, p + BufferBytes() / 4, *clearValue);
+    if (components == 1) background = *clearValue;
+    storedX = storedY = 0;
+    storedWidth = w;
+    storedHeight = h;
+    blank = 1;
+    return true;
+}
+
 void c_QvlLayer::LoadPixels() {
     if (pixels || bytesPerComponent == 0 || mapDamaged) return;
     pixelsChanged = 0;
@@ -248,18 +293,27 @@ void c_QvlLayer::LoadPixels() {
     KivHandle h = KivFil_ReadFile(fileName);
     if (h && KivHandle_GetSize(h) == BufferBytes() && BufferBytes() != 0) {
         pixels = h;
-        if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
-        return;
+    } else {
+        KivHandle_Free(&h);
+        uint64_t size = 0;
+        int64_t modified = 0;
+        const bool there = KivHost_FileStamp(KivHost_ResolvePath(fileName), &size, &modified);
+        if (BufferBytes() == 0) {
+            bytesPerComponent = 0; // no data rect: a layer without pixels
+            return;
+        }
+        if (there) {
+            if (size != BufferBytes()) mapDamaged = 1; // cut or empty: kept as it is
+            // One of the right size that could not be read now (memory) leaves the layer
+            // unloaded.
+            return;
+        }
+        // The pixels the header speaks of are gone. The layer goes on empty, so that what is
+        // drawn on it now shows and is saved.
+        mapMissing = 1;
+        if (!TakeEmptyPixels()) return;
     }
-    KivHandle_Free(&h);
-    uint64_t size = 0;
-    int64_t modified = 0;
-    const bool there = KivHost_FileStamp(KivHost_ResolvePath(fileName), &size, &modified);
-    if (!there || BufferBytes() == 0)
-        bytesPerComponent = 0; // no map: a layer without pixels
-    else if (size != BufferBytes())
-        mapDamaged = 1; // cut or empty: kept as it is, never replaced with nothing
-    // A map of the right size that could not be read now (memory) leaves the layer unloaded.
+    if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
 }
 
 bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
@@ -267,6 +321,8 @@ bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
     if (!headerChanged) return true;
     // Until the layer holds pixels again its damaged files stay as they are.
     if (KeepsDamagedFiles()) return true;
+    // A header is never written without the map it describes.
+    if (mapMissing && pixels) pixelsChanged = 1;
     if (!IsStorable() || !commit) return false;
     KivHandle head = KivHandle_Alloc(1024);
     if (!head) return false;
@@ -303,7 +359,7 @@ void c_QvlLayer::FinishSave(bool committed, bool unload) {
     }
     if (committed) {
         headerChanged = pixelsChanged = 0;
-        if (pixels) mapDamaged = headDamaged = 0; // its files hold the layer again
+        if (pixels) mapDamaged = mapMissing = headDamaged = 0; // its files hold it again
         // An unpacked layer's header holds its data rect and size, and unloading an unchanged
         // layer later goes back to what the files hold.
         if (!packed) {

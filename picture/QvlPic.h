@@ -250,7 +250,7 @@ private:
     // Builds the stack and the selection from "Pic.Head" and the layer header files of the
     // current folder.
     void LoadLayerList();
-    // LoadPixels, telling the portfolio about a layer map found damaged.
+    // LoadPixels, telling the portfolio about a layer map found damaged or missing.
     void LoadLayerPixels(c_QvlLayer* l);
     void NoteLayerDamage(const c_QvlLayer* l) const;
 };

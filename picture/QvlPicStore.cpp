@@ -158,9 +158,9 @@ void c_QvlPic::Load() {
 }
 
 void c_QvlPic::LoadLayerPixels(c_QvlLayer* l) {
-    const bool known = l->mapDamaged;
+    const bool known = l->mapDamaged || l->mapMissing;
     l->LoadPixels();
-    if (!known && l->mapDamaged) NoteLayerDamage(l);
+    if (!known && (l->mapDamaged || l->mapMissing)) NoteLayerDamage(l);
 }
 
 void c_QvlPic::NoteLayerDamage(const c_QvlLayer* l) const {

@@ -59,9 +59,11 @@ long PeakKiB() {
     return u.ru_maxrss;
 }
 
-// A layer filled with one colour, fully opaque, marked changed.
+// A layer filled with one colour, fully opaque, marked changed; nothing for a layer that
+// cannot hold pixels.
 void Fill(c_QvlLayer* l, float v) {
     l->Pack(false);
+    if (!l->pixels) return;
     float* p = KivHandle_Ptr<float>(l->pixels);
     for (uint64_t i = 0; i < l->BufferBytes() / 4; ++i) p[i] = i % 4 == 3 ? 1.0f : v;
     l->AddChangedRect(0, 0, l->width, l->height);
@@ -136,10 +138,16 @@ public:
     // changed by `change`; that file, home-relative.
     std::vector<std::string> DamageHeader(size_t index,
                                           const std::function<void(const std::string&)>& change) {
+        return DamageLayerFile(index, ".LayHead", change);
+    }
+    // The same for the file of that layer with the suffix.
+    std::vector<std::string>
+    DamageLayerFile(size_t index, const char* suffix,
+                    const std::function<void(const std::string&)>& change) {
         SavedDrawing();
         if (ids.size() <= index) return {};
         const std::string f =
-            std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(ids[index], ".LayHead");
+            std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(ids[index], suffix);
         change(Path(f));
         return {f};
     }
@@ -262,6 +270,27 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
              return std::vector<std::string>{kSettings};
          },
          "", 0, 4, 0, 0, true},
+        {"a missing layer map (the current layer's)",
+         [](DamagedHome& t) {
+             return t.DamageLayerFile(2, ".LayMap", [](const std::string& p) { fs::remove(p); });
+         },
+         "The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"", 1, 2, 0, 0, true},
+        {"a layer header cut inside its name record",
+         [](DamagedHome& t) {
+             return t.DamageHeader(1, [](const std::string& p) {
+                 std::string b = KivTestHome::Get(p);
+                 b.resize(b.size() - 2);
+                 KivTestHome::Put(p, b);
+             });
+         },
+         byPlace(2), 1, 2, 2, 0, true},
+        {"a layer header cut after its size record",
+         [](DamagedHome& t) {
+             return t.DamageHeader(0, [](const std::string& p) {
+                 KivTestHome::Put(p, KivTestHome::Get(p).substr(0, 20 + 32));
+             });
+         },
+         byPlace(1), 1, 2, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +357,17 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
                 continue; // painted on
             EXPECT_EQ(Contents(Path(f)), bytes) << f;
         }
+        // The stroke is what the next start shows.
+        Restart();
+        StartUp();
+        c_QvlLayer* painted =
+            portfolio->currentPic ? portfolio->currentPic->FindLayer(currentId) : nullptr;
+        if (painted) painted->Pack(false);
+        if (!painted || !painted->pixels) {
+            ADD_FAILURE() << "the stroke was not saved";
+            continue;
+        }
+        EXPECT_EQ(KivHandle_Ptr<float>(painted->pixels)[0], 0.9f);
     }
 }
 

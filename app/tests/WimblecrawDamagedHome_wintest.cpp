@@ -185,3 +185,38 @@ TEST_F(DamagedHomeProgram, AGarbledLayerHeaderIsToldAndStaysListedAfterAStrokeAn
     EXPECT_NE(KivTestHome::Get(topMap), topBefore) << "the stroke was not saved";
     EXPECT_EQ(PictureFolders(), std::vector<std::string>{"Noname_1"});
 }
+
+TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrokeIsSaved) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+    ASSERT_EQ(ids.size(), 3u);
+    // The painted layer's map goes; the middle layer's header loses the end of its name.
+    const std::string topMap = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    ASSERT_GT(KivTestHome::Get(topMap).size(), 16u) << "the first stroke was not saved";
+    fs::remove(topMap);
+    const std::string cut = Portfolio("Noname_1/" + KivTest_LayerFile(ids[1], ".LayHead"));
+    std::string bytes = KivTestHome::Get(cut);
+    bytes.resize(bytes.size() - 3);
+    KivTestHome::Put(cut, bytes);
+
+    const Seen second = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(second.started);
+    EXPECT_TRUE(second.quit);
+    EXPECT_EQ(second.messages, 1);
+    for (const char* line : {"The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"",
+                             "The layer number 2 from the bottom of the picture \"Noname\""})
+        EXPECT_NE(second.text.find(line), std::string::npos) << second.text;
+    EXPECT_GT(KivTestHome::Get(topMap).size(), 16u) << "the stroke was not saved";
+    EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut header was written over";
+    EXPECT_EQ(KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head"))), ids);
+
+    // The next start finds the painted layer whole again; only the cut header is told.
+    const Seen third = StartOnce(false, End::kKilled);
+    ASSERT_TRUE(third.started);
+    EXPECT_EQ(third.messages, 1);
+    EXPECT_EQ(third.text.find("number 3"), std::string::npos) << third.text;
+    EXPECT_NE(third.text.find("The layer number 2 from the bottom"), std::string::npos)
+        << third.text;
+}

@@ -324,15 +324,15 @@ TEST_F(LayerFiles, HeaderFileTakesTheIdOfItsName) {
     EXPECT_FALSE(c_QvlLayer::LoadHeaderFile(43)); // no such file
 }
 
-// A missing map leaves a layer without pixels; a map that is there but of the wrong length
-// (empty, cut) marks the layer damaged, and no save writes over its files until it holds
-// pixels again.
+// A missing map of a layer with a pixel format leaves it empty in that format, so that it
+// takes new pixels and saves them with a new map; a map that is there but of the wrong
+// length (empty, cut) marks the layer damaged, and no save writes over its files until it
+// holds pixels again.
 TEST_F(LayerFiles, MissingOrMisSizedMap) {
     const struct {
         const char* map; // null: no file
-        int32_t bytesPerComponent;
-        uint8_t damaged;
-    } cases[] = {{nullptr, 0, 0}, {"", 4, 1}, {"short", 4, 1}};
+        uint8_t damaged, missing;
+    } cases[] = {{nullptr, 0, 1}, {"", 1, 0}, {"short", 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.map ? c.map : "missing");
         auto l = Sample(kQvlLayerGfx);
@@ -345,15 +345,107 @@ TEST_F(LayerFiles, MissingOrMisSizedMap) {
         std::unique_ptr<c_QvlLayer> back(c_QvlLayer::LoadHeaderFile(7));
         ASSERT_TRUE(back);
         back->LoadPixels();
-        EXPECT_EQ(back->pixels, nullptr);
-        EXPECT_EQ(back->bytesPerComponent, c.bytesPerComponent);
+        EXPECT_EQ(back->bytesPerComponent, 4);
         EXPECT_EQ(back->mapDamaged, c.damaged);
-        if (!c.damaged) continue;
+        EXPECT_EQ(back->mapMissing, c.missing);
+        if (c.damaged) {
+            EXPECT_EQ(back->pixels, nullptr);
+            back->SetName("Renamed");
+            back->SetHeaderChanged(true);
+            EXPECT_TRUE(back->Save(true));
+            EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayMap")), c.map);
+            EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayHead")), headBefore);
+            continue;
+        }
+        ASSERT_NE(back->pixels, nullptr);
+        EXPECT_TRUE(back->IsBlank());
+        // Unchanged, it writes nothing, and it comes back empty after an unload.
+        EXPECT_TRUE(back->Save(true));
+        EXPECT_FALSE(Exists("0000000007.LayMap"));
+        EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayHead")), headBefore);
+        back->LoadPixels();
+        ASSERT_NE(back->pixels, nullptr);
+        // A header change alone writes the map the new header describes.
         back->SetName("Renamed");
         back->SetHeaderChanged(true);
-        EXPECT_TRUE(back->Save(true));
-        EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayMap")), c.map);
-        EXPECT_EQ(KivTestHome::Get(home.Path("0000000007.LayHead")), headBefore);
+        ASSERT_TRUE(back->Save(false));
+        EXPECT_EQ(back->mapMissing, 0);
+        std::unique_ptr<c_QvlLayer> again(c_QvlLayer::LoadHeaderFile(7));
+        ASSERT_TRUE(again);
+        EXPECT_STREQ(again->GetName(), "Renamed");
+        again->LoadPixels();
+        EXPECT_NE(again->pixels, nullptr);
+        EXPECT_EQ(again->mapMissing, 0);
+        // New pixels are saved and read back.
+        back->Pack(false);
+        ASSERT_EQ(back->width, 6);
+        KivHandle_Ptr<QvlRgbaPixel>(back->pixels)[7] = {0.5f, 0.25f, 0.125f, 1.0f};
+        back->SetChanged(true);
+        ASSERT_TRUE(back->Save(true));
+        std::unique_ptr<c_QvlLayer> painted(c_QvlLayer::LoadHeaderFile(7));
+        ASSERT_TRUE(painted);
+        painted->LoadPixels();
+        ASSERT_NE(painted->pixels, nullptr);
+        painted->Pack(false);
+        ASSERT_EQ(painted->width, 6);
+        EXPECT_EQ(KivHandle_Ptr<QvlRgbaPixel>(painted->pixels)[7].g, 0.25f);
+        EXPECT_FALSE(painted->IsBlank());
+    }
+}
+
+// Every stored kind whose map is missing comes back empty at its full size: clear pixels,
+// nothing selected for the selection.
+TEST_F(LayerFiles, AMissingMapLeavesEveryKindEmptyAtItsFullSize) {
+    for (int32_t kind :
+         {kQvlLayerGfx, kQvlLayerFilter, kQvlLayerWax, kQvlLayerTexture, kQvlLayerSelection}) {
+        SCOPED_TRACE(kind);
+        auto l = Sample(kind);
+        ASSERT_TRUE(l->Save(false));
+        fs::remove(home.Path("0000000007.LayMap"));
+        std::unique_ptr<c_QvlLayer> back(c_QvlLayer::LoadHeaderFile(7));
+        ASSERT_TRUE(back);
+        back->LoadPixels();
+        EXPECT_EQ(back->mapMissing, 1);
+        back->Pack(false);
+        ASSERT_NE(back->pixels, nullptr);
+        ASSERT_EQ(back->width, 6);
+        ASSERT_EQ(back->height, 5);
+        const float clear = kind == kQvlLayerSelection ? 1.0f : 0.0f;
+        const std::vector<float> empty(size_t(6 * 5 * back->components), clear);
+        EXPECT_EQ(std::vector<float>(Floats(*back), Floats(*back) + empty.size()), empty);
+    }
+}
+
+// A header file is read only whole: cut at any byte, or lacking any record the writer always
+// writes, it gives no layer; without the thumbnail, which the writer may leave out, it reads.
+TEST_F(LayerFiles, HeaderFilesCutOrLackingASavedRecordGiveNoLayer) {
+    auto l = Sample(kQvlLayerGfx);
+    l->thumbnail = KivHandle_AllocZeroed(8);
+    const std::vector<uint8_t> head = Header(l.get());
+    ASSERT_GT(head.size(), 116u);
+    auto load = [&](const std::vector<uint8_t>& b) {
+        KivTestHome::Put(home.Path("0000000007.LayHead"), std::string(b.begin(), b.end()));
+        return c_QvlLayer::LoadHeaderFile(7);
+    };
+    std::unique_ptr<c_QvlLayer> whole = load(head);
+    ASSERT_TRUE(whole);
+    EXPECT_STREQ(whole->GetName(), "Layer seven");
+    // Without a thumbnail and with an empty name, whose record is a bare head at the end.
+    whole->name[0] = 0;
+    KivHandle_Free(&whole->thumbnail);
+    const std::vector<uint8_t> bare = Header(whole.get());
+    ASSERT_EQ(KivBytes_GetLE32(&bare[bare.size() - 8]), 8u);
+    EXPECT_TRUE(load(bare));
+    for (size_t n = 0; n < head.size(); ++n)
+        EXPECT_FALSE(load(std::vector<uint8_t>(head.begin(), head.begin() + long(n)))) << n;
+    // Each record left out in turn.
+    for (size_t at = 0; at < head.size();) {
+        const uint32_t len = KivBytes_GetLE32(&head[at]);
+        const uint32_t tag = KivBytes_GetLE32(&head[at + 4]);
+        std::vector<uint8_t> without(head.begin(), head.begin() + long(at));
+        without.insert(without.end(), head.begin() + long(at + len), head.end());
+        EXPECT_EQ(load(without) != nullptr, tag == 0x20005) << std::hex << tag;
+        at += len;
     }
 }
 
