@@ -1,9 +1,9 @@
 // Loading every picture folder of the portfolio, with the repairs that keep numbers 1..n and
 // unique ids single: duplicates renumbered, missing numbers given, one gap closed per load.
-// A folder that exists but cannot be read, or a file named as a picture folder is, keeps its
-// number and its files: no picture takes the number, no folder is renamed onto or from it,
-// and the user is told. A folder that holds nothing of a picture (a new drawing never saved)
-// is no picture: it is removed.
+// A folder that exists but cannot be read, and a file that bears a picture folder's name,
+// keep their number and their files: no picture takes the number, no folder is renamed onto
+// or from it, and the user is told. A folder that holds nothing of a picture (a new drawing
+// never saved) is no picture: it is removed.
 #include "picture/QvlPortfolio.h"
 
 #include "foundation/KivFil.h"
