@@ -138,6 +138,8 @@ public:
     // name, so the files stay where the picture looks for them. *out gets the folder name in
     // force; the result says whether that is the one just built.
     bool BuildFolderPath(std::string* out);
+    // The name (without "/") the picture's folder has with that number.
+    std::string FolderNameFor(int32_t folderNumber) const;
     std::string GetFolderName() const;
 
     // ---- The stack (QvlPicStack.cpp) ----

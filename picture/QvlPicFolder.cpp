@@ -55,12 +55,16 @@ std::string c_QvlPic::GetFolderName() const {
     return std::string(p, strnlen(p, KivHandle_GetSize(folderName)));
 }
 
-bool c_QvlPic::BuildFolderPath(std::string* out) {
+std::string c_QvlPic::FolderNameFor(int32_t folderNumber) const {
     char safe[kQvlPicNameLength + 1];
     std::memcpy(safe, name, sizeof(safe));
     safe[kQvlPicNameLength] = 0;
     KivText_SanitiseFileName(safe);
-    const std::string path = "/" + std::string(safe) + "_" + std::to_string(number);
+    return std::string(safe) + "_" + std::to_string(folderNumber);
+}
+
+bool c_QvlPic::BuildFolderPath(std::string* out) {
+    const std::string path = "/" + FolderNameFor(number);
     const std::string old = GetFolderName();
     const std::string from = LastComponent(old), to = LastComponent(path);
     bool adopt = true;

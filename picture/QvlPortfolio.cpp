@@ -213,7 +213,13 @@ void c_QvlPortfolio::AddPic(c_QvlPic* pic, int32_t position) {
     }
     const bool numbered = pic->number == 0;
     if (numbered) {
-        pic->number = ++highestNumber;
+        // A name that something else holds on disk (a stray file) is passed over: the new
+        // picture's folder must be one that can be made, or none of its saves could work.
+        const bool reached = EnterPortfolioFolder(true);
+        do {
+            pic->number = ++highestNumber;
+        } while (reached && highestNumber < INT32_MAX &&
+                 KivFil_Exists(pic->FolderNameFor(pic->number).c_str()));
         pic->dirty = 1;
     }
     // An id that another picture holds already (an imported native file keeps its own)
@@ -299,11 +305,15 @@ void c_QvlPortfolio::DestroyPic(c_QvlPic* pic) {
 
 bool c_QvlPortfolio::SaveCurrentPic(bool unload) {
     if (!currentPic) return true;
+    return SavePicNoted(currentPic, QvlSaveLayers::kWrite,
+                        unload ? QvlUnload::kUnload : QvlUnload::kKeep);
+}
+
+bool c_QvlPortfolio::SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload unload) {
     KivFil_ClearFailure();
     saveFailure_ = {};
-    if (currentPic->Save(QvlSaveLayers::kWrite, unload ? QvlUnload::kUnload : QvlUnload::kKeep))
-        return true;
-    saveFailure_.picture = currentPic->GetName();
+    if (pic->Save(layers, unload)) return true;
+    saveFailure_.picture = pic->GetName();
     saveFailure_.reason = KivFil_FirstFailure();
     return false;
 }
@@ -329,9 +339,9 @@ bool c_QvlPortfolio::SaveHeader(bool unload) {
         saveFailure_.reason = KivFil_FirstFailure();
     }
     if (!picSaved || !written) return false;
-    // Everything is on disk: this save only gives the pixels up.
-    if (unload) SaveCurrentPic(true);
-    return true;
+    // Everything is on disk: this save only gives the pixels up, and keeps them (with what
+    // failed noted) when it fails.
+    return !unload || SaveCurrentPic(true);
 }
 
 void c_QvlPortfolio::TellSaveFailure() {
@@ -371,7 +381,7 @@ void c_QvlPortfolio::LoadHeader() {
     if (valid) {
         if (c_QvlPic* pic = FindPic(int32_t(remembered))) SelectPic(pic);
     }
-    SaveHeader(false);
+    if (!SaveHeader(false)) TellSaveFailure();
 }
 
 void c_QvlPortfolio::ClearAllUndo() {

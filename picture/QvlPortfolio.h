@@ -18,6 +18,8 @@
 
 class c_QvlLayer;
 class c_QvlPic;
+enum class QvlSaveLayers : uint8_t;
+enum class QvlUnload : uint8_t;
 class cKiv_Window;
 namespace duvaruzodazodi {
 class FilterFactory;
@@ -97,7 +99,8 @@ public:
     c_QvlPic* NewPic(const char* name, int32_t w, int32_t h, int32_t position);
     void InsertNewPic(c_QvlPic* pic, int32_t position);
     // Takes ownership: gives the picture its portfolio, an undo history, a number and a
-    // unique id when it has none (or the id is in use already), and makes its folder.
+    // unique id when it has none (or the id is in use already), and makes its folder. A new
+    // number is one whose folder name nothing on disk holds.
     void AddPic(c_QvlPic* pic, int32_t position);
     // Deletes the picture with its folder (null: the current one). Refused with one
     // picture or none. The folder is removed only as an entry of the portfolio folder,
@@ -112,7 +115,8 @@ public:
     bool SaveCurrentPic(bool unload);
     // Saves the current picture, then writes "Portfolio_Data/Pfo.Head"; false when either
     // failed (nothing happens without a current picture). With unload the picture gives up
-    // its pixels only when both were written.
+    // its pixels only when both were written, by one more save whose failure is kept and
+    // answered as theirs.
     bool SaveHeader(bool unload);
     // What the last failed save could not write and why.
     const QvlSaveFailure& LastSaveFailure() const { return saveFailure_; }
@@ -145,7 +149,8 @@ public:
     // left as they are. The lines of one start-up step are told together in one message
     // box when the step ends; outside it at once.
     void NoteDamage(const std::string& line);
-    // Numbers of picture folders that exist but could not be read: no picture takes them.
+    // Numbers of picture folders that exist but could not be read, and of files named as
+    // picture folders: no picture takes them.
     const std::vector<int32_t>& KeptNumbers() const { return keptNumbers_; }
 
     // Deletes every picture and forgets the singleton when it is this one.
@@ -155,6 +160,10 @@ private:
     void LinkPic(c_QvlPic* pic, int32_t position);
     void RecomputeEnds(c_QvlPic* from);
     bool UniqueIdInUse(int32_t id, const c_QvlPic* except) const;
+    // Saves the picture; false, with what and why kept as the last save failure, when that
+    // failed.
+    bool SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload unload);
+    void KeepStrayFiles();
     // LoadAllPics: the steps after the folders were read.
     void RepairDuplicates();
     void GiveMissingNumbers();

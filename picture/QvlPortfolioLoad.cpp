@@ -1,8 +1,9 @@
 // Loading every picture folder of the portfolio, with the repairs that keep numbers 1..n and
 // unique ids single: duplicates renumbered, missing numbers given, one gap closed per load.
-// A folder that exists but cannot be read keeps its number and its files: no picture takes
-// the number, no folder is renamed onto or from it, and the user is told. A folder that
-// holds nothing of a picture (a new drawing never saved) is no picture: it is removed.
+// A folder that exists but cannot be read, and a file that bears a picture folder's name,
+// keep their number and their files: no picture takes the number, no folder is renamed onto
+// or from it, and the user is told. A folder that holds nothing of a picture (a new drawing
+// never saved) is no picture: it is removed.
 #include "picture/QvlPortfolio.h"
 
 #include "foundation/KivFil.h"
@@ -100,6 +101,29 @@ void c_QvlPortfolio::KeepUnreadableFolder(const std::string& name) {
     NoteDamage("The picture folder \"" + shown + "\"");
 }
 
+void c_QvlPortfolio::KeepStrayFiles() {
+    // A file that bears a picture folder's name blocks that folder: its number is kept as an
+    // unreadable folder's is, so that no new or renumbered picture is given the name, and the
+    // user is told where it is. The file itself is left alone.
+    std::vector<std::string> stray;
+    KivHostFolderLister lister;
+    KivHostFolderEntry e;
+    if (lister.Open(KivHost_CurrentFolder()))
+        while (lister.Next(e))
+            if (!e.isFolder && !e.hidden && c_QvlPic::NumberOfFolder(e.name.c_str()) > 0)
+                stray.push_back(e.path);
+    std::sort(stray.begin(), stray.end());
+    for (const std::string& path : stray) {
+        const std::string name = KivHost_Utf8ToMacRoman(path.substr(path.rfind('/') + 1));
+        const int32_t number = c_QvlPic::NumberOfFolder(name.c_str());
+        if (std::find(keptNumbers_.begin(), keptNumbers_.end(), number) == keptNumbers_.end())
+            keptNumbers_.push_back(number);
+        std::string shown = KivHost_Utf8ToMacRoman(path);
+        KivText_DisarmMarkup(shown.data());
+        NoteDamage("The file \"" + shown + "\",\rwhere a drawing's folder belongs");
+    }
+}
+
 bool c_QvlPortfolio::NumberHeld(int32_t number) const {
     if (std::find(keptNumbers_.begin(), keptNumbers_.end(), number) != keptNumbers_.end())
         return true;
@@ -129,6 +153,7 @@ void c_QvlPortfolio::LoadAllPics() {
     bool found = false;
     int32_t mostId = 0;
     keptNumbers_.clear();
+    KeepStrayFiles();
     for (const std::string& name : folders) {
         bool empty = false;
         std::unique_ptr<c_QvlPic> pic = ReadPicFolder(name, &empty);
@@ -200,7 +225,7 @@ void c_QvlPortfolio::SaveRepaired(c_QvlPic* pic) {
     // its folder to the new number.
     currentPic = nullptr;
     SelectPic(pic);
-    pic->Save(QvlSaveLayers::kSkip, QvlUnload::kUnload);
+    if (!SavePicNoted(pic, QvlSaveLayers::kSkip, QvlUnload::kUnload)) TellSaveFailure();
 }
 
 void c_QvlPortfolio::SaveDirtyPics() {

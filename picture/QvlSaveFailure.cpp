@@ -47,3 +47,13 @@ std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {
            "\rIts changes are kept while the program runs.\r" +
            QvlSaveFailure_Advice(failure.reason);
 }
+
+std::string QvlSaveFailure_UndoMessage(KivFilFailure reason) {
+    const Words& words = WordsFor(reason);
+    return std::string("\xA4\xA4HLUndo does not work for now.\r"
+                       "Its steps could not be written.\r") +
+           words.reason +
+           "\rYour drawing is kept whole.\rUndo works again for the changes\r"
+           "made once the disk does.\r" +
+           words.advice;
+}

@@ -21,3 +21,6 @@ std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure);
 const char* QvlSaveFailure_Advice(KivFilFailure reason);
 // The message box: a headline, the lines, that the changes are kept, and the advice.
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure);
+// The message box when an undo step could not be written: undo is off until the disk works,
+// and the drawing is kept whole.
+std::string QvlSaveFailure_UndoMessage(KivFilFailure reason);

@@ -10,10 +10,12 @@
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlWholePicture.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +27,8 @@ namespace {
 
 std::unique_ptr<cQvl_Import> gImporter;
 std::unique_ptr<cQvl_Export> gExporter;
+// Whether a failed step write was told since the last one that went through.
+bool gUnwrittenTold = false;
 
 // Enters the picture's folder, then its sub-folder; false when either cannot be reached.
 bool EnterPicSubFolder(c_QvlPic* pic, const char* sub, bool create) {
@@ -53,6 +57,23 @@ cQvl_Export* QvlUndo_Exporter() {
 void QvlUndo_ResetForTests() {
     gImporter.reset();
     gExporter.reset();
+    gUnwrittenTold = false;
+}
+
+void c_QvlUndo::NoteStepWrite(bool written) {
+    // A failure the disk gave a reason for is told once, until a step is written again.
+    const KivFilFailure reason = KivFil_FirstFailure();
+    if (written || reason == KivFilFailure::kNone) {
+        gUnwrittenTold = gUnwrittenTold && !written;
+        return;
+    }
+    if (gUnwrittenTold) return;
+    gUnwrittenTold = true;
+    // One text per reason: the box keeps a pointer to it.
+    static std::array<std::string, 8> texts;
+    std::string& text = texts[size_t(reason) % texts.size()];
+    if (text.empty()) text = QvlSaveFailure_UndoMessage(reason);
+    cKiv_Window_Info::Open(text.c_str(), 0);
 }
 
 c_QvlUndo::c_QvlUndo(c_QvlPic* picture) : pic(picture) {

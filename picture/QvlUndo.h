@@ -70,10 +70,12 @@ public:
     // Records one step before an operation changes the picture: kind 1 the changed rectangle
     // of the current layer (of the selection with onSelection) from its backup, 2 the whole
     // picture, 3 its settings. Ends the tool box's stroke in progress first. A step whose file
-    // could not be written gives its slot back, so no undo is offered that would do nothing.
+    // could not be written gives its slot back, so no undo is offered that would do nothing,
+    // and the failure is told (once until a step is written again); the change itself stays.
     void AddStep(int32_t kind, int32_t onSelection);
     // One undo (0) or redo (non-zero) move; ends the stroke in progress first. A whole-picture
-    // step replaces the picture object: take it again from the portfolio (or `pic`).
+    // step replaces the picture object: take it again from the portfolio (or `pic`). A move
+    // that cannot write what it needs does nothing and is told as a failed step is.
     void UndoRedo(int32_t redo);
     // The numbers the menus show, 0..25.
     int32_t UndoCount() const;
@@ -104,6 +106,9 @@ public:
     static std::string StepFileName(int32_t id);
 
 private:
+    // After a step write (or the folder it needs), the failure record cleared before it: a
+    // failed write the disk gave a reason for is told once, until a step is written again.
+    static void NoteStepWrite(bool written);
     int32_t TakeFreeSlot() const;
     void FreeSlot(int32_t slot);
     void ReRecord(int32_t p, int32_t r);

@@ -129,9 +129,11 @@ void c_QvlUndo::AddStep(int32_t kind, int32_t onSelection) {
     ++undoCount;
     s.kind = kind;
     s.selection = onSelection ? 1 : 0;
+    KivFil_ClearFailure();
     const bool written = kind == kQvlUndoRect ? WriteRectStep(&s, layer) : WriteWholeStep(slot);
-    // An undo that would restore nothing is not offered.
+    // An undo that would restore nothing is not offered; the change itself stays.
     if (!written) DropStep(slot);
+    NoteStepWrite(written);
     CheckStorage();
 }
 
@@ -240,10 +242,12 @@ void c_QvlUndo::ReRecord(int32_t p, int32_t r) {
             P.selection = R.selection;
             const QvlChangedRect saved = layer->dirtyRect;
             layer->dirtyRect = {1, R.rectX, R.rectY, R.rectW, R.rectH};
+            KivFil_ClearFailure();
             const bool written = WriteRectStep(&P, layer);
             layer->dirtyRect = saved;
             // A stale file would restore the wrong pixels; none restores nothing.
             if (!written) DeleteStepFile(P.id);
+            NoteStepWrite(written);
             return;
         }
         // R's layer is gone, so no rectangle step could ever be restored: the whole picture.
@@ -253,7 +257,10 @@ void c_QvlUndo::ReRecord(int32_t p, int32_t r) {
     }
     P.layerId = 0;
     P.selection = 0;
-    if (!WriteWholeStep(p)) DeleteStepFile(P.id);
+    KivFil_ClearFailure();
+    const bool written = WriteWholeStep(p);
+    if (!written) DeleteStepFile(P.id);
+    NoteStepWrite(written);
 }
 
 // ---- Undo and redo ----------------------------------------------------------------------
@@ -322,7 +329,11 @@ bool c_QvlUndo::RestoreStep(int32_t slot, bool undoing) {
 void c_QvlUndo::UndoRedo(int32_t redo) {
     if (!pic) return;
     QvlToolBox_EndStroke();
-    if (UndoFolder(true).empty()) return;
+    KivFil_ClearFailure();
+    if (UndoFolder(true).empty()) {
+        NoteStepWrite(false);
+        return;
+    }
     if (!redo) {
         lastMoveWasRedo = 0;
         if (undoCount == 0 || newestUndo < 0) return;

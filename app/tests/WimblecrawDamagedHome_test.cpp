@@ -11,15 +11,19 @@
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/testing/KivTestDiskFaults.h"
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
+#include "picture/QvlSaveFailure.h"
+#include "picture/QvlUndo.h"
 #include "platform/KivGrund.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -368,6 +372,201 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
             continue;
         }
         EXPECT_EQ(KivHandle_Ptr<float>(painted->pixels)[0], 0.9f);
+    }
+}
+
+// ---- A file where a drawing's folder goes, saves at start-up and quit, undo on a bad disk --
+
+// The current layer painted over a rectangle in a grey of `v` as a tool paints it: backup,
+// paint, the undo step, commit.
+void Stroke(c_QvlPic* pic, int32_t x, int32_t y, int32_t w, int32_t h, float v) {
+    c_QvlLayer* l = pic->currentLayer;
+    l->Pack(false);
+    l->GetBackup();
+    float* p = KivHandle_Ptr<float>(l->pixels);
+    for (int32_t j = y; j < y + h; ++j)
+        for (int32_t i = x; i < x + w; ++i) {
+            float* px = p + (int64_t(j) * l->width + i) * 4;
+            px[0] = px[1] = px[2] = v, px[3] = 1.0f;
+        }
+    l->AddChangedRect(x, y, w, h);
+    pic->undo->AddStep(kQvlUndoRect, 0);
+    l->CommitChanges();
+}
+
+std::vector<float> Pixels(c_QvlLayer* l) {
+    l->Pack(false);
+    const float* p = KivHandle_Ptr<float>(l->pixels);
+    return std::vector<float>(p, p + l->BufferBytes() / 4);
+}
+
+std::string Shown() {
+    const char* text = KivWindowInfo_LastTextForTests();
+    return text ? text : "";
+}
+
+// A file named as the first drawing's folder: each start tells its path once and makes the
+// new drawing in a folder of a free name, whose saves work; the file stays as it was.
+TEST_F(DamagedHome, AFileWhereADrawingsFolderGoesIsToldWithItsPathAndLeftAlone) {
+    const std::string stray = Path(std::string(kPortfolio) + "Noname_1");
+    KivTestHome::Put(stray, "a small file");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Restart();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(Shown().find("\"" + stray + "\""), std::string::npos) << Shown();
+        ASSERT_EQ(portfolio->CountPics(), 1);
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->number, 2) << "never renumbered onto the file's name";
+        if (start == 2) {
+            float r, g, b, a;
+            pic->currentLayer->GetPixelAt(1, 1, &r, &g, &b, &a);
+            EXPECT_FLOAT_EQ(r, 0.5f) << "the first start's stroke came back";
+        }
+        Fill(pic->currentLayer, 0.5f);
+        ASSERT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        // An activation's start-up tells nothing more.
+        portfolio->startupCounter = -1;
+        portfolio->StartupStep(nullptr);
+        portfolio->StartupStep(nullptr);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_EQ(Folders(), (std::vector<std::string>{"Noname_2", "Portfolio_Data"}));
+        EXPECT_EQ(KivTestHome::Get(stray), "a small file");
+    }
+}
+
+// The start-up's own saves on a full disk (a file-size limit no header fits): the rewrite of
+// the portfolio's list and the header of a drawing the load repaired. Each is told with its
+// reason, and once the disk works again a stroke and the quit's save go through.
+TEST_F(DamagedHome, AFailedSaveOfTheStartUpIsTold) {
+    struct Case {
+        const char* what;
+        std::function<void(DamagedHome&)> make;
+        std::string told;
+    } cases[] = {
+        {"the portfolio's list, rewritten after the load", [](DamagedHome& t) { t.SavedDrawing(); },
+         "The portfolio's list of drawings could not be saved."},
+        {"a drawing of a number another holds, given a new one",
+         [](DamagedHome& t) {
+             t.SavedDrawing();
+             fs::copy(t.Path(std::string(kPortfolio) + "Noname_1"),
+                      t.Path(std::string(kPortfolio) + "Other_1"));
+             fs::remove(t.Path(std::string(kPortfolio) + "Portfolio_Data/Pfo.Head"));
+         },
+         "The drawing \"Other\" could not be saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        c.make(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        Restart();
+        KivTestFileSizeLimit limit;
+        limit.Set(30);
+        StartUp();
+        limit.Lift();
+        EXPECT_GE(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(Shown().find(c.told), std::string::npos) << Shown();
+        EXPECT_NE(Shown().find("The disk is full."), std::string::npos) << Shown();
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        Fill(portfolio->currentPic->currentLayer, 0.9f);
+        EXPECT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    }
+}
+
+// A portfolio whose folder cannot be entered from a chosen call on, as when its disk goes
+// between two saves.
+class FailingPortfolio : public ScreenPortfolio {
+public:
+    int calls = 0, failFrom = -1;
+    bool EnterPortfolioFolder(bool create) override {
+        const int call = calls++;
+        if (failFrom >= 0 && call >= failFrom) return false;
+        return ScreenPortfolio::EnterPortfolioFolder(create);
+    }
+};
+
+// The quit's save writes the drawing and the list, then saves once more to give the pixels
+// up: when that last save fails the quit says work was not saved, and the pixels stay.
+TEST_F(DamagedHome, AFailedUnloadingSaveAtQuitIsActedOn) {
+    SavedDrawing();
+    KivDesktop_ResetForTests();
+    portfolio->DestroyAllForTests();
+    auto* failing = new FailingPortfolio;
+    portfolio.reset(failing);
+    portfolio->screenW = 48, portfolio->screenH = 32;
+    StartUp();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    // How often the save of a stroke and the list's write enter the folder.
+    Fill(pic->currentLayer, 0.8f);
+    failing->calls = 0;
+    ASSERT_TRUE(portfolio->SaveHeader(false));
+    const int perSave = failing->calls;
+    Fill(pic->currentLayer, 0.9f);
+    failing->calls = 0;
+    failing->failFrom = perSave;
+    ASSERT_EQ(KivGrund_ExitStatus(), 0);
+    EXPECT_EQ(wimblecraw::OnQuit(), 1);
+    failing->failFrom = -1;
+    EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
+    EXPECT_EQ(portfolio->LastSaveFailure().picture, pic->GetName());
+    for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above)
+        EXPECT_NE(l->pixels, nullptr) << "nothing is unloaded that was not written";
+}
+
+// Undo while the portfolio folder cannot be written: the stroke whose step fails is kept and
+// the failure told once with its reason; undo then changes nothing (nothing is lost); once
+// the disk works again, a stroke is undone as ever, and the quit saves.
+TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
+    struct Fault {
+        const char* what;
+        KivFilFailure reason;
+    } faults[] = {{"a full disk", KivFilFailure::kFull},
+                  {"a file for the portfolio folder", KivFilFailure::kNotAFolder}};
+    const std::string folder = Path(std::string(kPortfolio).substr(0, strlen(kPortfolio) - 1));
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        QvlUndo_ResetForTests();
+        SavedDrawing();
+        Restart();
+        StartUp();
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        Stroke(pic, 0, 0, 40, 30, 0.1f);
+        ASSERT_EQ(pic->undo->UndoCount(), 1);
+        KivTestFileSizeLimit limit;
+        if (f.reason == KivFilFailure::kFull) {
+            limit.Set(2000); // no step of the stroke fits
+        } else {
+            fs::rename(folder, folder + ".kept");
+            KivTestHome::Put(folder, "in the way");
+        }
+        Stroke(pic, 4, 0, 40, 30, 0.2f);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_EQ(Shown(), QvlSaveFailure_UndoMessage(f.reason));
+        Stroke(pic, 8, 0, 40, 30, 0.3f);
+        const std::vector<float> painted = Pixels(pic->currentLayer);
+        pic->undo->UndoRedo(0);
+        pic = portfolio->currentPic;
+        EXPECT_TRUE(Pixels(pic->currentLayer) == painted) << "an undo that lost a stroke";
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told once";
+        limit.Lift();
+        if (f.reason != KivFilFailure::kFull) {
+            fs::remove(folder);
+            fs::rename(folder + ".kept", folder);
+        }
+        Stroke(pic, 2, 2, 40, 28, 0.4f);
+        pic->undo->UndoRedo(0);
+        pic = portfolio->currentPic;
+        EXPECT_TRUE(Pixels(pic->currentLayer) == painted) << "the stroke was not undone";
+        EXPECT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
     }
 }
 
