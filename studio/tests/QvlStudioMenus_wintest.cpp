@@ -4,21 +4,31 @@
 // it (File's Destroy and Quit last): a selection, a source picture, a middle layer between
 // colour layers and a filter layer, undo and redo steps, a clipboard, a savepoint and what an
 // item's row in the table below asks for. Each choice must show the effect its row names; a
-// sample of the items is clicked with the pointer. Dialogs are answered with OK. Shots of
-// chosen moments go to studio_menu_<name>.png and are compared with goldens.
-#include "studio/tests/QvlStudioScene.h"
+// sample of the items is clicked with the pointer. A dialog item must open its own dialog
+// (known by its content callback); its fields are filled in, OK is clicked with the pointer
+// and the effect the dialog names must follow on the model. Shots of chosen moments go to
+// studio_menu_<name>.png and are compared with goldens.
+#include "studio/tests/QvlDialogScene.h"
 
+#include "host/testing/KivTestWait.h"
+#include "paint/QvlFxDialogs.h"
 #include "picture/QvlClipboard.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
+#include "picture/QvlSelectionOps.h"
 #include "paint/QvlToolBox.h"
 #include "platform/KivGrund.h"
 #include "studio/QvlBlendModes.h"
 #include "studio/QvlColorsMenu.h"
+#include "studio/QvlExportDialog.h"
+#include "studio/QvlLayerDialogs.h"
 #include "studio/QvlMenuActions.h"
 #include "studio/QvlMenuLists.h"
+#include "studio/QvlPictureDialogs.h"
+#include "studio/QvlPictureOps.h"
+#include "studio/QvlPictureSize.h"
 #include "ui/KivDialog.h"
 #include "ui/KivPopupHelp.h"
 
@@ -118,9 +128,154 @@ struct Snapshot {
     std::set<std::pair<std::string, int64_t>> files;
 };
 
-class StudioMenusEndToEnd : public StudioScene, public ::testing::WithParamInterface<int32_t> {
+// What a dialog's OK is checked against: the current picture, its current layer and the
+// selection, read from the model.
+struct Model {
+    Snapshot seen; // with the pixels, the selection and the files
+    int32_t pics = 0, id = 0, width = 0, height = 0, layers = 0;
+    std::string name, layerName;
+    int32_t layerW = 0, layerH = 0;
+    std::vector<float> layer; // the current layer's RGBA
+    double selected = 0;      // how much is selected (0 is selected, 1 not)
+    bool dialogOpen = false;  // the dialog of the row, still open
+    c_QvlPic* FindPic(int32_t pid) const { return c_QvlPortfolio::Get()->FindPic(pid); }
+    float At(int32_t x, int32_t y, int32_t c) const {
+        return layer[(size_t(y) * size_t(layerW) + size_t(x)) * 4 + size_t(c)];
+    }
+};
+
+// The dialog a dialog item must open, told by its content callback, what is filled in before
+// OK and the effect OK must have. The first row whose menu and label match is the item's.
+struct DialogRow {
+    const char* menu;
+    const char* label;
+    KivWindowContent content;
+    const char* title;  // for the messages
+    const char* effect; // what OK does, in words
+    std::function<void(StudioMenusEndToEnd*, cKiv_Window*)> fill;
+    std::function<bool(const Model& before, const Model& after)> done;
+    bool closeOnly = false; // a note: its only button is Close
+};
+
+class StudioMenusEndToEnd : public DialogScene, public ::testing::WithParamInterface<int32_t> {
 public:
     static const std::vector<Row>& Table();
+    static const std::vector<DialogRow>& Dialogs();
+
+    // --- Dialogs, answered as a user does
+    // The front-most dialog that is open.
+    cKiv_Window* FrontDialog() const {
+        cKiv_Window* front = nullptr;
+        for (cKiv_Window* w = desk->GetBackMost(); w; w = w->GetNextInFront())
+            if (w->IsDialog() && !w->IsClosed() && !w->GetDeleteRequest() && w->GetDialogContent())
+                front = w;
+        return front;
+    }
+    static std::string TitleOf(KivWindowContent content) {
+        for (const DialogRow& d : Dialogs())
+            if (d.content == content) return std::string("\"") + d.title + "\"";
+        return content ? "a dialog of no row" : "no dialog";
+    }
+    static bool Steady(cKiv_Window* w) {
+        int32_t state = -1, event = 0;
+        w->GetState(&state, &event);
+        return state == kKivWindowSteady;
+    }
+    // Zone `id` of the window pressed and released at its centre with the pointer.
+    void ClickZone(cKiv_Window* w, int32_t id) {
+        float x = 0, y = 0;
+        if (!ZoneCentre(w, id, &x, &y)) {
+            ADD_FAILURE() << TitleOf(w->GetDialogContent()) << " has no zone " << id;
+            return;
+        }
+        Send(kKivMouseMove, x, y);
+        Frame();
+        Send(kKivMouseDown, x, y);
+        Frame();
+        Send(kKivMouseUp, x, y);
+        Frame();
+    }
+    using DialogScene::Type; // for the rows' fills
+    Model Capture(const KivMenuItem& it, KivWindowContent content) const {
+        Model m;
+        m.seen = Observe(it, kPixels | kSelection | kFile);
+        m.pics = portfolio->CountPics();
+        for (cKiv_Window* w = desk->GetBackMost(); w; w = w->GetNextInFront())
+            m.dialogOpen |= w->IsDialog() && !w->IsClosed() && !w->GetDeleteRequest() &&
+                            w->GetDialogContent() == content;
+        c_QvlPic* cur = c_QvlPortfolio::CurrentPic();
+        if (!cur) return m;
+        m.id = cur->uniqueId, m.width = cur->width, m.height = cur->height;
+        m.layers = cur->CountLayers();
+        m.name = cur->GetName() ? cur->GetName() : "";
+        if (c_QvlLayer* l = cur->currentLayer) {
+            m.layerName = l->GetName() ? l->GetName() : "";
+            m.layerW = l->width, m.layerH = l->height;
+            m.layer.resize(size_t(l->width) * size_t(l->height) * 4);
+            float* p = m.layer.data();
+            for (int32_t y = 0; y < l->height; ++y)
+                for (int32_t x = 0; x < l->width; ++x, p += 4)
+                    l->GetPixelAt(float(x), float(y), &p[0], &p[1], &p[2], &p[3]);
+        }
+        if (cQvl_Layer_Selection* sel = cur->selectionLayer) {
+            sel->Pack(false);
+            const size_t n = size_t(sel->width) * size_t(sel->height);
+            if (sel->pixels && KivHandle_GetSize(sel->pixels) >= n * sizeof(float)) {
+                const float* v = KivHandle_Ptr<float>(sel->pixels);
+                for (size_t i = 0; i < n; ++i) m.selected += 1.0 - v[i];
+            }
+        }
+        return m;
+    }
+    // The item has just been chosen: its own dialog comes to the front; it is filled in, OK is
+    // clicked and the row's effect follows.
+    void FollowDialog(KivMenuFactory factory, const KivMenuItem& it, const std::string& item) {
+        const char* menuName = "";
+        for (const BarMenu& m : kMenus)
+            if (m.factory == factory) menuName = m.name;
+        const std::string name = std::string(menuName) + " " + item;
+        const DialogRow* d = nullptr;
+        for (const DialogRow& r : Dialogs())
+            if (!d && !std::strcmp(r.menu, menuName) && it.label && !std::strcmp(r.label, it.label))
+                d = &r;
+        if (!d) {
+            ADD_FAILURE() << name << ": a dialog item with no dialog row";
+            return;
+        }
+        cKiv_Window* w = nullptr;
+        const bool came = KivTest_WaitFor(name + " opens " + TitleOf(d->content), [&] {
+            Frame();
+            w = FrontDialog();
+            return w && w->GetDialogContent() == d->content && Steady(w);
+        });
+        if (!came) {
+            ADD_FAILURE() << name << " opened " << TitleOf(w ? w->GetDialogContent() : nullptr)
+                          << " in place of " << TitleOf(d->content);
+            return;
+        }
+        answered.insert(w); // answered here, only closed after
+        if (d->fill) d->fill(this, w);
+        Frame();
+        const Model before = Capture(it, d->content);
+        const bool offersOk = w->GetMouseSurface()->FindZone(kKivZoneCancel) != nullptr;
+        if (d->closeOnly) {
+            EXPECT_FALSE(offersOk) << name << ": " << TitleOf(d->content) << " offers only Close";
+        } else if (!offersOk) {
+            ADD_FAILURE() << name << ": " << TitleOf(d->content) << " offers no OK";
+            return;
+        }
+        ClickZone(w, kKivZoneOk);
+        KivTest_WaitFor(name + ": OK in " + TitleOf(d->content) + " " + d->effect, [&] {
+            Frame();
+            return d->done(before, Capture(it, d->content));
+        });
+        // Closed even when kept open, so that the next item that names it must open it.
+        if (cKiv_Window* still = desk->FindDialog(d->content)) {
+            still->SetKeepOpen(0);
+            still->Close();
+        }
+        Frame();
+    }
 
     // --- The common state, mended before every choice
     c_QvlPic* Other() const {
@@ -278,7 +433,7 @@ public:
 
 protected:
     void SetUp() override {
-        StudioScene::SetUp();
+        DialogScene::SetUp();
         std::memset(QvlHelpSectionFlags, 0, sizeof QvlHelpSectionFlags);
     }
     void TearDown() override {
@@ -287,7 +442,7 @@ protected:
         Clipboard::Delete();
         exporter.reset();
         cKiv_ToolBox::ResetForTests();
-        StudioScene::TearDown();
+        DialogScene::TearDown();
     }
     // The scene's picture and two more: a real portfolio of three.
     void OpenWithThreePictures() {
@@ -480,6 +635,7 @@ protected:
                 << std::dec << "; windows " << before.windows.size() << " -> "
                 << Observe(it, 0).windows.size();
             ++chosen;
+            if (it.kind == kKivMenuDialog) FollowDialog(factory, it, Name(level, i, it));
             if (it.kind == kKivMenuSubmenu) {
                 ChooseAll(it.submenuFactory, it.argument, last);
                 if (cKiv_Window_Lite* sub = MenuOf(it.submenuFactory, it.argument)) sub->Close();
@@ -554,6 +710,198 @@ void UnlikelyColour(StudioMenusEndToEnd*, const KivMenuItem&) {
     for (int32_t b : {0, 1}) cKiv_ToolBox::GetGlobal()->SetPaintColorForButton(rgb, b);
 }
 
+// A selection with a soft edge, off the middle: every selection dialog changes it.
+void SoftSelection(StudioMenusEndToEnd*, const KivMenuItem&) {
+    cQvl_Layer_Selection* sel = c_QvlPortfolio::CurrentPic()->GetOrCreateSelectionLayer();
+    sel->Show();
+    sel->Pack(false);
+    const int32_t w = sel->width, h = sel->height;
+    float* v = KivHandle_Ptr<float>(sel->pixels);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            v[y * w + x] = y < h / 8 || y >= h - h / 8 || x < w / 8
+                               ? 1
+                               : std::clamp(float(x - w / 4) / float(w / 4), 0.0f, 1.0f);
+}
+
+// --- What the dialogs' OKs must do
+bool LayerChanged(const Model& b, const Model& a) {
+    return a.id == b.id && a.layerW == b.layerW && a.layerH == b.layerH && a.layer != b.layer;
+}
+bool SelectionChanged(const Model& b, const Model& a) {
+    return a.id == b.id && a.seen.selection != b.seen.selection;
+}
+// The current layer's pixels, moved `dx` to the right (wrapping around).
+bool LayerScrolled(const Model& b, const Model& a, int32_t dx) {
+    if (a.id != b.id || a.layerW != b.layerW || a.layerH != b.layerH || a.layer == b.layer)
+        return false;
+    for (int32_t y = 0; y < b.layerH; ++y)
+        for (int32_t x = 0; x < b.layerW; ++x)
+            for (int32_t c = 0; c < 4; ++c)
+                if (a.At((x + dx) % b.layerW, y, c) != b.At(x, y, c)) return false;
+    return true;
+}
+// The current layer's content shrunk into the middle half of a canvas of its old size.
+bool LayerHalved(const Model& b, const Model& a) {
+    if (!LayerChanged(b, a)) return false;
+    bool outerWasDrawn = false;
+    for (int32_t y = 0; y < b.layerH; ++y)
+        for (int32_t x = 0; x < b.layerW; ++x) {
+            const bool outer = x < b.layerW / 4 - 1 || x > b.layerW * 3 / 4 + 1 ||
+                               y < b.layerH / 4 - 1 || y > b.layerH * 3 / 4 + 1;
+            if (!outer) continue;
+            outerWasDrawn |= b.At(x, y, 3) > 0;
+            if (a.At(x, y, 3) != 0) return false;
+        }
+    return outerWasDrawn;
+}
+bool NewFileNamedAfterThePicture(const Model& b, const Model& a) {
+    for (const auto& f : a.seen.files)
+        if (!b.seen.files.count(f) &&
+            std::filesystem::path(f.first).filename().string().rfind(a.name, 0) == 0)
+            return true;
+    return false;
+}
+
+template <cKiv_InterfaceGadget* (*Build)(cKiv_Window*)>
+DialogRow Effect(const char* label, const char* title,
+                 std::function<void(StudioMenusEndToEnd*, cKiv_Window*)> fill = nullptr) {
+    return {
+        "Effects",       label,       FxDialogContent<Build>, title, "changes the current layer",
+        std::move(fill), LayerChanged};
+}
+DialogRow Selection(const char* label, KivWindowContent content, const char* title,
+                    const char* effect,
+                    std::function<bool(const Model&, const Model&)> done = SelectionChanged) {
+    return {"Edit", label, content, title, effect, nullptr, std::move(done)};
+}
+
+const std::vector<DialogRow>& StudioMenusEndToEnd::Dialogs() {
+    using T = StudioMenusEndToEnd;
+    static const std::vector<DialogRow> rows = {
+        // File
+        {"File", "New Picture", QvlNewPictureDialog, "New Picture",
+         "adds the picture named and sized as typed and makes it current",
+         [](T* t, cKiv_Window* w) {
+             t->Type(w, kQvlNewName, "Fresh");
+             t->Type(w, kQvlNewWidth, "200");
+             t->Type(w, kQvlNewHeight, "100");
+         },
+         [](const Model& b, const Model& a) {
+             return a.pics == b.pics + 1 && a.id != b.id && a.name == "Fresh" && a.width == 200 &&
+                    a.height == 100 && a.layers == 1;
+         }},
+        {"File", "Import Picture", QvlImportInfoDialog, "Import Picture(s)",
+         "(its Close) closes the note", nullptr,
+         [](const Model& b, const Model& a) {
+             return b.dialogOpen && !a.dialogOpen && a.pics == b.pics;
+         },
+         true},
+        {"File", "Export Picture", QvlExportDialog, "Export Picture",
+         "writes a file named after the picture into the Export folder", nullptr,
+         NewFileNamedAfterThePicture},
+        {"File", "Destroy Picture", QvlDestroyPictureDialog, "Destroy Picture",
+         "(after Yes) destroys the current picture",
+         [](T* t, cKiv_Window* w) { t->ClickZone(w, 1000); },
+         [](const Model& b, const Model& a) { return a.pics == b.pics - 1 && !a.FindPic(b.id); }},
+        // Edit: the selection creators and modifiers
+        Selection("Splash", ShowSelectionSplashDialog, "Selection Splash", "makes a selection"),
+        Selection("Grow", ShowGrowSelectionDialog, "Grow Selection", "selects more",
+                  [](const Model& b, const Model& a) {
+                      return SelectionChanged(b, a) && a.selected > b.selected;
+                  }),
+        Selection("Shrink", ShowShrinkSelectionDialog, "Shrink Selection", "selects less",
+                  [](const Model& b, const Model& a) {
+                      return SelectionChanged(b, a) && a.selected < b.selected;
+                  }),
+        Selection("Blur", ShowBlurSelectionDialog, "Blur Selection", "softens the selection"),
+        Selection("Contrast", ShowSelectionContrastDialog, "Selection Contrast",
+                  "changes the selection's contrast"),
+        Selection("Flip", ShowFlipSelectionDialog, "Flip Selection", "flips the selection"),
+        Selection("Scroll", ShowScrollSelectionDialog, "Scroll Selection", "moves the selection"),
+        // Picture Operations
+        {"PicOps", "Rename", QvlRenamePictureDialog, "Rename Picture",
+         "gives the current picture the typed name",
+         [](T* t, cKiv_Window* w) { t->Type(w, kQvlRenameField, "Renamed"); },
+         [](const Model& b, const Model& a) { return a.id == b.id && a.name == "Renamed"; }},
+        {"PicOps", "Margins", QvlMarginsDialog, "Picture Margins",
+         "adds the typed margins to the picture",
+         [](T* t, cKiv_Window* w) {
+             t->Type(w, kQvlMarginLeft, "10");
+             t->Type(w, kQvlMarginUp, "6");
+         },
+         [](const Model& b, const Model& a) {
+             return a.id == b.id && a.width == b.width + 10 && a.height == b.height + 6;
+         }},
+        {"PicOps", "Crop", QvlCropPictureDialog, "Crop Picture",
+         "(Use Selection) crops the picture to the selection",
+         [](T* t, cKiv_Window* w) { t->ClickZone(w, 1003); },
+         [](const Model& b, const Model& a) {
+             return a.id == b.id && a.width < b.width && a.height < b.height;
+         }},
+        {"PicOps", "Scale", QvlScalePictureDialog, "Scale Picture",
+         "scales the picture to the typed 200 %",
+         // Up: the quick scales that follow leave a picture the common state still fits in.
+         [](T* t, cKiv_Window* w) { t->Type(w, kQvlScaleX, "200"); },
+         [](const Model& b, const Model& a) {
+             return a.id == b.id && std::abs(a.width - b.width * 2) <= 1 &&
+                    std::abs(a.height - b.height * 2) <= 1;
+         }},
+        {"PicOps", "Turn 90\xA1", QvlTurnPictureDialog, "Turn Picture",
+         "turns the picture a quarter", nullptr,
+         [](const Model& b, const Model& a) {
+             return a.id == b.id && a.width == b.height && a.height == b.width;
+         }},
+        // Layer Operations
+        {"LayerOps", "Rename", QvlRenameLayerDialog, "Rename Layer",
+         "gives the current layer the typed name",
+         [](T* t, cKiv_Window* w) { t->Type(w, kQvlLayerNameBox, "Renamed"); },
+         [](const Model& b, const Model& a) {
+             return a.id == b.id && a.layers == b.layers && a.layerName == "Renamed";
+         }},
+        {"LayerOps", "Scroll", QvlScrollLayerDialog, "Scroll Layer",
+         "moves the current layer 10 pixels to the right",
+         [](T* t, cKiv_Window* w) { t->Type(w, kQvlScrollDistance, "10"); },
+         [](const Model& b, const Model& a) { return LayerScrolled(b, a, 10); }},
+        {"LayerOps", "Scale", QvlScaleLayerDialog, "Scale Layer",
+         "shrinks the current layer's content to the typed 50 % in the middle",
+         [](T* t, cKiv_Window* w) { t->Type(w, kQvlLayerScaleX, "50"); }, LayerHalved},
+        // Effects: each dialog's OK applies its effect to the current layer.
+        Effect<ns_GfxLayFx_BrightnessRgb::BuildDialog>("Brightness RGB", "Brightness RGB"),
+        Effect<ns_GfxLayFx_Contrast::BuildDialog>("Contrast", "Auto Contrast"),
+        Effect<ns_GfxLayFx_ContrastRgb::BuildDialog>("Contrast RGB", "Auto Contrast RGB"),
+        Effect<ns_GfxLayFx_SaturationRgb::BuildDialog>("Saturation RGB", "Saturation RGB"),
+        // At its defaults the mixer leaves every channel as it was.
+        Effect<ns_GfxLayFx_ChannelMixer::BuildDialog>(
+            "Channel Mixer RGB", "Channel Mixer (RGB)",
+            [](T* t, cKiv_Window* w) { t->Type(w, 550, "50"); }), // G To Red
+        Effect<ns_GfxLayFx_GaussianBlur::BuildDialog>("Gaussian Blur", "Gaussian Blur"),
+        Effect<ns_GfxLayFx_GaussianBlur_xy::BuildDialog>("Gaussian Blur With X & Y",
+                                                         "Gaussian Blur With X & Y"),
+        Effect<ns_GfxLayFx_Sharpen::BuildDialog>("Sharpen", "Sharpen"),
+        Effect<ns_GfxLayFx_UnsharpMask::BuildDialog>("Unsharp Mask", "Unsharp Mask"),
+        Effect<ns_GfxLayFx_UnsharpMask_xy::BuildDialog>("Unsharp Mask RGB With X & Y",
+                                                        "Unsharp Mask RGB With X & Y"),
+        Effect<ns_GfxLayFx_BloomRgb_xy::BuildDialog>("Bloom RGB With X & Y",
+                                                     "Bloom RGB With X & Y"),
+        Effect<ns_GfxLayFx_PosterizeRgb::BuildDialog>("Posterize RGB", "Posterize RGB"),
+        Effect<ns_GfxLayFx_MotionBlur::BuildDialog>("Motion Blur", "Motion Blur"),
+        Effect<ns_GfxLayFx_Roughen::BuildDialog>("Roughen", "Roughen"),
+        Effect<ns_GfxLayFx_Gen_Noise::BuildDialog>("Noise", "Generate Noise"),
+        Effect<ns_GfxLayFx_Cover::BuildDialog>("Cover", "Cover"),
+        Effect<ns_GfxLayFx_Erase::BuildDialog>("Erase", "Erase"),
+        Effect<ns_GfxLayFx_Laplace::BuildDialog>("Laplace", "Laplace"),
+        Effect<ns_GfxLayFx_NeonSplash::BuildDialog>("Neon Splash", "Neon Splash"),
+        Effect<ns_GfxLayFx_TropicalSplash::BuildDialog>("Tropical Splash", "Tropical Splash"),
+        Effect<ns_GfxLayFx_FunkySplash::BuildDialog>("Funky Splash", "Funky Splash"),
+        Effect<ns_GfxLayFx_MotherOfPearlSplash::BuildDialog>("Mother Of Pearl Splash",
+                                                             "Mother Of Pearl Splash"),
+        Effect<ns_GfxLayFx_Frost::BuildDialog>("Frost", "Frost"),
+        Effect<ns_GfxLayFx_FantasyLook::BuildDialog>("Fantasy Look", "Fantasy Look"),
+    };
+    return rows;
+}
+
 const std::vector<Row>& StudioMenusEndToEnd::Table() {
     static const std::vector<Row> rows = {
         // File
@@ -574,6 +922,7 @@ const std::vector<Row>& StudioMenusEndToEnd::Table() {
         {"Edit", "Paste", kKivMenuAction, -1, kLayers | kPixels, ClipboardFull},
         {"Edit", "Delete", kKivMenuAction, -1, kPixels},
         {"Edit", nullptr, kKivMenuAction, 5, kSelection}, // the selection modifiers
+        {"Edit", nullptr, kKivMenuDialog, -1, kOpensWindow, SoftSelection},
         // View
         {"View", "View Actual Size", kKivMenuAction, -1, kSetting, MagnifiedOddly},
         {"View", "View Magnified", kKivMenuAction, -1, kSetting, ActualSize},
@@ -654,15 +1003,14 @@ TEST_P(StudioMenusEndToEnd, EveryItemAtEveryLevelIsChosenWhereItIsEnabled) {
     for (const auto& [unused, index] : last) {
         cKiv_Window_Lite* w = Reopen(m.factory, 0);
         ASSERT_NE(w, nullptr);
+        const KivMenuItem item = *w->GetMenuList()->ItemAt(index);
         ASSERT_TRUE(w->GetMouseSurface()->ActivateZone(index + 1));
         Frame(3); // the menu window is gone after this
         ++chosen, ++items;
         if (index != 11) {
             const int32_t before = portfolio->CountPics();
-            // The dialog's "Yes" box, ticked, then OK.
-            for (cKiv_Window* d = desk->GetBackMost(); d; d = d->GetNextInFront())
-                if (d->IsDialog() && !d->IsClosed()) d->GetMouseSurface()->ActivateZone(1000);
-            Frame(2);
+            // The dialog's "Yes" box, ticked, then OK, both with the pointer.
+            FollowDialog(m.factory, item, Name(0, index, item));
             AnswerNewWindows();
             EXPECT_EQ(portfolio->CountPics(), before - 1) << "the picture was destroyed";
         } else {
