@@ -4,6 +4,8 @@
 #include "ui/KivDialog.h"
 #include "ui/KivWindow.h"
 
+#include <cstring>
+
 void QvlDesktop_ShowBusyMessage(int32_t kind) {
     if (gKiv_Desktop) gKiv_Desktop->RunWithBusyMessage(nullptr, nullptr, 0, kind);
 }
@@ -19,7 +21,7 @@ bool QvlDesktop_IsMessageShown(const char* text) {
     if (!gKiv_Desktop || !text) return false;
     for (cKiv_Window* w = gKiv_Desktop->GetFrontMost(); w; w = w->GetNextBehind()) {
         const auto* box = dynamic_cast<const cKiv_Window_Info*>(w);
-        if (!box || box->GetText() != text) continue;
+        if (!box || !box->GetText() || std::strcmp(box->GetText(), text) != 0) continue;
         int32_t state = 0, event = 0;
         w->GetState(&state, &event);
         if (state != kKivWindowClosing) return true;
