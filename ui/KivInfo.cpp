@@ -86,13 +86,13 @@ void KivWindowInfo_ResetForTests() {
 
 void cKiv_Window_Info::SetText(const char* text) {
     hasText_ = text != nullptr;
-    text_ = text ? text : "";
+    text_.assign(text ? text : "", KivText_Length(text));
 }
 
 cKiv_Window_Info* cKiv_Window_Info::Open(const char* text, int32_t atPress) {
     ++gOpenRequests;
     gHasLastRequest = text != nullptr;
-    gLastRequestText = text ? text : "";
+    gLastRequestText.assign(text ? text : "", KivText_Length(text));
     if (!gKiv_Desktop) return nullptr;
     auto* box = new cKiv_Window_Info(gKiv_Desktop);
     gKiv_Desktop->AddWindow(box);

@@ -217,6 +217,11 @@ TEST_F(KivDialogTest, AMessageBoxOwnsItsText) {
     EXPECT_STREQ(KivWindowInfo_LastTextForTests(), "The first words.");
     opened->SetText(nullptr);
     EXPECT_EQ(opened->GetText(), nullptr);
+    // A colour command's bytes may be 0: the copy holds the whole text all the same.
+    const char red[] = "\xA4\xA4"
+                       "C\xFF\0\0Red";
+    opened->SetText(red);
+    EXPECT_EQ(std::string(opened->GetText(), sizeof red - 1), std::string(red, sizeof red - 1));
 }
 
 // Each new box lets one older box close when it finds itself covered; a menu in front of two
