@@ -10,6 +10,7 @@
 #include "ui/KivMouseZone.h"
 
 #include <cstdint>
+#include <string>
 
 class cKiv_Desktop;
 class cKiv_Font;
@@ -63,6 +64,8 @@ void SaveCurrentDrawing();
 // Opens the question with the portfolio's last save failure, or brings the open one up to
 // date: try again, quit anyway, or cancel the quit.
 void AskAboutUnsavedWork();
+// The words the question shows (or showed last).
+const std::string& UnsavedWorkQuestionText();
 // The dialog's content and its buttons: "Try Again" quits again (held again when the save
 // fails again), "Quit Anyway" quits without saving; Cancel only closes the question.
 void DrawUnsavedWorkQuestion(cKiv_Window* window);

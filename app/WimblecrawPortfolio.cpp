@@ -26,10 +26,14 @@ Portfolio::Portfolio() {
     integerFitZoom = 1;
     CreateFilterFactory();
     gPortfolio = this;
+    // The picture model's messages name a drawing as the slot list does.
+    QvlServices_SetApp({.DrawingName = DrawingName});
 }
 
 Portfolio::~Portfolio() {
-    if (gPortfolio == this) gPortfolio = nullptr;
+    if (gPortfolio != this) return;
+    gPortfolio = nullptr;
+    QvlServices_SetApp({});
 }
 
 Portfolio* Portfolio::Get() {
@@ -204,11 +208,15 @@ void SelectWipSlot(int32_t slot) {
     QvlPicView_SetRebuild();
 }
 
+std::string DrawingName(const c_QvlPic* pic) {
+    if (!pic) return {};
+    const int32_t slot = pic->uniqueId != 0 ? WipSlots::SlotOf(pic->uniqueId) : -1;
+    return slot >= 0 ? WipSlots::names[slot] : pic->GetName();
+}
+
 std::string ExportName(const c_QvlPic* pic, uint32_t seconds) {
     if (!pic) return {};
-    const int32_t slot = WipSlots::SlotOf(pic->uniqueId);
-    std::string name = slot >= 0 && pic->uniqueId != 0 ? WipSlots::names[slot] : pic->GetName();
-    return name + " (" + std::to_string(seconds) + ")";
+    return DrawingName(pic) + " (" + std::to_string(seconds) + ")";
 }
 
 } // namespace wimblecraw

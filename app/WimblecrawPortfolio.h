@@ -61,8 +61,10 @@ void SelectWipSlotAction(cKiv_Window* window, KivMouseZone* zone);
 // The queued work: goes to the slot's drawing or starts a new one in the slot.
 void SelectWipSlot(int32_t slot);
 
-// The exported file's name: the first slot's name holding the picture, else the picture's
-// name; then " (", the seconds and ")".
+// The name the user knows a drawing by: the name of the first slot holding the picture, else
+// the picture's own name; empty for no picture.
+std::string DrawingName(const c_QvlPic* pic);
+// The exported file's name: the drawing's name, then " (", the seconds and ")".
 std::string ExportName(const c_QvlPic* pic, uint32_t seconds);
 
 } // namespace wimblecraw

@@ -19,6 +19,9 @@ namespace {
 
 bool gQuitAnyway = false;
 std::string gQuestion; // the dialog draws it every frame
+// The cells the question was last sized for; new words of another size size it again.
+int32_t gColumns = 0, gRows = 0;
+constexpr int32_t kButtonColumns = 2; // room for the three buttons
 
 cKiv_Window* OpenQuestion() {
     if (!gKiv_Desktop) return nullptr;
@@ -27,18 +30,31 @@ cKiv_Window* OpenQuestion() {
     if (open) open->GetState(&state, &event);
     if (open && state != kKivWindowClosing) return open;
     cKiv_Window_Dialog* dialog = cKiv_Window_Dialog::OpenAfter(nullptr, nullptr, nullptr);
-    if (dialog) dialog->SetContent(DrawUnsavedWorkQuestion);
+    if (!dialog) return nullptr;
+    dialog->SetContent(DrawUnsavedWorkQuestion);
+    // Centred on the window, wherever the last press was.
+    dialog->SetPosition(0, 0);
     return dialog;
+}
+
+std::string Words(const QvlSaveFailure& failure) {
+    // The advice's last sentence goes on with the other choice.
+    std::string advice = QvlSaveFailure_Advice(failure.reason);
+    if (!advice.empty() && advice.back() == '.') advice.pop_back();
+    return QvlSaveFailure_Lines(failure) + "\r" + advice +
+           ",\ror quit anyway and lose the changes not saved.";
 }
 
 } // namespace
 
 void AskAboutUnsavedWork() {
     const c_QvlPortfolio* portfolio = Portfolio::Get();
-    const QvlSaveFailure failure = portfolio ? portfolio->LastSaveFailure() : QvlSaveFailure{};
-    gQuestion = QvlSaveFailure_Lines(failure) + "\r" + QvlSaveFailure_Advice(failure.reason) +
-                ",\ror quit anyway and lose the changes not saved.";
+    gQuestion = Words(portfolio ? portfolio->LastSaveFailure() : QvlSaveFailure{});
     OpenQuestion();
+}
+
+const std::string& UnsavedWorkQuestionText() {
+    return gQuestion;
 }
 
 void DrawUnsavedWorkQuestion(cKiv_Window* window) {
@@ -46,8 +62,14 @@ void DrawUnsavedWorkQuestion(cKiv_Window* window) {
     cKiv_InterfaceGadget* g = dialog ? dialog->GetGadget() : nullptr;
     if (!g) g = cKiv_Window_Dialog::GetDefaultGadget(0);
     if (!g) return;
-    g->BeginWindow(window, "Not Saved", 2, 3.5f, 0);
-    g->DrawTextBlock(0, 3, 0, 0, gQuestion.c_str(), 0, 0, 1, 1, 0.16f);
+    int32_t columns = 0, rows = 0;
+    g->TextBlockCells(gQuestion.c_str(), kButtonColumns, &columns, &rows);
+    if (columns != gColumns || rows != gRows) {
+        gColumns = columns, gRows = rows;
+        window->SetFitted(0);
+    }
+    g->BeginWindow(window, "Not Saved", columns, float(rows) + 0.5f, 0);
+    g->DrawTextBlock(0, rows, 0, 0, gQuestion.c_str(), 0, 0, 1, 0, 1);
     g->AddOkCancelButtonsEx("Try Again", "Save once more, then quit.", TryAgainAction, 0, nullptr,
                             nullptr, "Go back to the drawing: nothing is lost while it runs.");
     g->AddThirdButton("Quit Anyway", "Quit without saving: the changes not saved are lost.",

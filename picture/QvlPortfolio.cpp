@@ -9,6 +9,7 @@
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolioDesktop.h"
+#include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "platform/KivGrund.h"
 #include "ui/KivDialog.h"
@@ -313,7 +314,7 @@ bool c_QvlPortfolio::SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload
     KivFil_ClearFailure();
     saveFailure_ = {};
     if (pic->Save(layers, unload)) return true;
-    saveFailure_.picture = pic->GetName();
+    saveFailure_.picture = QvlApp_DrawingName(pic);
     saveFailure_.reason = KivFil_FirstFailure();
     return false;
 }
@@ -346,12 +347,8 @@ bool c_QvlPortfolio::SaveHeader(bool unload) {
 
 void c_QvlPortfolio::TellSaveFailure() {
     if (!saveFailure_.Any()) return;
-    std::string text = QvlSaveFailure_Message(saveFailure_);
-    if (!saveTexts_.empty() && saveTexts_.back() == text &&
-        QvlDesktop_IsMessageShown(saveTexts_.back().c_str()))
-        return;
-    saveTexts_.push_back(std::move(text));
-    cKiv_Window_Info::Open(saveTexts_.back().c_str(), 0);
+    const std::string text = QvlSaveFailure_Message(saveFailure_);
+    if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
 }
 
 bool c_QvlPortfolio::ParseHeaderRecord(const void* bytes, uint32_t length, uint32_t* currentId,

@@ -11,7 +11,6 @@
 #include "picture/QvlSaveFailure.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,9 +177,7 @@ private:
     std::vector<int32_t> keptNumbers_;
     std::vector<std::string> damageLines_;
     bool holdDamage_ = false;
-    std::deque<std::string> damageTexts_; // the message box keeps a pointer to its text
     QvlSaveFailure saveFailure_;
-    std::deque<std::string> saveTexts_; // likewise
 };
 
 // The message telling which folders and layers could not be read, one line each.

@@ -11,5 +11,5 @@ class cKiv_Window;
 void QvlDesktop_ShowBusyMessage(int32_t kind);
 // Whether the window is in its opening animation.
 bool QvlDesktop_IsWindowOpening(cKiv_Window* window);
-// Whether a message box showing this very text is open and not closing.
+// Whether a message box showing this text is open and not closing.
 bool QvlDesktop_IsMessageShown(const char* text);

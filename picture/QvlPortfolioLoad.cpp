@@ -84,9 +84,8 @@ void c_QvlPortfolio::NoteDamage(const std::string& line) {
 
 void c_QvlPortfolio::TellDamage() {
     if (damageLines_.empty()) return;
-    damageTexts_.push_back(QvlPortfolio_DamageMessage(damageLines_));
+    cKiv_Window_Info::Open(QvlPortfolio_DamageMessage(damageLines_).c_str(), 0);
     damageLines_.clear();
-    cKiv_Window_Info::Open(damageTexts_.back().c_str(), 0);
 }
 
 void c_QvlPortfolio::KeepUnreadableFolder(const std::string& name) {

@@ -1,9 +1,12 @@
 #include "picture/QvlServices.h"
 
+#include "picture/QvlPic.h"
+
 namespace {
 QvlToolBoxServices gToolBox;
 QvlPicViewServices gPicView;
 QvlStudioServices gStudio;
+QvlAppServices gApp;
 
 cKiv_ToolBox* ToolBox() {
     return gToolBox.GetGlobal ? gToolBox.GetGlobal() : nullptr;
@@ -26,10 +29,15 @@ void QvlServices_SetStudio(const QvlStudioServices& services) {
     gStudio = services;
 }
 
+void QvlServices_SetApp(const QvlAppServices& services) {
+    gApp = services;
+}
+
 void QvlServices_ResetForTests() {
     gToolBox = {};
     gPicView = {};
     gStudio = {};
+    gApp = {};
 }
 
 const QvlStudioServices& QvlServices_Studio() {
@@ -76,4 +84,9 @@ void QvlPicView_InvalidateOutlineRect(int32_t x, int32_t y, int32_t w, int32_t h
 uint32_t QvlStudio_GetUiColor(int32_t index) {
     if (!gStudio.GetUiColor) return 0x808080;
     return gStudio.GetUiColor(index < 0 ? 0 : index > 249 ? 249 : index);
+}
+
+std::string QvlApp_DrawingName(const c_QvlPic* pic) {
+    if (!pic) return {};
+    return gApp.DrawingName ? gApp.DrawingName(pic) : std::string(pic->GetName());
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+class c_QvlPic;
 class cKiv_ToolBox;
 class cQvl_PicEditor;
 class cKiv_Window;
@@ -53,10 +55,18 @@ struct QvlStudioServices {
     uint32_t (*GetUiColor)(int32_t index) = nullptr;
 };
 
+// The application, which shows the drawings to the user in its own lists.
+struct QvlAppServices {
+    // The name the user knows the picture by, for the messages that speak of it. Default:
+    // null, the picture's own name.
+    std::string (*DrawingName)(const c_QvlPic* pic) = nullptr;
+};
+
 // Registration by the tiers above; a reset for tests puts every default back.
 void QvlServices_SetToolBox(const QvlToolBoxServices& services);
 void QvlServices_SetPicView(const QvlPicViewServices& services);
 void QvlServices_SetStudio(const QvlStudioServices& services);
+void QvlServices_SetApp(const QvlAppServices& services);
 void QvlServices_ResetForTests();
 const QvlStudioServices& QvlServices_Studio();
 
@@ -72,3 +82,5 @@ void QvlPicView_SetRebuild();
 void QvlPicView_InvalidatePicRect(int32_t x, int32_t y, int32_t w, int32_t h);
 void QvlPicView_InvalidateOutlineRect(int32_t x, int32_t y, int32_t w, int32_t h);
 uint32_t QvlStudio_GetUiColor(int32_t index);
+// Empty for no picture.
+std::string QvlApp_DrawingName(const c_QvlPic* pic);

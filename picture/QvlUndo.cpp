@@ -15,7 +15,6 @@
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 
-#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -69,11 +68,7 @@ void c_QvlUndo::NoteStepWrite(bool written) {
     }
     if (gUnwrittenTold) return;
     gUnwrittenTold = true;
-    // One text per reason: the box keeps a pointer to it.
-    static std::array<std::string, 8> texts;
-    std::string& text = texts[size_t(reason) % texts.size()];
-    if (text.empty()) text = QvlSaveFailure_UndoMessage(reason);
-    cKiv_Window_Info::Open(text.c_str(), 0);
+    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason).c_str(), 0);
 }
 
 c_QvlUndo::c_QvlUndo(c_QvlPic* picture) : pic(picture) {

@@ -11,6 +11,7 @@
 #include "ui/KivWindow.h"
 
 #include <cstdint>
+#include <string>
 
 class cKiv_InterfaceGadget;
 class cKiv_InterfaceShape;
@@ -34,8 +35,9 @@ public:
     static int32_t OnKey(cKiv_Window* window, cKiv_Keyboard* keyboard);
     static void Draw(cKiv_Window* window);
 
-    void SetText(const char* text) { text_ = text; }
-    const char* GetText() const { return text_; }
+    // The box keeps a copy of its text, freed with it: a caller's text may go at once.
+    void SetText(const char* text);
+    const char* GetText() const { return hasText_ ? text_.c_str() : nullptr; }
     // The box size of the last frame that drew (0 until the text could be measured).
     float GetBoxWidth() const { return boxW_; }
     float GetBoxHeight() const { return boxH_; }
@@ -55,7 +57,8 @@ public:
 private:
     void DrawBox();
     cKiv_InterfaceShape* box_;
-    const char* text_ = nullptr;
+    std::string text_;
+    bool hasText_ = false;
     cKiv_TextDisplay* display_;
     float textW_ = 0, textH_ = 0;
     float boxW_ = 0, boxH_ = 0;

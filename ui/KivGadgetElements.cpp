@@ -6,6 +6,8 @@
 #include "ui/KivWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 constexpr uint16_t kHeldButtons = kKivModButtonLeft | kKivModButtonRight;
@@ -466,11 +468,26 @@ void cKiv_InterfaceGadget::AddBottomButton(int32_t column, int32_t mode, const c
     const bool isDefault = id == w->GetDefaultButton() && w->IsFrontmost();
     const float x = ColumnX(column, mode, bottomButton_->GetWidth());
     const float y = -ih / 2 + bottomButton_->GetHeight() / 2 + contentOffsetY_;
+    // A label longer than the button is drawn smaller, whole on its one line, clear of the
+    // button's bevelled edges.
+    cKiv_TextDisplay* t = bottomButton_->GetTextDisplay();
+    const float textH = t ? t->GetHeight() : 0;
+    if (t && label && !std::strchr(label, '\r')) {
+        const float room = bottomButton_->GetWidth() - textH / 4;
+        if (t->TextWidth(label) > room) {
+            for (int32_t i = 0; i < 8; ++i) {
+                const float w = t->TextWidth(label);
+                if (w <= 0.85f * room) break;
+                t->SetHeight(t->GetHeight() * 0.85f * room / w);
+            }
+        }
+    }
     bottomButton_->SetZoneArgs(intArg, ptrArg);
     bottomButton_->DrawAtColoured(x, y, label, help,
                                   isDefault ? defaultBottomBody_ : bottomButtonBody_,
                                   bottomButtonLabel_, id, callback, intArg);
     bottomButton_->SetZoneArgs(0, nullptr);
+    if (t) t->SetHeight(textH);
     if (!holdActivation_) ApplyPendingActivation(Surface());
 }
 
@@ -532,6 +549,17 @@ void cKiv_InterfaceGadget::DrawTextBlock(int32_t side, int32_t rows, int32_t hAl
     t->DrawInBox(text, x, RowY(rowCursor_) - h / 2, 0, w, h, c, c, c, hAlign, vAlign, 0);
     EndFlatText();
     t->SetHeight(oldHeight);
+}
+
+void cKiv_InterfaceGadget::TextBlockCells(const char* text, int32_t minColumns, int32_t* columns,
+                                          int32_t* rows) {
+    *columns = std::max(minColumns, 1), *rows = 1;
+    float w = 0, h = 0;
+    if (!text || !*text || !bodyText_->MeasureBlock(text, &w, &h)) return;
+    // Half a row height to spare on the width, so that no line is wrapped by rounding.
+    const float column = elementWidth_ + rowHeight_ / 2;
+    *columns = std::max(*columns, int32_t(std::ceil((w + rowHeight_ / 2) / column)));
+    while (RowsHeight(*rows) < h) ++*rows;
 }
 
 void cKiv_InterfaceGadget::DrawBodyTextRow(int32_t side, int32_t hAlign, int32_t vAlign,

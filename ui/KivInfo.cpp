@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 // Armed by each box that opens; used up by the first older box that finds itself covered.
@@ -65,7 +66,8 @@ void cKiv_Window_Info::ResetForTests() {
 namespace {
 // What callers asked for, so that layers whose tests run without a desktop can see it.
 int32_t gOpenRequests = 0;
-const char* gLastRequestText = nullptr;
+std::string gLastRequestText; // a copy: the caller's text may be gone
+bool gHasLastRequest = false;
 } // namespace
 
 int32_t KivWindowInfo_OpenCountForTests() {
@@ -73,21 +75,28 @@ int32_t KivWindowInfo_OpenCountForTests() {
 }
 
 const char* KivWindowInfo_LastTextForTests() {
-    return gLastRequestText;
+    return gHasLastRequest ? gLastRequestText.c_str() : nullptr;
 }
 
 void KivWindowInfo_ResetForTests() {
     gOpenRequests = 0;
-    gLastRequestText = nullptr;
+    gLastRequestText.clear();
+    gHasLastRequest = false;
+}
+
+void cKiv_Window_Info::SetText(const char* text) {
+    hasText_ = text != nullptr;
+    text_.assign(text ? text : "", KivText_Length(text));
 }
 
 cKiv_Window_Info* cKiv_Window_Info::Open(const char* text, int32_t atPress) {
     ++gOpenRequests;
-    gLastRequestText = text;
+    gHasLastRequest = text != nullptr;
+    gLastRequestText.assign(text ? text : "", KivText_Length(text));
     if (!gKiv_Desktop) return nullptr;
     auto* box = new cKiv_Window_Info(gKiv_Desktop);
     gKiv_Desktop->AddWindow(box);
-    box->text_ = text;
+    box->SetText(text);
     if (atPress) {
         float x, y;
         gKiv_Desktop->GetLastPressPosition(&x, &y);
@@ -109,7 +118,7 @@ cKiv_Window_Info* cKiv_Window_Info::OpenAfter(cKiv_Window* caller) {
 
 void cKiv_Window_Info::OpenFromZone(cKiv_Window* window, KivMouseZone* zone) {
     if (cKiv_Window_Info* box = OpenAfter(window))
-        box->text_ = reinterpret_cast<const char*>(zone ? zone->intArg : 0);
+        box->SetText(reinterpret_cast<const char*>(zone ? zone->intArg : 0));
 }
 
 void cKiv_Window_Info::OnClick(cKiv_Window* window, KivMouseZone*) {
@@ -183,7 +192,7 @@ void cKiv_Window_Info::DrawBox() {
     }
     display_->SetAlignment(-1, 0);
     float bw, bh;
-    Fit(display_, text_, KivWindow_ScreenWidth(), &bw, &bh, &textW_, &textH_);
+    Fit(display_, GetText(), KivWindow_ScreenWidth(), &bw, &bh, &textW_, &textH_);
     boxW_ = bw, boxH_ = bh;
     // Nothing to show: no box, and no zone that would take clicks unseen.
     if (bw <= 0 || bh <= 0) {
@@ -208,7 +217,7 @@ void cKiv_Window_Info::DrawBox() {
     box_->SetPosition(0, 0, 0);
     box_->SetSize(bw, bh, 0);
     box_->DrawBevelBoxWithShadow(0.01f);
-    display_->DrawBlock(text_, -textW_ / 2, 0, 0);
+    display_->DrawBlock(text_.c_str(), -textW_ / 2, 0, 0);
     KivGL_EnableLighting(1);
     KivGL_SetDepthMode(1);
     KivGL_EnableBlend(0);

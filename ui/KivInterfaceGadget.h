@@ -298,6 +298,10 @@ public:
         AddOkCancelButtonsEx(okLabel, nullptr, okCallback, intArg, ptrArg, cancelLabel, nullptr);
     }
 
+    // The columns (at least `minColumns`) and rows a window of this builder needs so that
+    // DrawTextBlock shows `text` whole in the body style at its own height (size flag 0),
+    // every line as the text breaks it.
+    void TextBlockCells(const char* text, int32_t minColumns, int32_t* columns, int32_t* rows);
     // Text over n rows of the span, wrapped into it.
     void DrawTextBlock(int32_t side, int32_t rows, int32_t hAlign, int32_t vAlign, const char* text,
                        int32_t ownColour, uint32_t colour, int32_t bodyStyle, int32_t sizeFlag,

@@ -63,6 +63,25 @@ void KivText_DisarmMarkup(char* text) {
     }
 }
 
+size_t KivText_Length(const char* text) {
+    if (!text) return 0;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+    // As the reader goes: a command of 0, or an operand of 0 of the one-byte commands, ends
+    // the text.
+    while (*p) {
+        if (p[0] != kLead || p[1] != kLead) {
+            ++p;
+        } else if (p[2] == 'C') {
+            p += 6;
+        } else if (p[2] == 0 || ((p[2] == 'P' || p[2] == 'H' || p[2] == 'W') && p[3] == 0)) {
+            break;
+        } else {
+            p += p[2] == 'P' || p[2] == 'H' || p[2] == 'W' ? 4 : 3;
+        }
+    }
+    return size_t(p - reinterpret_cast<const uint8_t*>(text));
+}
+
 void KivText_SetDrawnField(cKiv_TextFieldFocus* field) {
     gDrawnField = field;
 }

@@ -12,6 +12,7 @@
 // no command at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ constexpr uint8_t kSkipped = 10;
 // Makes a text from outside (typed, or a file name) unable to carry mark-up: the second
 // byte of every 0xA4 0xA4 pair becomes a space, in place; the length never changes.
 void KivText_DisarmMarkup(char* text);
+// The bytes of a text before its terminating 0, the three bytes of each colour command
+// counted as the text's own (they may be 0): what a copy of the text must hold.
+size_t KivText_Length(const char* text);
 
 // The focused value field of the window whose content is being drawn, as the line layout
 // needs it for the caret and the selection. The window implements it and names itself

@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
 #include "picture/QvlSaveFailure.h"
+#include "platform/KivGL.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 #include "ui/KivMouseZone.h"
+#include "ui/tests/KivUiShot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -111,4 +116,132 @@ TEST(WimblecrawUnsavedQuit, AFullDiskHoldsTheQuitAsksAndQuitAnywayLeavesTheDrawi
         hasMap = hasMap || name.find(".LayMap") != std::string::npos;
     EXPECT_TRUE(hasMap) << "the first stroke was saved";
     EXPECT_TRUE(KivTest_SubfolderFiles(portfolio) == saved) << "the drawing on disk changed";
+}
+
+namespace {
+
+// What the second test's frames see of the question, taken on the main thread.
+struct Asked {
+    std::atomic<int> frames{0}, afterStartup{0};
+    std::atomic<bool> listSlots{false}, listed{false};
+    std::atomic<int> steadyFrame{-1};
+    // The question's place (world units) and its rectangle in window pixels.
+    std::atomic<float> x{1}, y{1};
+    std::atomic<int> left{0}, top{0}, right{0}, bottom{0};
+    std::atomic<int> anywayX{0}, anywayY{0};
+    std::mutex mutex;
+    std::string words;
+} gAsked;
+
+void AskedFrame() {
+    KivTest_FrameAfterStartup(&gAsked.afterStartup);
+    ++gAsked.frames;
+    // The slot list as the menu builds it each time it opens: the fresh drawing becomes
+    // "Drawing 1".
+    if (gAsked.listSlots.exchange(false)) {
+        wimblecraw::WorkInProgressMenu slots(1);
+        gAsked.listed = true;
+    }
+    cKiv_Window* q =
+        gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
+    int32_t state = 0, event = 0;
+    if (q) q->GetState(&state, &event);
+    const KivMouseZone* z = q ? q->GetMouseSurface()->FindZone(kKivZoneThird) : nullptr;
+    if (!z || state != kKivWindowSteady || gAsked.steadyFrame >= 0) return;
+    float x, y, w, h;
+    q->GetRect(&x, &y, &w, &h);
+    gAsked.x = x, gAsked.y = y;
+    const float px = float(KivGL_ViewSize.height), half = KivGL_ViewPlane.width / 2;
+    // The frame's border and the shadow reach a little beyond the rectangle.
+    constexpr int kBeyond = 8;
+    gAsked.left = int((x - w / 2 + half) * px) - kBeyond;
+    gAsked.right = int((x + w / 2 + half) * px) + kBeyond;
+    gAsked.top = int((0.5f - (y + h / 2)) * px) - kBeyond;
+    gAsked.bottom = int((0.5f - (y - h / 2)) * px) + kBeyond;
+    int ax = 0, ay = 0;
+    KivTest_ZonePixels(q, z, &ax, &ay);
+    gAsked.anywayX = ax, gAsked.anywayY = ay;
+    {
+        std::lock_guard<std::mutex> lock(gAsked.mutex);
+        gAsked.words = wimblecraw::UnsavedWorkQuestionText();
+    }
+    gAsked.steadyFrame = gAsked.frames.load();
+}
+
+// The part of an A, R, G, B shot inside a rectangle, clipped to the shot.
+std::vector<uint8_t> Crop(const std::vector<uint8_t>& shot, int32_t w, int32_t h, int l, int t,
+                          int r, int b, int32_t* cw, int32_t* ch) {
+    l = std::max(l, 0), t = std::max(t, 0), r = std::min(r, int(w)), b = std::min(b, int(h));
+    *cw = std::max(r - l, 0), *ch = std::max(b - t, 0);
+    std::vector<uint8_t> out(size_t(*cw) * size_t(*ch) * 4);
+    for (int32_t row = 0; row < *ch; ++row)
+        std::copy_n(&shot[(size_t(t + row) * size_t(w) + size_t(l)) * 4], size_t(*cw) * 4,
+                    &out[size_t(row) * size_t(*cw) * 4]);
+    return out;
+}
+
+} // namespace
+
+// The question with a reason of three lines (the drawing, the portfolio's list and a full
+// disk, so small a limit that no file fits): every line and every button label whole, the
+// drawing named as the slot list names it, the box centred on the window although the last
+// press was elsewhere. The question's own rectangle is compared with its golden.
+TEST(WimblecrawUnsavedQuit, TheQuestionShowsEveryWordAndNamesTheDrawingAsTheSlotListDoes) {
+    KivTestHome home;
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
+    KivTest_StartProgram(AskedFrame);
+    KivTestFileSizeLimit limit;
+    std::vector<uint8_t> shot;
+    int32_t shotW = 0, shotH = 0;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        if (!KivTest_WaitFor("frames after the start-up", [] { return gAsked.afterStartup >= 12; }))
+            return;
+        // Pressed well away from the centre, and clear of where the question shows.
+        KivTest_Stroke(w, 220, 480, 320, 560);
+        gAsked.listSlots = true;
+        if (!KivTest_WaitFor("the slot list", [] { return gAsked.listed.load(); })) return;
+        // Away from the question's buttons, so that none glows in the shot.
+        KivTest_Shell("xdotool mousemove --window " + w + " 2 2");
+        limit.Set(32); // not even the portfolio's list fits
+        KivTest_Shell("xdotool key ctrl+q");
+        if (!KivTest_WaitFor("the question, steady", [] { return gAsked.steadyFrame >= 0; }))
+            return;
+        // Frames enough for any hover's glow to fade.
+        const int settled = gAsked.steadyFrame + 30;
+        if (!KivTest_WaitFor("frames after the question", [&] { return gAsked.frames >= settled; }))
+            return;
+        limit.Lift(); // for the shot's file
+        shot = KivTest_GrabWindow(w, "wimblecraw_unsaved_question_window.png", &shotW, &shotH);
+        limit.Set(32);
+        KivTest_Shell("xdotool mousemove --window " + w + " " +
+                      std::to_string(gAsked.anywayX.load()) + " " +
+                      std::to_string(gAsked.anywayY.load()) + " click 1");
+    });
+    limit.Lift();
+    KivGrund_SetShellServices({});
+    EXPECT_FALSE(run.forced) << "\"Quit Anyway\" did not end the program";
+    EXPECT_EQ(run.rc, wimblecraw::kUnsavedExitStatus);
+    {
+        std::lock_guard<std::mutex> lock(gAsked.mutex);
+        EXPECT_EQ(gAsked.words, "The drawing \"Drawing 1\" could not be saved.\r"
+                                "The portfolio's list of drawings could not be saved.\r"
+                                "The disk is full.\r"
+                                "Please free some room on the disk\r"
+                                "and try again,\r"
+                                "or quit anyway and lose the changes not saved.");
+    }
+    EXPECT_NEAR(gAsked.x.load(), 0.0f, 1e-4f) << "the question is centred on the window";
+    EXPECT_NEAR(gAsked.y.load(), 0.0f, 1e-4f) << "the question is centred on the window";
+    ASSERT_FALSE(shot.empty());
+    int32_t cw = 0, ch = 0;
+    const std::vector<uint8_t> question =
+        Crop(shot, shotW, shotH, gAsked.left, gAsked.top, gAsked.right, gAsked.bottom, &cw, &ch);
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    KivUiShot_ExpectGolden(
+        question, cw, ch, std::string(KIV_BINARY_DIR) + "/wimblecraw_unsaved_question.png",
+        std::string(KIV_SOURCE_DIR) + "/app/tests/fixtures/wimblecraw_unsaved_question_golden.png");
 }

@@ -32,8 +32,9 @@ void PaintAll(c_QvlLayer* layer, float v) {
 
 struct Fault {
     const char* name;
-    QvlSaveFailure expected; // the picture's name is filled in by the test
-    bool pictureKept;        // its files on disk stay as they were
+    QvlSaveFailure expected;
+    bool pictureKept; // its files on disk stay as they were
+    const char* told; // what was not saved and why, and the advice
 };
 
 class UnsavedWork : public WimblecrawPortfolio {
@@ -49,6 +50,7 @@ protected:
         KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
         portfolio->screenW = 64, portfolio->screenH = 48;
         pic = portfolio->NewDefaultPic();
+        WipSlots::ids[0] = pic->uniqueId; // the user knows it as "Drawing 1"
         PaintAll(pic->GetTopLayer(), 0.25f);
         ASSERT_TRUE(portfolio->SaveHeader(false)) << "the drawing as it is on disk";
         folder = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
@@ -90,9 +92,28 @@ protected:
 };
 
 const Fault kFaults[] = {
-    {"a full disk", {"x", false, KivFilFailure::kFull}, true},
-    {"a file for the portfolio folder", {"x", true, KivFilFailure::kNotAFolder}, true},
-    {"a file for its data folder", {"", true, KivFilFailure::kNotAFolder}, false},
+    {"a full disk",
+     {"Drawing 1", false, KivFilFailure::kFull},
+     true,
+     "The drawing \"Drawing 1\" could not be saved.\r"
+     "The disk is full.\r"
+     "Its changes are kept while the program runs.\r"
+     "Please free some room on the disk\rand try again."},
+    {"a file for the portfolio folder",
+     {"Drawing 1", true, KivFilFailure::kNotAFolder},
+     true,
+     "The drawing \"Drawing 1\" could not be saved.\r"
+     "The portfolio's list of drawings could not be saved.\r"
+     "A file stands where its folder should be.\r"
+     "Its changes are kept while the program runs.\r"
+     "Please move that file away\rand try again."},
+    {"a file for its data folder",
+     {"", true, KivFilFailure::kNotAFolder},
+     false,
+     "The portfolio's list of drawings could not be saved.\r"
+     "A file stands where its folder should be.\r"
+     "Its changes are kept while the program runs.\r"
+     "Please move that file away\rand try again."},
 };
 
 // The quit is held with the question open and nothing lost; "Try Again" once the fault is
@@ -106,15 +127,13 @@ TEST_F(UnsavedWork, AFailedSaveHoldsTheQuitAndAsks) {
             PaintAll(pic->GetTopLayer(), grey += 0.0625f); // never what the disk holds
             const auto onDisk = KivTest_SubfolderFiles(Where());
             const qvltest::PicState painted = qvltest::StateOf(pic);
-            QvlSaveFailure expected = f.expected;
-            if (!expected.picture.empty()) expected.picture = pic->GetName();
             Make(f);
             gKiv_Desktop->Quit();
             EXPECT_FALSE(gKiv_Desktop->IsQuitting());
             EXPECT_FALSE(KivGrund_IsQuitConfirmed());
             cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
             ASSERT_NE(question, nullptr);
-            EXPECT_EQ(portfolio->LastSaveFailure(), expected);
+            EXPECT_EQ(portfolio->LastSaveFailure(), f.expected);
             ExpectWorkKept(painted, f.pictureKept);
             if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
             // A second quit while it asks asks with the same window.
@@ -172,9 +191,7 @@ TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
         }
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
         const std::string text = KivWindowInfo_LastTextForTests();
-        QvlSaveFailure expected = f.expected;
-        if (!expected.picture.empty()) expected.picture = pic->GetName();
-        EXPECT_EQ(text, QvlSaveFailure_Message(expected));
+        EXPECT_EQ(text, std::string("\xA4\xA4HLYour work could not be saved.\r") + f.told);
         ExpectWorkKept(painted, f.pictureKept);
         if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
         Lift();

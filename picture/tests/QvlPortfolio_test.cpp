@@ -67,9 +67,10 @@ TEST_F(Portfolio, ShortStorageWarnsAndStillLoads) {
     StartUp();
     EXPECT_EQ(portfolio->storageOK, 0);
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-    EXPECT_EQ(KivWindowInfo_LastTextForTests(), kQvlStorageWarning);
-    // The red colour mark-up holds zero bytes: the text has its own length.
+    // The red colour mark-up holds zero bytes: the text has its own length, and the box's
+    // copy holds all of it.
     const std::string text(kQvlStorageWarning, kQvlStorageWarningLength);
+    EXPECT_EQ(std::string(KivWindowInfo_LastTextForTests(), kQvlStorageWarningLength), text);
     EXPECT_EQ(text.substr(0, 6), std::string("\xA4\xA4"
                                              "C\xFF\x00\x00",
                                              6));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 // Placement on a screen of 4/3 by 1 (left -2/3, right 2/3, top 0.5, bottom -0.5).
 TEST(KivMessageBox, PlacementNearEachEdge) {
@@ -192,6 +193,35 @@ TEST_F(KivDialogTest, EmptyMessageBoxTakesNoClicks) {
     Frames(2);
     EXPECT_EQ(box->GetMouseSurface()->HasZones(), 1);
     EXPECT_GT(box->GetBoxWidth(), 0.02f);
+}
+
+// A box keeps its own copy of the text, however it was given: the caller's text may change
+// or go at once, and nothing needs to keep it alive for the box.
+TEST_F(KivDialogTest, AMessageBoxOwnsItsText) {
+    std::string told = "The first words.";
+    cKiv_Window_Info* opened = cKiv_Window_Info::Open(told.c_str(), 0);
+    std::string zoneText = "The zone's words.";
+    KivMouseZone zone;
+    zone.intArg = reinterpret_cast<intptr_t>(zoneText.c_str());
+    cKiv_Window_Info::OpenFromZone(nullptr, &zone);
+    cKiv_Window_Info* fromZone = nullptr;
+    for (cKiv_Window* w = desk_->GetBackMost(); w; w = w->GetNextInFront())
+        if (w != opened && w->GetKind() == kKivWindowMessageBox)
+            fromZone = static_cast<cKiv_Window_Info*>(w);
+    ASSERT_NE(fromZone, nullptr);
+    told.assign(told.size(), 'x');
+    zoneText.assign(zoneText.size(), 'y');
+    Frames(2);
+    EXPECT_STREQ(opened->GetText(), "The first words.");
+    EXPECT_STREQ(fromZone->GetText(), "The zone's words.");
+    EXPECT_STREQ(KivWindowInfo_LastTextForTests(), "The first words.");
+    opened->SetText(nullptr);
+    EXPECT_EQ(opened->GetText(), nullptr);
+    // A colour command's bytes may be 0: the copy holds the whole text all the same.
+    const char red[] = "\xA4\xA4"
+                       "C\xFF\0\0Red";
+    opened->SetText(red);
+    EXPECT_EQ(std::string(opened->GetText(), sizeof red - 1), std::string(red, sizeof red - 1));
 }
 
 // Each new box lets one older box close when it finds itself covered; a menu in front of two

@@ -1,6 +1,8 @@
 // The elements' ids as a table: the zones each painter registers and where it leaves the id
 // counter; the default callbacks write through the pointer argument.
+#include "ui/KivDialog.h"
 #include "ui/KivInterfaceGadget.h"
+#include "ui/KivTextDisplay.h"
 #include "ui/tests/KivUiTest.h"
 
 namespace {
@@ -86,3 +88,69 @@ TEST_F(KivGadgetElementsTest, DefaultCallbacksWriteThroughThePointer) {
 }
 
 } // namespace
+
+namespace {
+
+// The builder with its bottom button's and body text's displays in view.
+class SeenGadget : public cKiv_InterfaceGadget {
+public:
+    SeenGadget() : cKiv_InterfaceGadget(nullptr) {}
+    cKiv_TextDisplay* BottomLabel() const { return bottomButton_->GetTextDisplay(); }
+    cKiv_TextDisplay* Body() const { return bodyText_.get(); }
+};
+
+SeenGadget* gSeen = nullptr;
+const char* gShown = nullptr;
+int32_t gColumns = 0, gRows = 0;
+void SizedContent(cKiv_Window* w) {
+    gSeen->TextBlockCells(gShown, 2, &gColumns, &gRows);
+    gSeen->BeginWindow(w, "Sized", gColumns, float(gRows) + 0.5f, 0);
+    gSeen->DrawTextBlock(0, gRows, 0, 0, gShown, 0, 0, 1, 0, 1);
+}
+
+} // namespace
+
+// A bottom button's label longer than the button is drawn smaller on its one line, never
+// broken or cut; the button's text height is its own again afterwards.
+TEST_F(KivGadgetElementsTest, ABottomLabelIsDrawnWhole) {
+    SeenGadget g;
+    gG = &g;
+    const float height = g.BottomLabel()->GetHeight();
+    for (const char* label : {"OK", "Quit Anyway", "Quit Anyway And Lose The Changes"}) {
+        SCOPED_TRACE(label);
+        gPaint = [label](cKiv_InterfaceGadget& gg) { gg.AddThirdButton(label, "", nullptr); };
+        cKiv_Window* w = desk_->CreateWindow();
+        w->SetRect(0, 0, 0.6f, 0.6f);
+        w->SetAnimationTime(0);
+        w->SwitchContent(Content);
+        Frames(2);
+        EXPECT_STREQ(g.BottomLabel()->WrappedText(), label);
+        EXPECT_FLOAT_EQ(g.BottomLabel()->GetHeight(), height);
+        delete w;
+    }
+}
+
+// A window sized by TextBlockCells shows every line of its text as the text breaks it,
+// however long or many its lines.
+TEST_F(KivGadgetElementsTest, AWindowSizedForItsTextShowsEveryLine) {
+    SeenGadget g;
+    gSeen = &g;
+    const char* const texts[] = {
+        "Short.",
+        "The drawing \"Drawing 1\" could not be saved.\rThe portfolio's list of drawings could "
+        "not be saved.\rThe disk is full.\rPlease free some room on the disk\rand try again,\ror "
+        "quit anyway and lose the changes not saved.",
+        "One long line, much wider than the two columns a window starts with.",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        gShown = text;
+        cKiv_Window_Dialog* w = new cKiv_Window_Dialog(desk_, &g, &g);
+        desk_->AddWindow(w);
+        w->SetContent(SizedContent);
+        Frames(4);
+        EXPECT_GE(gColumns, 2);
+        EXPECT_STREQ(g.Body()->WrappedText(), text);
+        delete w;
+    }
+}

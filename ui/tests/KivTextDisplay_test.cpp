@@ -150,6 +150,52 @@ TEST(TextMarkup, DisarmedTextCarriesNoCommand) {
     KivText_DisarmMarkup(nullptr);
 }
 
+// A text's length is where the reader finds its end: zero colour bytes are the text's own.
+TEST(TextMarkup, LengthEndsWhereTheReaderEnds) {
+    struct Case {
+        std::string bytes; // with the terminating 0
+        size_t length;
+    };
+    const Case cases[] = {
+        {std::string("plain\0", 6), 5},
+        {std::string("\xA4\xA4"
+                     "C\xFF\0\0red\0",
+                     10),
+         9},
+        {std::string("a\xA4\xA4"
+                     "C\0\0\0\0",
+                     8),
+         7},
+        {std::string("a\xA4\xA4"
+                     "Hb\0",
+                     6),
+         5},
+        {std::string("a\xA4\xA4"
+                     "H\0b\0",
+                     7),
+         1},
+        {std::string("a\xA4\xA4\0", 5), 1},
+        {std::string("\xA4\xA4\xA4"
+                     "C\0",
+                     5),
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(KivText_Length(c.bytes.data()), c.length);
+        // A copy of that length reads as the text does.
+        const std::string copy(c.bytes.data(), c.length);
+        auto read = [](const char* p) {
+            Recorder r;
+            std::string got;
+            while (uint8_t ch = r.ReadChar(p, true)) got += char(ch);
+            return got + "/" + std::to_string(r.applied.size());
+        };
+        EXPECT_EQ(read(copy.c_str()), read(c.bytes.data()));
+    }
+    EXPECT_EQ(KivText_Length(nullptr), 0u);
+}
+
 TEST(TextMeasure, SpriteQuadSpacingEdgeCases) {
     const float h = 0.1f;
     FontDisplay f(UnitMap(), h);
