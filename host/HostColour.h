@@ -56,7 +56,8 @@ uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels);
 void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                          int channels);
 
-// The sRGB profile written into exported JPEG and TIFF files: the same bytes every time.
+// The sRGB profile written into exported JPEG and TIFF files: the same bytes every time
+// (HostIccWriter.cpp writes it).
 const std::vector<uint8_t>& SrgbProfileBytes();
 
 } // namespace kivhost
