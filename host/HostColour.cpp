@@ -119,8 +119,10 @@ using Block = std::array<float, kBlock>;
 
 // A curve sampled at steps + 1 points over 0..1, read between them on the straight line
 // through the two (kept as offset and slope), and at the 256 levels of 8-bit samples exactly.
-// With 4096 steps the straight lines stay within 2e-5 of the curves met in practice, well
-// inside the 2e-4 a 16-bit or float sample is held to.
+// The values are the curve's own, beyond 0..1 too, as Little CMS carries them on. With 4096
+// steps the straight lines stay within 2e-5 of smooth curves, well inside the 2e-4 a 16-bit or
+// float sample is held to; a curve they do not follow (a jump, a slope without end) is
+// flagged, and its profile is left to Little CMS.
 class Table {
 public:
     Table(const cmsToneCurve* curve, int steps)
@@ -131,23 +133,33 @@ public:
             const double slope = (at(double(i + 1) / steps) - y0) * steps;
             offset_[size_t(i)] = float(y0 - slope * x0);
             slope_[size_t(i)] = float(slope);
+            // Midway is where a line strays farthest from a bend, and by half of any jump.
+            const double x = (i + 0.5) / steps, y = at(x);
+            const double line = double(offset_[size_t(i)]) + double(slope_[size_t(i)]) * x;
+            if (!(std::fabs(line - y) <= 5e-5 * std::max(1.0, std::fabs(y)))) follows_ = false;
         }
         for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
     }
     const float* Levels() const { return levels_.data(); }
-    // The curve at each value of x, which is within 0..1; in place is fine.
+    bool Follows() const { return follows_; }
+    // The curve at each value of x, taken within 0..1 as its domain is; in place is fine.
     void Read(const Block& x, Block& y) const {
         std::array<int32_t, kBlock> at;
+        Block within;
+        for (int i = 0; i < kBlock; ++i) {
+            within[size_t(i)] = Clip(x[size_t(i)]);
+            at[size_t(i)] = std::min(int32_t(within[size_t(i)] * float(steps_)), steps_ - 1);
+        }
         for (int i = 0; i < kBlock; ++i)
-            at[i] = std::min(int32_t(x[i] * float(steps_)), steps_ - 1);
-        for (int i = 0; i < kBlock; ++i)
-            y[i] = offset_[size_t(at[i])] + slope_[size_t(at[i])] * x[i];
+            y[size_t(i)] =
+                offset_[size_t(at[size_t(i)])] + slope_[size_t(at[size_t(i)])] * within[size_t(i)];
     }
 
 private:
     int32_t steps_;
     std::vector<float> offset_, slope_;
     std::array<float, 256> levels_;
+    bool follows_ = true;
 };
 
 constexpr int kInputSteps = 4096, kOutputSteps = 4096, kNearestSteps = 65535;
@@ -195,10 +207,13 @@ public:
         if (!encode.h) return nullptr;
         std::unique_ptr<MatrixShaper> t(new MatrixShaper(model, encode.h));
         if (model == ColourModel::Grey) {
+            // In a Lab connection space the grey curve gives L*, not luminance.
+            if (cmsGetPCS(source) != cmsSigXYZData) return nullptr;
             const auto* grey =
                 static_cast<const cmsToneCurve*>(cmsReadTag(source, cmsSigGrayTRCTag));
             if (!grey) return nullptr;
             t->in_.emplace_back(grey, kInputSteps);
+            if (!t->in_[0].Follows()) return nullptr;
             return t;
         }
         double from[9], toXyz[9], fromXyz[9];
@@ -214,6 +229,7 @@ public:
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, tag));
             if (!curve) return nullptr;
             t->in_.emplace_back(curve, kInputSteps);
+            if (!t->in_.back().Follows()) return nullptr;
         }
         t->TabulateColumns();
         return t;
@@ -237,10 +253,11 @@ public:
                 for (int i = 0; i < k; ++i) v[c][size_t(i)] = Clip(px[i * 4 + c]);
                 in_[size_t(c)].Read(v[c], v[c]);
             }
-            if (channels == 3) Mix(v);
+            if (channels == 3) Mix(v); // a grey level is clipped as the encoding reads it
             for (int c = 0; c < channels; ++c) out_.Read(v[c], v[c]);
             for (int i = 0; i < k; ++i)
-                for (int c = 0; c < 3; ++c) px[i * 4 + c] = v[channels == 3 ? c : 0][size_t(i)];
+                for (int c = 0; c < 3; ++c)
+                    px[i * 4 + c] = Clip(v[channels == 3 ? c : 0][size_t(i)]);
         }
     }
 
@@ -275,7 +292,7 @@ private:
     void GreyLevels(float* p, int64_t n) const {
         const float* level = in_[0].Levels();
         for (int64_t i = 0; i < n; ++i, p += 4) {
-            const float v = level[int32_t(Clip(p[0]) * 255.0f + 0.5f)];
+            const float v = Clip(level[int32_t(Clip(p[0]) * 255.0f + 0.5f)]);
             p[0] = p[1] = p[2] = nearest_[size_t(v * float(kNearestSteps) + 0.5f)];
         }
     }
@@ -367,7 +384,10 @@ bool LeavesSrgbAlone(const ColourTransform& t, ColourModel model) {
     return true;
 }
 
+std::atomic<void (*)()> gBuildHook{nullptr};
+
 std::shared_ptr<const ColourTransform> Make(const ColourSource& s) {
+    if (void (*hook)() = gBuildHook.load()) hook();
     const Profile source(OpenSource(s)), srgb(cmsCreate_sRGBProfileTHR(Context()));
     if (!source.h || !srgb.h || !Suits(source.h, s.model)) return nullptr;
     std::unique_ptr<ColourTransform> t;
@@ -423,16 +443,34 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
     static std::list<Entry> cache; // most recently used first
     std::vector<uint8_t> key = KeyOf(source);
     const bool calibrated = source.icc.empty();
+    // The entry for the description, moved to the front; false when there is none. Called
+    // with the lock held.
+    const auto find = [&](std::shared_ptr<const ColourTransform>* t) {
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->model == source.model && it->calibrated == calibrated && it->key == key) {
+                cache.splice(cache.begin(), cache, it);
+                *t = it->transform;
+                return true;
+            }
+        return false;
+    };
+    std::shared_ptr<const ColourTransform> t;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (find(&t)) return t;
+    }
+    // Built without the lock, which would keep every other read waiting meanwhile. Threads
+    // that build one description at once all build it; the first stored is the one shared.
+    std::shared_ptr<const ColourTransform> made = Make(source);
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->model == source.model && it->calibrated == calibrated && it->key == key) {
-            cache.splice(cache.begin(), cache, it);
-            return it->transform;
-        }
-    std::shared_ptr<const ColourTransform> t = Make(source);
-    cache.push_front({source.model, calibrated, std::move(key), t});
+    if (find(&t)) return t;
+    cache.push_front({source.model, calibrated, std::move(key), made});
     if (cache.size() > kKept) cache.pop_back();
-    return t;
+    return made;
+}
+
+void SetColourBuildHook(void (*hook)()) {
+    gBuildHook.store(hook);
 }
 
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,

@@ -111,16 +111,33 @@ std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo) {
                         cmsBuildParametricToneCurve(nullptr, 4, srgbCurve)),
                     padTo);
     }
-    case KivFixtureProfile::Grey: {
+    case KivFixtureProfile::Grey:
+    case KivFixtureProfile::GreyLab: {
         cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
         cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
         cmsFreeToneCurve(curve);
+        if (kind == KivFixtureProfile::GreyLab) cmsSetPCS(p, cmsSigLabData);
         return Save(p, padTo);
     }
     case KivFixtureProfile::Cmyk:
         return Save(Cmyk(), padTo);
     }
     return {};
+}
+
+std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
+                                             const std::vector<double>& params) {
+    std::vector<double> all = params;
+    all.resize(10, 0.0); // the most any type takes
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, type, all.data());
+    if (!curve) return {};
+    if (!grey)
+        return Save(
+            Rgb({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, curve),
+            0);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return Save(p, 0);
 }
 
 std::vector<double> KivFixture_ToSrgb(const std::vector<uint8_t>& profile,

@@ -6,6 +6,7 @@
 #include "host/tests/HostImageTestRead.h"
 #include "host/testing/HostColourFixtures.h"
 #include "host/testing/JpegMemoryWriter.h"
+#include "host/testing/KivTestWait.h"
 #include "host/testing/JpegReference.h"
 #include "host/testing/PngMemoryWriter.h"
 
@@ -13,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -240,6 +244,9 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
          2e-4},
         {"PNG grey", [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); },
          grey, 1, 1 / 255.0},
+        {"PNG grey, its curve giving L*",
+         [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); },
+         KivFixture_Profile(Profile::GreyLab), 1, 1 / 255.0},
         {"JPEG RGB", [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          adobe, 3, 1 / 255.0},
         {"JPEG RGB, profile in three segments",
@@ -370,11 +377,94 @@ TEST(HostColour, PngGammaAndChromaticities) {
     // A linear 128 is sRGB 188, in grey pictures too.
     const Decoded grey = Read(Png(1, 8, gamma(1.0)));
     ASSERT_TRUE(grey.ok);
-    for (size_t i = 0; i < grey.px.size(); i += 4)
-        if (std::lround(Values(Read(Png(1, 8, nullptr)), 1)[i / 4] * 255) == 128) {
-            EXPECT_EQ(std::lround(grey.px[i] * 255), 188);
-            EXPECT_EQ(grey.px[i], grey.px[i + 2]);
+    const std::vector<double> stored = Values(Read(Png(1, 8, nullptr)), 1);
+    const auto at = std::find_if(stored.begin(), stored.end(),
+                                 [](double v) { return std::lround(v * 255) == 128; });
+    ASSERT_NE(at, stored.end()) << "no pixel holds level 128";
+    const size_t i = size_t(at - stored.begin()) * 4;
+    EXPECT_EQ(std::lround(grey.px[i] * 255), 188);
+    EXPECT_EQ(grey.px[i], grey.px[i + 2]);
+}
+
+// Parametric curves may leave 0..1, below and above, and Little CMS carries what they give
+// into the matrix. Every such profile reads as Little CMS's own conversion of the stored
+// values, grey and RGB, through each codec at each depth, and every value read is in 0..1.
+TEST(HostColour, CurvesBeyondZeroToOneReadAsLittleCmsConvertsThem) {
+    const struct {
+        const char* name;
+        int type; // Little CMS's numbering
+        std::vector<double> params;
+    } curves[] = {
+        {"Y = X - 0.5", 5, {1, 1, 0, 1, 0, -0.5, -0.5}},
+        {"Y = X + 0.5", 5, {1, 1, 0, 1, 0, 0.5, 0.5}},
+        {"Y = X - 0.5 but 0 at 0", 3, {1, 1, 0, -0.5}},
+        {"Y = 4X - 1.5", 5, {1, 4, 0, 4, 0.6, -1.5, -1.5}},
+        {"Y = 2X", 2, {1, 2, 0}},
+        {"a jump from below 0 to above 1", 5, {1, 4, 0, -1, 0.3, 0, 0}},
+        {"far above 1", 5, {1, 1, 0, 1, 0, 30000, 30000}},
+        {"far below 0", 5, {1, 1, 0, 1, 0, -30000, -30000}},
+        {"Y = X^0.2, no end to its slope at 0", 1, {0.2}},
+    };
+    std::vector<float> floats(size_t(kW) * kH * 3);
+    for (size_t i = 0; i < floats.size(); ++i)
+        floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1);
+    std::vector<uint16_t> words(floats.size());
+    for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 2731 % 65536);
+    const auto firstOfThree = [](auto v) {
+        for (size_t i = 0; i < v.size() / 3; ++i) v[i] = v[i * 3];
+        v.resize(v.size() / 3);
+        return v;
+    };
+    const std::vector<float> greyFloats = firstOfThree(floats);
+    const std::vector<uint16_t> greyWords = firstOfThree(words);
+    using Make = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& icc)>;
+    const auto png = [](int channels, int bits) -> Make {
+        return [=](auto& icc) {
+            return Png(channels, bits, icc.empty() ? nullptr : WithProfile(icc));
+        };
+    };
+    const auto tiff = [](int channels, uint16_t bits, uint16_t format,
+                         std::vector<uint8_t> data) -> Make {
+        return [=](auto& icc) {
+            return Tiff(channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                        uint16_t(channels), bits, format, data, icc);
+        };
+    };
+    const struct {
+        const char* name;
+        int channels;
+        Make make;
+    } files[] = {
+        {"PNG grey", 1, png(1, 8)},
+        {"PNG 16-bit grey", 1, png(1, 16)},
+        {"PNG RGB", 3, png(3, 8)},
+        {"PNG 16-bit RGB", 3, png(3, 16)},
+        {"JPEG grey", 1, GreyJpeg},
+        {"JPEG RGB", 3,
+         [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); }},
+        {"TIFF grey", 1, tiff(1, 8, SAMPLEFORMAT_UINT, Bytes8(1))},
+        {"TIFF 16-bit grey", 1, tiff(1, 16, SAMPLEFORMAT_UINT, Raw(greyWords))},
+        {"TIFF float grey", 1, tiff(1, 32, SAMPLEFORMAT_IEEEFP, Raw(greyFloats))},
+        {"TIFF RGB", 3, tiff(3, 8, SAMPLEFORMAT_UINT, Bytes8(3))},
+        {"TIFF 16-bit RGB", 3, tiff(3, 16, SAMPLEFORMAT_UINT, Raw(words))},
+        {"TIFF float RGB", 3, tiff(3, 32, SAMPLEFORMAT_IEEEFP, Raw(floats))},
+    };
+    for (const auto& curve : curves) {
+        SCOPED_TRACE(curve.name);
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.name);
+            const std::vector<uint8_t> icc =
+                KivFixture_CurveProfile(file.channels == 1, curve.type, curve.params);
+            ASSERT_FALSE(icc.empty());
+            const Decoded tagged = Read(file.make(icc)), plain = Read(file.make({}));
+            ASSERT_TRUE(tagged.ok && plain.ok);
+            std::vector<double> stored = Values(plain, file.channels);
+            for (double& v : stored) v = std::clamp(v, 0.0, 1.0);
+            EXPECT_LE(Farthest(tagged, KivFixture_ToSrgb(icc, stored, file.channels)), 1 / 255.0);
+            EXPECT_TRUE(std::all_of(tagged.px.begin(), tagged.px.end(),
+                                    [](float v) { return v >= 0.0f && v <= 1.0f; }));
         }
+    }
 }
 
 // BMP calibrated RGB: end points (the primaries' XYZ) and gammas; all zeros, as many writers
@@ -493,4 +583,42 @@ TEST(HostColour, WrittenFilesSaySrgbAndReadBackAsWritten) {
             ASSERT_NEAR(d.px[i / 3 * 4 + i % 3] * 255.0f, want[i], 1e-3) << i;
     }
     std::remove(path.c_str());
+}
+
+namespace {
+std::atomic<int> gBuilds{0};
+std::atomic<bool> gOthersDone{false};
+} // namespace
+
+// A conversion is built outside the cache's lock: while one is being built, other threads
+// find the conversions made before, and a thread wanting the same one builds it too; the
+// first stored is the one every thread then shares.
+TEST(HostColour, ConversionsAreBuiltWhileOtherThreadsFindTheirs) {
+    using kivhost::ColourModel;
+    using kivhost::ColourSource;
+    using kivhost::FindColourTransform;
+    ColourSource made, building;
+    made.model = ColourModel::Grey, made.icc = KivFixture_Profile(Profile::Grey);
+    building.icc = KivFixture_Profile(Profile::WideGamut, 6000); // seen by no other test
+    const auto kept = FindColourTransform(made);
+    ASSERT_TRUE(kept);
+    gBuilds = 0, gOthersDone = false;
+    kivhost::SetColourBuildHook([] {
+        ++gBuilds;
+        KivTest_WaitFor("the other threads done while a build runs",
+                        [] { return gOthersDone.load(); });
+    });
+    std::shared_ptr<const kivhost::ColourTransform> built[2];
+    std::thread first([&] { built[0] = FindColourTransform(building); });
+    EXPECT_TRUE(KivTest_WaitFor("the first build", [] { return gBuilds == 1; }));
+    EXPECT_EQ(FindColourTransform(made), kept);
+    std::thread second([&] { built[1] = FindColourTransform(building); });
+    EXPECT_TRUE(
+        KivTest_WaitFor("a second build of the same description", [] { return gBuilds == 2; }));
+    gOthersDone = true;
+    first.join(), second.join();
+    kivhost::SetColourBuildHook(nullptr);
+    ASSERT_TRUE(built[0]);
+    EXPECT_EQ(built[0], built[1]);
+    EXPECT_EQ(FindColourTransform(building), built[0]);
 }
