@@ -219,12 +219,18 @@ public:
         double from[9], toXyz[9], fromXyz[9];
         if (!ReadMatrix(source, toXyz) || !ReadMatrix(srgb, from) || !Invert(from, fromXyz))
             return nullptr;
-        for (int r = 0; r < 3; ++r)
+        for (int r = 0; r < 3; ++r) {
+            double gain = 0;
             for (int c = 0; c < 3; ++c) {
                 double s = 0;
                 for (int k = 0; k < 3; ++k) s += fromXyz[r * 3 + k] * toXyz[k * 3 + c];
                 t->m_[r * 3 + c] = float(s);
+                gain += std::fabs(s);
             }
+            // The tables' small errors grow by the matrix: beyond the widest real primaries'
+            // (about 3 for ProPhoto's) they would show, and Little CMS converts exactly.
+            if (!(gain <= 4)) return nullptr;
+        }
         for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, tag));
             if (!curve) return nullptr;

@@ -121,6 +121,15 @@ std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo) {
     }
     case KivFixtureProfile::Cmyk:
         return Save(Cmyk(), padTo);
+    case KivFixtureProfile::FarPrimary: {
+        const cmsUInt16Number table[9] = {0, 9000, 4000, 20000, 65535, 30000, 40000, 65535, 60000};
+        cmsHPROFILE p =
+            Rgb({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+                cmsBuildTabulatedToneCurve16(nullptr, 9, table));
+        const cmsCIEXYZ green{2048.2, 0.6257, 0.0609};
+        if (p) cmsWriteTag(p, cmsSigGreenColorantTag, &green);
+        return Save(p, padTo);
+    }
     }
     return {};
 }

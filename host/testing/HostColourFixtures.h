@@ -12,6 +12,7 @@ enum class KivFixtureProfile {
     Grey,         // gamma 1.8
     GreyLab,      // gamma 1.8 in a Lab connection space, where the curve gives L*
     Cmyk,         // an input profile of look-up tables over plain ink mixing
+    FarPrimary,   // curves of a 9-entry table, and a green primary no real one is near
 };
 // padTo: a long copyright text makes the profile at least that many bytes (a JPEG then
 // carries it in several segments).

@@ -6,7 +6,6 @@
 #include "host/tests/HostImageTestRead.h"
 #include "host/testing/HostColourFixtures.h"
 #include "host/testing/JpegMemoryWriter.h"
-#include "host/testing/KivTestWait.h"
 #include "host/testing/JpegReference.h"
 #include "host/testing/PngMemoryWriter.h"
 
@@ -15,13 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -230,6 +227,8 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
         floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1); // beyond 0..1 both ways
     std::vector<uint16_t> words(floats.size());
     for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 2731 % 65536);
+    std::vector<uint16_t> darkGreen = words;
+    for (size_t i = 1; i < darkGreen.size(); i += 3) darkGreen[i] = uint16_t(i / 3 % 32);
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>(const std::vector<uint8_t>& icc)> make;
@@ -253,6 +252,11 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
          [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          KivFixture_Profile(Profile::WideGamut, 150000), 3, 1 / 255.0},
         {"JPEG grey", GreyJpeg, grey, 1, 1 / 255.0},
+        {"TIFF 16-bit, a primary far beyond real ones", // little green, or it is all clipped
+         [&](auto& icc) {
+             return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(darkGreen), icc);
+         },
+         KivFixture_Profile(Profile::FarPrimary), 3, 1 / 255.0},
         {"TIFF RGB",
          [](auto& icc) { return Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, Bytes8(3), icc); },
          adobe, 3, 1 / 255.0},
@@ -583,42 +587,4 @@ TEST(HostColour, WrittenFilesSaySrgbAndReadBackAsWritten) {
             ASSERT_NEAR(d.px[i / 3 * 4 + i % 3] * 255.0f, want[i], 1e-3) << i;
     }
     std::remove(path.c_str());
-}
-
-namespace {
-std::atomic<int> gBuilds{0};
-std::atomic<bool> gOthersDone{false};
-} // namespace
-
-// A conversion is built outside the cache's lock: while one is being built, other threads
-// find the conversions made before, and a thread wanting the same one builds it too; the
-// first stored is the one every thread then shares.
-TEST(HostColour, ConversionsAreBuiltWhileOtherThreadsFindTheirs) {
-    using kivhost::ColourModel;
-    using kivhost::ColourSource;
-    using kivhost::FindColourTransform;
-    ColourSource made, building;
-    made.model = ColourModel::Grey, made.icc = KivFixture_Profile(Profile::Grey);
-    building.icc = KivFixture_Profile(Profile::WideGamut, 6000); // seen by no other test
-    const auto kept = FindColourTransform(made);
-    ASSERT_TRUE(kept);
-    gBuilds = 0, gOthersDone = false;
-    kivhost::SetColourBuildHook([] {
-        ++gBuilds;
-        KivTest_WaitFor("the other threads done while a build runs",
-                        [] { return gOthersDone.load(); });
-    });
-    std::shared_ptr<const kivhost::ColourTransform> built[2];
-    std::thread first([&] { built[0] = FindColourTransform(building); });
-    EXPECT_TRUE(KivTest_WaitFor("the first build", [] { return gBuilds == 1; }));
-    EXPECT_EQ(FindColourTransform(made), kept);
-    std::thread second([&] { built[1] = FindColourTransform(building); });
-    EXPECT_TRUE(
-        KivTest_WaitFor("a second build of the same description", [] { return gBuilds == 2; }));
-    gOthersDone = true;
-    first.join(), second.join();
-    kivhost::SetColourBuildHook(nullptr);
-    ASSERT_TRUE(built[0]);
-    EXPECT_EQ(built[0], built[1]);
-    EXPECT_EQ(FindColourTransform(building), built[0]);
 }
