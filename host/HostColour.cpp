@@ -95,12 +95,13 @@ cmsHPROFILE OpenSource(const ColourSource& s) {
 }
 
 // A profile that converts device colours of the model into the connection space.
+// The signatures are the file's own words, any 32 bits: they are held as such, never in the
+// enumerations, which cannot hold every value.
 bool Suits(cmsHPROFILE p, ColourModel m) {
-    const cmsColorSpaceSignature want = m == ColourModel::Rgb    ? cmsSigRgbData
-                                        : m == ColourModel::Grey ? cmsSigGrayData
-                                                                 : cmsSigCmykData;
-    const cmsProfileClassSignature kind = cmsGetDeviceClass(p);
-    const cmsColorSpaceSignature pcs = cmsGetPCS(p);
+    const uint32_t want = m == ColourModel::Rgb    ? cmsSigRgbData
+                          : m == ColourModel::Grey ? cmsSigGrayData
+                                                   : cmsSigCmykData;
+    const uint32_t kind = cmsGetDeviceClass(p), pcs = cmsGetPCS(p);
     return cmsGetColorSpace(p) == want && kind != cmsSigLinkClass && kind != cmsSigAbstractClass &&
            kind != cmsSigNamedColorClass && (pcs == cmsSigXYZData || pcs == cmsSigLabData);
 }

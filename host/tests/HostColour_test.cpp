@@ -512,6 +512,9 @@ TEST(HostColour, UnusableProfilesReadAsUntagged) {
     const std::vector<uint8_t> grey = KivFixture_Profile(Profile::Grey);
     const std::vector<uint8_t> cut(adobe.begin(), adobe.begin() + 100);
     const std::vector<uint8_t> garbage(600, 0x41);
+    std::vector<uint8_t> unknownSpace = adobe; // a connection space no signature names
+    const uint8_t unknown[4] = {0xEA, 0x20, 0x5A, 0x00};
+    std::copy(unknown, unknown + 4, unknownSpace.begin() + 20);
     const auto jpeg = [](const std::vector<uint8_t>& icc) {
         return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc);
     };
@@ -533,6 +536,7 @@ TEST(HostColour, UnusableProfilesReadAsUntagged) {
         {"damaged TIFF profile", tiff, Damaged(adobe)},
         {"RGB profile on grey TIFF", greyTiff, adobe},
         {"CMYK profile on RGB TIFF", tiff, KivFixture_Profile(Profile::Cmyk)},
+        {"TIFF profile of an unknown connection space", tiff, unknownSpace},
         {"damaged BMP profile", [](auto& icc) { return BmpV5(0x4D424544, {}, icc); },
          Damaged(adobe)},
         {"damaged PNG profile", [](auto& icc) { return Png(3, 8, WithProfile(icc)); },
