@@ -10,18 +10,11 @@ enum class KivFixtureProfile {
     AdobeRgbLike, // D65, primaries near Adobe RGB's, gamma 2.2
     WideGamut,    // D50, primaries near ProPhoto's, sRGB-like parametric curves
     Grey,         // gamma 1.8
-    GreyLab,      // gamma 1.8 in a Lab connection space, where the curve gives L*
     Cmyk,         // an input profile of look-up tables over plain ink mixing
-    FarPrimary,   // curves of a 9-entry table, and a green primary no real one is near
 };
 // padTo: a long copyright text makes the profile at least that many bytes (a JPEG then
 // carries it in several segments).
 std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo = 0);
-
-// A grey profile, or an RGB one with primaries near Adobe RGB's, whose every curve is Little
-// CMS's parametric curve `type` (1 to 5, those a profile can hold) with the parameters given.
-std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
-                                             const std::vector<double>& params);
 
 // Little CMS's own conversion of n device values into sRGB (relative colorimetric, double
 // precision, no optimisation, clipped to 0..1): `channels` values a pixel in, three out.
@@ -38,3 +31,10 @@ std::vector<double> KivFixture_CalibratedToSrgb(const double (&xy)[8], double ex
 std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb, int w, int h,
                                                 const std::vector<uint8_t>& profile,
                                                 int quality = 90);
+
+// A grey profile, or an RGB one with primaries near Adobe RGB's, whose every curve is Little
+// CMS's parametric curve `type` (1 to 5, those a profile can hold) with the parameters given.
+std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
+                                             const std::vector<double>& params);
+// An RGB profile of 9-entry table curves whose green primary lies where no real one is.
+std::vector<uint8_t> KivFixture_FarPrimaryProfile();

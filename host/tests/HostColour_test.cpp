@@ -227,6 +227,9 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
         floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1); // beyond 0..1 both ways
     std::vector<uint16_t> words(floats.size());
     for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 2731 % 65536);
+    std::vector<uint8_t> greyLab = grey; // its curve gives L*, in a Lab connection space
+    const char lab[4] = {'L', 'a', 'b', ' '};
+    std::copy(lab, lab + 4, greyLab.begin() + 20);
     std::vector<uint16_t> darkGreen = words;
     for (size_t i = 1; i < darkGreen.size(); i += 3) darkGreen[i] = uint16_t(i / 3 % 32);
     struct Case {
@@ -244,19 +247,14 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
         {"PNG grey", [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); },
          grey, 1, 1 / 255.0},
         {"PNG grey, its curve giving L*",
-         [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); },
-         KivFixture_Profile(Profile::GreyLab), 1, 1 / 255.0},
+         [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); }, greyLab, 1,
+         1 / 255.0},
         {"JPEG RGB", [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          adobe, 3, 1 / 255.0},
         {"JPEG RGB, profile in three segments",
          [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          KivFixture_Profile(Profile::WideGamut, 150000), 3, 1 / 255.0},
         {"JPEG grey", GreyJpeg, grey, 1, 1 / 255.0},
-        {"TIFF 16-bit, a primary far beyond real ones", // little green, or it is all clipped
-         [&](auto& icc) {
-             return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(darkGreen), icc);
-         },
-         KivFixture_Profile(Profile::FarPrimary), 3, 1 / 255.0},
         {"TIFF RGB",
          [](auto& icc) { return Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, Bytes8(3), icc); },
          adobe, 3, 1 / 255.0},
@@ -265,6 +263,11 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
              return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(words), icc);
          },
          wide, 3, 2e-4},
+        {"TIFF 16-bit, a primary far beyond real ones", // little green, or it is all clipped
+         [&](auto& icc) {
+             return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(darkGreen), icc);
+         },
+         KivFixture_FarPrimaryProfile(), 3, 1 / 255.0},
         {"TIFF float",
          [&](auto& icc) {
              return Tiff(PHOTOMETRIC_RGB, 3, 32, SAMPLEFORMAT_IEEEFP, Raw(floats), icc);
