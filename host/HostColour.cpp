@@ -138,6 +138,9 @@ public:
             const double x = (i + 0.5) / steps, y = at(x);
             const double line = double(offset_[size_t(i)]) + double(slope_[size_t(i)]) * x;
             if (!(std::fabs(line - y) <= 5e-5 * std::max(1.0, std::fabs(y)))) follows_ = false;
+            // Little CMS gives 1e22 for infinity, and reads what lies beyond it as -1e22: a
+            // curve that gets there is its to convert.
+            if (!(std::fabs(y0) < 1e20 && std::fabs(y) < 1e20)) follows_ = false;
         }
         for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
     }

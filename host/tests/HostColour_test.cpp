@@ -411,6 +411,7 @@ TEST(HostColour, CurvesBeyondZeroToOneReadAsLittleCmsConvertsThem) {
         {"far above 1", 5, {1, 1, 0, 1, 0, 30000, 30000}},
         {"far below 0", 5, {1, 1, 0, 1, 0, -30000, -30000}},
         {"Y = X^0.2, no end to its slope at 0", 1, {0.2}},
+        {"infinite everywhere", 3, {107, 2.3, 25453, 16495}},
     };
     std::vector<float> floats(size_t(kW) * kH * 3);
     for (size_t i = 0; i < floats.size(); ++i)
