@@ -7,7 +7,6 @@
 
 #include "host/HostColourTransform.h"
 #include "host/HostImage.h"
-#include "host/KivBytes.h"
 
 #include <lcms2.h>
 
@@ -69,12 +68,13 @@ cmsHPROFILE OpenSource(const ColourSource& s) {
 }
 
 // A profile that converts device colours of the model into the connection space.
+// The signatures are the file's own words, any 32 bits: they are held as such, never in the
+// enumerations, which cannot hold every value.
 bool Suits(cmsHPROFILE p, ColourModel m) {
-    const cmsColorSpaceSignature want = m == ColourModel::Rgb    ? cmsSigRgbData
-                                        : m == ColourModel::Grey ? cmsSigGrayData
-                                                                 : cmsSigCmykData;
-    const cmsProfileClassSignature kind = cmsGetDeviceClass(p);
-    const cmsColorSpaceSignature pcs = cmsGetPCS(p);
+    const uint32_t want = m == ColourModel::Rgb    ? cmsSigRgbData
+                          : m == ColourModel::Grey ? cmsSigGrayData
+                                                   : cmsSigCmykData;
+    const uint32_t kind = cmsGetDeviceClass(p), pcs = cmsGetPCS(p);
     return cmsGetColorSpace(p) == want && kind != cmsSigLinkClass && kind != cmsSigAbstractClass &&
            kind != cmsSigNamedColorClass && (pcs == cmsSigXYZData || pcs == cmsSigLabData);
 }
@@ -93,8 +93,10 @@ using Block = std::array<float, kBlock>;
 
 // A curve sampled at steps + 1 points over 0..1, read between them on the straight line
 // through the two (kept as offset and slope), and at the 256 levels of 8-bit samples exactly.
-// With 4096 steps the straight lines stay within 2e-5 of the curves met in practice, well
-// inside the 2e-4 a 16-bit or float sample is held to.
+// The values are the curve's own, beyond 0..1 too, as Little CMS carries them on. With 4096
+// steps the straight lines stay within 2e-5 of smooth curves, well inside the 2e-4 a 16-bit or
+// float sample is held to; a curve they do not follow (a jump, a slope without end) is
+// flagged, and its profile is left to Little CMS.
 class Table {
 public:
     Table(const cmsToneCurve* curve, int steps)
@@ -105,23 +107,36 @@ public:
             const double slope = (at(double(i + 1) / steps) - y0) * steps;
             offset_[size_t(i)] = float(y0 - slope * x0);
             slope_[size_t(i)] = float(slope);
+            // Midway is where a line strays farthest from a bend, and by half of any jump.
+            const double x = (i + 0.5) / steps, y = at(x);
+            const double line = double(offset_[size_t(i)]) + double(slope_[size_t(i)]) * x;
+            if (!(std::fabs(line - y) <= 5e-5 * std::max(1.0, std::fabs(y)))) follows_ = false;
+            // Little CMS gives 1e22 for infinity, and reads what lies beyond it as -1e22: a
+            // curve that gets there is its to convert.
+            if (!(std::fabs(y0) < 1e20 && std::fabs(y) < 1e20)) follows_ = false;
         }
         for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
     }
     const float* Levels() const { return levels_.data(); }
-    // The curve at each value of x, which is within 0..1; in place is fine.
+    bool Follows() const { return follows_; }
+    // The curve at each value of x, taken within 0..1 as its domain is; in place is fine.
     void Read(const Block& x, Block& y) const {
         std::array<int32_t, kBlock> at;
+        Block within;
+        for (int i = 0; i < kBlock; ++i) {
+            within[size_t(i)] = Clip(x[size_t(i)]);
+            at[size_t(i)] = std::min(int32_t(within[size_t(i)] * float(steps_)), steps_ - 1);
+        }
         for (int i = 0; i < kBlock; ++i)
-            at[i] = std::min(int32_t(x[i] * float(steps_)), steps_ - 1);
-        for (int i = 0; i < kBlock; ++i)
-            y[i] = offset_[size_t(at[i])] + slope_[size_t(at[i])] * x[i];
+            y[size_t(i)] =
+                offset_[size_t(at[size_t(i)])] + slope_[size_t(at[size_t(i)])] * within[size_t(i)];
     }
 
 private:
     int32_t steps_;
     std::vector<float> offset_, slope_;
     std::array<float, 256> levels_;
+    bool follows_ = true;
 };
 
 constexpr int kInputSteps = 4096, kOutputSteps = 4096, kNearestSteps = 65535;
@@ -169,25 +184,35 @@ public:
         if (!encode.h) return nullptr;
         std::unique_ptr<MatrixShaper> t(new MatrixShaper(model, encode.h));
         if (model == ColourModel::Grey) {
+            // In a Lab connection space the grey curve gives L*, not luminance.
+            if (cmsGetPCS(source) != cmsSigXYZData) return nullptr;
             const auto* grey =
                 static_cast<const cmsToneCurve*>(cmsReadTag(source, cmsSigGrayTRCTag));
             if (!grey) return nullptr;
             t->in_.emplace_back(grey, kInputSteps);
+            if (!t->in_[0].Follows()) return nullptr;
             return t;
         }
         double from[9], toXyz[9], fromXyz[9];
         if (!ReadMatrix(source, toXyz) || !ReadMatrix(srgb, from) || !Invert(from, fromXyz))
             return nullptr;
-        for (int r = 0; r < 3; ++r)
+        for (int r = 0; r < 3; ++r) {
+            double gain = 0;
             for (int c = 0; c < 3; ++c) {
                 double s = 0;
                 for (int k = 0; k < 3; ++k) s += fromXyz[r * 3 + k] * toXyz[k * 3 + c];
                 t->m_[r * 3 + c] = float(s);
+                gain += std::fabs(s);
             }
+            // The tables' small errors grow by the matrix: beyond the widest real primaries'
+            // (about 3 for ProPhoto's) they would show, and Little CMS converts exactly.
+            if (!(gain <= 4)) return nullptr;
+        }
         for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, tag));
             if (!curve) return nullptr;
             t->in_.emplace_back(curve, kInputSteps);
+            if (!t->in_.back().Follows()) return nullptr;
         }
         t->TabulateColumns();
         return t;
@@ -211,10 +236,11 @@ public:
                 for (int i = 0; i < k; ++i) v[c][size_t(i)] = Clip(px[i * 4 + c]);
                 in_[size_t(c)].Read(v[c], v[c]);
             }
-            if (channels == 3) Mix(v);
+            if (channels == 3) Mix(v); // a grey level is clipped as the encoding reads it
             for (int c = 0; c < channels; ++c) out_.Read(v[c], v[c]);
             for (int i = 0; i < k; ++i)
-                for (int c = 0; c < 3; ++c) px[i * 4 + c] = v[channels == 3 ? c : 0][size_t(i)];
+                for (int c = 0; c < 3; ++c)
+                    px[i * 4 + c] = Clip(v[channels == 3 ? c : 0][size_t(i)]);
         }
     }
 
@@ -249,7 +275,7 @@ private:
     void GreyLevels(float* p, int64_t n) const {
         const float* level = in_[0].Levels();
         for (int64_t i = 0; i < n; ++i, p += 4) {
-            const float v = level[int32_t(Clip(p[0]) * 255.0f + 0.5f)];
+            const float v = Clip(level[int32_t(Clip(p[0]) * 255.0f + 0.5f)]);
             p[0] = p[1] = p[2] = nearest_[size_t(v * float(kNearestSteps) + 0.5f)];
         }
     }
@@ -300,7 +326,10 @@ bool LeavesSrgbAlone(const ColourTransform& t, ColourModel model) {
     return true;
 }
 
+std::atomic<void (*)()> gBuildHook{nullptr};
+
 std::shared_ptr<const ColourTransform> Make(const ColourSource& s) {
+    if (void (*hook)() = gBuildHook.load()) hook();
     const Profile source(OpenSource(s)), srgb(cmsCreate_sRGBProfileTHR(Context()));
     if (!source.h || !srgb.h || !Suits(source.h, s.model)) return nullptr;
     std::unique_ptr<ColourTransform> t;
@@ -356,16 +385,34 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
     static std::list<Entry> cache; // most recently used first
     std::vector<uint8_t> key = KeyOf(source);
     const bool calibrated = source.icc.empty();
+    // The entry for the description, moved to the front; false when there is none. Called
+    // with the lock held.
+    const auto find = [&](std::shared_ptr<const ColourTransform>* t) {
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->model == source.model && it->calibrated == calibrated && it->key == key) {
+                cache.splice(cache.begin(), cache, it);
+                *t = it->transform;
+                return true;
+            }
+        return false;
+    };
+    std::shared_ptr<const ColourTransform> t;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (find(&t)) return t;
+    }
+    // Built without the lock, which would keep every other read waiting meanwhile. Threads
+    // that build one description at once all build it; the first stored is the one shared.
+    std::shared_ptr<const ColourTransform> made = Make(source);
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->model == source.model && it->calibrated == calibrated && it->key == key) {
-            cache.splice(cache.begin(), cache, it);
-            return it->transform;
-        }
-    std::shared_ptr<const ColourTransform> t = Make(source);
-    cache.push_front({source.model, calibrated, std::move(key), t});
+    if (find(&t)) return t;
+    cache.push_front({source.model, calibrated, std::move(key), made});
     if (cache.size() > kKept) cache.pop_back();
-    return t;
+    return made;
+}
+
+void SetColourBuildHook(void (*hook)()) {
+    gBuildHook.store(hook);
 }
 
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
@@ -382,73 +429,6 @@ void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out
     ForEachRow(out, rows, [&](int32_t y) {
         transform.RunSamples(SampleRow(out, y, channels), channels, out.Row(y), out.width);
     });
-}
-
-const std::vector<uint8_t>& SrgbProfileBytes() {
-    static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> p;
-        const auto u32 = [&](uint32_t v) {
-            uint8_t b[4];
-            KivBytes_PutBE32(b, v);
-            p.insert(p.end(), b, b + 4);
-        };
-        const auto sig = [&](const char* s) { p.insert(p.end(), s, s + 4); };
-        const auto text = [&](const char* s) { // a one-record multi-localised text
-            sig("mluc"), u32(0), u32(1), u32(12), sig("enUS");
-            const uint32_t len = uint32_t(std::strlen(s));
-            u32(len * 2), u32(28);
-            for (uint32_t i = 0; i < len; ++i) p.push_back(0), p.push_back(uint8_t(s[i]));
-            while (p.size() % 4) p.push_back(0);
-        };
-        const auto xyz = [&](uint32_t x, uint32_t y, uint32_t z) {
-            sig("XYZ "), u32(0), u32(x), u32(y), u32(z);
-        };
-        // Header: version 4.3 display profile, RGB to XYZ, a fixed date, D50.
-        u32(0), u32(0), u32(0x04300000), sig("mntr"), sig("RGB "), sig("XYZ ");
-        const uint16_t date[6] = {2026, 1, 1, 0, 0, 0};
-        for (uint16_t d : date) p.push_back(uint8_t(d >> 8)), p.push_back(uint8_t(d));
-        sig("acsp");
-        p.resize(64, 0);
-        u32(0), u32(0x0000F6D6), u32(0x00010000), u32(0x0000D32D);
-        p.resize(128, 0);
-        const char* tags[] = {"desc", "cprt", "wtpt", "chad", "rXYZ",
-                              "gXYZ", "bXYZ", "rTRC", "gTRC", "bTRC"};
-        constexpr uint32_t kTags = 10;
-        const size_t table = p.size();
-        p.resize(table + 4 + kTags * 12, 0);
-        uint32_t at[kTags], size[kTags];
-        const auto tag = [&](uint32_t i, auto write) {
-            at[i] = uint32_t(p.size());
-            write();
-            size[i] = uint32_t(p.size()) - at[i];
-        };
-        tag(0, [&] { text("sRGB"); });
-        tag(1, [&] { text("No copyright, use freely"); });
-        tag(2, [&] { xyz(0x0000F6D6, 0x00010000, 0x0000D32D); });
-        tag(3, [&] { // Bradford, D65 to D50
-            sig("sf32"), u32(0);
-            for (int32_t v : {68674, 1502, -3291, 1939, 64912, -1119, -606, 988, 49262})
-                u32(uint32_t(v));
-        });
-        tag(4, [&] { xyz(0x6FA0, 0x38F5, 0x0390); });
-        tag(5, [&] { xyz(0x6297, 0xB787, 0x18D9); });
-        tag(6, [&] { xyz(0x249F, 0x0F84, 0xB6C3); });
-        tag(7, [&] { // IEC 61966-2-1: (a x + b)^2.4 above d, c x below
-            sig("para"), u32(0), u32(3 << 16);
-            for (uint32_t v : {0x00026666u, 0x0000F2A7u, 0x00000D59u, 0x000013D0u, 0x00000A5Bu})
-                u32(v);
-        });
-        at[8] = at[9] = at[7], size[8] = size[9] = size[7]; // one curve for the three
-        KivBytes_PutBE32(&p[table], kTags);
-        for (uint32_t i = 0; i < kTags; ++i) {
-            std::memcpy(&p[table + 4 + i * 12], tags[i], 4);
-            KivBytes_PutBE32(&p[table + 8 + i * 12], at[i]);
-            KivBytes_PutBE32(&p[table + 12 + i * 12], size[i]);
-        }
-        KivBytes_PutBE32(&p[0], uint32_t(p.size()));
-        return p;
-    }();
-    return bytes;
 }
 
 } // namespace kivhost

@@ -52,6 +52,9 @@ class ColourTransform;
 // when the pixels are to stay as stored. Safe from any thread.
 std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& source);
 
+// For tests: run on the building thread as every conversion starts to be built (null: none).
+void SetColourBuildHook(void (*hook)());
+
 // Converts rows [0, rows) of out in place, in row bands on the registered band runner.
 // levels: every sample is a whole 8-bit level (k / 255), which is read from exact tables.
 void DrawIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
@@ -68,7 +71,8 @@ uint8_t* SampleRow(const FloatImage& out, int32_t y, int channels);
 void DrawSamplesIntoSrgb(const ColourTransform& transform, const FloatImage& out, int32_t rows,
                          int channels);
 
-// The sRGB profile written into exported JPEG and TIFF files: the same bytes every time.
+// The sRGB profile written into exported JPEG and TIFF files: the same bytes every time
+// (HostIccWriter.cpp writes it).
 const std::vector<uint8_t>& SrgbProfileBytes();
 
 } // namespace kivhost

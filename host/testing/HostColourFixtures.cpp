@@ -222,3 +222,27 @@ std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb,
     }
     return jw.Finish();
 }
+
+std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
+                                             const std::vector<double>& params) {
+    std::vector<double> all = params;
+    all.resize(10, 0.0); // the most any type takes
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, type, all.data());
+    if (!curve) return {};
+    if (!grey)
+        return Save(
+            Rgb({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, curve),
+            0);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return Save(p, 0);
+}
+
+std::vector<uint8_t> KivFixture_FarPrimaryProfile() {
+    const cmsUInt16Number table[9] = {0, 9000, 4000, 20000, 65535, 30000, 40000, 65535, 60000};
+    cmsHPROFILE p = Rgb({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+                        cmsBuildTabulatedToneCurve16(nullptr, 9, table));
+    const cmsCIEXYZ green{2048.2, 0.6257, 0.0609};
+    if (p) cmsWriteTag(p, cmsSigGreenColorantTag, &green);
+    return Save(p, 0);
+}

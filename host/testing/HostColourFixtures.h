@@ -39,3 +39,10 @@ std::vector<double> KivFixture_CalibratedToSrgb(const double (&xy)[8], double ex
 std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb, int w, int h,
                                                 const std::vector<uint8_t>& profile,
                                                 int quality = 90);
+
+// A grey profile, or an RGB one with primaries near Adobe RGB's, whose every curve is Little
+// CMS's parametric curve `type` (1 to 5, those a profile can hold) with the parameters given.
+std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
+                                             const std::vector<double>& params);
+// An RGB profile of 9-entry table curves whose green primary lies where no real one is.
+std::vector<uint8_t> KivFixture_FarPrimaryProfile();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -228,6 +229,11 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
         floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1); // beyond 0..1 both ways
     std::vector<uint16_t> words(floats.size());
     for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 2731 % 65536);
+    std::vector<uint8_t> greyLab = grey; // its curve gives L*, in a Lab connection space
+    const char lab[4] = {'L', 'a', 'b', ' '};
+    std::copy(lab, lab + 4, greyLab.begin() + 20);
+    std::vector<uint16_t> darkGreen = words;
+    for (size_t i = 1; i < darkGreen.size(); i += 3) darkGreen[i] = uint16_t(i / 3 % 32);
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>(const std::vector<uint8_t>& icc)> make;
@@ -242,6 +248,9 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
          2e-4},
         {"PNG grey", [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); },
          grey, 1, 1 / 255.0},
+        {"PNG grey, its curve giving L*",
+         [](auto& icc) { return Png(1, 8, icc.empty() ? nullptr : WithProfile(icc)); }, greyLab, 1,
+         1 / 255.0},
         {"JPEG RGB", [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); },
          adobe, 3, 1 / 255.0},
         {"JPEG RGB, profile in three segments",
@@ -265,6 +274,11 @@ TEST(HostColour, EmbeddedProfilesReadAsLittleCmsConvertsThem) {
              return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(words), icc);
          },
          wide, 3, 2e-4},
+        {"TIFF 16-bit, a primary far beyond real ones", // little green, or it is all clipped
+         [&](auto& icc) {
+             return Tiff(PHOTOMETRIC_RGB, 3, 16, SAMPLEFORMAT_UINT, Raw(darkGreen), icc);
+         },
+         KivFixture_FarPrimaryProfile(), 3, 1 / 255.0},
         {"TIFF float",
          [&](auto& icc) {
              return Tiff(PHOTOMETRIC_RGB, 3, 32, SAMPLEFORMAT_IEEEFP, Raw(floats), icc);
@@ -436,11 +450,95 @@ TEST(HostColour, PngGammaAndChromaticities) {
     // A linear 128 is sRGB 188, in grey pictures too.
     const Decoded grey = Read(Png(1, 8, gamma(1.0)));
     ASSERT_TRUE(grey.ok);
-    for (size_t i = 0; i < grey.px.size(); i += 4)
-        if (std::lround(Values(Read(Png(1, 8, nullptr)), 1)[i / 4] * 255) == 128) {
-            EXPECT_EQ(std::lround(grey.px[i] * 255), 188);
-            EXPECT_EQ(grey.px[i], grey.px[i + 2]);
+    const std::vector<double> stored = Values(Read(Png(1, 8, nullptr)), 1);
+    const auto at = std::find_if(stored.begin(), stored.end(),
+                                 [](double v) { return std::lround(v * 255) == 128; });
+    ASSERT_NE(at, stored.end()) << "no pixel holds level 128";
+    const size_t i = size_t(at - stored.begin()) * 4;
+    EXPECT_EQ(std::lround(grey.px[i] * 255), 188);
+    EXPECT_EQ(grey.px[i], grey.px[i + 2]);
+}
+
+// Parametric curves may leave 0..1, below and above, and Little CMS carries what they give
+// into the matrix. Every such profile reads as Little CMS's own conversion of the stored
+// values, grey and RGB, through each codec at each depth, and every value read is in 0..1.
+TEST(HostColour, CurvesBeyondZeroToOneReadAsLittleCmsConvertsThem) {
+    const struct {
+        const char* name;
+        int type; // Little CMS's numbering
+        std::vector<double> params;
+    } curves[] = {
+        {"Y = X - 0.5", 5, {1, 1, 0, 1, 0, -0.5, -0.5}},
+        {"Y = X + 0.5", 5, {1, 1, 0, 1, 0, 0.5, 0.5}},
+        {"Y = X - 0.5 but 0 at 0", 3, {1, 1, 0, -0.5}},
+        {"Y = 4X - 1.5", 5, {1, 4, 0, 4, 0.6, -1.5, -1.5}},
+        {"Y = 2X", 2, {1, 2, 0}},
+        {"a jump from below 0 to above 1", 5, {1, 4, 0, -1, 0.3, 0, 0}},
+        {"far above 1", 5, {1, 1, 0, 1, 0, 30000, 30000}},
+        {"far below 0", 5, {1, 1, 0, 1, 0, -30000, -30000}},
+        {"Y = X^0.2, no end to its slope at 0", 1, {0.2}},
+        {"infinite everywhere", 3, {107, 2.3, 25453, 16495}},
+    };
+    std::vector<float> floats(size_t(kW) * kH * 3);
+    for (size_t i = 0; i < floats.size(); ++i)
+        floats[i] = float(Level(int(i / 3), int(i % 3)) * 1.2 - 0.1);
+    std::vector<uint16_t> words(floats.size());
+    for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 2731 % 65536);
+    const auto firstOfThree = [](auto v) {
+        for (size_t i = 0; i < v.size() / 3; ++i) v[i] = v[i * 3];
+        v.resize(v.size() / 3);
+        return v;
+    };
+    const std::vector<float> greyFloats = firstOfThree(floats);
+    const std::vector<uint16_t> greyWords = firstOfThree(words);
+    using Make = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& icc)>;
+    const auto png = [](int channels, int bits) -> Make {
+        return [=](auto& icc) {
+            return Png(channels, bits, icc.empty() ? nullptr : WithProfile(icc));
+        };
+    };
+    const auto tiff = [](int channels, uint16_t bits, uint16_t format,
+                         std::vector<uint8_t> data) -> Make {
+        return [=](auto& icc) {
+            return Tiff(channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                        uint16_t(channels), bits, format, data, icc);
+        };
+    };
+    const struct {
+        const char* name;
+        int channels;
+        Make make;
+    } files[] = {
+        {"PNG grey", 1, png(1, 8)},
+        {"PNG 16-bit grey", 1, png(1, 16)},
+        {"PNG RGB", 3, png(3, 8)},
+        {"PNG 16-bit RGB", 3, png(3, 16)},
+        {"JPEG grey", 1, GreyJpeg},
+        {"JPEG RGB", 3,
+         [](auto& icc) { return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc); }},
+        {"TIFF grey", 1, tiff(1, 8, SAMPLEFORMAT_UINT, Bytes8(1))},
+        {"TIFF 16-bit grey", 1, tiff(1, 16, SAMPLEFORMAT_UINT, Raw(greyWords))},
+        {"TIFF float grey", 1, tiff(1, 32, SAMPLEFORMAT_IEEEFP, Raw(greyFloats))},
+        {"TIFF RGB", 3, tiff(3, 8, SAMPLEFORMAT_UINT, Bytes8(3))},
+        {"TIFF 16-bit RGB", 3, tiff(3, 16, SAMPLEFORMAT_UINT, Raw(words))},
+        {"TIFF float RGB", 3, tiff(3, 32, SAMPLEFORMAT_IEEEFP, Raw(floats))},
+    };
+    for (const auto& curve : curves) {
+        SCOPED_TRACE(curve.name);
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.name);
+            const std::vector<uint8_t> icc =
+                KivFixture_CurveProfile(file.channels == 1, curve.type, curve.params);
+            ASSERT_FALSE(icc.empty());
+            const Decoded tagged = Read(file.make(icc)), plain = Read(file.make({}));
+            ASSERT_TRUE(tagged.ok && plain.ok);
+            std::vector<double> stored = Values(plain, file.channels);
+            for (double& v : stored) v = std::clamp(v, 0.0, 1.0);
+            EXPECT_LE(Farthest(tagged, KivFixture_ToSrgb(icc, stored, file.channels)), 1 / 255.0);
+            EXPECT_TRUE(std::all_of(tagged.px.begin(), tagged.px.end(),
+                                    [](float v) { return v >= 0.0f && v <= 1.0f; }));
         }
+    }
 }
 
 // BMP calibrated RGB: end points (the primaries' XYZ) and gammas; all zeros, as many writers
@@ -484,6 +582,9 @@ TEST(HostColour, UnusableProfilesReadAsUntagged) {
     const std::vector<uint8_t> grey = KivFixture_Profile(Profile::Grey);
     const std::vector<uint8_t> cut(adobe.begin(), adobe.begin() + 100);
     const std::vector<uint8_t> garbage(600, 0x41);
+    std::vector<uint8_t> unknownSpace = adobe; // a connection space no signature names
+    const uint8_t unknown[4] = {0xEA, 0x20, 0x5A, 0x00};
+    std::copy(unknown, unknown + 4, unknownSpace.begin() + 20);
     const auto jpeg = [](const std::vector<uint8_t>& icc) {
         return KivFixture_JpegWithProfile(Bytes8(3), kW, kH, icc);
     };
@@ -505,6 +606,7 @@ TEST(HostColour, UnusableProfilesReadAsUntagged) {
         {"damaged TIFF profile", tiff, Damaged(adobe)},
         {"RGB profile on grey TIFF", greyTiff, adobe},
         {"CMYK profile on RGB TIFF", tiff, KivFixture_Profile(Profile::Cmyk)},
+        {"TIFF profile of an unknown connection space", tiff, unknownSpace},
         {"damaged BMP profile", [](auto& icc) { return BmpV5(0x4D424544, {}, icc); },
          Damaged(adobe)},
         {"damaged PNG profile", [](auto& icc) { return Png(3, 8, WithProfile(icc)); },
