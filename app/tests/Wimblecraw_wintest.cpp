@@ -112,7 +112,7 @@ TEST_F(WimblecrawProgram, OpensItsWindowTakesInputAndQuitsByTheCloseButton) {
     KivTest_WaitForGrab(
         w, "wimblecraw_input_grab.png", "the stroke after the click and keys",
         [&](const std::vector<uint8_t>& g, int32_t gw2, int32_t gh2) {
-            if (gw2 != gw || gh2 != gh) return false;
+            if (gw2 != gw || gh2 != gh || gh <= 410 || gw < 580) return false;
             for (int32_t x = 320; x < 580; ++x)
                 if (std::memcmp(&g[(size_t(410) * size_t(gw) + size_t(x)) * 4],
                                 &drawing[(size_t(410) * size_t(gw) + size_t(x)) * 4], 4) != 0)
