@@ -60,7 +60,7 @@ std::vector<std::pair<int32_t, int32_t>> gPresses; // (slot, zone) of every pres
 double gLastPress[100] = {};
 std::atomic<int> gStartupFrames{0}, gViewW{0}, gViewH{0}, gWish{-1};
 std::atomic<int> gMenuX{-1}, gMenuY{-1}, gKeepX{-1}, gKeepY{-1}, gCloseX{-1}, gCloseY{-1};
-std::atomic<int> gOptionsOpen{0}, gOptionsKept{0};
+std::atomic<int> gOptionsOpen{0}, gOptionsKept{0}, gSide{-1};
 // While set, every menu a button opens is closed on the next frame, so that it covers no
 // button the next click aims at.
 std::atomic<bool> gCloseMenus{false};
@@ -141,14 +141,11 @@ void Frame() {
     if (portfolio && portfolio->startupCounter == 1) ++gStartupFrames;
     gViewW = KivGL_ViewSize.width, gViewH = KivGL_ViewSize.height;
     gWish = KivGrund_GetFullscreenWish();
+    gSide = gPanelSide;
     std::lock_guard<std::mutex> lock(gMutex);
     if (Studio* studio = Studio::Get()) SeeColumn(studio);
     SeeOptionsMenu();
     if (gCloseMenus) CloseMenus();
-}
-
-void Wait(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::string Geometry(const std::string& w) {
@@ -160,17 +157,42 @@ std::string ClickAt(int x, int y) {
     return " mousemove --window %W " + std::to_string(x) + " " + std::to_string(y) + " click 1";
 }
 
+// The chain of input to the window `w`, once the program has taken it.
 void Xdo(const std::string& w, std::string chain) {
     for (size_t at; (at = chain.find("%W")) != std::string::npos;) chain.replace(at, 2, w);
-    KivTest_Shell("xdotool" + chain);
+    KivTest_Input(chain);
+}
+
+// Whether the press on that button was seen.
+bool Pressed(const Button& b) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return std::find(gPresses.begin(), gPresses.end(), std::make_pair(b.slot, b.id)) !=
+           gPresses.end();
+}
+
+std::string Name(const Button& b) {
+    return "slot " + std::to_string(b.slot) + " button " + std::to_string(b.id - kKivZoneOk) +
+           " at " + std::to_string(b.x) + "," + std::to_string(b.y);
+}
+
+// The pixels of a grab (bytes A, R, G, B) around a button's middle.
+std::vector<uint8_t> Around(const std::vector<uint8_t>& grab, int32_t w, int32_t h,
+                            const Button& b) {
+    std::vector<uint8_t> out;
+    for (int32_t y = std::max(0, b.y - 4); y <= std::min(h - 1, b.y + 4); ++y)
+        for (int32_t x = std::max(0, b.x - 4); x <= std::min(w - 1, b.x + 4); ++x)
+            out.insert(out.end(), &grab[(size_t(y) * size_t(w) + size_t(x)) * 4],
+                       &grab[(size_t(y) * size_t(w) + size_t(x)) * 4] + 4);
+    return out;
 }
 
 // The Data folder beside the program (this test program has none beside it), so that the
 // buttons show their icons.
 // The program's window once the start-up has made the new drawing; 0 when none came.
 unsigned long WaitForStartedProgram() {
-    const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
-    for (int i = 0; id && i < 300 && gStartupFrames < 12; ++i) Wait(20);
+    const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+    if (id)
+        KivTest_WaitFor("twelve frames after the start-up", [] { return gStartupFrames >= 12; });
     return id;
 }
 
@@ -199,7 +221,6 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
         before = Geometry(w);
         // A first click where nothing is, should the window still be taking its activation.
         Xdo(w, ClickAt(2, 538));
-        Wait(100);
         // The Options menu from the gear, kept open, then its Fullscreen row.
         Button gear{};
         {
@@ -209,17 +230,17 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
         }
         if (!gear.callback) return;
         Xdo(w, ClickAt(gear.x, gear.y));
-        for (int i = 0; i < 100 && gOptionsOpen != 2; ++i) Wait(20);
-        Wait(100);
+        if (!KivTest_WaitFor("the Options menu, steady", [] { return gOptionsOpen == 2; })) return;
         Xdo(w, ClickAt(gKeepX, gKeepY));
-        Wait(150);
+        KivTest_WaitFor("the Options menu kept open", [] { return gOptionsKept == 1; });
+        // The row asks for full screen; the next frame's switch is refused at once.
         Xdo(w, ClickAt(gMenuX, gMenuY));
-        Wait(500);
+        gKivTestFrames.WaitMore(3, "the frames after the full-screen switch");
         after = Geometry(w);
         wishAfter = gWish.load(), keptAfter = gOptionsKept.load(), openAfter = gOptionsOpen.load();
         viewW = gViewW.load(), viewH = gViewH.load();
         Xdo(w, ClickAt(gCloseX, gCloseY));
-        Wait(300);
+        KivTest_WaitFor("the kept-open menu closed by its Close", [] { return gOptionsOpen == 0; });
         closedAfter = gOptionsOpen == 0;
         // Every button of the column.
         {
@@ -228,10 +249,10 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
             gPresses.clear();
         }
         gCloseMenus = true;
-        std::string chain;
-        for (const Button& b : targets) chain += ClickAt(b.x, b.y) + " sleep 0.06";
-        Xdo(w, chain);
-        Wait(300);
+        for (const Button& b : targets) {
+            Xdo(w, ClickAt(b.x, b.y));
+            KivTest_WaitFor("the press on " + Name(b), [&] { return Pressed(b); });
+        }
         gCloseMenus = false;
         closeSent = KivTest_RequestClose(id);
     });
@@ -256,7 +277,7 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
     for (const Button& b : targets)
         EXPECT_NE(std::find(presses.begin(), presses.end(), std::make_pair(b.slot, b.id)),
                   presses.end())
-            << "slot " << b.slot << " button " << b.id - kKivZoneOk << " at " << b.x << "," << b.y;
+            << Name(b);
 
     // What the next run reads: the wish off.
     ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_AppSupport2) &&
@@ -266,10 +287,13 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
 
     // A run that finds the wish on (left by a run with a window manager): its window and
     // column are as usable; its strength button takes a click where this run drew it.
-    Button strength{};
-    for (const Button& b : targets)
+    Button strength{}, found{};
+    for (const Button& b : targets) {
         if (b.callback == SelectStrength && b.argument == 25) strength = b;
+        if (b.callback == SelectStrength && b.argument == 100) found = b;
+    }
     ASSERT_NE(strength.callback, nullptr);
+    ASSERT_NE(found.callback, nullptr);
     KivGrund_SetFullscreen(1);
     gStrength = 100;
     SaveSettings();
@@ -277,13 +301,26 @@ TEST(WimblecrawColumn, NoFullScreenWithoutAWindowManagerAndEveryButtonAnswersWhe
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    const unsigned long next = KivTest_WaitForWindow("Wimblecraw", 20);
+    const unsigned long next = KivTest_WaitForWindow("Wimblecraw");
     EXPECT_NE(next, 0u);
-    Wait(1500);
     const std::string w = std::to_string(next);
+    // Its frames are its own: what it shows tells when it started, and when it took the click
+    // (the strength it found, 100, no longer chosen).
+    int32_t gw = 0, gh = 0;
+    const std::vector<uint8_t> started = KivTest_WaitForGrab(
+        w, "wimblecraw_column_next.png", "the next run's drawing", KivTest_ShowsNewPaper, &gw, &gh);
+    const std::vector<uint8_t> chosen = started.empty() ? started : Around(started, gw, gh, found);
     const std::string nextGeometry = Geometry(w);
-    Xdo(w, ClickAt(2, 538) + " sleep 0.1" + ClickAt(strength.x, strength.y));
-    Wait(300);
+    std::string chain = ClickAt(2, 538) + " sleep 0.1" + ClickAt(strength.x, strength.y);
+    for (size_t at; (at = chain.find("%W")) != std::string::npos;) chain.replace(at, 2, w);
+    KivTest_Shell("xdotool" + chain);
+    if (!started.empty())
+        KivTest_WaitForGrab(
+            w, "wimblecraw_column_next.png", "the strength 100 no longer chosen",
+            [&](const std::vector<uint8_t>& g, int32_t cw, int32_t ch) {
+                return Around(g, cw, ch, found) != chosen;
+            },
+            &gw, &gh);
     kill(pid, SIGTERM);
     int status = -1;
     waitpid(pid, &status, 0);
@@ -356,13 +393,17 @@ TEST(WimblecrawColumn, EveryButtonWholeAtBothEdgesInThreeWindowShapes) {
         for (const Shape& s : shapes) {
             KivTest_Shell("xdotool windowsize " + w + " " + std::to_string(s.w) + " " +
                           std::to_string(s.h));
-            Wait(500);
+            KivTest_WaitFor("the layout for " + std::to_string(s.w) + " x " + std::to_string(s.h),
+                            [&] { return gViewW == s.w && gViewH == s.h; });
+            gKivTestFrames.WaitMore(3, "the frames drawn in the new window shape");
             for (int side = 0; side < 2; ++side) {
                 Grab g;
                 g.pixels = KivTest_GrabWindow(w, "wimblecraw_column_grab.png", &g.w, &g.h);
                 grabs.push_back(g);
-                KivTest_Shell("xdotool key Tab");
-                Wait(400);
+                const int was = gSide;
+                KivTest_Input("key Tab");
+                KivTest_WaitFor("the column's other side", [&] { return gSide != was; });
+                gKivTestFrames.WaitMore(3, "the frames drawn with the column on its other side");
             }
         }
         closeSent = KivTest_RequestClose(id);

@@ -80,6 +80,9 @@ std::atomic<int> gPainted{-1}, gLayerIndex{-1}, gUndoCount{-1}, gSelected{-1};
 std::atomic<uint32_t> gPaper{0}, gPaint{0}, gSelectedColor{0};
 std::atomic<int> gPicId{0};
 std::atomic<intptr_t> gFrontFactory{0};
+std::atomic<bool> gFrontSteady{false}; // the front-most menu is open and still
+std::atomic<int> gMenus{0};            // menus shown, and not closed
+std::atomic<int> gMenusMoving{0};      // menus opening or closing, which take no click
 
 uint32_t Pack(const float* c) {
     uint32_t v = 0;
@@ -103,7 +106,10 @@ void FindWanted() {
     if (!w.callback || !gKiv_Desktop) return;
     // Front to back: the menu just opened wins over the panels behind it.
     for (cKiv_Window* win = gKiv_Desktop->GetFrontMost(); win; win = win->GetNextBehind()) {
-        if (win->IsHidden()) continue;
+        // A menu still opening or closing moves its rows.
+        int32_t state, event;
+        win->GetState(&state, &event);
+        if (win->IsHidden() || state != kKivWindowSteady) continue;
         cKiv_MouseSurface* s = win->GetMouseSurface();
         for (int32_t base : {1, int32_t(kKivZoneOk)})
             for (int32_t id = base; id < base + 300; ++id) {
@@ -141,39 +147,60 @@ void Frame() {
     }
     // The front-most menu (the click window stays in front of everything).
     intptr_t front = 0;
-    for (cKiv_Window* win = gKiv_Desktop ? gKiv_Desktop->GetFrontMost() : nullptr; win && !front;
+    bool steady = false;
+    int menus = 0, moving = 0;
+    for (cKiv_Window* win = gKiv_Desktop ? gKiv_Desktop->GetFrontMost() : nullptr; win;
          win = win->GetNextBehind())
-        if (auto* menu = dynamic_cast<cKiv_Window_Lite*>(win); menu && !menu->IsHidden())
+        if (auto* menu = dynamic_cast<cKiv_Window_Lite*>(win); menu && !menu->IsHidden()) {
+            int32_t state, event;
+            menu->GetState(&state, &event);
+            menus += !menu->IsClosed();
+            moving += state != kKivWindowSteady && !menu->IsClosed();
+            if (front) continue;
             front = reinterpret_cast<intptr_t>(menu->GetFactory());
-    gFrontFactory = front;
+            steady = state == kKivWindowSteady;
+        }
+    gFrontFactory = front, gFrontSteady = steady, gMenus = menus, gMenusMoving = moving;
     if (gStartupFrames % 10 == 0) gPainted = KivTest_CountPainted(4);
 }
 
-void Wait(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Clicks the zone once a frame has drawn it; false when none did within two seconds.
-bool ClickZone(const std::string& w, const Wanted& wanted) {
+// Clicks the zone once a frame has drawn it in a still window, then waits for the program to
+// take the click (unless it ends the program); false when the zone never came.
+bool ClickZone(const std::string& w, const Wanted& wanted, bool ends = false) {
+    static int clicks = 0;
+    const std::string what = "the zone of click " + std::to_string(++clicks) + ", drawn";
     {
         std::lock_guard<std::mutex> lock(gWantedLock);
         gWanted = wanted;
     }
     gX = -1;
     int x = -1, y = -1;
-    for (int i = 0; i < 100 && (x < 0 || y < 0); ++i) {
-        Wait(20);
+    const bool found = KivTest_WaitFor(what, [&] {
         x = gX, y = gY;
-    }
+        return x >= 0 && y >= 0 && gMenusMoving == 0;
+    });
     {
         std::lock_guard<std::mutex> lock(gWantedLock);
         gWanted = {};
     }
-    if (x < 0 || y < 0) return false;
-    KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
-                  std::to_string(y) + " click 1");
-    Wait(350);
+    if (!found) return false;
+    const std::string click =
+        "mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    if (ends)
+        KivTest_Shell("xdotool " + click);
+    else
+        KivTest_Input(click);
     return true;
+}
+
+// The front-most menu made by `factory`, open and still, as the next frames show it.
+bool WaitFrontMenu(KivMenuFactory factory, const std::string& what) {
+    return KivTest_WaitFor(what,
+                           [&] {
+                               return gFrontFactory == reinterpret_cast<intptr_t>(factory) &&
+                                      gFrontSteady;
+                           }) &&
+           gKivTestFrames.WaitMore(3, what + ", drawn");
 }
 
 Wanted Submenu(KivMenuFactory factory, intptr_t level) {
@@ -228,20 +255,22 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
-        for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);
+        KivTest_WaitFor("twelve frames after the start-up", [] { return gStartupFrames >= 12; });
         // A stroke.
         const int painted0 = gPainted;
         KivTest_Stroke(w, 300, 200, 600, 320);
-        Wait(400);
+        KivTest_WaitFor("the stroke's paint", [&] { return gPainted - painted0 > 20; });
         painted = gPainted - painted0;
         step = 1;
         // Another swatch paints with its colour.
         const int next = (gSelected + 1) % 24;
         if (!ClickZone(w, Item(OnColorButton, next))) return;
+        KivTest_WaitFor("the next swatch selected", [&] { return gSelected == next; });
         swatchPaint = gSelected == next && gPaint == gSelectedColor;
         step = 2;
         // The selected swatch opens the Colors menu; a blue picked by name is kept in the set.
         if (!ClickZone(w, Item(OnColorButton, next))) return;
+        WaitFrontMenu(&ColorsMenu::Create, "the Colors menu");
         colorsMenu = gFrontFactory == reinterpret_cast<intptr_t>(&ColorsMenu::Create);
         colorsShot.argb =
             KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &colorsShot.w, &colorsShot.h);
@@ -250,31 +279,39 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
         if (!ClickZone(w, Submenu(kiv::tool::qvl::ColorsMenuList::Create, 6))) return;
         Wanted anyBlue{QvlPickColorItem, 0, true};
         if (!ClickZone(w, anyBlue)) return;
-        Wait(200);
+        const auto picked = [] {
+            return gPaint == gSelectedColor && (gPaint & 0xFF) > ((gPaint >> 16) & 0xFF);
+        };
+        KivTest_WaitFor("the blue picked by name", picked);
         pickedKept = gPaint == gSelectedColor && (gPaint & 0xFF) > ((gPaint >> 16) & 0xFF);
         step = 4;
         // The layers menu.
         if (!ClickZone(w, Submenu(LayersMenu::Create, 0))) return;
         if (!ClickZone(w, Item(SelectLayerAction, 0))) return;
+        KivTest_WaitFor("the Background Layer", [] { return gLayerIndex == 0; });
         layer = gLayerIndex.load();
         step = 5;
         // Undo and redo by the keys.
         undoBefore = gUndoCount.load();
-        KivTest_Shell("xdotool key ctrl+z");
-        Wait(500);
+        KivTest_Input("key ctrl+z");
+        KivTest_WaitFor("command-z's undo", [&] { return gUndoCount != undoBefore; });
+        gKivTestFrames.WaitMore(3, "the frames after command-z's undo");
         undone = gUndoCount.load();
-        KivTest_Shell("xdotool key ctrl+shift+z");
-        Wait(500);
+        KivTest_Input("key ctrl+shift+z");
+        KivTest_WaitFor("command-shift-z's redo", [&] { return gUndoCount != undone; });
+        gKivTestFrames.WaitMore(3, "the frames after command-shift-z's redo");
         redone = gUndoCount.load();
         step = 6;
         // The paper: "White", then the current colour.
         if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
         if (!ClickZone(w, Submenu(BackgroundMenu::Create, 0))) return;
         if (!ClickZone(w, Item(SetPaperColorAction, 294))) return;
+        KivTest_WaitFor("the white paper", [] { return gPaper == 0xFFFFFFu; });
         paperNamed = gPaper == 0xFFFFFFu;
         if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
         if (!ClickZone(w, Submenu(BackgroundMenu::Create, 0))) return;
         if (!ClickZone(w, Item(QvlUsePaintColorAsPaper, 0))) return;
+        KivTest_WaitFor("the paper in the paint's colour", [] { return gPaper == gPaint; });
         paperCurrent = gPaper == gPaint;
         step = 7;
         // "Drawing 2" and back.
@@ -282,24 +319,28 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
         if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
         if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 1))) return;
         if (!ClickZone(w, Item(SelectWipSlotAction, 1))) return;
-        Wait(500);
+        KivTest_WaitFor("Drawing 2", [&] { return gPicId != first; });
         otherDrawing = gPicId != first;
         if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 2))) return;
         if (!ClickZone(w, Submenu(WorkInProgressMenu::Create, 1))) return;
         if (!ClickZone(w, Item(SelectWipSlotAction, 0))) return;
-        Wait(500);
+        KivTest_WaitFor("Drawing 1 again", [&] { return gPicId == first; });
         backAgain = gPicId == first;
         step = 8;
         // Export.
         if (!ClickZone(w, Submenu(StandardMenu::Create, 2))) return;
         if (!ClickZone(w, Item(ExportDrawingAction, 0))) return;
-        Wait(800);
+        KivTest_WaitFor("the exported file and the menus closed", [&] {
+            std::error_code ec;
+            return !fs::is_empty(fs::path(pictures) / "Wimblecraw", ec) && !ec && gMenus == 0;
+        });
+        gKivTestFrames.WaitMore(3, "the frames after the export");
         finalShot.argb =
             KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &finalShot.w, &finalShot.h);
         step = 9;
         // Quit.
         if (!ClickZone(w, Submenu(StandardMenu::Create, 3))) return;
-        quitClicked = ClickZone(w, Item(QuitAction, 0));
+        quitClicked = ClickZone(w, Item(QuitAction, 0), true);
     });
     KivGrund_SetShellServices({});
 
@@ -373,11 +414,24 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 60);
     EXPECT_NE(again, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The drawing shown as it was, and the window still: two grabs alike.
     Shot relaunch;
+    std::vector<uint8_t> previous;
+    const auto sameDrawing = [&](const std::vector<uint8_t>& g, int32_t w, int32_t h) {
+        const bool still = g == previous;
+        previous = g;
+        if (!still || w != finalShot.w || h != finalShot.h) return false;
+        for (int32_t y = h / 6; y < h * 5 / 6; ++y)
+            if (std::memcmp(&g[(size_t(y) * size_t(w) + size_t(w / 4)) * 4],
+                            &finalShot.argb[(size_t(y) * size_t(w) + size_t(w / 4)) * 4],
+                            size_t(w * 9 / 10 - w / 4) * 4) != 0)
+                return false;
+        return true;
+    };
     if (again)
-        relaunch.argb = KivTest_GrabWindow(std::to_string(again), "wimblecraw_relaunch_grab.png",
-                                           &relaunch.w, &relaunch.h);
+        relaunch.argb = KivTest_WaitForGrab(std::to_string(again), "wimblecraw_relaunch_grab.png",
+                                            "the relaunch showing the drawing, still", sameDrawing,
+                                            &relaunch.w, &relaunch.h);
     kill(pid, SIGTERM);
     int status = -1;
     waitpid(pid, &status, 0);

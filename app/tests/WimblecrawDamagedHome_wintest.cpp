@@ -8,6 +8,7 @@
 
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 
 #include <atomic>
@@ -33,12 +34,18 @@ std::atomic<int> gFramesAfterStartup{0};
 std::mutex gSeenMutex;
 int gMessages = 0;
 std::string gLastMessage;
+std::atomic<int> gBoxesShown{0}; // message boxes on the desktop
 
 void WatchFrame() {
     wimblecraw::OnFrame();
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!portfolio || portfolio->startupCounter != 1) return;
     ++gFramesAfterStartup;
+    int boxes = 0;
+    for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
+         w = w->GetNextInFront())
+        boxes += w->GetKind() == kKivWindowMessageBox;
+    gBoxesShown = boxes;
     std::lock_guard<std::mutex> lock(gSeenMutex);
     gMessages = KivWindowInfo_OpenCountForTests();
     const char* text = KivWindowInfo_LastTextForTests();
@@ -65,11 +72,10 @@ Seen StartOnce(bool stroke, End end) {
         close(fds[0]);
         KivTest_StartProgram(WatchFrame);
         const KivDrivenRun run = KivTest_RunDriven([&] {
-            const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+            const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
             if (!id) return;
             const std::string w = std::to_string(id);
-            for (int i = 0; i < 400 && gFramesAfterStartup < 12; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
             std::string report;
             {
                 std::lock_guard<std::mutex> lock(gSeenMutex);
@@ -79,8 +85,9 @@ Seen StartOnce(bool stroke, End end) {
             if (write(fds[1], report.data(), report.size()) < 0) return;
             close(fds[1]);
             if (stroke) {
-                KivTest_Shell("xdotool mousemove --window " + w + " 5 5 key Return");
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+                KivTest_WaitFor("the message box closed by Return",
+                                [] { return gBoxesShown == 0; });
                 KivTest_Stroke(w, 350, 300, 550, 380);
             }
             if (end == End::kKilled) kill(getpid(), SIGKILL);
@@ -143,9 +150,8 @@ TEST_F(DamagedHomeProgram, AfterAKillInAFirstRunTheNextTwoStartsSayNothingAndKee
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    for (int i = 0; i < 500 && !fs::exists(Portfolio("Noname_1")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KivTest_WaitFor("the first run's picture folder",
+                    [&] { return fs::exists(Portfolio("Noname_1")); });
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     ASSERT_EQ(PictureFolders(), std::vector<std::string>{"Noname_1"});

@@ -7,6 +7,7 @@
 #include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -51,25 +53,43 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     return run;
 }
 
+// The frames the program started below has run.
+inline KivTestFrames gKivTestFrames;
+inline void (*gKivTestFrame)() = nullptr;
+inline void KivTest_CountedFrame() {
+    gKivTestFrame();
+    gKivTestFrames.Count();
+}
+
 // The program started as main starts it (sound off), with `frame` as its frame callback.
 inline void KivTest_StartProgram(void (*frame)()) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     wimblecraw::Start();
-    KivShellServices services{.OnFrame = frame};
+    gKivTestFrame = frame;
+    KivShellServices services{.OnFrame = KivTest_CountedFrame};
     KivUi_FillShellServices(&services);
     KivGrund_SetShellServices(services);
 }
 
-// One press, drag and release as one chain of X input to the window with id `w`.
-inline void KivTest_Stroke(const std::string& w, int x0, int y0, int x1, int y1) {
-    std::string chain = "xdotool mousemove --window " + w + " " + std::to_string(x0) + " " +
+// Real X input by xdotool (`args` its arguments), once the program has taken it.
+inline bool KivTest_Input(const std::string& args) {
+    return KivTest_XInput(args, gKivTestFrames);
+}
+
+// One press, drag and release as one chain of xdotool's arguments for the window with id `w`.
+inline std::string KivTest_StrokeChain(const std::string& w, int x0, int y0, int x1, int y1) {
+    std::string chain = "mousemove --window " + w + " " + std::to_string(x0) + " " +
                         std::to_string(y0) + " mousedown 1";
     for (int i = 1; i <= 8; ++i)
         chain += " sleep 0.02 mousemove --window " + w + " " +
                  std::to_string(x0 + (x1 - x0) * i / 8) + " " +
                  std::to_string(y0 + (y1 - y0) * i / 8);
-    KivTest_Shell(chain + " mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return chain + " mouseup 1";
+}
+
+// That stroke as real X input, once the program has taken it.
+inline void KivTest_Stroke(const std::string& w, int x0, int y0, int x1, int y1) {
+    KivTest_Input(KivTest_StrokeChain(w, x0, y0, x1, y1));
 }
 
 // Pixels of the current layer that hold paint, every `step`-th one on each axis; -1 without
@@ -124,8 +144,31 @@ inline void KivTest_FrameAfterStartup(std::atomic<int>* framesAfterStartup) {
     if (portfolio && portfolio->startupCounter == 1) ++*framesAfterStartup;
 }
 
-// Waits (6 s at most) until that many frames ran after the start-up.
+// Waits until that many frames ran after the start-up.
 inline void KivTest_WaitFramesAfterStartup(const std::atomic<int>& framesAfterStartup, int n) {
-    for (int i = 0; i < 300 && framesAfterStartup < n; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    KivTest_WaitFor(std::to_string(n) + " frames after the start-up",
+                    [&] { return framesAfterStartup >= n; });
+}
+
+// The grab of a window (see KivTest_GrabWindow) once `shows` holds of it; empty, and a failure
+// naming `what`, when it never did. For a program in a process of its own, whose frames this
+// one cannot count.
+template <typename F>
+std::vector<uint8_t> KivTest_WaitForGrab(const std::string& window, const char* pngName,
+                                         const std::string& what, F&& shows, int32_t* w,
+                                         int32_t* h) {
+    std::vector<uint8_t> grab;
+    if (!KivTest_WaitFor(what, [&] {
+            grab = KivTest_GrabWindow(window, pngName, w, h);
+            return !grab.empty() && shows(grab, *w, *h);
+        }))
+        grab.clear();
+    return grab;
+}
+
+// Whether the middle of a grab shows a new drawing's paper: the start-up is done.
+inline bool KivTest_ShowsNewPaper(const std::vector<uint8_t>& grab, int32_t w, int32_t h) {
+    const uint8_t* mid = &grab[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
+    return std::abs(mid[1] - 0x59) <= 2 && std::abs(mid[2] - 0x27) <= 2 &&
+           std::abs(mid[3] - 0x20) <= 2;
 }

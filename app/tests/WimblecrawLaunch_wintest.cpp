@@ -58,13 +58,16 @@ const Step kSteps[] = {
 };
 constexpr int kStepCount = int(std::size(kSteps));
 
-// The menu window titled `title`, steady, or null.
-cKiv_Window_Lite* SteadyMenu(const char* title) {
+// The menu window titled `title`, steady (or shown in any state), or null.
+cKiv_Window_Lite* SteadyMenu(const char* title, bool steady = true) {
     if (!gKiv_Desktop) return nullptr;
     for (cKiv_Window* w = gKiv_Desktop->GetBackMost(); w; w = w->GetNextInFront()) {
         int32_t state, event;
         w->GetState(&state, &event);
-        if (!w->IsMenuWindow() || state != kKivWindowSteady) continue;
+        if (!w->IsMenuWindow() ||
+            (steady ? state != kKivWindowSteady
+                    : w->GetDeleteRequest() || w->IsClosed() || w->IsHidden()))
+            continue;
         auto* lite = static_cast<cKiv_Window_Lite*>(w);
         const kiv::ui::MenuList* list = lite->GetMenuList();
         if (list && list->GetTitle() && std::strcmp(list->GetTitle(), title) == 0) return lite;
@@ -95,8 +98,8 @@ bool RowPixels(const Step& step, int* px, int* py) {
 }
 
 // What the frames saw; written on the main thread, read by the driver.
-std::atomic<int> gStep{0};
-std::atomic<bool> gStepFound{false};
+std::atomic<int> gStep{0}, gFoundStep{-1};
+std::atomic<bool> gBarPresent{false}; // the menu bar, steady or not
 std::atomic<int> gX{0}, gY{0};
 std::atomic<int> gSlotItems{-1}, gUndoEnabled{-1}, gRedoEnabled{-1};
 std::atomic<int> gFramesAfterStartup{0};
@@ -117,22 +120,22 @@ void Frame() {
         if (const KivMenuItem* redo = FindItem(SteadyMenu("Edit"), "Redo", &i))
             gRedoEnabled = redo->enabled;
     }
+    gBarPresent = SteadyMenu("Menus", false) != nullptr;
     const int step = gStep;
     int x = 0, y = 0;
     if (step < kStepCount && RowPixels(kSteps[step], &x, &y)) {
         gX = x, gY = y;
-        gStepFound = true;
+        gFoundStep = step;
     }
 }
 
-bool WaitFound(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!gStepFound) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return true;
+// The row of the step drawn in its steady menu, and a frame more, so that the row's zone is
+// the one the click meets.
+bool WaitFound(int step) {
+    const std::string what = std::string("the row \"") + kSteps[step].label + "\" of the menu \"" +
+                             kSteps[step].title + "\"";
+    return KivTest_WaitFor(what, [&] { return gFoundStep == step; }) &&
+           gKivTestFrames.WaitMore(2, what + ", a frame after it was drawn");
 }
 
 std::vector<std::string> PictureFolders(const std::string& home) {
@@ -181,18 +184,22 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
         // The drawing a few frames after the start-up finished.
         shot = KivTest_GrabWindow(w, "wimblecraw_grab.png", &shotW, &shotH);
         for (int s = 0; s < kStepCount; ++s) {
-            gStepFound = false;
             gStep = s;
-            // The menu bar may be hidden: F10 shows it. Other rows only wait for their menu.
-            const bool bar = std::strcmp(kSteps[s].title, "Menus") == 0;
-            bool found = WaitFound(bar ? 2 : 30);
-            if (!found && bar) {
-                KivTest_Shell("xdotool key F10");
-                found = WaitFound(30);
+            // The menu bar may be hidden, or closing after the last click: F10 shows it.
+            if (std::strcmp(kSteps[s].title, "Menus") == 0) {
+                if (!KivTest_WaitFor("the menu bar steady or gone",
+                                     [&] { return gFoundStep == s || !gBarPresent; }))
+                    return;
+                if (gFoundStep != s) KivTest_Shell("xdotool key F10");
             }
-            if (!found) return;
-            KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gX) + " " +
-                          std::to_string(gY) + " click 1");
+            if (!WaitFound(s)) return;
+            const std::string click = "mousemove --window " + w + " " + std::to_string(gX) + " " +
+                                      std::to_string(gY) + " click 1";
+            // "Quit" ends the frames.
+            if (s + 1 < kStepCount)
+                KivTest_Input(click);
+            else
+                KivTest_Shell("xdotool " + click);
             stepsDone = s + 1;
         }
     });
@@ -230,8 +237,12 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    EXPECT_NE(KivTest_WaitForWindow("Wimblecraw", 60), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const unsigned long next = KivTest_WaitForWindow("Wimblecraw", 60);
+    EXPECT_NE(next, 0u);
+    int32_t nextW = 0, nextH = 0;
+    if (next)
+        KivTest_WaitForGrab(std::to_string(next), "wimblecraw_next_grab.png",
+                            "the next run's drawing", KivTest_ShowsNewPaper, &nextW, &nextH);
     kill(pid, SIGTERM);
     int status = -1;
     waitpid(pid, &status, 0);
@@ -270,12 +281,16 @@ TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
         KivTest_Stroke(w, 200, 150, 400, 200);
         KivTest_Stroke(w, 200, 300, 400, 350);
+        KivTest_WaitFor("the strokes' undo steps", [] { return gUndoCount >= 2; });
         afterStrokes = gUndoCount.load();
-        KivTest_Shell("xdotool key ctrl+z");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Each key's change, then frames enough for a second one, should the key make two.
+        KivTest_Input("key ctrl+z");
+        KivTest_WaitFor("command-z's undo", [&] { return gUndoCount != afterStrokes; });
+        gKivTestFrames.WaitMore(3, "the frames after command-z's undo");
         afterUndo = gUndoCount.load(), redoAfterUndo = gRedoCount.load();
-        KivTest_Shell("xdotool key ctrl+shift+z");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        KivTest_Input("key ctrl+shift+z");
+        KivTest_WaitFor("command-shift-z's redo", [&] { return gUndoCount != afterUndo; });
+        gKivTestFrames.WaitMore(3, "the frames after command-shift-z's redo");
         afterRedo = gUndoCount.load();
         closeSent = KivTest_RequestClose(id);
     });

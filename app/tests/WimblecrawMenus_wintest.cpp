@@ -74,8 +74,7 @@ bool WaitForStage(int stage, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // A frame more, so the row's zone is the one the click meets.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return true;
+    return gKivTestFrames.WaitMore(2, "a frame after the row was drawn");
 }
 
 } // namespace
@@ -98,7 +97,7 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
                           std::to_string(y) + " click 1");
         };
         KivTest_Shell("xdotool mousemove --window " + w + " 40 40");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gKivTestFrames.WaitMore(3, "the frames after the pointer's move");
         KivTest_Shell("xdotool key F10");
         if (!(barShown = WaitForStage(1, 30))) return;
         clickAt(gX, gY);

@@ -2,6 +2,8 @@
 // DISPLAY names while it lives.
 #pragma once
 
+#include "host/testing/KivTestWait.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,9 +30,8 @@ public:
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
-        for (int i = 0; i < 250 && pid_ > 0 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ready_ = pid_ > 0 && std::filesystem::exists(socket);
+        ready_ = pid_ > 0 && KivTest_WaitFor("the socket of Xvfb " + name,
+                                             [&] { return std::filesystem::exists(socket); });
         if (ready_) setenv("DISPLAY", name.c_str(), 1);
     }
     ~OwnDisplay() {

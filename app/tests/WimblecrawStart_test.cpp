@@ -10,16 +10,15 @@
 #include "platform/KivGrundApp.h"
 #include "platform/KivShellServices.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivUiShell.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -57,11 +56,10 @@ TEST(WimblecrawStart, StartsTheEngineWithTheLaunchAndShutdownCallbacks) {
     KivGrund_Terminate(); // the desktop begins its quit sequence
     EXPECT_FALSE(KivGrund_HasShutDown());
     // The background window closes over its second, then the quit is confirmed.
-    for (int i = 0; i < 3000 && !KivGrund_IsQuitConfirmed(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(KivTest_WaitFor("the quit confirmed", [] {
         KivGrund_FakeVbl();
-    }
-    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+        return KivGrund_IsQuitConfirmed();
+    }));
     // The shutdown frees every handle, the tool list among them: the tools go first.
     cKiv_ToolBox::ResetForTests();
     KivGrund_Terminate();

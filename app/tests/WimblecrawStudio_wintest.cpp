@@ -91,19 +91,15 @@ void Frame() {
     if (gStartupFrames % 15 == 0) gPainted = KivTest_CountPainted(3);
 }
 
-void Wait(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
+// The stroke, then frames enough for two counts of the paint after it.
 void Stroke(const std::string& w, int x0, int y0, int x1, int y1) {
     KivTest_Stroke(w, x0, y0, x1, y1);
-    Wait(200);
+    gKivTestFrames.WaitMore(31, "the counts of the paint after the stroke");
 }
 
 void Click(const std::string& w, int x, int y, int button = 1) {
-    KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
-                  std::to_string(y) + " click " + std::to_string(button));
-    Wait(300);
+    KivTest_Input("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+                  " click " + std::to_string(button));
 }
 
 void StartProgram() {
@@ -129,31 +125,34 @@ TEST(WimblecrawStudio, TheColumnsButtonsChangeTheNextStrokeAndItsPlaceIsKept) {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
-        for (int i = 0; i < 300 && gStartupFrames < 12; ++i) Wait(20);
+        KivTest_WaitFor("twelve frames after the start-up", [] { return gStartupFrames >= 12; });
         const int painted0 = gPainted;
         Stroke(w, 250, 150, 450, 200);
-        Wait(300);
         first = {gPainted - painted0, gSize, gStrengthSet, gTool};
         targetsFound = gTargets[0].x >= 0 && gTargets[1].x >= 0 && gTargets[2].x >= 0;
         if (!targetsFound) return;
         for (Target& t : gTargets) Click(w, t.x, t.y);
+        KivTest_WaitFor("the pen, the smallest size and strength 25 chosen",
+                        [] { return gTool == kToolPen && gSize == 3 && gStrengthSet == 25; });
         toolAfter = gTool.load(), sizeAfter = gSize.load(), strengthAfter = gStrengthSet.load();
         const int painted1 = gPainted;
         Stroke(w, 250, 350, 450, 400);
-        Wait(300);
         second = {gPainted - painted1, gSize, gStrengthSet, gTool};
-        KivTest_Shell("xdotool key Tab");
-        Wait(300);
+        KivTest_Input("key Tab");
+        KivTest_WaitFor("the column on the right", [] { return gSide == 1 && gColumnRight == 1; });
         sideAfterTab = gSide.load(), rightAfterTab = gColumnRight.load();
-        KivTest_Shell("xdotool key space");
-        Wait(300);
+        KivTest_Input("key space");
+        KivTest_WaitFor("the panels hidden by space",
+                        [] { return gHidden == 1 && gViewCovers == 1; });
         hiddenBySpace = gHidden.load(), coversHidden = gViewCovers.load();
-        KivTest_Shell("xdotool key space");
-        Wait(300);
+        KivTest_Input("key space");
+        KivTest_WaitFor("the panels shown by space", [] { return gHidden == 0; });
         shownBySpace = !gHidden;
         Click(w, 360, 270, 3);
+        KivTest_WaitFor("the panels hidden by the right button", [] { return gHidden == 1; });
         hiddenByRight = gHidden.load();
         Click(w, 360, 270, 3);
+        KivTest_WaitFor("the panels shown by the right button", [] { return gHidden == 0; });
         shownByRight = !gHidden;
         closeSent = KivTest_RequestClose(id);
     });

@@ -148,16 +148,18 @@ TEST_F(SixToolsWindow, OneStrokePerToolOverAColouredPicture) {
 
 // The program itself: a drag over the drawing paints with the Worm Pen, the primary tool.
 std::atomic<bool> gStrokeSent{false};
-int32_t gPainted = -1, gFramesSince = 0;
+std::atomic<int> gFramesAfterStartup{0};
+std::atomic<int32_t> gPainted{-1};
+int32_t gFramesSince = 0;
 QvlToolId gPrimary = 0;
 
 // After the stroke, every tenth frame: the count, and once the frame just drawn, for a look
 // (wimblecraw_worm_pen_run.png in the build folder).
 void WatchFrame() {
-    wimblecraw::OnFrame();
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
     if (!gStrokeSent || gFramesSince++ % 10 != 0 || !wimblecraw::ToolBox::Get()) return;
     gPrimary = wimblecraw::ToolBox::Get()->primaryTool->id;
-    gPainted = std::max(gPainted, KivTest_CountPainted(2));
+    gPainted = std::max(gPainted.load(), KivTest_CountPainted(2));
     if (gFramesSince != 1) return;
     const int32_t w = KivGL_ViewSize.width, h = KivGL_ViewSize.height;
     glReadBuffer(GL_BACK);
@@ -178,15 +180,14 @@ TEST(WimblecrawProgramPaints, ADragPaintsWithTheWormPen) {
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
         if (!id) return;
         const std::string w = std::to_string(id);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        std::string drag = "xdotool mousemove --window " + w + " 300 300 mousedown 1";
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+        std::string drag = "mousemove --window " + w + " 300 300 mousedown 1";
         for (int32_t x = 310; x <= 500; x += 10)
             drag += " sleep 0.02 mousemove --window " + w + " " + std::to_string(x) + " " +
                     std::to_string(300 + (x - 300) / 4);
-        KivTest_Shell(drag + " mouseup 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        KivTest_Input(drag + " mouseup 1");
         gStrokeSent = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        KivTest_WaitFor("the drag's paint", [] { return gPainted > 200; });
         closeSent = KivTest_RequestClose(id);
     });
     KivGrund_SetShellServices({});
@@ -195,7 +196,7 @@ TEST(WimblecrawProgramPaints, ADragPaintsWithTheWormPen) {
     ASSERT_TRUE(closeSent.load());
     EXPECT_FALSE(run.forced);
     EXPECT_EQ(gPrimary, wimblecraw::kToolWormPen);
-    EXPECT_GT(gPainted, 200) << "the drag painted nothing";
+    EXPECT_GT(gPainted.load(), 200) << "the drag painted nothing";
 }
 
 } // namespace

@@ -64,10 +64,8 @@ void Frame() {
     gQuestionSteady = true;
 }
 
-bool WaitFor(const std::atomic<bool>& flag, int ms) {
-    for (int i = 0; i < ms / 20 && !flag; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return flag;
+bool WaitFor(const std::atomic<bool>& flag, const char* what) {
+    return KivTest_WaitFor(what, [&] { return flag.load(); });
 }
 
 } // namespace
@@ -81,18 +79,18 @@ TEST(WimblecrawUnsavedQuit, AFullDiskHoldsTheQuitAsksAndQuitAnywayLeavesTheDrawi
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
         KivTest_Stroke(w, 200, 150, 400, 300);
         gSaveAsked = true;
-        if (!WaitFor(gSaved, 3000)) return;
+        if (!WaitFor(gSaved, "the save")) return;
         saved = KivTest_SubfolderFiles(portfolio);
         KivTest_Stroke(w, 200, 350, 450, 250);
         limit.Set(2000); // the small files fit, no layer map does
         KivTest_Shell("xdotool key ctrl+q");
-        if (!WaitFor(gQuestionSteady, 5000)) return;
+        if (!WaitFor(gQuestionSteady, "the question on the unsaved drawing")) return;
         limit.Lift(); // for the shot's file
         shot = KivTest_GrabWindow(w, "wimblecraw_unsaved_quit.png", &shotW, &shotH);
         limit.Set(2000);

@@ -100,8 +100,26 @@ TEST_F(WimblecrawProgram, OpensItsWindowTakesInputAndQuitsByTheCloseButton) {
     EXPECT_EQ(hints.aspectX, 4);
     EXPECT_EQ(hints.aspectY, 3);
 
-    KivTest_Shell("xdotool mousemove --window " + w + " 300 200 click 1 key a Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its frames are its own: a stroke after the click and keys, once it shows, tells that
+    // the program took them.
+    int32_t gw = 0, gh = 0;
+    const std::vector<uint8_t> drawing = KivTest_WaitForGrab(
+        w, "wimblecraw_input_grab.png", "the new drawing", KivTest_ShowsNewPaper, &gw, &gh);
+    ASSERT_FALSE(drawing.empty());
+    int32_t sw = 0, sh = 0;
+    KivTest_Shell("xdotool mousemove --window " + w + " 300 200 click 1 key a Return " +
+                  KivTest_StrokeChain(w, 300, 400, 600, 420));
+    KivTest_WaitForGrab(
+        w, "wimblecraw_input_grab.png", "the stroke after the click and keys",
+        [&](const std::vector<uint8_t>& g, int32_t gw2, int32_t gh2) {
+            if (gw2 != gw || gh2 != gh || gh <= 410 || gw < 580) return false;
+            for (int32_t x = 320; x < 580; ++x)
+                if (std::memcmp(&g[(size_t(410) * size_t(gw) + size_t(x)) * 4],
+                                &drawing[(size_t(410) * size_t(gw) + size_t(x)) * 4], 4) != 0)
+                    return true;
+            return false;
+        },
+        &sw, &sh);
     EXPECT_EQ(WaitForExit(0), -1) << "the program ended on its own";
 
     ASSERT_TRUE(KivTest_RequestClose(window));
@@ -115,9 +133,9 @@ TEST_F(WimblecrawProgram, InterruptAndTerminateAskToQuitAndEndCleanly) {
         kill(pid_, signal);
         EXPECT_EQ(WaitForExit(60), 0) << strsignal(signal);
         // The window is gone before the next start looks for one.
-        for (int i = 0; i < 100 && !KivTest_Shell("xdotool search --name '^Wimblecraw$'").empty();
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        KivTest_WaitFor("the window gone", [] {
+            return KivTest_Shell("xdotool search --name '^Wimblecraw$'").empty();
+        });
     }
 }
 
@@ -128,6 +146,7 @@ std::vector<double> gTicks; // the pump's tick each frame ran on
 std::vector<KivStructMouseReport> gMouse;
 std::vector<std::pair<uint16_t, uint8_t>> gKeys;
 bool gLaunchedIdentity = false;
+std::atomic<int> gReleases{0}, gReturns{0}; // seen by the handlers, read by the driver
 
 void OnMouse(KivStructMouseReport* r);
 
@@ -148,10 +167,12 @@ void CountFrame() {
 }
 void OnMouse(KivStructMouseReport* r) {
     gMouse.push_back(*r);
+    gReleases += r->happening == kKivMouseUp;
     cKiv_Desktop::OnMouseReport(r);
 }
 void OnKey(const KivKeyReport* r) {
     gKeys.push_back({r->keyCode, r->character});
+    gReturns += r->character == 13;
 }
 
 } // namespace
@@ -160,10 +181,7 @@ void OnKey(const KivKeyReport* r) {
 // mouse handler that watches the reports on their way to the desktop.
 TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseButton) {
     UseTemporaryHome();
-    wimblecraw::Start();
-    KivShellServices services{.OnFrame = CountFrame};
-    KivUi_FillShellServices(&services);
-    KivGrund_SetShellServices(services);
+    KivTest_StartProgram(CountFrame);
     KivInput_SetKeyObserverForTests(OnKey);
 
     std::atomic<double> idleFrom{0}, idleTo{0};
@@ -174,16 +192,15 @@ TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseBut
         const std::string w = std::to_string(id);
         KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
         // The first frames make the new drawing; the idle frames come after.
-        for (int i = 0; i < 3000 && !gStartedUp; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        KivTest_WaitFor("the start-up", [] { return gStartedUp.load(); });
+        gKivTestFrames.WaitMore(12, "the frames after the start-up");
         idleFrom = KivTime_Now();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        gKivTestFrames.WaitMore(120, "120 idle frames");
         idleTo = KivTime_Now();
-        KivTest_Shell("xdotool click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        KivTest_Shell("xdotool key a Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        KivTest_Input("click 1");
+        KivTest_WaitFor("the click's release", [] { return gReleases > 0; });
+        KivTest_Input("key a Return");
+        KivTest_WaitFor("the Return key", [] { return gReturns > 0; });
         closeSent = KivTest_RequestClose(id);
     });
     KivInput_SetKeyObserverForTests(nullptr);

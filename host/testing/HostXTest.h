@@ -2,6 +2,8 @@
 // and the shell commands that drive real X input (xdotool).
 #pragma once
 
+#include "host/testing/KivTestWait.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // Xlib's short macro names collide with GoogleTest's.
@@ -12,11 +14,9 @@
 #undef Always
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 // Runs a shell command and returns its standard output (trailing newline removed).
 inline std::string KivTest_Shell(const std::string& command) {
@@ -31,18 +31,31 @@ inline std::string KivTest_Shell(const std::string& command) {
     return out;
 }
 
-// The id of the first window titled exactly `title`, waiting up to `seconds`; 0 when none.
-// Searched again and again rather than with `--sync`: one search can die on an X error when a
-// window it is reading goes away meanwhile, and must not end the wait.
-inline unsigned long KivTest_WaitForWindow(const char* title, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    do {
-        const std::string id = KivTest_Shell("xdotool search --name '^" + std::string(title) +
-                                             "$' 2>/dev/null | head -1");
-        if (!id.empty()) return std::strtoul(id.c_str(), nullptr, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < end);
-    return 0;
+// The id of the first window titled exactly `title`; 0, and a failure naming the window, when
+// none came within `seconds`. Searched again and again rather than with `--sync`: one search
+// can die on an X error when a window it is reading goes away meanwhile, and must not end the
+// wait.
+inline unsigned long KivTest_WaitForWindow(const char* title,
+                                           double seconds = kKivTestDeadlineSeconds) {
+    unsigned long id = 0;
+    KivTest_WaitFor(
+        std::string("a window titled ") + title,
+        [&] {
+            const std::string found = KivTest_Shell(
+                "xdotool search --name '^" + std::string(title) + "$' 2>/dev/null | head -1");
+            id = found.empty() ? 0 : std::strtoul(found.c_str(), nullptr, 10);
+            return id != 0;
+        },
+        seconds);
+    return id;
+}
+
+// Real X input by xdotool (`args` its arguments), then the frames that take it: xdotool returns
+// once the X server has the input, before the program has read it. Of three frames more, the
+// second begins after the input was sent and reads it, the third acts on what it read.
+inline bool KivTest_XInput(const std::string& args, const KivTestFrames& frames) {
+    KivTest_Shell("xdotool " + args);
+    return frames.WaitMore(3, "the frames after xdotool " + args);
 }
 
 // The close button: the WM_DELETE_WINDOW message a window manager sends.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -26,3 +28,19 @@ bool KivTest_WaitFor(const std::string& what, F&& condition,
     }
     return true;
 }
+
+// The frames a program under test has run, counted by its frame function on the main thread
+// and read from a driver's thread.
+class KivTestFrames {
+public:
+    void Count() { ++count_; }
+    int64_t Now() const { return count_; }
+    // True once `n` more frames than now have run; a failure naming `what` if they never do.
+    bool WaitMore(int64_t n, const std::string& what) const {
+        const int64_t until = count_ + n;
+        return KivTest_WaitFor(what, [&] { return count_ >= until; });
+    }
+
+private:
+    std::atomic<int64_t> count_{0};
+};

@@ -1,4 +1,5 @@
 #include "host/HostAudio.h"
+#include "host/testing/KivTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +85,7 @@ TEST(HostAudioDevice, DummyDriverFillsUntilClosed) {
     KivHostAudio* a = KivHostAudio_Open(&CountingFill, &c);
     ASSERT_NE(a, nullptr);
     KivHostAudio_Start(a);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (c.fills.load() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    KivTest_WaitFor("three fills from SDL's audio thread", [&] { return c.fills.load() >= 3; });
     EXPECT_GE(c.fills.load(), 3);
     KivHostAudio_Close(a);
     c.closed = true;

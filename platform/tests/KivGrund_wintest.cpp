@@ -30,12 +30,16 @@ std::vector<KivKeyReport> gKeys;
 std::vector<double> gFrames;
 std::vector<double> gTicks; // the pump's tick each frame ran on
 bool gShutdownRan = false;
+KivTestFrames gFrameCount;
+std::atomic<int> gReleases{0}, gReturns{0}; // seen by the handlers, read by the driver
 
 void OnMouse(KivStructMouseReport* r) {
     gMouse.push_back({*r, KivTime_Now()});
+    gReleases += r->happening == kKivMouseUp;
 }
 void OnKey(const KivKeyReport* r) {
     gKeys.push_back(*r);
+    gReturns += r->character == 13;
 }
 void Launch() {
     for (uint8_t h : {1, 2, 3, 4, 6}) KivInput_SetMouseHandler(OnMouse, 1, h);
@@ -47,6 +51,7 @@ void Shutdown() {
 void Frame() {
     gFrames.push_back(KivTime_Now());
     KivFrameTicks_Record(&gTicks);
+    gFrameCount.Count();
 }
 
 KivFrameStats StatsBetween(double from, double to) {
@@ -96,20 +101,20 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
         const std::string w = std::to_string(id);
         geometry = KivTest_Shell("xdotool getwindowgeometry --shell " + w +
                                  " | grep -E 'WIDTH|HEIGHT' | tr '\\n' ' '");
-        KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        KivTest_XInput("mousemove --window " + w + " 100 120", gFrameCount);
         idleFrom = KivTime_Now();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        gFrameCount.WaitMore(120, "120 idle frames");
         idleTo = busyFrom = KivTime_Now();
+        // Two seconds of moves, and the frames that ran while they were taken.
         KivTest_Shell(MoveChain(id, 2.0));
+        gFrameCount.WaitMore(2, "the frames after the moves");
         busyTo = KivTime_Now();
-        KivTest_Shell("xdotool mousemove --window " + w + " 100 120");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        KivTest_XInput("mousemove --window " + w + " 100 120", gFrameCount);
         clickAt = KivTime_Now();
-        KivTest_Shell("xdotool click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        KivTest_Shell("xdotool key a Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        KivTest_XInput("click 1", gFrameCount);
+        KivTest_WaitFor("the click's release", [] { return gReleases > 0; });
+        KivTest_XInput("key a Return", gFrameCount);
+        KivTest_WaitFor("the Return key", [] { return gReturns > 0; });
         closeSent = KivTest_RequestClose(id);
         std::printf("driver: close request sent\n");
         std::fflush(stdout);
