@@ -39,9 +39,7 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     std::thread driver([&] {
         drive();
         // Whatever went wrong, the loop must end.
-        for (int i = 0; i < 3000 && !loopEnded; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (loopEnded) return;
+        if (KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) return;
         forced = true;
         kill(getpid(), SIGTERM);
     });

@@ -14,6 +14,7 @@
 #include "ui/KivDesktop.h"
 #include "ui/KivMenuWindow.h"
 #include "ui/KivUiShell.h"
+#include "host/testing/KivTestWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -68,11 +69,7 @@ void Frame() {
 }
 
 bool WaitForStage(int stage, double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (gStage < stage) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!KivTest_PollUntil([&] { return gStage >= stage; }, seconds)) return false;
     // A frame more, so the row's zone is the one the click meets.
     return gKivTestFrames.WaitMore(2, "a frame after the row was drawn");
 }

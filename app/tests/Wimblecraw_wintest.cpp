@@ -16,6 +16,7 @@
 #include "host/testing/KivTestHome.h"
 #include "platform/tests/KivFrameStats.h"
 #include "ui/KivDesktop.h"
+#include "host/testing/KivTestWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,17 +67,11 @@ protected:
     }
     // The exit status, or -1 when the program did not end within `seconds`.
     int WaitForExit(double seconds) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+        int status = 0;
+        if (!KivTest_PollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds))
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     std::string home_;
     pid_t pid_ = -1;

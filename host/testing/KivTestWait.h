@@ -13,20 +13,25 @@
 // Long enough for a program started under a loaded X server on a busy machine.
 constexpr double kKivTestDeadlineSeconds = 45;
 
-// True as soon as condition() holds, asked every 10 ms. After `seconds` without it, a test
-// failure that names `what` (what never came) and false. Safe from any thread of a test.
-template <typename F>
-bool KivTest_WaitFor(const std::string& what, F&& condition,
-                     double seconds = kKivTestDeadlineSeconds) {
+// True as soon as condition() holds, asked every 10 ms; false after `seconds` without it,
+// with no failure of its own: for watchdogs and polls whose caller says what a timeout means.
+template <typename F> bool KivTest_PollUntil(F&& condition, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            ADD_FAILURE() << what << ": never came within " << seconds << " s";
-            return false;
-        }
+        if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// True as soon as condition() holds. After `seconds` without it, a test failure that names
+// `what` (what never came) and false. Safe from any thread of a test.
+template <typename F>
+bool KivTest_WaitFor(const std::string& what, F&& condition,
+                     double seconds = kKivTestDeadlineSeconds) {
+    if (KivTest_PollUntil(condition, seconds)) return true;
+    ADD_FAILURE() << what << ": never came within " << seconds << " s";
+    return false;
 }
 
 // The frames a program under test has run, counted by its frame function on the main thread

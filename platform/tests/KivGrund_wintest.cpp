@@ -7,6 +7,7 @@
 #include "foundation/KivTime.h"
 #include "host/testing/HostXTest.h"
 #include "platform/tests/KivFrameStats.h"
+#include "host/testing/KivTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +86,7 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     std::thread driver([&] {
         // Whatever goes wrong, the loop must end: a signal asks the program to quit.
         auto endLoop = [&] {
-            for (int i = 0; i < 3000 && !loopEnded; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (loopEnded) return;
+            if (KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) return;
             std::printf("driver: the loop did not end; asking with SIGTERM\n");
             std::fflush(stdout);
             forced = true;

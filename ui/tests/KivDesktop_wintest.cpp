@@ -13,6 +13,7 @@
 #include "ui/KivDesktop.h"
 #include "ui/KivUiShell.h"
 #include "ui/tests/KivFillWindow.h"
+#include "host/testing/KivTestWait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,9 +199,7 @@ TEST(KivDesktopWindow, ThreeWindowsDrawTakeInputAndQuitThroughTheRealShell) {
     KivGrund_SetShellServices(services);
     std::atomic<bool> loopEnded{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 3000 && !loopEnded; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!loopEnded) kill(getpid(), SIGTERM);
+        if (!KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) kill(getpid(), SIGTERM);
     });
     const int rc = KivGrund_RunApplication();
     loopEnded = true;
