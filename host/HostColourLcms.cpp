@@ -7,7 +7,7 @@
 // cells such a profile is linear in the connection space, so the grid gives its values; the
 // way from there into sRGB is computed for each pixel. A grid is used only when it meets the
 // float transform within kWorst on a set of probes, so profiles whose curves bend between the
-// nodes keep the float transform.
+// nodes keep the float transform. Four pixels go through each step together.
 #include "host/HostColourTransform.h"
 
 #include <lcms2_plugin.h>
@@ -26,15 +26,19 @@ namespace {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 
-float Clip(float v) {
-    const float low = v > 0.0f ? v : 0.0f; // NaN too becomes 0
+// v, or each of its values, within 0..1.
+template <typename V> V Clip(V v) {
+    const V low = v > 0.0f ? v : 0.0f; // NaN too becomes 0
     return low < 1.0f ? low : 1.0f;
 }
 
-Float4 Clip(Float4 v) {
-    const Float4 low = v > 0.0f ? v : 0.0f;
-    return low < 1.0f ? low : 1.0f;
-}
+// A pixel loop built twice by GCC: for processors with AVX2 and FMA, chosen at load where
+// they are there (a quarter less time), and for the rest.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KIV_WIDER_WHERE_ABLE __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+#else
+#define KIV_WIDER_WHERE_ABLE __attribute__((flatten))
+#endif
 
 int Channels(ColourModel m) {
     return m == ColourModel::Rgb ? 3 : m == ColourModel::Grey ? 1 : 4;
@@ -44,9 +48,6 @@ int Channels(ColourModel m) {
 constexpr float kWorst = 0.4f / 255.0f;
 // Nodes a grid may have: sampling costs the float transform's time for each.
 constexpr int64_t kMostNodes = 160000;
-// sRGB's encoding is read on straight lines between 4096 steps: within 2e-5 of the curve.
-constexpr int kEncodeSteps = 4096;
-
 using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
 using Transform = Owned<cmsHTRANSFORM, cmsDeleteTransform>;
 
@@ -119,15 +120,22 @@ public:
     void RunSamples(const uint8_t* s, int channels, float* p, int64_t n) const override {
         if (nodes_.empty() || channels != Channels(model_))
             return ColourTransform::RunSamples(s, channels, p, n);
-        const auto bytes = [s, channels](int64_t i, int c) { return int32_t(s[i * channels + c]); };
-        ForChannels([&](auto inputs) { Pixels<inputs()>(p, n, bytes, nullptr); });
+        ForChannels([&](auto inputs) {
+            constexpr int kChannels = decltype(inputs)::value;
+            const auto bytes = [s](int64_t i, int c) { return int32_t(s[i * kChannels + c]); };
+            if (lab_) return Pixels<inputs(), true>(p, n, bytes, nullptr);
+            Pixels<inputs(), false>(p, n, bytes, nullptr);
+        });
     }
 
 private:
     LibraryTransform(cmsHTRANSFORM t, ColourModel model) : float_(t), model_(model) {}
 
     // Samples the profile's conversion into its connection space at the given nodes per
-    // input; false when it cannot be made or would be too large.
+    // input; false when it cannot be made or would be too large. Each node keeps what is
+    // linear in the connection space and closest to sRGB: linear sRGB itself (unclipped)
+    // from XYZ, which it is a matrix of; from Lab the cube roots of X, Y and Z relative to
+    // the white, whose cubes each pixel takes.
     bool MakeGrid(cmsContext context, cmsHPROFILE source, cmsHPROFILE srgb, cmsUInt32Number in,
                   const std::vector<int>& nodes) {
         const int inputs = Channels(model_);
@@ -146,7 +154,7 @@ private:
                                                             INTENT_RELATIVE_COLORIMETRIC,
                                                             cmsFLAGS_NOCACHE)
                                     : nullptr);
-        if (!toPcs.h || !MakeToSrgb(srgb)) return false;
+        if (!toPcs.h || !MakeToLinear(srgb)) return false;
         // The last input runs fastest.
         int32_t stride = 1;
         for (int c = inputs - 1; c >= 0; --c) {
@@ -163,8 +171,7 @@ private:
         std::vector<float> pcsValues(size_t(count) * 3);
         cmsDoTransform(toPcs.h, device.data(), pcsValues.data(), cmsUInt32Number(count));
         nodes_.resize(size_t(count));
-        for (size_t i = 0; i < nodes_.size(); ++i)
-            nodes_[i] = Float4{pcsValues[i * 3], pcsValues[i * 3 + 1], pcsValues[i * 3 + 2], 0};
+        for (size_t i = 0; i < nodes_.size(); ++i) nodes_[i] = NodeOf(&pcsValues[i * 3]);
         // Each 8-bit level's cell and place in it; CMYK levels are inverted inks.
         for (int c = 0; c < inputs; ++c) {
             const int last = nodes[size_t(c)] - 1;
@@ -179,12 +186,20 @@ private:
         return true;
     }
 
-    // The connection space into linear sRGB: the inverse of sRGB's colorants, as Little CMS
-    // applies it, then clipping and sRGB's encoding.
-    bool MakeToSrgb(cmsHPROFILE srgb) {
-        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
-        const Owned<cmsToneCurve*, cmsFreeToneCurve> encode(curve ? cmsReverseToneCurve(curve)
-                                                                  : nullptr);
+    // A connection-space value as a node holds it.
+    Float4 NodeOf(const float* v) const {
+        if (lab_) {
+            const float fy = (v[0] + 16.0f) / 116.0f;
+            return Float4{fy + v[1] / 500.0f, fy, fy - v[2] / 200.0f, 0};
+        }
+        Float4 rgb{};
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = m_[c * 3] * v[0] + m_[c * 3 + 1] * v[1] + m_[c * 3 + 2] * v[2];
+        return rgb;
+    }
+
+    // XYZ into linear sRGB: the inverse of sRGB's colorants, as Little CMS applies it.
+    bool MakeToLinear(cmsHPROFILE srgb) {
         cmsMAT3 colorants, inverse;
         const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
                                          cmsSigBlueColorantTag};
@@ -194,55 +209,60 @@ private:
             colorants.v[0].n[c] = xyz->X, colorants.v[1].n[c] = xyz->Y,
             colorants.v[2].n[c] = xyz->Z;
         }
-        if (!encode.h || !_cmsMAT3inverse(&colorants, &inverse)) return false;
+        if (!_cmsMAT3inverse(&colorants, &inverse)) return false;
         for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k) m_[r * 3 + k] = float(inverse.v[r].n[k]);
-        const auto at = [&](int i) {
-            return double(cmsEvalToneCurveFloat(encode.h, float(double(i) / kEncodeSteps)));
-        };
-        for (int i = 0; i < kEncodeSteps; ++i) {
-            const double y0 = at(i), slope = (at(i + 1) - y0) * kEncodeSteps;
-            offset_[size_t(i)] = float(y0 - slope * i / kEncodeSteps);
-            slope_[size_t(i)] = float(slope);
-        }
+            for (int k = 0; k < 3; ++k) {
+                m_[r * 3 + k] = float(inverse.v[r].n[k]);
+                labM_[r * 3 + k] = float(inverse.v[r].n[k] * (&cmsD50_XYZ()->X)[k]);
+            }
         return true;
     }
 
-    // Four pixels' grid values from their 8-bit samples (levels as stored). With three or
-    // four inputs, as Little CMS reads a table: the tetrahedron of the cell that holds the
-    // point, from the cell's first node along the edges of the inputs in order of their
-    // place in the cell, largest first; with four, the first input on a line between two
-    // such tetrahedra. The four pixels find their tetrahedra together.
-    template <int kInputs> void FromGrid4(const int32_t (&at)[4][kInputs], Float4 (&pcs)[4]) const {
+    // Four pixels' grid values from the levels of their samples, level(i, c) for pixel i
+    // from `first` (a tail's missing pixels repeat its last). With three or four inputs, as
+    // Little CMS reads a table: the tetrahedron of the cell that holds the point, from the
+    // cell's first node along the edges of the inputs in order of their place in the cell,
+    // largest first; with four, the first input on a line between two such tetrahedra. The
+    // four pixels find their tetrahedra together.
+    template <int kInputs, typename L>
+    void FromGrid4(const L& level, int64_t first, int k, Float4 (&pcs)[4]) const {
+        constexpr int kLast3 = kInputs - 3; // the first of the inputs that make tetrahedra
+        int32_t corner[4] = {};
+        float place[kInputs][4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const int64_t i = first + (k == 4 ? j : std::min(j, k - 1));
+#pragma GCC unroll 4
+            for (int c = 0; c < kInputs; ++c) {
+                const size_t v = size_t(level(i, c));
+                corner[j] += cell_[c][v];
+                place[c][j] = place_[c][v];
+            }
+        }
+        // Built from registers: a vector loaded from four separate stores would wait for
+        // them to reach the cache.
+        const auto lanes = [](const float(&v)[4]) { return Float4{v[0], v[1], v[2], v[3]}; };
+        const Float4 line = lanes(place[0]);
         if constexpr (kInputs == 1) {
 #pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
-                const Float4* n = nodes_.data() + cell_[0][size_t(at[j][0])];
-                pcs[j] = n[0] + place_[0][size_t(at[j][0])] * (n[step_[0]] - n[0]);
+                const Float4* n = nodes_.data() + corner[j];
+                pcs[j] = n[0] + line[j] * (n[step_[0]] - n[0]);
             }
         } else {
-            constexpr int first = kInputs - 3;
-            int32_t corner[4] = {};
-            float place[3][4], line[4] = {};
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) {
-                for (int c = 0; c < kInputs; ++c) corner[j] += cell_[c][size_t(at[j][c])];
-                for (int c = 0; c < 3; ++c)
-                    place[c][j] = place_[first + c][size_t(at[j][first + c])];
-                if (first) line[j] = place_[0][size_t(at[j][0])];
-            }
-            Float4 f[3];
-            for (int c = 0; c < 3; ++c) std::memcpy(&f[c], place[c], sizeof f[c]);
+            constexpr int first3 = kLast3;
+            const Float4 f[3] = {lanes(place[first3]), lanes(place[first3 + 1]),
+                                 lanes(place[first3 + 2])};
             // The largest place's input and the smallest's, without branches (they differ
             // unless all three are equal, where any order gives the same point).
             const Int4 f01 = f[0] >= f[1], f02 = f[0] >= f[2], f12 = f[1] >= f[2];
-            const Int4 s0 = Int4{} + step_[first], s1 = Int4{} + step_[first + 1],
-                       s2 = Int4{} + step_[first + 2];
+            const Int4 s0 = Int4{} + step_[first3], s1 = Int4{} + step_[first3 + 1],
+                       s2 = Int4{} + step_[first3 + 2];
             const Int4 top = (f01 & f02) ? s0 : f12 ? s1 : s2;
             const Int4 second = s0 + s1 + s2 - ((f02 & f12) ? s2 : f01 ? s1 : s0);
             const Float4 high = Max(Max(f[0], f[1]), f[2]), low = Min(Min(f[0], f[1]), f[2]);
             const Float4 middle = Max(Min(f[0], f[1]), Min(Max(f[0], f[1]), f[2]));
-            const int32_t last = step_[first] + step_[first + 1] + step_[first + 2];
+            const int32_t last = step_[first3] + step_[first3 + 1] + step_[first3 + 2];
 #pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
                 const Walk w{{top[j], second[j], last}, {high[j], middle[j], low[j]}};
@@ -273,38 +293,50 @@ private:
         return n0 + w.by[0] * (n1 - n0) + w.by[1] * (n2 - n1) + w.by[2] * (n3 - n2);
     }
 
-    // Four pixels' connection-space values into their sRGB R, G, B at p (four floats a
-    // pixel) and alpha[i]. The four go through each step together, a channel in a register.
-    void Store4(const Float4 (&pcs)[4], const Float4& alpha, float* p) const {
-        Float4 x, y, z, w;
-        Transpose(pcs[0], pcs[1], pcs[2], pcs[3], x, y, z, w);
-        if (lab_) { // D50 Lab to XYZ
-            const Float4 fy = (x + 16.0f) * (1.0f / 116.0f);
-            const Float4 f[3] = {fy + y * (1.0f / 500.0f), fy, fy - z * (1.0f / 200.0f)};
-            Float4 v[3];
+    // Four pixels' node values into their sRGB R, G, B at p (four floats a pixel) and
+    // alpha[i]. The four go through each step together, a channel in a register.
+    template <bool kLab> void Store4(const Float4 (&node)[4], const Float4& alpha, float* p) const {
+        Float4 v[3], unused;
+        Transpose(node[0], node[1], node[2], node[3], v[0], v[1], v[2], unused);
+        if (kLab) { // cube roots relative to the white into XYZ relative to it, into sRGB
+            Float4 xyz[3];
 #pragma GCC unroll 4
             for (int c = 0; c < 3; ++c) {
                 constexpr float kEdge = 6.0f / 29.0f, kSlope = 108.0f / 841.0f;
-                v[c] = (f[c] > kEdge ? f[c] * f[c] * f[c] : kSlope * (f[c] - 4.0f / 29.0f)) *
-                       white_[c];
+                const Float4 f = v[c];
+                xyz[c] = f > kEdge ? f * f * f : kSlope * (f - 4.0f / 29.0f);
             }
-            x = v[0], y = v[1], z = v[2];
-        }
-        Float4 rgb[3];
 #pragma GCC unroll 4
-        for (int c = 0; c < 3; ++c) {
-            const Float4 linear = Clip(m_[c * 3] * x + m_[c * 3 + 1] * y + m_[c * 3 + 2] * z);
-            Int4 at = __builtin_convertvector(linear * float(kEncodeSteps), Int4);
-            at = at < kEncodeSteps - 1 ? at : kEncodeSteps - 1;
-            const Float4 offset = {offset_[size_t(at[0])], offset_[size_t(at[1])],
-                                   offset_[size_t(at[2])], offset_[size_t(at[3])]};
-            const Float4 slope = {slope_[size_t(at[0])], slope_[size_t(at[1])],
-                                  slope_[size_t(at[2])], slope_[size_t(at[3])]};
-            rgb[c] = offset + slope * linear;
+            for (int c = 0; c < 3; ++c)
+                v[c] =
+                    labM_[c * 3] * xyz[0] + labM_[c * 3 + 1] * xyz[1] + labM_[c * 3 + 2] * xyz[2];
         }
         Float4 out[4];
-        Transpose(rgb[0], rgb[1], rgb[2], alpha, out[0], out[1], out[2], out[3]);
+        Transpose(Encode(v[0]), Encode(v[1]), Encode(v[2]), alpha, out[0], out[1], out[2], out[3]);
         std::memcpy(p, out, sizeof out);
+    }
+
+    // Four linear values clipped and in sRGB's encoding: its straight start up to
+    // 0.0031308, then 1.055 x^(1 / 2.4) - 0.055 as a polynomial in t = x^(1 / 4), fitted at
+    // Chebyshev nodes (within 1e-5 of the curve in float).
+    static Float4 Encode(Float4 linear) {
+        linear = Clip(linear);
+        const Float4 t = Sqrt(Sqrt(linear));
+        const Float4 e =
+            ((((-0.06275899f * t + 0.27275224f) * t - 0.55755565f) * t + 1.24421400f) * t +
+             0.16497400f) *
+                t -
+            0.06162971f;
+        return linear <= 0.0031308f ? linear * 12.92f : e;
+    }
+
+    static Float4 Sqrt(Float4 v) {
+#if defined(__SSE__)
+        return __builtin_ia32_sqrtps(v);
+#else
+        for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+        return v;
+#endif
     }
 
     static void Transpose(Float4 a, Float4 b, Float4 c, Float4 d, Float4& e, Float4& f, Float4& g,
@@ -324,7 +356,10 @@ private:
             return int32_t(Clip(p[i * 4 + c]) * 255.0f + 0.5f);
         };
         const float* alpha = model_ == ColourModel::Cmyk ? nullptr : p + 3;
-        ForChannels([&](auto inputs) { Pixels<inputs()>(p, n, levels, alpha); });
+        ForChannels([&](auto inputs) {
+            if (lab_) return Pixels<inputs(), true>(p, n, levels, alpha);
+            Pixels<inputs(), false>(p, n, levels, alpha);
+        });
     }
 
     // f with the input count as a constant.
@@ -340,25 +375,34 @@ private:
     }
 
     // Pixels [0, n) into p from level(i, c), the level of input c of pixel i; alpha 1.0, or
-    // from alpha[i * 4]. Four pixels are read before they are written.
-    template <int kInputs, typename L>
-    void Pixels(float* p, int64_t n, const L& level, const float* alpha) const {
-        for (int64_t i = 0; i < n; i += 4) {
-            const int k = int(std::min<int64_t>(4, n - i));
-            Float4 pcs[4] = {}, a = {1.0f, 1.0f, 1.0f, 1.0f};
-            int32_t at[4][kInputs] = {};
-            for (int j = 0; j < k; ++j) {
-                for (int c = 0; c < kInputs; ++c) at[j][c] = level(i + j, c);
-                if (alpha) a[j] = alpha[(i + j) * 4];
+    // from alpha[i * 4]. A run of pixels is read, then written: each of the two steps is short
+    // enough for the processor to work on several groups at once.
+    template <int kInputs, bool kLab, typename L>
+    KIV_WIDER_WHERE_ABLE void Pixels(float* p, int64_t n, const L& level,
+                                     const float* alpha) const {
+        constexpr int kRun = 64;
+        Float4 node[kRun] = {}, a[kRun / 4];
+        for (int64_t start = 0; start < n; start += kRun) {
+            const int run = int(std::min<int64_t>(kRun, n - start));
+            for (int g = 0; g < run; g += 4) {
+                const int k = std::min(4, run - g);
+                float v[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+                if (alpha)
+                    for (int j = 0; j < 4; ++j) v[j] = alpha[(start + g + std::min(j, k - 1)) * 4];
+                a[g / 4] = Float4{v[0], v[1], v[2], v[3]};
+                FromGrid4<kInputs>(level, start + g, k, *reinterpret_cast<Float4(*)[4]>(&node[g]));
             }
-            FromGrid4<kInputs>(at, pcs);
-            if (k == 4) {
-                Store4(pcs, a, p + i * 4);
-                continue;
+            for (int g = 0; g < run; g += 4) {
+                const Float4(&group)[4] = *reinterpret_cast<const Float4(*)[4]>(&node[g]);
+                float* out = p + (start + g) * 4;
+                if (run - g >= 4) {
+                    Store4<kLab>(group, a[g / 4], out);
+                    continue;
+                }
+                float tail[16];
+                Store4<kLab>(group, a[g / 4], tail);
+                std::memcpy(out, tail, size_t(run - g) * 4 * sizeof(float));
             }
-            float tail[16];
-            Store4(pcs, a, tail);
-            std::memcpy(p + i * 4, tail, size_t(k) * 4 * sizeof(float));
         }
     }
 
@@ -392,10 +436,7 @@ private:
     std::array<int32_t, 256> cell_[4]{}; // a level's cell as its first node's index offset
     std::array<float, 256> place_[4]{};  // and its place within the cell, 0..1
     float m_[9] = {};                    // XYZ to linear sRGB
-    // sRGB's encoding from i / kEncodeSteps to the next step: offset + slope x.
-    std::array<float, kEncodeSteps> offset_{}, slope_{};
-    const float white_[3] = {float(cmsD50_XYZ()->X), float(cmsD50_XYZ()->Y),
-                             float(cmsD50_XYZ()->Z)};
+    float labM_[9] = {};                 // XYZ relative to the white to linear sRGB
 };
 
 } // namespace
