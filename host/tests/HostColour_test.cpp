@@ -91,6 +91,10 @@ std::vector<uint8_t> Tiff(uint16_t photometric, uint16_t samples, uint16_t bits,
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     if (!icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
+    if (photometric == PHOTOMETRIC_RGB && samples == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
     const size_t rowBytes = data.size() / size_t(h);
     for (uint32_t y = 0; y < uint32_t(h); ++y)
         TIFFWriteScanline(t, const_cast<uint8_t*>(&data[y * rowBytes]), y, 0);
@@ -400,6 +404,32 @@ TEST(HostColour, TableProfilesReadWithinALevelOfLittleCms) {
             Read(Tiff(c.photometric, c.samples, c.bits, SAMPLEFORMAT_UINT, data, icc, w, h));
         ASSERT_TRUE(d.ok);
         EXPECT_LE(Farthest(d, KivFixture_ToSrgb(icc, stored, c.samples)), c.within);
+    }
+}
+
+// A look-up-table profile converts the colours of an RGBA file as of the same colours without
+// alpha, and leaves alpha as stored, in every pixel of rows whose width is no multiple of the
+// four pixels converted together.
+TEST(HostColour, TableProfilesKeepAlpha) {
+    constexpr int w = 255, h = 3;
+    for (Profile profile : {Profile::RgbTable, Profile::RgbTableXyz}) {
+        SCOPED_TRACE(int(profile));
+        const std::vector<uint8_t> icc = KivFixture_Profile(profile);
+        std::vector<uint8_t> rgb, rgba;
+        for (int i = 0; i < w * h; ++i) {
+            const uint8_t px[4] = {uint8_t(i * 7), uint8_t(i * 13 + 40), uint8_t(255 - i),
+                                   uint8_t(i * 29 + 3)};
+            rgb.insert(rgb.end(), px, px + 3);
+            rgba.insert(rgba.end(), px, px + 4);
+        }
+        const Decoded opaque = Read(Tiff(PHOTOMETRIC_RGB, 3, 8, SAMPLEFORMAT_UINT, rgb, icc, w, h));
+        const Decoded clear = Read(Tiff(PHOTOMETRIC_RGB, 4, 8, SAMPLEFORMAT_UINT, rgba, icc, w, h));
+        ASSERT_TRUE(opaque.ok && clear.ok);
+        ASSERT_EQ(clear.px.size(), opaque.px.size());
+        for (size_t i = 0; i < clear.px.size(); ++i) {
+            const float expected = i % 4 == 3 ? rgba[i] / 255.0f : opaque.px[i];
+            ASSERT_NEAR(clear.px[i], expected, 1e-6) << "pixel " << i / 4 << " channel " << i % 4;
+        }
     }
 }
 
