@@ -12,6 +12,7 @@
 #include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
+#include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 std::atomic<int> gFrames{0}; // frames since the start-up was done
 std::atomic<int> gMessages{0}, gUndoCount{-1}, gPainted{-1};
 std::atomic<bool> gMessageShown{false};
+std::atomic<int> gBoxes{0};       // message boxes on the desktop, closing ones too
 std::atomic<bool> gGiveUp{false}; // a failed test ends the program whatever it could not save
 std::mutex gTextMutex;
 std::string gLastMessage;
@@ -37,6 +39,11 @@ void Frame() {
     if (gFrames == 0) return;
     const char* text = KivWindowInfo_LastTextForTests();
     gMessageShown = text && QvlDesktop_IsMessageShown(text);
+    int boxes = 0;
+    for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
+         w = w->GetNextInFront())
+        boxes += w->GetKind() == kKivWindowMessageBox;
+    gBoxes = boxes;
     {
         std::lock_guard<std::mutex> lock(gTextMutex);
         gLastMessage = text ? text : "";
@@ -58,10 +65,11 @@ void WaitFrames(int n) {
     KivTest_WaitFor("program frames", [&] { return gFrames >= until; });
 }
 
-// Closes the message box in front and waits until it has gone.
+// Closes the message box in front and waits until it has gone from the desktop: while it
+// closes it still takes the clicks that land on it.
 void CloseMessage(const std::string& w) {
     KivTest_Shell("xdotool mousemove --window " + w + " 5 5 key Return");
-    KivTest_WaitFor("the message box to close", [] { return !gMessageShown; });
+    KivTest_WaitFor("the message box to close", [] { return gBoxes == 0; });
 }
 
 // The program started as main starts it, driven by `drive` with its window's id once the
