@@ -20,10 +20,10 @@ bool QvlDesktop_IsWindowOpening(cKiv_Window* window) {
 
 bool QvlDesktop_IsMessageShown(const char* text) {
     if (!gKiv_Desktop || !text) return false;
+    const size_t length = KivText_Length(text);
     for (cKiv_Window* w = gKiv_Desktop->GetFrontMost(); w; w = w->GetNextBehind()) {
         const auto* box = dynamic_cast<const cKiv_Window_Info*>(w);
         const char* shown = box ? box->GetText() : nullptr;
-        const size_t length = KivText_Length(text);
         if (!shown || KivText_Length(shown) != length || std::memcmp(shown, text, length) != 0)
             continue;
         int32_t state = 0, event = 0;
