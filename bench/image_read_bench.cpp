@@ -1,7 +1,8 @@
 // KivImage_ReadFile of a 6000 x 4000 PNG and JPEG: time, and the peak resident memory the
 // read adds. Each iteration also copies the 384 MB float result once ("ratio_vs_memcpy").
 // A photo tagged with a colour profile against the same file untagged: a matrix profile on
-// every thread, a CMYK and a look-up-table profile on one.
+// every thread, a CMYK and a look-up-table profile on one, each also behind input curves that
+// bend.
 // The refusal of a TIFF header that claims 65535 samples per pixel, against probing a sane
 // header of the same form: the refusal comes from the header, as quickly (aim: well under
 // 50 ms).
@@ -179,6 +180,25 @@ void BM_ReadJpegWithTableProfile(benchmark::State& state) {
                           KivFixture_Profile(KivFixtureProfile::RgbTable), 1);
 }
 
+// The CMYK file with a profile whose input curves bend before its table: Debian's ghostscript
+// press profile (package libgs-common) when it is installed, otherwise a table of nine nodes
+// an ink behind bent curves made with Little CMS; on one thread, against the file untagged
+// (aim at most 2).
+void BM_ReadCmykJpegWithBentInputCurves(benchmark::State& state) {
+    std::ifstream in("/usr/share/color/icc/ghostscript/default_cmyk.icc", std::ios::binary);
+    std::vector<uint8_t> icc{std::istreambuf_iterator<char>(in), {}};
+    state.SetLabel(icc.empty() ? "made with Little CMS" : "default_cmyk.icc");
+    if (icc.empty()) icc = KivFixture_Profile(KivFixtureProfile::CmykCurved);
+    TaggedAgainstUntagged(state, "cmyk-bent", 3000, 2000, 4, icc, 1);
+}
+
+// The RGB file with a look-up-table profile behind bent input curves, on one thread, against
+// the file untagged (aim at most 2).
+void BM_ReadJpegWithBentTableProfile(benchmark::State& state) {
+    TaggedAgainstUntagged(state, "table-bent", 3000, 2000, 3,
+                          KivFixture_Profile(KivFixtureProfile::RgbTableCurved), 1);
+}
+
 void BM_RefuseImpossibleTiffHeader(benchmark::State& state) {
     // Grey, 8 bits, uncompressed: photometric 1, compression 1.
     const std::vector<uint8_t> impossible =
@@ -209,6 +229,14 @@ BENCHMARK(BM_ReadCmykJpegWithProfile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_ReadJpegWithTableProfile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ReadCmykJpegWithBentInputCurves)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ReadJpegWithBentTableProfile)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

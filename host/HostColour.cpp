@@ -411,6 +411,10 @@ std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& s
     return made;
 }
 
+bool ReadsLevelsFromTables(const ColourTransform& transform) {
+    return transform.ReadsLevelsFromTables();
+}
+
 void SetColourBuildHook(void (*hook)()) {
     gBuildHook.store(hook);
 }

@@ -52,6 +52,10 @@ class ColourTransform;
 // when the pixels are to stay as stored. Safe from any thread.
 std::shared_ptr<const ColourTransform> FindColourTransform(const ColourSource& source);
 
+// For tests: whether whole 8-bit levels are read from the conversion's own tables or grid
+// (false: they go through Little CMS's float transform, at many times the cost).
+bool ReadsLevelsFromTables(const ColourTransform& transform);
+
 // For tests: run on the building thread as every conversion starts to be built (null: none).
 void SetColourBuildHook(void (*hook)());
 

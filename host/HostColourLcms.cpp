@@ -3,11 +3,14 @@
 // would cost it some 300 ns a pixel; they are read instead from a grid of the profile's own
 // conversion into the connection space (Lab or XYZ), sampled by that float transform at the
 // nodes of the profile's own table and read between them as Little CMS reads a table
-// (tetrahedra; with four inputs, a straight line between two of them). Within the table's
-// cells such a profile is linear in the connection space, so the grid gives its values; the
-// way from there into sRGB is computed for each pixel. A grid is used only when it meets the
-// float transform within kWorst on a set of probes, so profiles whose curves bend between the
-// nodes keep the float transform. Four pixels go through each step together.
+// (tetrahedra; with four inputs, a straight line between two of them). When the table takes
+// its inputs through curves that bend before its nodes, the nodes are sampled where those
+// curves put them and each level's place among them is the curve's value, so the grid is read
+// where Little CMS reads it. Within the table's cells such a profile is linear in the
+// connection space, so the grid gives its values; the way from there into sRGB is computed
+// for each pixel. A grid is used only when it meets the float transform within kWorst on a
+// set of probes, so profiles that bend elsewhere between the nodes keep the float transform.
+// Four pixels go through each step together.
 #include "host/HostColourTransform.h"
 
 #include <lcms2_plugin.h>
@@ -51,25 +54,86 @@ constexpr int64_t kMostNodes = 160000;
 using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
 using Transform = Owned<cmsHTRANSFORM, cmsDeleteTransform>;
 
-// Nodes per input of the table Little CMS reads for relative colorimetric; empty when the
-// profile has none.
+// The look-up table Little CMS reads for relative colorimetric; null when the profile has none.
+const cmsPipeline* TablePipeline(cmsHPROFILE p) {
+    for (cmsTagSignature t : {cmsSigDToB1Tag, cmsSigAToB1Tag, cmsSigDToB0Tag, cmsSigAToB0Tag})
+        if (cmsIsTag(p, t)) return static_cast<const cmsPipeline*>(cmsReadTag(p, t));
+    return nullptr;
+}
+
+// The table's grid stage of `inputs` inputs, or null.
+cmsStage* GridStage(const cmsPipeline* lut, int inputs) {
+    for (cmsStage* s = lut ? cmsPipelineGetPtrToFirstStage(lut) : nullptr; s; s = cmsStageNext(s))
+        if (cmsStageType(s) == cmsSigCLutElemType && int(cmsStageInputChannels(s)) == inputs)
+            return s;
+    return nullptr;
+}
+
+// Nodes per input of the table; empty when the profile has none.
 std::vector<int> TableNodes(cmsHPROFILE p, int inputs) {
-    for (cmsTagSignature t : {cmsSigDToB1Tag, cmsSigAToB1Tag, cmsSigDToB0Tag, cmsSigAToB0Tag}) {
-        if (!cmsIsTag(p, t)) continue;
-        const auto* lut = static_cast<const cmsPipeline*>(cmsReadTag(p, t));
-        if (!lut) return {};
-        for (cmsStage* s = cmsPipelineGetPtrToFirstStage(lut); s; s = cmsStageNext(s)) {
-            if (cmsStageType(s) != cmsSigCLutElemType || int(cmsStageInputChannels(s)) != inputs)
-                continue;
-            const auto* data = static_cast<const _cmsStageCLutData*>(cmsStageData(s));
-            if (!data || !data->Params) return {};
-            std::vector<int> nodes;
-            for (int c = 0; c < inputs; ++c) nodes.push_back(int(data->Params->nSamples[c]));
-            return nodes;
-        }
+    const cmsStage* s = GridStage(TablePipeline(p), inputs);
+    const auto* data = s ? static_cast<const _cmsStageCLutData*>(cmsStageData(s)) : nullptr;
+    if (!data || !data->Params) return {};
+    std::vector<int> nodes;
+    for (int c = 0; c < inputs; ++c) nodes.push_back(int(data->Params->nSamples[c]));
+    return nodes;
+}
+
+// The curves the table takes each input through before its grid, when it opens with them and
+// one of them bends; empty otherwise. The profile owns them.
+std::vector<const cmsToneCurve*> BentInputCurves(cmsHPROFILE p, int inputs) {
+    const cmsPipeline* lut = TablePipeline(p);
+    cmsStage* first = lut ? cmsPipelineGetPtrToFirstStage(lut) : nullptr;
+    if (!first || cmsStageType(first) != cmsSigCurveSetElemType ||
+        int(cmsStageOutputChannels(first)) != inputs ||
+        cmsStageNext(first) != GridStage(lut, inputs))
         return {};
+    const auto* data = static_cast<const _cmsStageToneCurvesData*>(cmsStageData(first));
+    if (!data || int(data->nCurves) != inputs) return {};
+    std::vector<const cmsToneCurve*> curves(data->TheCurves, data->TheCurves + inputs);
+    for (const cmsToneCurve* c : curves)
+        if (!c) return {};
+    if (std::all_of(curves.begin(), curves.end(), cmsIsToneCurveLinear)) return {};
+    return curves;
+}
+
+// Where one input's nodes lie: the device value (0..1, inks for CMYK) at which the float
+// transform is sampled for each node, and each 8-bit level's place on the scale of nodes
+// (0 .. nodes - 1).
+struct Axis {
+    std::vector<float> device;
+    std::array<float, 256> at{};
+};
+
+// Nodes at evenly spaced device values.
+Axis EvenAxis(int nodes) {
+    Axis a;
+    const int last = nodes - 1;
+    for (int j = 0; j < nodes; ++j) a.device.push_back(float(j) / float(last));
+    for (int k = 0; k < 256; ++k) a.at[size_t(k)] = float(k) / 255.0f * float(last);
+    return a;
+}
+
+// Nodes where the input curve puts them: a level's place is the curve's value (within 0..1,
+// as the grid reads it) on the node scale, and a node is sampled at the device value whose
+// curve value lies nearest to it, among every 16-bit input (a curve of a table reads its input
+// at that precision, and any other moves by far less than a node between two of them). False
+// when the curve misses a node by more than a hundredth of a cell.
+bool CurvedAxis(const cmsToneCurve* curve, int nodes, Axis& a) {
+    const int last = nodes - 1;
+    const auto place = [&](float x) { return Clip(cmsEvalToneCurveFloat(curve, x)) * float(last); };
+    std::vector<float> miss(size_t(nodes), 1.0f);
+    a.device.assign(size_t(nodes), 0.0f);
+    for (int w = 0; w <= 65535; ++w) {
+        const float x = float(w) / 65535.0f, at = place(x);
+        const int j = std::clamp(int(at + 0.5f), 0, last);
+        if (std::fabs(at - float(j)) < miss[size_t(j)])
+            miss[size_t(j)] = std::fabs(at - float(j)), a.device[size_t(j)] = x;
     }
-    return {};
+    for (float m : miss)
+        if (!(m <= 0.01f)) return false;
+    for (int k = 0; k < 256; ++k) a.at[size_t(k)] = place(float(k) / 255.0f);
+    return true;
 }
 
 class LibraryTransform final : public ColourTransform {
@@ -84,10 +148,30 @@ public:
         if (!t) return nullptr;
         std::unique_ptr<LibraryTransform> self(new LibraryTransform(t, model));
         const int inputs = Channels(model);
-        std::vector<std::vector<int>> grids = {TableNodes(source, inputs)};
-        grids.push_back(std::vector<int>(size_t(inputs), inputs == 4 ? 17 : 33));
-        for (const std::vector<int>& nodes : grids)
-            if (self->MakeGrid(context, source, srgb, in, nodes) && self->GridIsClose())
+        // The table's own nodes, placed by its input curves when they bend (the grid is then
+        // what Little CMS reads between); the same evenly spaced; a grid of our own.
+        std::vector<std::vector<Axis>> grids;
+        const std::vector<int> nodes = TableNodes(source, inputs);
+        const std::vector<const cmsToneCurve*> curves = BentInputCurves(source, inputs);
+        if (!nodes.empty() && !curves.empty()) {
+            std::vector<Axis> axes(static_cast<size_t>(inputs));
+            bool placed = true;
+            for (int c = 0; c < inputs && placed; ++c)
+                placed = nodes[size_t(c)] >= 2 &&
+                         CurvedAxis(curves[size_t(c)], nodes[size_t(c)], axes[size_t(c)]);
+            if (placed) grids.push_back(std::move(axes));
+        }
+        for (const std::vector<int>& even :
+             {nodes, std::vector<int>(size_t(inputs), inputs == 4 ? 17 : 33)}) {
+            if (int(even.size()) != inputs ||
+                std::any_of(even.begin(), even.end(), [](int n) { return n < 2; }))
+                continue;
+            std::vector<Axis> axes;
+            for (int n : even) axes.push_back(EvenAxis(n));
+            grids.push_back(std::move(axes));
+        }
+        for (const std::vector<Axis>& axes : grids)
+            if (self->MakeGrid(context, source, srgb, in, axes) && self->GridIsClose())
                 break;
             else
                 self->nodes_.clear();
@@ -117,6 +201,8 @@ public:
         }
     }
 
+    bool ReadsLevelsFromTables() const override { return !nodes_.empty(); }
+
     void RunSamples(const uint8_t* s, int channels, float* p, int64_t n) const override {
         if (nodes_.empty() || channels != Channels(model_))
             return ColourTransform::RunSamples(s, channels, p, n);
@@ -131,19 +217,20 @@ public:
 private:
     LibraryTransform(cmsHTRANSFORM t, ColourModel model) : float_(t), model_(model) {}
 
-    // Samples the profile's conversion into its connection space at the given nodes per
-    // input; false when it cannot be made or would be too large. Each node keeps what is
+    // Samples the profile's conversion into its connection space at each input's nodes;
+    // false when it cannot be made or would be too large. Each node keeps what is
     // linear in the connection space and closest to sRGB: linear sRGB itself (unclipped)
     // from XYZ, which it is a matrix of; from Lab the cube roots of X, Y and Z relative to
     // the white, whose cubes each pixel takes.
     bool MakeGrid(cmsContext context, cmsHPROFILE source, cmsHPROFILE srgb, cmsUInt32Number in,
-                  const std::vector<int>& nodes) {
+                  const std::vector<Axis>& axes) {
         const int inputs = Channels(model_);
-        if (int(nodes.size()) != inputs) return false;
+        if (int(axes.size()) != inputs) return false;
         int64_t count = 1;
-        for (int n : nodes) {
+        for (const Axis& a : axes) {
+            const size_t n = a.device.size();
             if (n < 2 || n > 256) return false;
-            count *= n;
+            count *= int64_t(n);
         }
         if (count > kMostNodes) return false;
         lab_ = cmsGetPCS(source) == cmsSigLabData;
@@ -159,13 +246,13 @@ private:
         int32_t stride = 1;
         for (int c = inputs - 1; c >= 0; --c) {
             step_[c] = stride;
-            stride *= nodes[size_t(c)];
+            stride *= int32_t(axes[size_t(c)].device.size());
         }
         std::vector<float> device(size_t(count) * size_t(inputs));
         for (int64_t i = 0; i < count; ++i)
             for (int c = 0; c < inputs; ++c) {
-                const float v =
-                    float((i / step_[c]) % nodes[size_t(c)]) / float(nodes[size_t(c)] - 1);
+                const std::vector<float>& d = axes[size_t(c)].device;
+                const float v = d[size_t((i / step_[c]) % int64_t(d.size()))];
                 device[size_t(i * inputs + c)] = model_ == ColourModel::Cmyk ? v * 100.0f : v;
             }
         std::vector<float> pcsValues(size_t(count) * 3);
@@ -174,10 +261,10 @@ private:
         for (size_t i = 0; i < nodes_.size(); ++i) nodes_[i] = NodeOf(&pcsValues[i * 3]);
         // Each 8-bit level's cell and place in it; CMYK levels are inverted inks.
         for (int c = 0; c < inputs; ++c) {
-            const int last = nodes[size_t(c)] - 1;
+            const int last = int(axes[size_t(c)].device.size()) - 1;
             for (int k = 0; k < 256; ++k) {
                 const int level = model_ == ColourModel::Cmyk ? 255 - k : k;
-                const float at = float(level) / 255.0f * float(last);
+                const float at = axes[size_t(c)].at[size_t(level)];
                 const int cell = std::min(int(at), last - 1);
                 cell_[c][size_t(k)] = cell * step_[c];
                 place_[c][size_t(k)] = at - float(cell);

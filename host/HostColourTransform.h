@@ -27,6 +27,8 @@ public:
         }
         Run(rgba, n, true);
     }
+    // Whether whole 8-bit levels are read from the conversion's own tables or grid.
+    virtual bool ReadsLevelsFromTables() const { return true; }
 };
 
 // A Little CMS object freed with the scope.

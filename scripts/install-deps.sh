@@ -9,6 +9,8 @@ packages=(
   pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # a press profile whose input curves bend, for the image read benchmark
+  libgs-common
   # host layer: window, GL, audio, codecs
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev liblcms2-dev

@@ -39,10 +39,11 @@ cmsHPROFILE Rgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsTon
 // A version 4 profile of the class whose table (between input curves, identity when null, and
 // identity output curves, as such a table must be laid out) takes device values into pcs.
 cmsHPROFILE TableProfile(cmsProfileClassSignature kind, cmsColorSpaceSignature device,
-                         cmsColorSpaceSignature pcs, cmsStage* clut, cmsToneCurve* const* in) {
+                         cmsColorSpaceSignature pcs, cmsStage* clut, cmsToneCurve* const* in,
+                         double version = 4.3) {
     const cmsUInt32Number inputs = cmsStageInputChannels(clut);
     cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(p, 4.3);
+    cmsSetProfileVersion(p, version);
     cmsSetDeviceClass(p, kind);
     cmsSetColorSpace(p, device);
     cmsSetPCS(p, pcs);
@@ -74,7 +75,9 @@ int SampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* context)
     return 1;
 }
 
-cmsHPROFILE Cmyk(int nodes, double gain, bool curved) {
+enum class InkCurves { Straight, Bent, Tabulated };
+
+cmsHPROFILE Cmyk(int nodes, double gain, InkCurves curves) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM toLab =
         cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
@@ -84,10 +87,22 @@ cmsHPROFILE Cmyk(int nodes, double gain, bool curved) {
     InkSampler sampler{toLab, gain};
     cmsStageSampleCLut16bit(clut, SampleInks, &sampler, 0);
     cmsDeleteTransform(toLab);
-    cmsToneCurve* bend = cmsBuildGamma(nullptr, curved ? 1.7 : 1.0);
-    cmsToneCurve* bends[4] = {bend, bend, bend, bend};
-    cmsHPROFILE p = TableProfile(cmsSigInputClass, cmsSigCmykData, cmsSigLabData, clut, bends);
-    cmsFreeToneCurve(bend);
+    cmsToneCurve* bends[4];
+    for (int c = 0; c < 4; ++c) {
+        if (curves != InkCurves::Tabulated) {
+            bends[c] = cmsBuildGamma(nullptr, curves == InkCurves::Bent ? 1.7 : 1.0);
+            continue;
+        }
+        // A dot gain, larger for the darker inks.
+        cmsUInt16Number table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] =
+                cmsUInt16Number(std::lround(65535 * (1 - std::pow(1 - i / 255.0, 1.1 + 0.08 * c))));
+        bends[c] = cmsBuildTabulatedToneCurve16(nullptr, 256, table);
+    }
+    cmsHPROFILE p = TableProfile(cmsSigInputClass, cmsSigCmykData, cmsSigLabData, clut, bends,
+                                 curves == InkCurves::Tabulated ? 2.1 : 4.3);
+    for (cmsToneCurve* bend : bends) cmsFreeToneCurve(bend);
     return p;
 }
 
@@ -180,11 +195,13 @@ std::vector<uint8_t> KivFixture_Profile(KivFixtureProfile kind, size_t padTo) {
         return Save(p, padTo);
     }
     case KivFixtureProfile::Cmyk:
-        return Save(Cmyk(9, 1.0, false), padTo);
+        return Save(Cmyk(9, 1.0, InkCurves::Straight), padTo);
     case KivFixtureProfile::CmykPress:
-        return Save(Cmyk(17, 0.8, false), padTo);
+        return Save(Cmyk(17, 0.8, InkCurves::Straight), padTo);
     case KivFixtureProfile::CmykCurved:
-        return Save(Cmyk(9, 1.0, true), padTo);
+        return Save(Cmyk(9, 1.0, InkCurves::Bent), padTo);
+    case KivFixtureProfile::CmykTabulatedCurves:
+        return Save(Cmyk(9, 1.0, InkCurves::Tabulated), padTo);
     case KivFixtureProfile::RgbTable:
         return Save(RgbTable(false, false), padTo);
     case KivFixtureProfile::RgbTableXyz:

@@ -13,6 +13,9 @@ enum class KivFixtureProfile {
     Cmyk,         // an input profile of look-up tables over plain ink mixing
     CmykPress,    // the same with 17 nodes an ink and the dot gain of a press
     CmykCurved,   // Cmyk's table behind bent input curves
+    // Cmyk's table in a version 2 profile's 16-bit tables behind input curves of 256 entries
+    // that bend, a different one an ink, as press profiles ship them.
+    CmykTabulatedCurves,
     // RGB through a look-up table of 17 nodes an input, sampled from a wide gamut (many of its
     // colours lie outside sRGB): into Lab; into XYZ; into Lab behind bent input curves.
     RgbTable,

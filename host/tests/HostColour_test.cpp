@@ -371,6 +371,8 @@ TEST(HostColour, TableProfilesReadWithinALevelOfLittleCms) {
         {Profile::RgbTable, PHOTOMETRIC_RGB, 3, 8, 1 / 255.0},
         {Profile::RgbTableXyz, PHOTOMETRIC_RGB, 3, 8, 1 / 255.0},
         {Profile::RgbTableCurved, PHOTOMETRIC_RGB, 3, 8, 1 / 255.0},
+        {Profile::CmykCurved, PHOTOMETRIC_SEPARATED, 4, 8, 1 / 255.0},
+        {Profile::CmykTabulatedCurves, PHOTOMETRIC_SEPARATED, 4, 8, 1 / 255.0},
         {Profile::Cmyk, PHOTOMETRIC_SEPARATED, 4, 16, 1 / 255.0},
         {Profile::RgbTable, PHOTOMETRIC_RGB, 3, 16, 1 / 255.0},
     };
@@ -404,6 +406,34 @@ TEST(HostColour, TableProfilesReadWithinALevelOfLittleCms) {
             Read(Tiff(c.photometric, c.samples, c.bits, SAMPLEFORMAT_UINT, data, icc, w, h));
         ASSERT_TRUE(d.ok);
         EXPECT_LE(Farthest(d, KivFixture_ToSrgb(icc, stored, c.samples)), c.within);
+    }
+}
+
+// A table behind input curves that bend, parametric or tabulated, reads 8-bit samples from a
+// grid of its own (sampled where the curves put the table's nodes) as a table behind straight
+// ones does, not through Little CMS's float transform; the test above holds them to it.
+TEST(HostColour, TablesBehindBentInputCurvesReadFromTheirGrid) {
+    const struct {
+        const char* name;
+        Profile profile;
+        kivhost::ColourModel model;
+    } cases[] = {
+        {"CMYK, straight curves", Profile::Cmyk, kivhost::ColourModel::Cmyk},
+        {"CMYK, parametric curves", Profile::CmykCurved, kivhost::ColourModel::Cmyk},
+        {"CMYK, tabulated curves", Profile::CmykTabulatedCurves, kivhost::ColourModel::Cmyk},
+        {"RGB, straight curves", Profile::RgbTable, kivhost::ColourModel::Rgb},
+        {"RGB, parametric curves", Profile::RgbTableCurved, kivhost::ColourModel::Rgb},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kivhost::ColourSource source;
+        source.model = c.model;
+        source.icc = KivFixture_Profile(c.profile);
+        const std::shared_ptr<const kivhost::ColourTransform> t =
+            kivhost::FindColourTransform(source);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(kivhost::ReadsLevelsFromTables(*t))
+            << "8-bit levels go through Little CMS's float transform";
     }
 }
 
