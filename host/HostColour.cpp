@@ -91,17 +91,41 @@ bool HasTables(cmsHPROFILE p) {
 constexpr int kBlock = 64;
 using Block = std::array<float, kBlock>;
 
-// A curve sampled at steps + 1 points over 0..1, read between them on the straight line
-// through the two (kept as offset and slope), and at the 256 levels of 8-bit samples exactly.
+// The 16-bit input at which Little CMS reads a tabulated curve for v, by its own rounding:
+// v x 65535 + 0.5 held to 0..65535, to the nearest 1/65536 (the sum with 1.5 x 2^36 keeps
+// 16 bits of fraction), then down (the integer part is the top half of the low word).
+int32_t WordOf(float v) {
+    const double d = double(v) * 65535.0 + 0.5;
+    if (!(d > 0.0)) return 0;
+    if (d >= 65535.0) return 65535;
+    const double fixed = (d - 32767.0) + 68719476736.0 * 1.5;
+    uint64_t bits;
+    std::memcpy(&bits, &fixed, sizeof bits);
+    return (int32_t(uint32_t(bits)) >> 16) + 32767;
+}
+
+// A curve as its values at the 256 levels of 8-bit samples, exactly, and for other samples:
+// a tabulated curve (Little CMS reads it at the nearest of its 65536 16-bit inputs, between
+// its entries) at each of those inputs, as read; any other sampled at steps + 1 points over
+// 0..1 and read between them on the straight line through the two (kept as offset and slope).
 // The values are the curve's own, beyond 0..1 too, as Little CMS carries them on. With 4096
 // steps the straight lines stay within 2e-5 of smooth curves, well inside the 2e-4 a 16-bit or
 // float sample is held to; a curve they do not follow (a jump, a slope without end) is
 // flagged, and its profile is left to Little CMS.
 class Table {
 public:
-    Table(const cmsToneCurve* curve, int steps)
-        : steps_(steps), offset_(size_t(steps)), slope_(size_t(steps)) {
+    Table(const cmsToneCurve* curve, int steps) : steps_(steps) {
         const auto at = [&](double x) { return double(cmsEvalToneCurveFloat(curve, float(x))); };
+        for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
+        // A curve of no parametric type is a table: one segment holds a parametric curve.
+        if (cmsGetToneCurveParametricType(curve) == 0) {
+            words_.resize(65536);
+            for (size_t w = 0; w < words_.size(); ++w)
+                words_[w] = cmsEvalToneCurveFloat(curve, float(double(w) / 65535.0));
+            return;
+        }
+        offset_.resize(size_t(steps));
+        slope_.resize(size_t(steps));
         for (int i = 0; i < steps; ++i) {
             const double x0 = double(i) / steps, y0 = at(x0);
             const double slope = (at(double(i + 1) / steps) - y0) * steps;
@@ -115,13 +139,17 @@ public:
             // curve that gets there is its to convert.
             if (!(std::fabs(y0) < 1e20 && std::fabs(y) < 1e20)) follows_ = false;
         }
-        for (int k = 0; k < 256; ++k) levels_[size_t(k)] = float(at(k / 255.0));
     }
     const float* Levels() const { return levels_.data(); }
     bool Follows() const { return follows_; }
     // The curve at each value of x, taken within 0..1 as its domain is; in place is fine.
     void Read(const Block& x, Block& y) const {
         std::array<int32_t, kBlock> at;
+        if (!words_.empty()) {
+            for (int i = 0; i < kBlock; ++i) at[size_t(i)] = WordOf(Clip(x[size_t(i)]));
+            for (int i = 0; i < kBlock; ++i) y[size_t(i)] = words_[size_t(at[size_t(i)])];
+            return;
+        }
         Block within;
         for (int i = 0; i < kBlock; ++i) {
             within[size_t(i)] = Clip(x[size_t(i)]);
@@ -135,6 +163,7 @@ public:
 private:
     int32_t steps_;
     std::vector<float> offset_, slope_;
+    std::vector<float> words_; // a tabulated curve at each 16-bit input; empty otherwise
     std::array<float, 256> levels_;
     bool follows_ = true;
 };

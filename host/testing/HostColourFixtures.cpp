@@ -240,11 +240,9 @@ std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb,
     return jw.Finish();
 }
 
-std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
-                                             const std::vector<double>& params) {
-    std::vector<double> all = params;
-    all.resize(10, 0.0); // the most any type takes
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, type, all.data());
+namespace {
+
+std::vector<uint8_t> ProfileOfCurve(bool grey, cmsToneCurve* curve) {
     if (!curve) return {};
     if (!grey)
         return Save(
@@ -253,6 +251,21 @@ std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
     cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
     return Save(p, 0);
+}
+
+} // namespace
+
+std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
+                                             const std::vector<double>& params) {
+    std::vector<double> all = params;
+    all.resize(10, 0.0); // the most any type takes
+    return ProfileOfCurve(grey, cmsBuildParametricToneCurve(nullptr, type, all.data()));
+}
+
+std::vector<uint8_t> KivFixture_TabulatedCurveProfile(bool grey,
+                                                      const std::vector<uint16_t>& entries) {
+    return ProfileOfCurve(grey, cmsBuildTabulatedToneCurve16(
+                                    nullptr, cmsUInt32Number(entries.size()), entries.data()));
 }
 
 std::vector<uint8_t> KivFixture_FarPrimaryProfile() {

@@ -47,5 +47,8 @@ std::vector<uint8_t> KivFixture_JpegWithProfile(const std::vector<uint8_t>& rgb,
 // CMS's parametric curve `type` (1 to 5, those a profile can hold) with the parameters given.
 std::vector<uint8_t> KivFixture_CurveProfile(bool grey, int type,
                                              const std::vector<double>& params);
+// The same with every curve the tabulated curve of the given entries (0..65535, at least two).
+std::vector<uint8_t> KivFixture_TabulatedCurveProfile(bool grey,
+                                                      const std::vector<uint16_t>& entries);
 // An RGB profile of 9-entry table curves whose green primary lies where no real one is.
 std::vector<uint8_t> KivFixture_FarPrimaryProfile();

@@ -601,6 +601,78 @@ TEST(HostColour, CurvesBeyondZeroToOneReadAsLittleCmsConvertsThem) {
     }
 }
 
+// A tabulated curve reads as Little CMS reads it between every two of its entries: tables of
+// 32767 entries, straight but for one entry raised or lowered between the points a table of
+// 4096 steps would look at, on grey and RGB samples of 16 bits and floats that hold every
+// 16-bit level (the 8-bit levels are read exactly in any case).
+TEST(HostColour, TabulatedCurvesReadAsLittleCmsAtEveryEntry) {
+    const struct {
+        const char* name;
+        int at;       // the entry moved
+        double value; // its new value
+    } curves[] = {
+        {"a spike midway", 12345, 0.98},
+        {"a dip near white", 30001, 0.02},
+        {"a spike near black", 3, 0.5},
+        {"a dip next to white", 32764, 0.1},
+    };
+    constexpr int w = 256, h = 256, entries = 32767;
+    std::vector<uint16_t> grey(size_t(w) * h), rgb;
+    for (size_t i = 0; i < grey.size(); ++i) {
+        grey[i] = uint16_t(i);
+        rgb.insert(rgb.end(), {uint16_t(i), uint16_t(65535 - i), uint16_t(i * 263)});
+    }
+    const auto asFloats = [](const std::vector<uint16_t>& words) {
+        std::vector<float> f;
+        for (uint16_t v : words) f.push_back(float(v / 65535.0));
+        return f;
+    };
+    const struct {
+        const char* name;
+        int channels;
+        uint16_t bits, format;
+        std::vector<uint8_t> data;
+    } files[] = {
+        {"16-bit grey", 1, 16, SAMPLEFORMAT_UINT, Raw(grey)},
+        {"float grey", 1, 32, SAMPLEFORMAT_IEEEFP, Raw(asFloats(grey))},
+        {"16-bit RGB", 3, 16, SAMPLEFORMAT_UINT, Raw(rgb)},
+        {"float RGB", 3, 32, SAMPLEFORMAT_IEEEFP, Raw(asFloats(rgb))},
+    };
+    for (const auto& curve : curves) {
+        SCOPED_TRACE(curve.name);
+        std::vector<uint16_t> table(entries);
+        for (int i = 0; i < entries; ++i)
+            table[size_t(i)] = uint16_t(std::lround(i * 65535.0 / (entries - 1)));
+        table[size_t(curve.at)] = uint16_t(std::lround(curve.value * 65535));
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.name);
+            const std::vector<uint8_t> icc =
+                KivFixture_TabulatedCurveProfile(file.channels == 1, table);
+            ASSERT_FALSE(icc.empty());
+            const Decoded d =
+                Read(Tiff(file.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                          uint16_t(file.channels), file.bits, file.format, file.data, icc, w, h));
+            ASSERT_TRUE(d.ok);
+            const std::vector<uint16_t>& words = file.channels == 1 ? grey : rgb;
+            std::vector<double> stored;
+            if (file.format == SAMPLEFORMAT_IEEEFP)
+                for (float v : asFloats(words)) stored.push_back(v);
+            else
+                for (uint16_t v : words) stored.push_back(v / 65535.0);
+            const std::vector<double> want = KivFixture_ToSrgb(icc, stored, file.channels);
+            ASSERT_EQ(want.size(), size_t(w) * h * 3);
+            double far = 0;
+            size_t worst = 0;
+            for (size_t i = 0; i < want.size(); ++i)
+                if (std::fabs(d.px[i / 3 * 4 + i % 3] - want[i]) > far)
+                    far = std::fabs(d.px[i / 3 * 4 + i % 3] - want[i]), worst = i;
+            EXPECT_LE(far, 1 / 255.0)
+                << "sample " << worst / 3 << " channel " << worst % 3 << " reads "
+                << d.px[worst / 3 * 4 + worst % 3] << ", Little CMS " << want[worst];
+        }
+    }
+}
+
 // BMP calibrated RGB: end points (the primaries' XYZ) and gammas; all zeros, as many writers
 // leave it, is no calibration.
 TEST(HostColour, BmpCalibratedRgb) {
