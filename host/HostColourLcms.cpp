@@ -157,7 +157,7 @@ public:
             std::vector<Axis> axes(static_cast<size_t>(inputs));
             bool placed = true;
             for (int c = 0; c < inputs && placed; ++c)
-                placed = nodes[size_t(c)] >= 2 &&
+                placed = nodes[size_t(c)] >= 2 && nodes[size_t(c)] <= 256 &&
                          CurvedAxis(curves[size_t(c)], nodes[size_t(c)], axes[size_t(c)]);
             if (placed) grids.push_back(std::move(axes));
         }
