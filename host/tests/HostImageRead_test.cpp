@@ -968,6 +968,10 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
 // or the real strip of a small picture, is refused without memory for what it declares:
 // LERC and WebP when their first strip does not decode, JBIG by its own header, which must
 // name the strip's size. Small honest files of each read as their uncompressed twins.
+// The probe itself must refuse them: the caller makes the picture's buffer (16 bytes a
+// pixel) once the probe has passed, and only then does the decode find the strip short.
+// Not covered: a file of many strips whose first strip is honest and whose later ones are
+// not passes the probe; its decode fails at the first bad strip, after the buffer is made.
 TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
     struct Case {
         const char* what;
@@ -1008,7 +1012,12 @@ TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
             const bool peak = ResetPeak();
             const double before = StatusMB("VmRSS:");
             int32_t w = 0, h = 0;
-            if (KivHost_ProbeImage(lie.data(), lie.size(), &w, &h)) {
+            const bool taken = KivHost_ProbeImage(lie.data(), lie.size(), &w, &h);
+            const double bufferMB = taken ? double(w) * double(h) * 16.0 / (1 << 20) : 0.0;
+            EXPECT_LT(bufferMB, 16.0) << "MB of picture buffer made for a " << lie.size()
+                                      << "-byte file: the probe took a header of " << w << " x "
+                                      << h << " pixels whose first strip does not decode";
+            if (taken) {
                 // Zeroed as the engine's pixel handles are, its pages untouched until written.
                 float* out = static_cast<float*>(std::calloc(size_t(w) * size_t(h), 16));
                 ASSERT_NE(out, nullptr);
