@@ -153,9 +153,9 @@ TEST_F(Import, RefusalsNameTheirCause) {
         const char* name;
         int32_t cause;
     } cases[] = {
-        {"huge.png", kQvlImportTooLarge},      {"wide.png", kQvlImportTooLarge},
-        {"empty.png", kQvlImportUnreadable},   {"text.png", kQvlImportUnreadable},
-        {"missing.png", kQvlImportUnreadable}, {"vast.tga", kQvlImportTooLarge},
+        {"huge.png", kQvlImportTooLarge},       {"wide.png", kQvlImportTooLarge},
+        {"empty.png", kQvlImportUnreadable},    {"text.png", kQvlImportUnreadable},
+        {"missing.png", kQvlImportUnreadable},  {"vast.tga", kQvlImportTooLarge},
         {"longtext.png", kQvlImportUnreadable},
     };
     for (const auto& c : cases) {
