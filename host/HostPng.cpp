@@ -52,8 +52,9 @@ struct Reader {
 };
 
 // libpng allocates, and clears, the length a text, palette or calibration chunk declares
-// before it reads the chunk: a few bytes could ask for 2 GB. Every chunk before the pixel
-// data must lie within the file (the image data is read piecemeal, and nothing after it).
+// before it reads the chunk (its chunk size limit only warns): a few bytes could ask for
+// 2 GB. Every chunk before the pixel data must lie within the file; the image data is read
+// piecemeal, and nothing after it is read.
 bool ChunksBeforeTheImageFit(const Source& s) {
     for (size_t at = 8;;) {
         if (at > s.size || s.size - at < 12) return false;
