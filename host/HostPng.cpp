@@ -3,6 +3,7 @@
 // chromaticities with a gamma, else a gamma alone (on sRGB's primaries).
 #include "host/HostColour.h"
 #include "host/HostImageCodecs.h"
+#include "host/KivBytes.h"
 
 #include <png.h>
 
@@ -50,8 +51,22 @@ struct Reader {
     ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// libpng allocates, and clears, the length a text, palette or calibration chunk declares
+// before it reads the chunk (its chunk size limit only warns): a few bytes could ask for
+// 2 GB. Every chunk before the pixel data must lie within the file; the image data is read
+// piecemeal, and nothing after it is read.
+bool ChunksBeforeTheImageFit(const Source& s) {
+    for (size_t at = 8;;) {
+        if (at > s.size || s.size - at < 12) return false;
+        const uint32_t length = KivBytes_GetBE32(s.data + at);
+        if (std::memcmp(s.data + at + 4, "IDAT", 4) == 0) return true;
+        if (length > PNG_UINT_31_MAX || length > s.size - at - 12) return false;
+        at += 12 + size_t(length);
+    }
+}
+
 bool ReadHeader(Reader& r, int32_t* w, int32_t* h) {
-    if (!r.info) return false;
+    if (!r.info || !ChunksBeforeTheImageFit(r.src)) return false;
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_read_info(r.png, r.info);
     const png_uint_32 pw = png_get_image_width(r.png, r.info);

@@ -7,7 +7,12 @@
 #include "host/tests/HostImageTestRead.h"
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
+#include "host/testing/KivTestChild.h"
 #include "host/testing/KivTestSanitizer.h"
+#include "host/testing/PngMemoryWriter.h"
+#include "host/KivBytes.h"
+
+#include <sys/resource.h>
 
 #include <tiffio.h>
 
@@ -963,6 +968,10 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
 // or the real strip of a small picture, is refused without memory for what it declares:
 // LERC and WebP when their first strip does not decode, JBIG by its own header, which must
 // name the strip's size. Small honest files of each read as their uncompressed twins.
+// The probe itself must refuse them: the caller makes the picture's buffer (16 bytes a
+// pixel) once the probe has passed, and only then does the decode find the strip short.
+// Not covered: a file of many strips whose first strip is honest and whose later ones are
+// not passes the probe; its decode fails at the first bad strip, after the buffer is made.
 TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
     struct Case {
         const char* what;
@@ -1003,7 +1012,12 @@ TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
             const bool peak = ResetPeak();
             const double before = StatusMB("VmRSS:");
             int32_t w = 0, h = 0;
-            if (KivHost_ProbeImage(lie.data(), lie.size(), &w, &h)) {
+            const bool taken = KivHost_ProbeImage(lie.data(), lie.size(), &w, &h);
+            const double bufferMB = taken ? double(w) * double(h) * 16.0 / (1 << 20) : 0.0;
+            EXPECT_LT(bufferMB, 16.0) << "MB of picture buffer made for a " << lie.size()
+                                      << "-byte file: the probe took a header of " << w << " x "
+                                      << h << " pixels whose first strip does not decode";
+            if (taken) {
                 // Zeroed as the engine's pixel handles are, its pages untouched until written.
                 float* out = static_cast<float*>(std::calloc(size_t(w) * size_t(h), 16));
                 ASSERT_NE(out, nullptr);
@@ -1048,5 +1062,97 @@ TEST(HostImageRead, TheMostCompressibleTiffsRead) {
         size_t wrong = 0;
         for (size_t i = 0; i < d.px.size(); ++i) wrong += d.px[i] != (i % 4 == 3 ? 1.0f : want);
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+namespace {
+
+// The most this process has held resident so far, in MB.
+double PeakResidentMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// Where a chunk of that type starts in a PNG (its length field), or 0.
+size_t FindPngChunk(const std::vector<uint8_t>& f, const char* type) {
+    for (size_t at = 8; at + 12 <= f.size(); at += 12 + KivBytes_GetBE32(&f[at]))
+        if (std::memcmp(&f[at + 4], type, 4) == 0) return at;
+    return 0;
+}
+
+} // namespace
+
+// libpng allocates, and clears, what a chunk it keeps (text, a suggested palette, a
+// calibration) declares before it finds the file shorter: a file of a few dozen bytes
+// declaring 2 GB cost that much memory and seconds of work. A chunk before the pixel data
+// that runs past the end of the file refuses it from the header, with no memory for what the
+// chunk declares; the same chunks whole read as the plain picture.
+TEST(HostImageRead, PngChunksLongerThanTheFileAreRefusedAtOnce) {
+    static char key[] = "Comment", words[] = "a few words", lang[] = "en";
+    static char purpose[] = "calibration", units[] = "m", p0[] = "0", p1[] = "1";
+    static char* params[] = {p0, p1};
+    static char paletteName[] = "suggested";
+    static png_sPLT_entry entries[] = {{0, 0, 0, 65535, 1}, {65535, 65535, 65535, 65535, 1}};
+    const struct {
+        const char* type;
+        std::function<void(png_structp, png_infop)> set;
+    } cases[] = {
+        {"tEXt",
+         [](png_structp p, png_infop i) {
+             png_text t{PNG_TEXT_COMPRESSION_NONE, key, words, 0, 0, nullptr, nullptr};
+             png_set_text(p, i, &t, 1);
+         }},
+        {"zTXt",
+         [](png_structp p, png_infop i) {
+             png_text t{PNG_TEXT_COMPRESSION_zTXt, key, words, 0, 0, nullptr, nullptr};
+             png_set_text(p, i, &t, 1);
+         }},
+        {"iTXt",
+         [](png_structp p, png_infop i) {
+             png_text t{PNG_ITXT_COMPRESSION_NONE, key, words, 0, 0, lang, key};
+             png_set_text(p, i, &t, 1);
+         }},
+        {"sPLT",
+         [](png_structp p, png_infop i) {
+             png_sPLT_t s{paletteName, 16, entries, 2};
+             png_set_sPLT(p, i, &s, 1);
+         }},
+        {"pCAL", [](png_structp p,
+                    png_infop i) { png_set_pCAL(p, i, purpose, 0, 1, 0, 2, units, params); }},
+        {"sCAL", [](png_structp p, png_infop i) { png_set_sCAL_s(p, i, 1, "1.5", "2.5"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        PngMemoryWriter wr;
+        png_set_IHDR(wr.png, wr.info, 2, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        c.set(wr.png, wr.info);
+        png_write_info(wr.png, wr.info);
+        uint8_t row[2] = {0, 255};
+        png_write_row(wr.png, row);
+        const std::vector<uint8_t> whole = wr.Finish();
+        const Decoded d = Read(whole);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.At(0, 0)[0], 0.0f);
+        EXPECT_EQ(d.At(1, 0)[0], 1.0f);
+
+        // The file cut after the chunk, whose length says 2 GB.
+        const size_t at = FindPngChunk(whole, c.type);
+        ASSERT_GT(at, 0u) << "the writer left the chunk out";
+        ASSERT_LT(at, FindPngChunk(whole, "IDAT"));
+        std::vector<uint8_t> lie(whole.begin(), whole.begin() + long(at + 12) +
+                                                    long(KivBytes_GetBE32(&whole[at])));
+        KivBytes_PutBE32(&lie[at], 0x7FFFFFFF);
+        const double grownMB = KivTest_InChild([&] {
+            const double before = PeakResidentMB();
+            int32_t w = 0, h = 0;
+            const bool taken = KivHost_ProbeImage(lie.data(), lie.size(), &w, &h);
+            return taken ? -2.0 : PeakResidentMB() - before;
+        });
+        EXPECT_NE(grownMB, -2.0) << "a file whose " << c.type << " chunk runs 2 GB past its "
+                                 << lie.size() << " bytes was read";
+        EXPECT_NE(grownMB, -1.0) << "the reader died";
+        EXPECT_LT(grownMB, 16.0) << "MB more held to refuse a " << lie.size() << "-byte file";
     }
 }

@@ -138,6 +138,12 @@ TEST_F(Import, RefusalsNameTheirCause) {
     WriteBytes(ImportPath("wide.png"), PngHeaderOnly(70000, 1)); // beyond the side cap
     WriteBytes(ImportPath("empty.png"), {});
     WriteBytes(ImportPath("text.png"), {'h', 'e', 'l', 'l', 'o'});
+    // A text chunk whose length says 2 GB, in a file of 50 bytes.
+    std::vector<uint8_t> longText = PngHeaderOnly(4, 4);
+    longText.resize(33); // the signature and the header chunk
+    AppendChunk(&longText, "tEXt", {'k', 0, 'x'});
+    KivBytes_PutBE32(&longText[33], 0x7FFFFFFF);
+    WriteBytes(ImportPath("longtext.png"), longText);
     // A file larger than the memory budget (sparse: nothing is written) is never read.
     WriteBytes(ImportPath("vast.tga"), {0});
     fs::resize_file(ImportPath("vast.tga"), (uint64_t(KivGrund_GetMemoryBudgetMB()) << 20) + 1);
@@ -147,9 +153,10 @@ TEST_F(Import, RefusalsNameTheirCause) {
         const char* name;
         int32_t cause;
     } cases[] = {
-        {"huge.png", kQvlImportTooLarge},      {"wide.png", kQvlImportTooLarge},
-        {"empty.png", kQvlImportUnreadable},   {"text.png", kQvlImportUnreadable},
-        {"missing.png", kQvlImportUnreadable}, {"vast.tga", kQvlImportTooLarge},
+        {"huge.png", kQvlImportTooLarge},       {"wide.png", kQvlImportTooLarge},
+        {"empty.png", kQvlImportUnreadable},    {"text.png", kQvlImportUnreadable},
+        {"missing.png", kQvlImportUnreadable},  {"vast.tga", kQvlImportTooLarge},
+        {"longtext.png", kQvlImportUnreadable},
     };
     for (const auto& c : cases) {
         importer.failed.clear();

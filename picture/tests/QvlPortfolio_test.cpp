@@ -176,6 +176,29 @@ TEST_F(Portfolio, OneGapIsClosedPerLoad) {
     EXPECT_EQ(Floats(*portfolio->currentPic->currentLayer)[0], 2.0f);
 }
 
+// A new picture's number is never one whose folder name a file already holds (a stray
+// left by another program): its folder could not be made, and none of its saves would work.
+// The numbers held are passed over, the picture saves and comes back, the strays stay.
+TEST_F(Portfolio, ANewPicturePassesOverNamesThatFilesHold) {
+    StartUp();
+    const char* strays[] = {"Beta_2", "Beta_3"};
+    for (const char* stray : strays) KivTestHome::Put(PortfolioPath(stray), "a stray file");
+    c_QvlPic* beta = Make("Beta", 2.0f);
+    EXPECT_EQ(beta->number, 4) << "numbered onto a name that a file holds";
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    EXPECT_EQ(Folders(), (std::vector<std::string>{"Beta_4", "Noname_1", "Portfolio_Data"}));
+    EXPECT_TRUE(fs::exists(PortfolioPath("Beta_4/Pic.Head"))) << "the new picture was not saved";
+    for (const char* stray : strays)
+        EXPECT_EQ(KivTestHome::Get(PortfolioPath(stray)), "a stray file");
+    const int32_t id = beta->uniqueId;
+    Restart();
+    portfolio->LoadHeader();
+    c_QvlPic* back = portfolio->FindPic(id);
+    ASSERT_NE(back, nullptr) << "the new picture did not come back";
+    portfolio->SelectPic(back);
+    EXPECT_EQ(Floats(*portfolio->currentPic->currentLayer)[0], 2.0f);
+}
+
 TEST_F(Portfolio, UniqueIdsAreNeverReusedOrShared) {
     StartUp();
     c_QvlPic* b = Make("B", 2.0f);
