@@ -1,8 +1,9 @@
 // The real program on a display of its own under a window manager (openbox) that ends while
 // the program runs: the manager's frame goes and the window is put back on the root, the
-// keyboard focus is left to the pointer. The window must go on drawing and taking input: once
-// what it showed is lost, the paper shows again, a stroke paints, Ctrl+Q saves it. The shot is
-// wimblecraw_wm_gone.png in the build folder.
+// keyboard focus is left to the pointer (or to nobody). The window must go on drawing and
+// taking input: once what it showed is lost, the paper shows again, a stroke paints, Ctrl+Q
+// saves it. The shots are wimblecraw_wm_gone.png and wimblecraw_wm_gone_no_focus.png in the
+// build folder.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -97,15 +98,45 @@ bool LoseContents(unsigned long window) {
     return ok;
 }
 
+// The keyboard given to no window, as a manager that focused with no way back can leave it.
+void FocusNobody() {
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XSetInputFocus(d, 0, 0, 0);
+        XSync(d, 0);
+        XCloseDisplay(d);
+    }
+}
+
 bool Framed(unsigned long window) {
     unsigned long root = 0;
     const unsigned long parent = ParentOf(window, &root);
     return parent != 0 && parent != root;
 }
 
+// Where the keyboard focus goes once the manager has ended.
+struct Ending {
+    const char* name;
+    bool focusToNobody; // else it follows the pointer, as openbox leaves it
+    const char* shot;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+    *os << ending.name;
+}
+
+class WimblecrawWindowManager : public ::testing::TestWithParam<Ending> {};
+
 } // namespace
 
-TEST(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManagerEnds) {
+// With the focus on nobody the first click gives the window the keys, as a manager would.
+INSTANTIATE_TEST_SUITE_P(
+    Focus, WimblecrawWindowManager,
+    ::testing::Values(Ending{"FollowsThePointer", false, "wimblecraw_wm_gone.png"},
+                      Ending{"OnNobodyUntilAClick", true, "wimblecraw_wm_gone_no_focus.png"}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManagerEnds) {
+    const Ending ending = GetParam();
     if (KivTest_Shell("sh -c 'command -v openbox'").empty())
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
@@ -135,14 +166,24 @@ TEST(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManager
         manager.Stop();
         // Back on the root the window was unmapped and mapped again: what it showed is gone.
         if (!KivTest_WaitFor("the window back on the root", [&] { return !Framed(id); })) return;
+        if (ending.focusToNobody) {
+            FocusNobody();
+            if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
+                return;
+            KivTest_Input("mousemove --window " + w + " 450 300 click 1");
+            if (!KivTest_WaitFor("the click to activate the program",
+                                 [] { return KivGrund_IsAppActive(); }))
+                return;
+        }
         if (!LoseContents(id)) return;
-        shot = KivTest_WaitForGrab(w, "wimblecraw_wm_gone.png",
-                                   "the paper drawn again after openbox ended",
+        shot = KivTest_WaitForGrab(w, ending.shot, "the paper drawn again after openbox ended",
                                    KivTest_ShowsNewPaper, &shotW, &shotH);
         drawnAfter = !shot.empty();
         KivTest_Stroke(w, 200, 150, 400, 300);
         KivTest_WaitFor("the stroke after openbox ended", [] { return gPainted > 0; });
         painted = gPainted;
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, gFramesAfterStartup + 12);
+        shot = KivTest_GrabWindow(w, ending.shot, &shotW, &shotH);
         KivTest_Shell("xdotool key ctrl+q");
     });
     KivGrund_SetShellServices({});
