@@ -1,7 +1,6 @@
 // What SDL does not tell of an X11 window: its real size, whether a window manager can make
 // it full screen, size changes SDL keeps to itself, and the keyboard focus X gives without a
-// window manager. Without X11 (Wayland) every call
-// answers from SDL alone.
+// window manager. Without X11 (Wayland) every call answers from SDL alone.
 //
 // SDL takes a full-screen switch as done when it asks for it: its window size becomes the
 // display's at once, whether or not a window manager ever resizes the window (without one,
