@@ -114,7 +114,8 @@ public:
             const int ms = left > 0 ? int(left * 1000.0) : 0;
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
-                if (ServerResized(e, out)) return true;
+                if (ServerResized(e, out) || PointerFocus(e, out)) return true;
+                KivHostX11_FocusOnClick(e, mWindow);
                 if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) return true;
                 continue;
             }
@@ -158,6 +159,15 @@ private:
         mServerW = w, mServerH = h;
         *out = KivHostEvent{};
         out->kind = KivHostEvent::Resized;
+        out->time = KivHost_MonotonicSeconds();
+        return true;
+    }
+    // Focus SDL does not report: the X server's where no window manager runs.
+    bool PointerFocus(const SDL_Event& e, KivHostEvent* out) {
+        const int change = KivHostX11_PointerFocusChange(e, mWindow);
+        if (change == 0) return false;
+        *out = KivHostEvent{};
+        out->kind = change > 0 ? KivHostEvent::BecameActive : KivHostEvent::ResignActive;
         out->time = KivHost_MonotonicSeconds();
         return true;
     }

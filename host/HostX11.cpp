@@ -63,6 +63,32 @@ bool RootSupports(Display* d, Window root, Atom wanted) {
     return found;
 }
 
+// A running manager names a window of its own on the root and again on that window; a
+// manager that ended leaves the root's name of a window that is gone.
+bool ManagerRunning(Display* d, Window root) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    XSync(d, False);
+    gErrors = 0;
+    auto* previous = XSetErrorHandler(CountError);
+    const Window manager = WindowProperty(d, root, check);
+    const bool alive = manager && WindowProperty(d, manager, check) == manager;
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return alive && gErrors == 0;
+}
+
+// The server's event in an SDL event when it is one for the window, else null.
+const XEvent* OwnServerEvent(const SDL_Event& e, SDL_Window* window, Window* own) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    const X11Window w = Of(window);
+    if (!w.display || x.xany.window != w.window) return nullptr;
+    if (own) *own = w.window;
+    return &x;
+}
+
 } // namespace
 
 void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH) {
@@ -95,21 +121,11 @@ bool KivHostX11_CanGoFullscreen(SDL_Window* window) {
     const X11Window x = Of(window);
     if (!x.display) return true;
     Display* d = x.display;
-    // A running manager names a window of its own on the root and again on that window; a
-    // manager that ended leaves the root's name of a window that is gone.
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
     const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
-    if (check == None || fullscreen == None) return false;
+    if (fullscreen == None) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, x.window, &a)) return false;
-    XSync(d, False);
-    gErrors = 0;
-    auto* previous = XSetErrorHandler(CountError);
-    const Window manager = WindowProperty(d, a.root, check);
-    const bool alive = manager && WindowProperty(d, manager, check) == manager;
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    return alive && gErrors == 0 && RootSupports(d, a.root, fullscreen);
+    return ManagerRunning(d, a.root) && RootSupports(d, a.root, fullscreen);
 }
 
 void KivHostX11_WatchServerEvents() {
@@ -117,13 +133,32 @@ void KivHostX11_WatchServerEvents() {
 }
 
 bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h) {
-    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
-        return false;
-    const XEvent& x = e.syswm.msg->msg.x11.event;
-    if (x.type != ConfigureNotify) return false;
-    const X11Window own = Of(window);
-    if (!own.display || x.xconfigure.window != own.window) return false;
-    *w = x.xconfigure.width;
-    *h = x.xconfigure.height;
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    if (!x || x->type != ConfigureNotify) return false;
+    *w = x->xconfigure.width;
+    *h = x->xconfigure.height;
     return true;
+}
+
+int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window) {
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    // SDL passes over focus changes of this detail; those of a grab are not the user's.
+    if (!x || (x->type != FocusIn && x->type != FocusOut) || x->xfocus.mode != NotifyNormal ||
+        x->xfocus.detail != NotifyPointer)
+        return 0;
+    return x->type == FocusIn ? 1 : -1;
+}
+
+void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window) {
+    Window own = 0;
+    const XEvent* x = OwnServerEvent(e, window, &own);
+    if (!x || x->type != ButtonPress) return;
+    Display* d = x->xany.display;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    // Under a focus that follows the pointer the keys come to the window already.
+    if (focus == own || focus == PointerRoot || ManagerRunning(d, x->xbutton.root)) return;
+    XSetInputFocus(d, own, RevertToPointerRoot, x->xbutton.time);
+    XFlush(d);
 }

@@ -1,6 +1,6 @@
 // What SDL does not tell of an X11 window: its real size, whether a window manager can make
-// it full screen, and size changes SDL keeps to itself. Without X11 (Wayland) every call
-// answers from SDL alone.
+// it full screen, size changes SDL keeps to itself, and the keyboard focus X gives without a
+// window manager. Without X11 (Wayland) every call answers from SDL alone.
 //
 // SDL takes a full-screen switch as done when it asks for it: its window size becomes the
 // display's at once, whether or not a window manager ever resizes the window (without one,
@@ -21,3 +21,10 @@ void KivHostX11_WatchServerEvents();
 // The size the X server gives the window in this event (sent on every move and resize);
 // false for any other event.
 bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h);
+// The keyboard focus that follows the pointer, which X gives once no window manager hands it
+// out (a manager that ends leaves the focus to the pointer) and SDL does not report: +1 when
+// this event gives the window the keys, -1 when it takes them away, 0 for any other event.
+int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window);
+// A button pressed in the window while it has no keyboard focus and no window manager runs,
+// which would give it the focus on that click: the window takes the focus itself.
+void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window);

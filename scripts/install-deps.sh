@@ -17,7 +17,7 @@ packages=(
   # resource generator
   libfreetype-dev fonts-dejavu-core
   # end-to-end tests
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
 )
 
 missing=()

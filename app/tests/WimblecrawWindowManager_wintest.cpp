@@ -1,0 +1,200 @@
+// The real program on a display of its own under a window manager (openbox) that ends while
+// the program runs: the manager's frame goes and the window is put back on the root, the
+// keyboard focus is left to the pointer (or to nobody). The window must go on drawing and
+// taking input: once what it showed is lost, the paper shows again, a stroke paints, Ctrl+Q
+// saves it. The shots are wimblecraw_wm_gone.png and wimblecraw_wm_gone_no_focus.png in the
+// build folder.
+#include <gtest/gtest.h>
+
+#include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawHomeFiles.h"
+#include "app/tests/WimblecrawOwnDisplay.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
+#include "platform/KivGrund.h"
+
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace {
+
+std::atomic<int> gFramesAfterStartup{0};
+std::atomic<int> gPainted{-1};
+
+void Frame() {
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    if (gFramesAfterStartup > 0) gPainted = KivTest_CountPainted(4);
+}
+
+// openbox on the display DISPLAY names, its messages kept out of the test's output.
+class Openbox {
+public:
+    Openbox() {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        char name[] = "openbox";
+        char* argv[] = {name, nullptr};
+        if (posix_spawnp(&pid_, "openbox", &files, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~Openbox() { Stop(); }
+    bool Started() const { return pid_ > 0; }
+    // Ends it as a session's end does, and waits until it has.
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Whether a window manager that names itself on the root window runs.
+bool ManagerNamed() {
+    return KivTest_Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+           std::string::npos;
+}
+
+// The window's parent: the root once no manager's frame holds it; 0 when it cannot be read.
+unsigned long ParentOf(unsigned long window, unsigned long* root) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    Window r = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, window, &r, &parent, &children, &n)) parent = 0;
+    if (children) XFree(children);
+    XCloseDisplay(d);
+    *root = r;
+    return parent;
+}
+
+// What a window showed lost, as a remap leaves it (black here, whatever pixels X had there),
+// and the server asking for it again.
+bool LoseContents(unsigned long window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XWindowAttributes a;
+    const bool ok = XGetWindowAttributes(d, window, &a) != 0;
+    if (ok) {
+        GC gc = XCreateGC(d, window, 0, nullptr);
+        XSetForeground(d, gc, BlackPixel(d, DefaultScreen(d)));
+        XFillRectangle(d, window, gc, 0, 0, unsigned(a.width), unsigned(a.height));
+        XFreeGC(d, gc);
+        XClearArea(d, window, 0, 0, 0, 0, 1);
+    }
+    XSync(d, 0);
+    XCloseDisplay(d);
+    return ok;
+}
+
+// The keyboard given to no window, as a manager that focused with no way back can leave it.
+void FocusNobody() {
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XSetInputFocus(d, 0, 0, 0);
+        XSync(d, 0);
+        XCloseDisplay(d);
+    }
+}
+
+bool Framed(unsigned long window) {
+    unsigned long root = 0;
+    const unsigned long parent = ParentOf(window, &root);
+    return parent != 0 && parent != root;
+}
+
+// Where the keyboard focus goes once the manager has ended.
+struct Ending {
+    const char* name;
+    bool focusToNobody; // else it follows the pointer, as openbox leaves it
+    const char* shot;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+    *os << ending.name;
+}
+
+class WimblecrawWindowManager : public ::testing::TestWithParam<Ending> {};
+
+} // namespace
+
+// With the focus on nobody the first click gives the window the keys, as a manager would.
+INSTANTIATE_TEST_SUITE_P(
+    Focus, WimblecrawWindowManager,
+    ::testing::Values(Ending{"FollowsThePointer", false, "wimblecraw_wm_gone.png"},
+                      Ending{"OnNobodyUntilAClick", true, "wimblecraw_wm_gone_no_focus.png"}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManagerEnds) {
+    const Ending ending = GetParam();
+    if (KivTest_Shell("sh -c 'command -v openbox'").empty())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    Openbox manager;
+    ASSERT_TRUE(manager.Started()) << "openbox could not be started";
+    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    KivTestHome home;
+    const std::string picture =
+        home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
+    KivTest_StartProgram(Frame);
+
+    bool framedAndActive = false, drawnAfter = false;
+    int painted = -1;
+    std::vector<uint8_t> shot;
+    int32_t shotW = 0, shotH = 0;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+        framedAndActive = KivTest_WaitFor("the window framed by openbox and active",
+                                          [&] { return Framed(id) && KivGrund_IsAppActive(); });
+        if (!framedAndActive) return;
+        // The pointer on the window: the keys follow it once the manager is gone.
+        KivTest_Shell("xdotool mousemove --window " + w + " 450 300");
+        manager.Stop();
+        // Back on the root the window was unmapped and mapped again: what it showed is gone.
+        if (!KivTest_WaitFor("the window back on the root", [&] { return !Framed(id); })) return;
+        if (ending.focusToNobody) {
+            FocusNobody();
+            if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
+                return;
+            KivTest_Input("mousemove --window " + w + " 450 300 click 1");
+            if (!KivTest_WaitFor("the click to activate the program",
+                                 [] { return KivGrund_IsAppActive(); }))
+                return;
+        }
+        if (!LoseContents(id)) return;
+        shot = KivTest_WaitForGrab(w, ending.shot, "the paper drawn again after openbox ended",
+                                   KivTest_ShowsNewPaper, &shotW, &shotH);
+        drawnAfter = !shot.empty();
+        KivTest_Stroke(w, 200, 150, 400, 300);
+        KivTest_WaitFor("the stroke after openbox ended", [] { return gPainted > 0; });
+        painted = gPainted;
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, gFramesAfterStartup + 12);
+        shot = KivTest_GrabWindow(w, ending.shot, &shotW, &shotH);
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(framedAndActive);
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_TRUE(drawnAfter) << "the window stayed unpainted once openbox ended";
+    EXPECT_GT(painted, 0) << "the stroke after openbox ended did not paint";
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(picture + "/Pic.Head"));
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_GT(KivTestHome::Get(picture + "/" + KivTest_LayerFile(ids[2], ".LayMap")).size(), 16u)
+        << "the stroke was not saved";
+}
