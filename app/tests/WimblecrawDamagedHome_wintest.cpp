@@ -6,10 +6,15 @@
 // killed or quits by the close button.
 #include <gtest/gtest.h>
 
+#include "app/WimblecrawDrawingActions.h"
+#include "app/WimblecrawMenus.h"
+#include "app/WimblecrawPanels.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
+#include "ui/KivMenuWindow.h"
+#include "ui/KivMouseSurface.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,11 +41,74 @@ int gMessages = 0;
 std::string gLastMessage;
 std::atomic<int> gBoxesShown{0}; // message boxes on the desktop
 
+// A zone the driver wants to click: its callback, int argument and, when asked, pointer
+// argument; the frame publishes where a still window draws it.
+struct Wanted {
+    KivZoneCallback callback = nullptr;
+    intptr_t argument = 0;
+    bool withPointer = false;
+    void* pointer = nullptr;
+};
+std::mutex gWantedMutex;
+Wanted gWanted;
+std::atomic<int> gWantedX{-1}, gWantedY{-1};
+std::atomic<int> gLayerIndex{-1}; // the current layer's place from the bottom
+
+void FindWanted() {
+    Wanted w;
+    {
+        std::lock_guard<std::mutex> lock(gWantedMutex);
+        w = gWanted;
+    }
+    int x = -1, y = -1;
+    // Front to back: a menu just opened wins over the panels behind it; one still opening or
+    // closing moves its rows.
+    for (cKiv_Window* win = w.callback && gKiv_Desktop ? gKiv_Desktop->GetFrontMost() : nullptr;
+         win && x < 0; win = win->GetNextBehind()) {
+        int32_t state, event;
+        win->GetState(&state, &event);
+        if (win->IsHidden() || state != kKivWindowSteady) continue;
+        cKiv_MouseSurface* surface = win->GetMouseSurface();
+        for (int32_t base : {1, int32_t(kKivZoneOk)})
+            for (int32_t id = base; id < base + 300 && x < 0; ++id) {
+                const KivMouseZone* z = surface->FindZone(id);
+                if (z && z->callback == w.callback && z->intArg == w.argument &&
+                    (!w.withPointer || z->ptrArg == w.pointer))
+                    KivTest_ZonePixels(win, z, &x, &y);
+            }
+    }
+    gWantedX = x, gWantedY = y;
+}
+
+// Clicks the wanted zone once a frame shows it in a still window; false when it never came.
+bool ClickZone(const std::string& w, const Wanted& wanted, const std::string& what) {
+    {
+        std::lock_guard<std::mutex> lock(gWantedMutex);
+        gWanted = wanted;
+    }
+    gWantedX = -1;
+    int x = -1, y = -1;
+    const bool found = KivTest_WaitFor(what, [&] {
+        x = gWantedX, y = gWantedY;
+        return x >= 0 && y >= 0;
+    });
+    {
+        std::lock_guard<std::mutex> lock(gWantedMutex);
+        gWanted = {};
+    }
+    if (found)
+        KivTest_Input("mousemove --window " + w + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " click 1");
+    return found;
+}
+
 void WatchFrame() {
     wimblecraw::OnFrame();
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!portfolio || portfolio->startupCounter != 1) return;
     ++gFramesAfterStartup;
+    FindWanted();
+    gLayerIndex = wimblecraw::CurrentLayerIndex(nullptr);
     int boxes = 0;
     for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
          w = w->GetNextInFront())
@@ -225,4 +293,93 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     EXPECT_EQ(third.text.find("number 3"), std::string::npos) << third.text;
     EXPECT_NE(third.text.find("The layer number 2 from the bottom"), std::string::npos)
         << third.text;
+}
+
+// The painted layer's pixel file cut in half: the start tells that the Foreground Layer shows
+// empty; chosen from the Layers menu it stays unchosen and a message says why; the stroke
+// then goes to the Middle Ground Layer, whose file the quit writes, while the cut file stays
+// as it was; the next start tells the cut file again.
+TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIsSaved) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+    ASSERT_EQ(ids.size(), 3u);
+    const std::string cut = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    std::string bytes = KivTestHome::Get(cut);
+    ASSERT_GT(bytes.size(), 16u) << "the first stroke was not saved";
+    bytes.resize(bytes.size() / 2);
+    KivTestHome::Put(cut, bytes);
+    const std::string middleMap = Portfolio("Noname_1/" + KivTest_LayerFile(ids[1], ".LayMap"));
+    const std::string middleBefore = KivTestHome::Get(middleMap);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        KivTest_StartProgram(WatchFrame);
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+            if (!id) return;
+            const std::string w = std::to_string(id);
+            KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+            std::string report;
+            const auto note = [&] {
+                std::lock_guard<std::mutex> lock(gSeenMutex);
+                report += std::to_string(gMessages) + " " + std::to_string(gLayerIndex) + "\n" +
+                          gLastMessage + "\n";
+            };
+            note();
+            int32_t shotW = 0, shotH = 0;
+            KivTest_GrabWindow(w, "wimblecraw_damaged_layer_at_start.png", &shotW, &shotH);
+            KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+            KivTest_WaitFor("the message box closed by Return", [] { return gBoxesShown == 0; });
+            const Wanted layers{cKiv_Window_Lite::OpenSubmenuFromZone,
+                                reinterpret_cast<intptr_t>(&wimblecraw::LayersMenu::Create), true,
+                                nullptr};
+            if (ClickZone(w, layers, "the Layers menu's button") &&
+                ClickZone(w, {wimblecraw::SelectLayerAction, 2}, "the Foreground Layer item") &&
+                KivTest_WaitFor("the message on the chosen layer",
+                                [] { return gMessages == 2 && gBoxesShown == 1; })) {
+                gKivTestFrames.WaitMore(20, "the message drawn");
+                KivTest_GrabWindow(w, "wimblecraw_damaged_layer_chosen.png", &shotW, &shotH);
+                note();
+                KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+                KivTest_WaitFor("the message box closed", [] { return gBoxesShown == 0; });
+                KivTest_Stroke(w, 350, 300, 550, 380);
+                gKivTestFrames.WaitMore(5, "the frames after the stroke");
+                note();
+            }
+            if (write(fds[1], report.data(), report.size()) < 0) return;
+            close(fds[1]);
+            KivTest_RequestClose(id);
+        });
+        _exit(run.rc == 0 && !run.forced ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    close(fds[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the quit did not end it";
+    const std::string atStart = "1 1\n", chosen = "2 1\n";
+    EXPECT_EQ(report.rfind(atStart, 0), 0u) << "one message, the Middle Ground Layer current:\n"
+                                            << report;
+    EXPECT_NE(report.find("The Foreground Layer\rof the drawing \""), std::string::npos) << report;
+    EXPECT_NE(report.find("\rshows empty and cannot be drawn on."), std::string::npos) << report;
+    EXPECT_NE(report.find(chosen + "\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"),
+              std::string::npos)
+        << "chosen, the layer stays unchosen and a message says why:\n"
+        << report;
+    EXPECT_NE(report.find("Strokes go on the Middle Ground Layer."), std::string::npos) << report;
+    EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut file was written over";
+    EXPECT_NE(KivTestHome::Get(middleMap), middleBefore) << "the stroke was not saved";
+
+    const Seen next = StartOnce(false, End::kKilled);
+    ASSERT_TRUE(next.started);
+    EXPECT_EQ(next.messages, 1);
+    EXPECT_NE(next.text.find("The Foreground Layer"), std::string::npos) << next.text;
 }
