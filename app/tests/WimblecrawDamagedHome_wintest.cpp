@@ -1,9 +1,10 @@
 // The real program on damaged homes: a first run killed before its first save leaves an
 // empty picture folder, and the next starts say nothing and keep one folder; a garbled layer
-// header is told by the layer's place, and a stroke and a quit keep the layer in the picture
-// header and its file as it was. Each start is a child process of the test that runs the
-// program as main does, so that its frames can be watched; it reports on a pipe, then is
-// killed or quits by the close button.
+// header is told by the layer's name, and a stroke and a quit keep the layer in the picture
+// header and its file as it was; a layer whose file is cut, chosen from the Layers menu, says
+// why it takes no stroke; a folder in a layer's way is named by the quit's question. Each
+// start is a child process of the test that runs the program as main does, so that its
+// frames can be watched; it reports on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"
@@ -11,6 +12,7 @@
 #include "app/WimblecrawPanels.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "picture/QvlSaveFailure.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 #include "ui/KivMenuWindow.h"
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +56,7 @@ std::mutex gWantedMutex;
 Wanted gWanted;
 std::atomic<int> gWantedX{-1}, gWantedY{-1};
 std::atomic<int> gLayerIndex{-1}; // the current layer's place from the bottom
+std::string gQuestion;            // the words of the Not Saved question, once it was asked
 
 void FindWanted() {
     Wanted w;
@@ -80,26 +84,33 @@ void FindWanted() {
     gWantedX = x, gWantedY = y;
 }
 
-// Clicks the wanted zone once a frame shows it in a still window; false when it never came.
-bool ClickZone(const std::string& w, const Wanted& wanted, const std::string& what) {
+// Where a frame shows the wanted zone in a still window; false when it never came.
+bool WaitZone(const Wanted& wanted, const std::string& what, int* x, int* y) {
     {
         std::lock_guard<std::mutex> lock(gWantedMutex);
         gWanted = wanted;
     }
     gWantedX = -1;
-    int x = -1, y = -1;
     const bool found = KivTest_WaitFor(what, [&] {
-        x = gWantedX, y = gWantedY;
-        return x >= 0 && y >= 0;
+        *x = gWantedX, *y = gWantedY;
+        return *x >= 0 && *y >= 0;
     });
-    {
-        std::lock_guard<std::mutex> lock(gWantedMutex);
-        gWanted = {};
-    }
-    if (found)
-        KivTest_Input("mousemove --window " + w + " " + std::to_string(x) + " " +
-                      std::to_string(y) + " click 1");
+    std::lock_guard<std::mutex> lock(gWantedMutex);
+    gWanted = {};
     return found;
+}
+
+void Click(const std::string& w, int x, int y) {
+    KivTest_Input("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+                  " click 1");
+}
+
+// Clicks the wanted zone once a frame shows it in a still window; false when it never came.
+bool ClickZone(const std::string& w, const Wanted& wanted, const std::string& what) {
+    int x = -1, y = -1;
+    if (!WaitZone(wanted, what, &x, &y)) return false;
+    Click(w, x, y);
+    return true;
 }
 
 void WatchFrame() {
@@ -109,6 +120,10 @@ void WatchFrame() {
     ++gFramesAfterStartup;
     FindWanted();
     gLayerIndex = wimblecraw::CurrentLayerIndex(nullptr);
+    if (gKiv_Desktop && gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion)) {
+        std::lock_guard<std::mutex> lock(gSeenMutex);
+        gQuestion = wimblecraw::UnsavedWorkQuestionText();
+    }
     int boxes = 0;
     for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
          w = w->GetNextInFront())
@@ -190,6 +205,7 @@ protected:
         setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
     }
     void TearDown() override {
         std::error_code ec;
@@ -251,8 +267,7 @@ TEST_F(DamagedHomeProgram, AGarbledLayerHeaderIsToldAndStaysListedAfterAStrokeAn
     ASSERT_TRUE(second.started);
     EXPECT_TRUE(second.quit);
     EXPECT_EQ(second.messages, 1);
-    EXPECT_NE(second.text.find("The layer number 1 from the bottom of the picture \"Noname\""),
-              std::string::npos)
+    EXPECT_NE(second.text.find("The Background Layer\rof the drawing \""), std::string::npos)
         << second.text;
     EXPECT_EQ(KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head"))), ids);
     EXPECT_EQ(KivTestHome::Get(garbled), bytes) << "the garbled header was written over";
@@ -279,8 +294,9 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     ASSERT_TRUE(second.started);
     EXPECT_TRUE(second.quit);
     EXPECT_EQ(second.messages, 1);
-    for (const char* line : {"The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"",
-                             "The layer number 2 from the bottom of the picture \"Noname\""})
+    for (const char* line : {"The Foreground Layer\rof the drawing \"",
+                             "\"\rstarts over empty:\rits pixel file is missing.",
+                             "The Middle Ground Layer\rof the drawing \""})
         EXPECT_NE(second.text.find(line), std::string::npos) << second.text;
     EXPECT_GT(KivTestHome::Get(topMap).size(), 16u) << "the stroke was not saved";
     EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut header was written over";
@@ -290,10 +306,61 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     const Seen third = StartOnce(false, End::kKilled);
     ASSERT_TRUE(third.started);
     EXPECT_EQ(third.messages, 1);
-    EXPECT_EQ(third.text.find("number 3"), std::string::npos) << third.text;
-    EXPECT_NE(third.text.find("The layer number 2 from the bottom"), std::string::npos)
-        << third.text;
+    EXPECT_EQ(third.text.find("The Foreground Layer"), std::string::npos) << third.text;
+    EXPECT_NE(third.text.find("The Middle Ground Layer"), std::string::npos) << third.text;
 }
+
+namespace {
+
+// A start of the program in a child process: once its start-up is done and twelve frames
+// drew, `drive` runs with the window's id and returns the report, which comes back on a pipe
+// when the program has ended.
+struct ChildRun {
+    std::string report;
+    bool quit = false; // ended with status 0
+};
+ChildRun RunChild(const std::function<std::string(unsigned long, const std::string&)>& drive) {
+    ChildRun result;
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        KivTest_StartProgram(WatchFrame);
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+            if (!id) return;
+            KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+            const std::string report = drive(id, std::to_string(id));
+            if (write(fds[1], report.data(), report.size()) < 0) return;
+            close(fds[1]);
+        });
+        _exit(run.rc == 0 && !run.forced ? 0 : 1);
+    }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.report.append(buf, size_t(n));
+    close(fds[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    result.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// The count of messages, the current layer's place and the last message's words, as lines.
+std::string Noted() {
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    return std::to_string(gMessages) + " " + std::to_string(gLayerIndex) + "\n" + gLastMessage +
+           "\n";
+}
+
+// Return on the window, then the frames until no message box is left.
+void CloseMessage(const std::string& w) {
+    KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+    KivTest_WaitFor("the message box closed by Return", [] { return gBoxesShown == 0; });
+}
+
+} // namespace
 
 // The painted layer's pixel file cut in half: the start tells that the Foreground Layer shows
 // empty; chosen from the Layers menu it stays unchosen and a message says why; the stroke
@@ -313,64 +380,34 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
     const std::string middleMap = Portfolio("Noname_1/" + KivTest_LayerFile(ids[1], ".LayMap"));
     const std::string middleBefore = KivTestHome::Get(middleMap);
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        KivTest_StartProgram(WatchFrame);
-        const KivDrivenRun run = KivTest_RunDriven([&] {
-            const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
-            if (!id) return;
-            const std::string w = std::to_string(id);
-            KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
-            std::string report;
-            const auto note = [&] {
-                std::lock_guard<std::mutex> lock(gSeenMutex);
-                report += std::to_string(gMessages) + " " + std::to_string(gLayerIndex) + "\n" +
-                          gLastMessage + "\n";
-            };
-            note();
-            int32_t shotW = 0, shotH = 0;
-            KivTest_GrabWindow(w, "wimblecraw_damaged_layer_at_start.png", &shotW, &shotH);
-            KivTest_Input("mousemove --window " + w + " 5 5 key Return");
-            KivTest_WaitFor("the message box closed by Return", [] { return gBoxesShown == 0; });
-            const Wanted layers{cKiv_Window_Lite::OpenSubmenuFromZone,
-                                reinterpret_cast<intptr_t>(&wimblecraw::LayersMenu::Create), true,
-                                nullptr};
-            if (ClickZone(w, layers, "the Layers menu's button") &&
-                ClickZone(w, {wimblecraw::SelectLayerAction, 2}, "the Foreground Layer item") &&
-                KivTest_WaitFor("the message on the chosen layer",
-                                [] { return gMessages == 2 && gBoxesShown == 1; })) {
-                gKivTestFrames.WaitMore(20, "the message drawn");
-                KivTest_GrabWindow(w, "wimblecraw_damaged_layer_chosen.png", &shotW, &shotH);
-                note();
-                KivTest_Input("mousemove --window " + w + " 5 5 key Return");
-                KivTest_WaitFor("the message box closed", [] { return gBoxesShown == 0; });
-                KivTest_Stroke(w, 350, 300, 550, 380);
-                gKivTestFrames.WaitMore(5, "the frames after the stroke");
-                note();
-            }
-            if (write(fds[1], report.data(), report.size()) < 0) return;
-            close(fds[1]);
-            KivTest_RequestClose(id);
-        });
-        _exit(run.rc == 0 && !run.forced ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
-    close(fds[0]);
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the quit did not end it";
-    const std::string atStart = "1 1\n", chosen = "2 1\n";
-    EXPECT_EQ(report.rfind(atStart, 0), 0u) << "one message, the Middle Ground Layer current:\n"
+    const ChildRun second = RunChild([](unsigned long id, const std::string& w) {
+        std::string report = Noted();
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_damaged_layer_at_start.png", &shotW, &shotH);
+        CloseMessage(w);
+        const Wanted layers{cKiv_Window_Lite::OpenSubmenuFromZone,
+                            reinterpret_cast<intptr_t>(&wimblecraw::LayersMenu::Create), true,
+                            nullptr};
+        if (ClickZone(w, layers, "the Layers menu's button") &&
+            ClickZone(w, {wimblecraw::SelectLayerAction, 2}, "the Foreground Layer item") &&
+            KivTest_WaitFor("the message on the chosen layer",
+                            [] { return gMessages == 2 && gBoxesShown == 1; })) {
+            gKivTestFrames.WaitMore(20, "the message drawn");
+            KivTest_GrabWindow(w, "wimblecraw_damaged_layer_chosen.png", &shotW, &shotH);
+            report += Noted();
+            CloseMessage(w);
+            KivTest_Stroke(w, 350, 300, 550, 380);
+        }
+        KivTest_RequestClose(id);
+        return report;
+    });
+    EXPECT_TRUE(second.quit) << "the quit did not end it";
+    const std::string& report = second.report;
+    EXPECT_EQ(report.rfind("1 1\n", 0), 0u) << "one message, the Middle Ground Layer current:\n"
                                             << report;
     EXPECT_NE(report.find("The Foreground Layer\rof the drawing \""), std::string::npos) << report;
     EXPECT_NE(report.find("\rshows empty and cannot be drawn on."), std::string::npos) << report;
-    EXPECT_NE(report.find(chosen + "\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"),
+    EXPECT_NE(report.find("2 1\n\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"),
               std::string::npos)
         << "chosen, the layer stays unchosen and a message says why:\n"
         << report;
@@ -382,4 +419,61 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
     ASSERT_TRUE(next.started);
     EXPECT_EQ(next.messages, 1);
     EXPECT_NE(next.text.find("The Foreground Layer"), std::string::npos) << next.text;
+}
+
+// A folder made where the painted layer's pixel file belongs: the start names it with its
+// path; a stroke on that layer shows; the quit's Not Saved question names the folder with its
+// path; once the folder is moved away "Try Again" saves the stroke and quits, and the next
+// start tells nothing.
+TEST_F(DamagedHomeProgram, AFolderWhereALayersPixelFileGoesIsNamedByTheQuitsQuestion) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+    ASSERT_EQ(ids.size(), 3u);
+    const std::string map = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    ASSERT_TRUE(fs::remove(map));
+    ASSERT_TRUE(fs::create_directory(map));
+    const std::string named = QvlSaveFailure_ShownPath(map);
+
+    const ChildRun second = RunChild([&](unsigned long id, const std::string& w) {
+        std::string report = Noted();
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_damaged_folder_at_start.png", &shotW, &shotH);
+        CloseMessage(w);
+        KivTest_Stroke(w, 350, 300, 550, 380);
+        KivTest_RequestClose(id);
+        int x = -1, y = -1;
+        if (!WaitZone({wimblecraw::TryAgainAction, 0}, "the question's Try Again", &x, &y))
+            return report;
+        gKivTestFrames.WaitMore(20, "the question drawn");
+        KivTest_GrabWindow(w, "wimblecraw_damaged_folder_question.png", &shotW, &shotH);
+        {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            report += "asked\n" + gQuestion + "\n";
+        }
+        std::error_code ec;
+        fs::remove(map, ec);
+        Click(w, x, y);
+        return report;
+    });
+    EXPECT_TRUE(second.quit) << "Try Again did not quit";
+    const std::string& report = second.report;
+    EXPECT_EQ(report.rfind("1 2\n", 0), 0u) << "one message, the Foreground Layer current:\n"
+                                            << report;
+    EXPECT_NE(report.find("The Foreground Layer\rof the drawing \""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"\rstarts over empty: the folder\r" + named +
+                          "\rstands where its pixel file belongs."),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("asked\nThe drawing \""), std::string::npos) << report;
+    EXPECT_NE(report.find("\" could not be saved.\rThe folder\r" + named +
+                          "\rstands where a file belongs.\rPlease move that folder away\r"),
+              std::string::npos)
+        << report;
+    EXPECT_GT(KivTestHome::Get(map).size(), 16u) << "the stroke was not saved";
+
+    const Seen next = StartOnce(false, End::kKilled);
+    ASSERT_TRUE(next.started);
+    EXPECT_EQ(next.messages, 0) << next.text;
 }
