@@ -145,54 +145,79 @@ struct Seen {
     bool quit = false; // ended by the close button with status 0
 };
 
-// One start of the program in a child process: after its start-up it reports, closes a
-// message box (Return) and draws one stroke when asked, then ends as `end` says.
-Seen StartOnce(bool stroke, End end) {
+// A start of the program in a child process: once its start-up is done and twelve frames
+// drew, `drive` runs with the window's id and sends its report, which comes back on a pipe;
+// the drive ends the program.
+struct ChildRun {
+    std::string report;
+    bool quit = false; // ended with status 0
+};
+using Send = std::function<void(const std::string&)>;
+ChildRun
+RunChild(const std::function<void(unsigned long, const std::string&, const Send&)>& drive) {
+    ChildRun result;
     int fds[2];
-    if (pipe(fds) != 0) return {};
+    if (pipe(fds) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         KivTest_StartProgram(WatchFrame);
+        bool sent = false;
+        const Send send = [&](const std::string& report) {
+            if (sent) return;
+            sent = true;
+            // A report cut short fails the parent's checks.
+            const bool written =
+                write(fds[1], report.data(), report.size()) == ssize_t(report.size());
+            (void)written;
+            close(fds[1]);
+        };
         const KivDrivenRun run = KivTest_RunDriven([&] {
             const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
             if (!id) return;
-            const std::string w = std::to_string(id);
             KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
-            std::string report;
-            {
-                std::lock_guard<std::mutex> lock(gSeenMutex);
-                report = std::to_string(gMessages) + "\n" + gLastMessage;
-            }
-            if (gFramesAfterStartup < 12) report = "";
-            if (write(fds[1], report.data(), report.size()) < 0) return;
-            close(fds[1]);
-            if (stroke) {
-                KivTest_Input("mousemove --window " + w + " 5 5 key Return");
-                KivTest_WaitFor("the message box closed by Return",
-                                [] { return gBoxesShown == 0; });
-                KivTest_Stroke(w, 350, 300, 550, 380);
-            }
-            if (end == End::kKilled) kill(getpid(), SIGKILL);
-            KivTest_RequestClose(id);
+            drive(id, std::to_string(id), send);
         });
+        send("");
         _exit(run.rc == 0 && !run.forced ? 0 : 1);
     }
     close(fds[1]);
-    Seen seen;
-    std::string report;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.report.append(buf, size_t(n));
     close(fds[0]);
     int status = -1;
     waitpid(pid, &status, 0);
-    const size_t line = report.find('\n');
+    result.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// One start of the program in a child process: after its start-up it reports, closes a
+// message box (Return) and draws one stroke when asked, then ends as `end` says.
+Seen StartOnce(bool stroke, End end) {
+    const ChildRun run = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
+        std::string report;
+        {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            report = std::to_string(gMessages) + "\n" + gLastMessage;
+        }
+        if (gFramesAfterStartup < 12) report = "";
+        send(report);
+        if (stroke) {
+            KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+            KivTest_WaitFor("the message box closed by Return", [] { return gBoxesShown == 0; });
+            KivTest_Stroke(w, 350, 300, 550, 380);
+        }
+        if (end == End::kKilled) kill(getpid(), SIGKILL);
+        KivTest_RequestClose(id);
+    });
+    Seen seen;
+    const size_t line = run.report.find('\n');
     if (line != std::string::npos) {
         seen.started = true;
-        seen.messages = std::atoi(report.substr(0, line).c_str());
-        seen.text = report.substr(line + 1);
+        seen.messages = std::atoi(run.report.substr(0, line).c_str());
+        seen.text = run.report.substr(line + 1);
     }
-    seen.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    seen.quit = run.quit;
     return seen;
 }
 
@@ -312,41 +337,6 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
 
 namespace {
 
-// A start of the program in a child process: once its start-up is done and twelve frames
-// drew, `drive` runs with the window's id and returns the report, which comes back on a pipe
-// when the program has ended.
-struct ChildRun {
-    std::string report;
-    bool quit = false; // ended with status 0
-};
-ChildRun RunChild(const std::function<std::string(unsigned long, const std::string&)>& drive) {
-    ChildRun result;
-    int fds[2];
-    if (pipe(fds) != 0) return result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        KivTest_StartProgram(WatchFrame);
-        const KivDrivenRun run = KivTest_RunDriven([&] {
-            const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
-            if (!id) return;
-            KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
-            const std::string report = drive(id, std::to_string(id));
-            if (write(fds[1], report.data(), report.size()) < 0) return;
-            close(fds[1]);
-        });
-        _exit(run.rc == 0 && !run.forced ? 0 : 1);
-    }
-    close(fds[1]);
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.report.append(buf, size_t(n));
-    close(fds[0]);
-    int status = -1;
-    waitpid(pid, &status, 0);
-    result.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
-
 // The count of messages, the current layer's place and the last message's words, as lines.
 std::string Noted() {
     std::lock_guard<std::mutex> lock(gSeenMutex);
@@ -380,7 +370,7 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
     const std::string middleMap = Portfolio("Noname_1/" + KivTest_LayerFile(ids[1], ".LayMap"));
     const std::string middleBefore = KivTestHome::Get(middleMap);
 
-    const ChildRun second = RunChild([](unsigned long id, const std::string& w) {
+    const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
         std::string report = Noted();
         int32_t shotW = 0, shotH = 0;
         KivTest_GrabWindow(w, "wimblecraw_damaged_layer_at_start.png", &shotW, &shotH);
@@ -398,8 +388,8 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
             CloseMessage(w);
             KivTest_Stroke(w, 350, 300, 550, 380);
         }
+        send(report);
         KivTest_RequestClose(id);
-        return report;
     });
     EXPECT_TRUE(second.quit) << "the quit did not end it";
     const std::string& report = second.report;
@@ -436,7 +426,7 @@ TEST_F(DamagedHomeProgram, AFolderWhereALayersPixelFileGoesIsNamedByTheQuitsQues
     ASSERT_TRUE(fs::create_directory(map));
     const std::string named = QvlSaveFailure_ShownPath(map);
 
-    const ChildRun second = RunChild([&](unsigned long id, const std::string& w) {
+    const ChildRun second = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
         std::string report = Noted();
         int32_t shotW = 0, shotH = 0;
         KivTest_GrabWindow(w, "wimblecraw_damaged_folder_at_start.png", &shotW, &shotH);
@@ -444,18 +434,20 @@ TEST_F(DamagedHomeProgram, AFolderWhereALayersPixelFileGoesIsNamedByTheQuitsQues
         KivTest_Stroke(w, 350, 300, 550, 380);
         KivTest_RequestClose(id);
         int x = -1, y = -1;
-        if (!WaitZone({wimblecraw::TryAgainAction, 0}, "the question's Try Again", &x, &y))
-            return report;
+        if (!WaitZone({wimblecraw::TryAgainAction, 0}, "the question's Try Again", &x, &y)) {
+            send(report);
+            kill(getpid(), SIGKILL);
+        }
         gKivTestFrames.WaitMore(20, "the question drawn");
         KivTest_GrabWindow(w, "wimblecraw_damaged_folder_question.png", &shotW, &shotH);
         {
             std::lock_guard<std::mutex> lock(gSeenMutex);
             report += "asked\n" + gQuestion + "\n";
         }
+        send(report);
         std::error_code ec;
         fs::remove(map, ec);
         Click(w, x, y);
-        return report;
     });
     EXPECT_TRUE(second.quit) << "Try Again did not quit";
     const std::string& report = second.report;
