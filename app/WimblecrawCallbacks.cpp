@@ -117,8 +117,8 @@ int32_t OnQuit() {
     }
     if (unsaved) {
         KivGrund_SetExitStatus(kUnsavedExitStatus);
-        std::string lines = portfolio ? QvlSaveFailure_Lines(portfolio->LastSaveFailure()) : "";
-        std::replace(lines.begin(), lines.end(), '\r', ' ');
+        const std::string lines =
+            portfolio ? QvlSaveFailure_OneLine(portfolio->LastSaveFailure()) : "";
         std::fprintf(stderr, "wimblecraw: quit with work not saved. %s\n", lines.c_str());
     }
     if (portfolio && KivGrund_ClearSessionOnQuit()) portfolio->ClearAllUndo();

@@ -6,9 +6,13 @@
 #include "picture/QvlExport.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
+
+#include <string>
 
 namespace wimblecraw {
 
@@ -107,17 +111,32 @@ bool ExportCurrentDrawing(uint32_t seconds) {
 
 // --- Layer and paper
 
+namespace {
+
+std::string DamagedLayerMessage(const c_QvlPic* pic, const c_QvlLayer* chosen) {
+    std::string text = "\xA4\xA4HLThe " + DrawingLayerName(pic, chosen) +
+                       " cannot be drawn on.\rIts files could not be read,\r"
+                       "and they are kept as they are.";
+    const c_QvlLayer* current = pic->GetCurrentLayer();
+    if (current && !current->KeepsDamagedFiles() && !DrawingLayerName(pic, current).empty())
+        text += "\rStrokes go on the " + DrawingLayerName(pic, current) + ".";
+    return text;
+}
+
+} // namespace
+
 void SelectLayerAction(cKiv_Window*, KivMouseZone* zone) {
     c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!pic || !zone) return;
-    const int32_t n = pic->CountLayers();
-    if (n <= 0) return;
-    int32_t k = int32_t(zone->intArg);
-    if (k >= n) k = n - 1;
-    if (k < 0) k = 0;
-    c_QvlLayer* layer = pic->GetFirstLayer();
-    for (int32_t i = 0; i < k && layer; ++i) layer = layer->GetNext();
+    c_QvlLayer* layer = DrawingLayerAt(pic, int32_t(zone->intArg));
     if (!layer) return;
+    // A layer whose damaged files are kept takes no stroke: the current layer stays, and
+    // the user is told why.
+    if (layer->KeepsDamagedFiles()) {
+        const std::string text = DamagedLayerMessage(pic, layer);
+        if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
+        return;
+    }
     const bool wasHidden = layer->IsHidden();
     pic->SetCurrentLayer(layer);
     if (wasHidden) QvlPicView_SetRebuild();

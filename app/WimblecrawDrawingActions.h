@@ -28,7 +28,8 @@ void ClearCurrentDrawing();
 bool ExportCurrentDrawing(uint32_t seconds);
 
 // Menu items: the layer at the argument's position from the bottom (the top one when there
-// are fewer); the named palette colour of the argument as paper.
+// are fewer; one whose damaged files are kept is not chosen, a message says why); the named
+// palette colour of the argument as paper.
 void SelectLayerAction(cKiv_Window* window, KivMouseZone* zone);
 void SetPaperColorAction(cKiv_Window* window, KivMouseZone* zone);
 

@@ -247,9 +247,8 @@ kiv::ui::MenuList* StandardMenu::Create(intptr_t level) {
 
 LayersMenu::LayersMenu(intptr_t level) : kiv::ui::MenuList(level) {
     SetTitle("Layers");
-    AddAction("Foreground Layer", "Select this layer.", kLayerTag, SelectLayerAction, 2, 0);
-    AddAction("Middle Ground Layer", "Select this layer.", kLayerTag, SelectLayerAction, 1, 0);
-    AddAction("Background Layer", "Select this layer.", kLayerTag, SelectLayerAction, 0, 0);
+    for (const DrawingLayerItem& item : kDrawingLayerItems)
+        AddAction(item.name, "Select this layer.", kLayerTag, SelectLayerAction, item.place, 0);
     AddSeparator(0);
     AddAction("Clear Layer", kClearLayerHelp, 0, ClearLayerAction, 0, 0);
     AddHelpSection(kHelpLayers, this);

@@ -9,6 +9,8 @@
 #include "picture/QvlServices.h"
 #include "ui/KivDesktop.h"
 
+#include <algorithm>
+
 namespace wimblecraw {
 
 namespace {
@@ -27,7 +29,7 @@ Portfolio::Portfolio() {
     CreateFilterFactory();
     gPortfolio = this;
     // The picture model's messages name a drawing as the slot list does.
-    QvlServices_SetApp({.DrawingName = DrawingName});
+    QvlServices_SetApp({.DrawingName = DrawingName, .LayerName = DrawingLayerName});
 }
 
 Portfolio::~Portfolio() {
@@ -212,6 +214,24 @@ std::string DrawingName(const c_QvlPic* pic) {
     if (!pic) return {};
     const int32_t slot = pic->uniqueId != 0 ? WipSlots::SlotOf(pic->uniqueId) : -1;
     return slot >= 0 ? WipSlots::names[slot] : pic->GetName();
+}
+
+const DrawingLayerItem kDrawingLayerItems[kDrawingLayers] = {
+    {"Foreground Layer", 2}, {"Middle Ground Layer", 1}, {"Background Layer", 0}};
+
+c_QvlLayer* DrawingLayerAt(const c_QvlPic* pic, int32_t place) {
+    const int32_t n = pic ? pic->CountLayers() : 0;
+    if (n <= 0) return nullptr;
+    place = std::clamp(place, 0, n - 1);
+    c_QvlLayer* layer = pic->GetFirstLayer();
+    for (int32_t i = 0; i < place && layer; ++i) layer = layer->GetNext();
+    return layer;
+}
+
+std::string DrawingLayerName(const c_QvlPic* pic, const c_QvlLayer* layer) {
+    for (const DrawingLayerItem& item : kDrawingLayerItems)
+        if (layer && DrawingLayerAt(pic, item.place) == layer) return item.name;
+    return {};
 }
 
 std::string ExportName(const c_QvlPic* pic, uint32_t seconds) {

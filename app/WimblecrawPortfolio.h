@@ -33,6 +33,19 @@ public:
 // The three colour layers every drawing has, named "Gfx".
 constexpr int32_t kDrawingLayers = 3;
 
+// The layers as the Layers menu offers them, from the top: the menu item's name and the
+// place from the bottom it selects (lowered to the top layer's when the stack is smaller).
+struct DrawingLayerItem {
+    const char* name;
+    int32_t place;
+};
+extern const DrawingLayerItem kDrawingLayerItems[kDrawingLayers];
+// The stack layer an item's place selects in the picture; null without layers.
+c_QvlLayer* DrawingLayerAt(const c_QvlPic* pic, int32_t place);
+// The name of the first menu item that selects the layer ("Foreground Layer"); empty when
+// none does.
+std::string DrawingLayerName(const c_QvlPic* pic, const c_QvlLayer* layer);
+
 // The ten slots: unique ids (0: not started), kept by the settings file.
 struct WipSlots {
     static constexpr int32_t kCount = 10;

@@ -133,6 +133,8 @@ KivFilFailure KivFil_FailureOf(int error) {
     case ENOTDIR:
     case EEXIST:
         return KivFilFailure::kNotAFolder;
+    case EISDIR:
+        return KivFilFailure::kIsAFolder;
     default:
         return KivFilFailure::kReadWrite;
     }
@@ -140,6 +142,20 @@ KivFilFailure KivFil_FailureOf(int error) {
 
 KivFilFailure KivFil_FirstFailure() {
     return KivFil_FailureOf(KivHost_FirstWriteError());
+}
+
+std::string KivFil_FirstFailurePath() {
+    const std::string& path = KivHost_FirstWriteErrorPath();
+    std::string inTheWay;
+    if (KivFil_FirstFailure() == KivFilFailure::kNotAFolder)
+        inTheWay = KivHost_FirstNonFolderOnPath(path);
+    else if (KivFil_FirstFailure() == KivFilFailure::kIsAFolder && KivHost_IsFolder(path))
+        inTheWay = path;
+    return KivHost_Utf8ToMacRoman(inTheWay);
+}
+
+void KivFil_NoteFolderInTheWay(const char* name) {
+    if (name) KivHost_NoteWriteError(EISDIR, Resolve(name));
 }
 
 void KivFil_ClearFailure() {

@@ -55,12 +55,20 @@ enum class KivFilFailure : int32_t {
     kFull,       // no room left (the disk, a quota, the file-size limit)
     kNotAFolder, // a file stands where a folder must be
     kReadWrite,  // the disk reported an error, or anything else
+    kIsAFolder,  // a folder stands where a file must be
 };
 // The failure behind an error number; 0 gives kNone.
 KivFilFailure KivFil_FailureOf(int error);
 // The failure of the first write, folder creation or move that failed since the last clear
 // (kNone when none did): a caller that tells why a save failed clears it before the save.
 KivFilFailure KivFil_FirstFailure();
+// What stands in the way of that failure, as an absolute Mac Roman path: for kNotAFolder the
+// file where a folder belongs, for kIsAFolder the folder where a file belongs; "" otherwise
+// or when it is gone.
+std::string KivFil_FirstFailurePath();
+// A file of the current folder that cannot be written because a folder stands at its name,
+// kept as the failure of a write of it.
+void KivFil_NoteFolderInTheWay(const char* name);
 void KivFil_ClearFailure();
 
 // Removes the temporary files that interrupted writes (a killed process) left in the

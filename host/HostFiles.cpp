@@ -90,10 +90,14 @@ void IgnoreFileSizeSignal() {
 }
 
 thread_local int tFirstWriteError = 0;
+thread_local std::string tFirstWritePath;
 
-// Keeps the first error of a failed write-side step; always false, for the failing return.
-bool NoteWriteError(int error) {
-    if (tFirstWriteError == 0) tFirstWriteError = error != 0 ? error : EIO;
+// Keeps the first error of a failed write-side step and the path it was about; always
+// false, for the failing return.
+bool NoteWriteError(int error, const std::string& path) {
+    if (tFirstWriteError != 0) return false;
+    tFirstWriteError = error != 0 ? error : EIO;
+    tFirstWritePath = path;
     return false;
 }
 
@@ -129,7 +133,7 @@ bool KivHost_MakeFolders(const std::string& path) {
     fs::create_directories(path, ec);
     if (KivHost_IsFolder(path)) return true;
     // No error code and still no folder: something that is not a folder is in the way.
-    return NoteWriteError(ec ? ec.value() : ENOTDIR);
+    return NoteWriteError(ec ? ec.value() : ENOTDIR, path);
 }
 
 std::string KivHost_CanonicalFolder(const std::string& path) {
@@ -167,7 +171,7 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     KivHost_RemoveStaleTemporaries(folder, name);
     std::string tmp;
     const int fd = CreateTemporaryBeside(folder, name, tmp);
-    if (fd < 0) return NoteWriteError(errno);
+    if (fd < 0) return NoteWriteError(errno, path);
     // The first failing step's error is the one that says why.
     int error = 0;
     const auto step = [&error](bool done) {
@@ -185,7 +189,7 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     ok = ok && step(::rename(tmp.c_str(), path.c_str()) == 0);
     if (!ok) {
         ::unlink(tmp.c_str());
-        return NoteWriteError(error);
+        return NoteWriteError(error, path);
     }
     SyncFolder(folder); // the rename itself survives a crash only once the folder is synced
     return true;
@@ -234,20 +238,42 @@ int KivHost_FirstWriteError() {
     return tFirstWriteError;
 }
 
+const std::string& KivHost_FirstWriteErrorPath() {
+    return tFirstWritePath;
+}
+
+void KivHost_NoteWriteError(int error, const std::string& path) {
+    NoteWriteError(error, path);
+}
+
 void KivHost_ClearWriteError() {
     tFirstWriteError = 0;
+    tFirstWritePath.clear();
+}
+
+std::string KivHost_FirstNonFolderOnPath(const std::string& path) {
+    // Each ancestor from the root down, then the path itself.
+    fs::path walked;
+    for (const fs::path& part : fs::path(path)) {
+        walked /= part;
+        std::error_code ec;
+        const fs::file_status st = fs::status(walked, ec);
+        if (!fs::exists(st)) return std::string();
+        if (!fs::is_directory(st)) return walked.string();
+    }
+    return std::string();
 }
 
 bool KivHost_MoveItem(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno);
+    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno, to);
 }
 
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
     struct stat st {};
     if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::chmod(from.c_str(), st.st_mode & 07777) != 0)
-        return NoteWriteError(errno);
-    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno);
+        return NoteWriteError(errno, from);
+    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno, to);
 }
 
 uint64_t KivHost_FreeBytes(const std::string& path) {

@@ -35,7 +35,15 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
 // on this thread since the last clear; 0 when none did. A caller that must say why a save
 // failed clears it first and reads it after.
 int KivHost_FirstWriteError();
+// The path that failing step was about (the file written or moved onto, the folder made).
+const std::string& KivHost_FirstWriteErrorPath();
+// Keeps an error found before any write was tried (a folder standing where a file goes)
+// as if a write about the path had failed with it; the first error still wins.
+void KivHost_NoteWriteError(int error, const std::string& path);
 void KivHost_ClearWriteError();
+// The first part of an absolute path, from the root down, that exists and is no folder;
+// "" when every part that exists is a folder.
+std::string KivHost_FirstNonFolderOnPath(const std::string& path);
 // Removes the temporary files of interrupted writes from `folder`: those of one target file
 // name, or of every target when `target` is empty. Only those whose writing process is gone
 // go. Returns how many were removed.

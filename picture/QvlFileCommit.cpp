@@ -171,7 +171,10 @@ QvlFileCommit::~QvlFileCommit() {
 bool QvlFileCommit::Stage(KivHandle h, const char* name) {
     if (!h || !name || !QvlFileCommit_IsCommittable(name)) return false;
     // Only a file can be replaced: a folder in the way would fail the move after the commit.
-    if (KivHost_IsFolder(KivHost_ResolvePath(name))) return false;
+    if (KivHost_IsFolder(KivHost_ResolvePath(name))) {
+        KivFil_NoteFolderInTheWay(name);
+        return false;
+    }
     const std::string staged = Staged(name);
     if (!KivFil_WriteFile(h, staged.c_str())) return false;
     if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.emplace_back(name);

@@ -318,7 +318,9 @@ public:
     // Save in two halves, for a picture that commits all its files at once: StageSave writes
     // what changed as staged files of the commit; FinishSave, told whether the commit held,
     // then clears the changed bytes and frees the pixels (with unload), or keeps everything.
-    bool StageSave(class QvlFileCommit* commit);
+    // Given heldByFolder, a layer one of whose files a folder stands in the way of stages
+    // nothing, notes that as the failure, sets it and returns true.
+    bool StageSave(class QvlFileCommit* commit, bool* heldByFolder = nullptr);
     void FinishSave(bool committed, bool unload);
     // Deletes both files from the picture's folder.
     void DeleteFiles();

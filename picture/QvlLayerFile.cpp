@@ -42,6 +42,10 @@ void FileName(uint32_t id, const char* suffix, char out[32]) {
     std::snprintf(out, 32, "%010u%s", id, suffix);
 }
 
+bool FolderStandsAt(const char* name) {
+    return KivHost_IsFolder(KivHost_ResolvePath(name));
+}
+
 bool AppendWords(KivHandle h, uint8_t** pos, uint32_t tag, std::initializer_list<uint32_t> words) {
     uint8_t b[32];
     uint32_t n = 0;
@@ -316,7 +320,8 @@ void c_QvlLayer::LoadPixels() {
     if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
 }
 
-bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
+bool c_QvlLayer::StageSave(QvlFileCommit* commit, bool* heldByFolder) {
+    if (heldByFolder) *heldByFolder = false;
     if (pixelsChanged) headerChanged = 1;
     if (!headerChanged) return true;
     // Until the layer holds pixels again its damaged files stay as they are.
@@ -324,10 +329,25 @@ bool c_QvlLayer::StageSave(QvlFileCommit* commit) {
     // A header is never written without the map it describes.
     if (mapMissing && pixels) pixelsChanged = 1;
     if (!IsStorable() || !commit) return false;
+    char fileName[32];
+    if (heldByFolder) {
+        // A folder where one of its files goes: the layer stays out of the set with its
+        // changes kept, and the rest of the picture can still be written.
+        char map[32], header[32];
+        FileName(id, ".LayMap", map);
+        FileName(id, ".LayHead", header);
+        const char* held = pixels && pixelsChanged && FolderStandsAt(map) ? map
+                           : FolderStandsAt(header)                       ? header
+                                                                          : nullptr;
+        if (held) {
+            KivFil_NoteFolderInTheWay(held);
+            *heldByFolder = true;
+            return true;
+        }
+    }
     KivHandle head = KivHandle_Alloc(1024);
     if (!head) return false;
     if (pixels && !packed) Pack(true);
-    char fileName[32];
     // The map goes first: a header never describes a map that was not written.
     bool ok = true;
     if (pixels && pixelsChanged) {

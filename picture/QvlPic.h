@@ -257,10 +257,13 @@ private:
     void NoteLayerDamage(const c_QvlLayer* l) const;
 };
 
-// The line of the damage message naming a layer of the picture whose files could not be read:
-// by its name, or by its place in the stack when the name is unknown or not its own alone; the
-// picture by its name, or by its folder when another picture has that name too.
-std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l);
+// The lines of the damage message naming a layer of the picture whose files could not be
+// read, and what it shows now: the layer by the application's name for it, else by its own,
+// or by its place in the stack when the name is unknown or not its own alone; the picture as
+// the user knows it, or by its folder when another picture has that name too. A folder that
+// stands where the layer's map belongs is named with its (Mac Roman) path.
+std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
+                                    const std::string& folderInTheWay = std::string());
 
 // Flags the open Box Palette and Color Stacks panels for rebuilding.
 void QvlRefreshPalettePanels();

@@ -8,8 +8,14 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
+#include "picture/QvlSaveFailure.h"
+#include "picture/QvlServices.h"
 #include "ui/KivTextDisplay.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -42,18 +48,20 @@ std::string LayerName(const c_QvlLayer* l) {
 
 } // namespace
 
-std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l) {
-    // A name another picture of the portfolio has too is told by the picture's folder.
-    std::string picture(pic->name, strnlen(pic->name, sizeof pic->name));
+std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
+                                    const std::string& folderInTheWay) {
+    // The drawing as the user knows it; a name another drawing of the portfolio has too is
+    // told by the picture's folder.
+    std::string picture = QvlApp_DrawingName(pic);
     bool shared = false;
     for (const c_QvlPic* p = pic->portfolio ? pic->portfolio->firstPic : nullptr; p; p = p->nextPic)
-        shared = shared || (p != pic && std::strncmp(p->name, pic->name, sizeof pic->name) == 0);
+        shared = shared || (p != pic && QvlApp_DrawingName(p) == picture);
     if (shared) {
         const std::string folder = pic->GetFolderName();
         if (folder.size() > 1) picture = folder.substr(folder[0] == '/' ? 1 : 0);
     }
-    // A layer whose name is unknown or repeated is told by its place, counted from the
-    // bottom of the stack.
+    // A layer the application names is told by that name; else by its own, or by its place
+    // counted from the bottom of the stack when its name is unknown or repeated.
     int32_t place = 0, sameName = 0;
     int32_t i = 0;
     for (const c_QvlLayer* s = pic->bottomLayer; s; s = s->above) {
@@ -61,9 +69,12 @@ std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l) {
         if (s == l) place = i;
         if (!s->headDamaged && LayerName(s) == LayerName(l)) ++sameName;
     }
+    const std::string shown = QvlApp_LayerName(pic, l);
     std::string layer;
     if (l == pic->selectionLayer)
         layer = "The selection";
+    else if (!shown.empty())
+        layer = "The " + Shown(shown);
     else if (l->headDamaged)
         layer = "The layer number " + std::to_string(place) + " from the bottom";
     else if (sameName > 1)
@@ -71,7 +82,14 @@ std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l) {
                 " from the bottom";
     else
         layer = "The layer \"" + Shown(LayerName(l)) + "\"";
-    return layer + " of the picture \"" + Shown(picture) + "\"";
+    layer += "\rof the drawing \"" + Shown(picture) + "\"\r";
+    // What the user now sees of it.
+    if (l->mapMissing && !folderInTheWay.empty())
+        return layer + "starts over empty: the folder\r" +
+               QvlSaveFailure_ShownPath(folderInTheWay) + "\rstands where its pixel file belongs.";
+    if (l->mapMissing) return layer + "starts over empty:\rits pixel file is missing.";
+    if (l == pic->selectionLayer) return layer + "is not used.";
+    return layer + "shows empty and cannot be drawn on.";
 }
 
 bool c_QvlPic::LayerFilesAgree(KivHandle h) const {
@@ -149,6 +167,14 @@ void c_QvlPic::Load() {
         LoadLayerPixels(l);
         l->UploadThumbnail();
     }
+    // A map found damaged keeps its layer from being painted: strokes go to the top layer
+    // that holds pixels, where they show and are saved.
+    if (currentLayer && currentLayer->KeepsDamagedFiles())
+        for (c_QvlLayer* l = topLayer; l; l = l->below)
+            if (!l->KeepsDamagedFiles()) {
+                currentLayer = l;
+                break;
+            }
     if (portfolio) portfolio->OnPicLoaded(this);
     if (currentLayer) currentLayer->Pack(false);
     if (selectionLayer) {
@@ -165,7 +191,16 @@ void c_QvlPic::LoadLayerPixels(c_QvlLayer* l) {
 
 void c_QvlPic::NoteLayerDamage(const c_QvlLayer* l) const {
     if (!portfolio) return;
-    portfolio->NoteDamage(QvlPic_DamagedLayerLine(this, l));
+    // Called in the picture's folder: a folder there by the name of the layer's map is what
+    // stands in the way of its pixels.
+    std::string inTheWay;
+    if (l->mapMissing) {
+        char map[32];
+        std::snprintf(map, sizeof map, "%010u.LayMap", l->id);
+        const std::string path = KivHost_ResolvePath(map);
+        if (KivHost_IsFolder(path)) inTheWay = KivHost_Utf8ToMacRoman(path);
+    }
+    portfolio->NoteDamage(QvlPic_DamagedLayerLine(this, l, inTheWay));
 }
 
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
@@ -184,9 +219,18 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
         KivHandle_Free(&h);
     }
     const bool withLayers = layers == QvlSaveLayers::kWrite;
+    // Layers a folder on disk keeps from being written: the rest of the picture is saved
+    // without them, and they keep their changes for a save once the folder is gone.
+    std::vector<const c_QvlLayer*> held;
+    const auto stage = [&](c_QvlLayer* l) {
+        bool blocked = false;
+        const bool staged = l->StageSave(&commit, &blocked);
+        if (blocked) held.push_back(l);
+        return staged;
+    };
     if (withLayers) {
-        for (c_QvlLayer* l = bottomLayer; ok && l; l = l->above) ok = l->StageSave(&commit);
-        if (ok && selectionLayer) ok = selectionLayer->StageSave(&commit);
+        for (c_QvlLayer* l = bottomLayer; ok && l; l = l->above) ok = stage(l);
+        if (ok && selectionLayer) ok = stage(selectionLayer);
     }
     // All or nothing: a set that is not whole is never committed.
     ok = ok && commit.Commit();
@@ -194,11 +238,16 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     // Still dirty, and every layer still holding its pixels, after a failure, so that
     // nothing that did not reach the disk is dropped and the next save tries again.
     if (ok && header) dirty = 0;
+    const bool whole = ok && held.empty();
+    const auto finish = [&](c_QvlLayer* l) {
+        const bool written = ok && std::find(held.begin(), held.end(), l) == held.end();
+        l->FinishSave(written, dropPixels && whole);
+    };
     if (withLayers) {
-        for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->FinishSave(ok, dropPixels);
-        if (selectionLayer) selectionLayer->FinishSave(ok, dropPixels);
+        for (c_QvlLayer* l = bottomLayer; l; l = l->above) finish(l);
+        if (selectionLayer) finish(selectionLayer);
     }
     // A picture that could not be saved stays as it was, its thumbnails included.
-    if (ok && dropPixels) DeleteThumbnailTextures();
-    return ok;
+    if (whole && dropPixels) DeleteThumbnailTextures();
+    return whole;
 }

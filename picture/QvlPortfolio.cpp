@@ -316,6 +316,7 @@ bool c_QvlPortfolio::SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload
     if (pic->Save(layers, unload)) return true;
     saveFailure_.picture = QvlApp_DrawingName(pic);
     saveFailure_.reason = KivFil_FirstFailure();
+    saveFailure_.inTheWay = KivFil_FirstFailurePath();
     return false;
 }
 
@@ -338,6 +339,7 @@ bool c_QvlPortfolio::SaveHeader(bool unload) {
     if (!written) {
         saveFailure_.header = true;
         saveFailure_.reason = KivFil_FirstFailure();
+        saveFailure_.inTheWay = KivFil_FirstFailurePath();
     }
     if (!picSaved || !written) return false;
     // Everything is on disk: this save only gives the pixels up, and keeps them (with what

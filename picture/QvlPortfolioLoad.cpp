@@ -74,7 +74,7 @@ std::string QvlPortfolio_DamageMessage(const std::vector<std::string>& lines) {
     std::string text = "\xA4\xA4"
                        "HLSome files could not be read.\r";
     for (const std::string& l : lines) text += l + "\r";
-    return text + "They were left as they are:\rnothing was changed or deleted.";
+    return text + "They were left as they are on the disk:\rnothing was changed or deleted.";
 }
 
 void c_QvlPortfolio::NoteDamage(const std::string& line) {
@@ -97,7 +97,7 @@ void c_QvlPortfolio::KeepUnreadableFolder(const std::string& name) {
         keptNumbers_.push_back(number);
     std::string shown = name;
     KivText_DisarmMarkup(shown.data());
-    NoteDamage("The picture folder \"" + shown + "\"");
+    NoteDamage("The picture folder \"" + shown + "\".");
 }
 
 void c_QvlPortfolio::KeepStrayFiles() {
@@ -117,9 +117,8 @@ void c_QvlPortfolio::KeepStrayFiles() {
         const int32_t number = c_QvlPic::NumberOfFolder(name.c_str());
         if (std::find(keptNumbers_.begin(), keptNumbers_.end(), number) == keptNumbers_.end())
             keptNumbers_.push_back(number);
-        std::string shown = KivHost_Utf8ToMacRoman(path);
-        KivText_DisarmMarkup(shown.data());
-        NoteDamage("The file \"" + shown + "\",\rwhere a drawing's folder belongs");
+        NoteDamage("The file\r" + QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(path)) +
+                   "\rstands where a drawing's folder belongs.");
     }
 }
 

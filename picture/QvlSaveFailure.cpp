@@ -2,6 +2,7 @@
 
 #include "ui/KivTextDisplay.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -18,6 +19,8 @@ const Words kWords[] = {
     {"The disk is full.", "Please free some room on the disk\rand try again."},
     {"A file stands where its folder should be.", "Please move that file away\rand try again."},
     {"The disk reported a read or write error.", "Please check the disk\rand try again."},
+    {"A folder stands where one of its files should be.",
+     "Please move that folder away\rand try again."},
 };
 
 const Words& WordsFor(KivFilFailure reason) {
@@ -25,9 +28,29 @@ const Words& WordsFor(KivFilFailure reason) {
     return i < std::size(kWords) ? kWords[i] : kWords[0];
 }
 
-} // namespace
+// A path quoted and, with `broken`, broken after a '/' so that no line grows much wider than
+// the other lines of a box.
+std::string ShownPath(const std::string& path, bool broken) {
+    const size_t kLine = broken ? 32 : std::string::npos;
+    std::string text = "\"", line;
+    for (size_t at = 0; at < path.size();) {
+        size_t end = path.find('/', at + 1);
+        end = end == std::string::npos ? path.size() : end;
+        std::string part = path.substr(at, end - at);
+        if (!line.empty() && line.size() + part.size() > kLine) {
+            text += line + "\r";
+            line.clear();
+        }
+        line += part;
+        at = end;
+    }
+    text += line + "\"";
+    KivText_DisarmMarkup(text.data());
+    return text;
+}
 
-std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure) {
+std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
+    const auto path = [&](const std::string& p) { return ShownPath(p, brokenPaths); };
     std::string text;
     if (!failure.picture.empty()) {
         std::string name = failure.picture;
@@ -35,7 +58,28 @@ std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure) {
         text += "The drawing \"" + name + "\" could not be saved.\r";
     }
     if (failure.header) text += "The portfolio's list of drawings could not be saved.\r";
+    // What stands in the way is named where it is known.
+    if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kNotAFolder)
+        return text + "The file\r" + path(failure.inTheWay) + "\rstands where a folder belongs.";
+    if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kIsAFolder)
+        return text + "The folder\r" + path(failure.inTheWay) + "\rstands where a file belongs.";
     return text + WordsFor(failure.reason).reason;
+}
+
+} // namespace
+
+std::string QvlSaveFailure_ShownPath(const std::string& path) {
+    return ShownPath(path, true);
+}
+
+std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure) {
+    return Lines(failure, true);
+}
+
+std::string QvlSaveFailure_OneLine(const QvlSaveFailure& failure) {
+    std::string text = Lines(failure, false);
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
 }
 
 const char* QvlSaveFailure_Advice(KivFilFailure reason) {

@@ -11,12 +11,19 @@ struct QvlSaveFailure {
     std::string picture; // the drawing that was not saved (its name); empty when it was
     bool header = false; // the portfolio's own file "Pfo.Head" was not written
     KivFilFailure reason = KivFilFailure::kNone;
+    // What stands in the way (a file where a folder belongs, a folder where a file belongs),
+    // as an absolute Mac Roman path; empty when that is not the reason or it is not known.
+    std::string inTheWay = {};
     bool Any() const { return !picture.empty() || header; }
     bool operator==(const QvlSaveFailure&) const = default;
 };
 
+// A path as a message shows it: quoted, broken into lines after a '/', without mark-up.
+std::string QvlSaveFailure_ShownPath(const std::string& path);
 // What was not saved and why, one line each, without mark-up (names are disarmed).
 std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure);
+// The same as one line, paths whole, for a log.
+std::string QvlSaveFailure_OneLine(const QvlSaveFailure& failure);
 // What to do about it, by the reason.
 const char* QvlSaveFailure_Advice(KivFilFailure reason);
 // The message box: a headline, the lines, that the changes are kept, and the advice.

@@ -90,3 +90,8 @@ std::string QvlApp_DrawingName(const c_QvlPic* pic) {
     if (!pic) return {};
     return gApp.DrawingName ? gApp.DrawingName(pic) : std::string(pic->GetName());
 }
+
+std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer) {
+    if (!pic || !layer || !gApp.LayerName) return {};
+    return gApp.LayerName(pic, layer);
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class c_QvlLayer;
 class c_QvlPic;
 class cKiv_ToolBox;
 class cQvl_PicEditor;
@@ -60,6 +61,9 @@ struct QvlAppServices {
     // The name the user knows the picture by, for the messages that speak of it. Default:
     // null, the picture's own name.
     std::string (*DrawingName)(const c_QvlPic* pic) = nullptr;
+    // The name the user knows a layer of the picture by ("Foreground Layer"), or empty when
+    // the application shows it by no name of its own. Default: null, no such name.
+    std::string (*LayerName)(const c_QvlPic* pic, const c_QvlLayer* layer) = nullptr;
 };
 
 // Registration by the tiers above; a reset for tests puts every default back.
@@ -84,3 +88,5 @@ void QvlPicView_InvalidateOutlineRect(int32_t x, int32_t y, int32_t w, int32_t h
 uint32_t QvlStudio_GetUiColor(int32_t index);
 // Empty for no picture.
 std::string QvlApp_DrawingName(const c_QvlPic* pic);
+// Empty without a name of the application's own.
+std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer);

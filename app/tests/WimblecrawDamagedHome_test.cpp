@@ -3,6 +3,7 @@
 // user is told, what the portfolio lists, what a stroke and the save at quit then write, and
 // that every damaged file is left byte for byte as it was.
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawPanels.h"
 #include "app/WimblecrawSettings.h"
 #include "app/tests/WimblecrawHomeFiles.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,7 @@ public:
             ids.push_back(l->id);
         }
         ASSERT_EQ(ids.size(), 3u);
+        WipSlots::ids[0] = pic->uniqueId; // the user knows it as "Drawing 1"
         ASSERT_TRUE(portfolio->SaveHeader(true));
         wimblecraw::gBrushSizeIndex = 2;
         wimblecraw::SaveSettings();
@@ -201,8 +204,9 @@ void WriteLongSettingsFile(const std::string& home) {
 
 TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
     const auto byPlace = [](int place) {
-        return "The layer number " + std::to_string(place) +
-               " from the bottom of the picture \"Noname\"";
+        const char* const names[] = {"Background", "Middle Ground", "Foreground"};
+        return std::string("The ") + names[place - 1] +
+               " Layer\rof the drawing \"Drawing 1\"\rshows empty and cannot be drawn on.";
     };
     struct Case {
         const char* what;
@@ -278,7 +282,9 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
          [](DamagedHome& t) {
              return t.DamageLayerFile(2, ".LayMap", [](const std::string& p) { fs::remove(p); });
          },
-         "The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"", 1, 2, 0, 0, true},
+         "The Foreground Layer\rof the drawing \"Drawing 1\"\r"
+         "starts over empty:\rits pixel file is missing.",
+         1, 2, 0, 0, true},
         {"a layer header cut inside its name record",
          [](DamagedHome& t) {
              return t.DamageHeader(1, [](const std::string& p) {
@@ -340,7 +346,8 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
             if (c.painted && place != c.damagedLayer) EXPECT_NE(l->pixels, nullptr) << place;
         }
         ASSERT_NE(pic->currentLayer, nullptr);
-        EXPECT_EQ(pic->currentLayer->headDamaged, 0) << "painting goes to a layer that is kept";
+        EXPECT_FALSE(pic->currentLayer->KeepsDamagedFiles())
+            << "painting goes to a layer that is kept";
 
         // A stroke, the quit's save, and an activation's start-up.
         Fill(pic->currentLayer, 0.9f);
@@ -405,6 +412,126 @@ std::string Shown() {
     return text ? text : "";
 }
 
+// ---- A damaged layer chosen from the Layers menu, then a stroke, the quit and a restart ----
+
+KivMouseZone LayersMenuItem(int32_t place) {
+    KivMouseZone z{};
+    z.intArg = place;
+    return z;
+}
+
+// The value the layer of that id shows at its first pixel after a start; NaN when it holds
+// no pixels.
+float FirstValue(c_QvlPic* pic, uint32_t id) {
+    c_QvlLayer* l = pic ? pic->FindLayer(id) : nullptr;
+    if (l) l->Pack(false);
+    return l && l->pixels ? KivHandle_Ptr<float>(l->pixels)[0] : std::nanf("");
+}
+
+// The Foreground Layer damaged on disk, its file left as it is: chosen from the Layers menu it
+// does not become current and the user is told why; the stroke goes to the layer that stays
+// current, where it shows, is saved at quit and comes back at the next start.
+TEST_F(DamagedHome, ALayerWhoseFileIsCutTakesNoStrokeAndTheMenuSaysWhy) {
+    const auto cutInHalf = [](const std::string& p) {
+        const std::string b = KivTestHome::Get(p);
+        KivTestHome::Put(p, b.substr(0, b.size() / 2));
+    };
+    for (const char* suffix : {".LayHead", ".LayMap"}) {
+        SCOPED_TRACE(suffix);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        const std::vector<std::string> damaged = DamageLayerFile(2, suffix, cutInHalf);
+        ASSERT_EQ(damaged.size(), 1u);
+        const std::string before = Contents(Path(damaged[0]));
+        Restart();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(Shown().find("The Foreground Layer\rof the drawing \"Drawing 1\"\r"
+                               "shows empty and cannot be drawn on."),
+                  std::string::npos)
+            << Shown();
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        c_QvlLayer* middle = pic->FindLayer(ids[1]);
+        EXPECT_EQ(pic->currentLayer, middle) << "the start paints on the top layer that is kept";
+        KivMouseZone foreground = LayersMenuItem(2);
+        wimblecraw::SelectLayerAction(nullptr, &foreground);
+        EXPECT_EQ(pic->currentLayer, middle);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2);
+        EXPECT_EQ(Shown(), "\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"
+                           "Its files could not be read,\rand they are kept as they are.\r"
+                           "Strokes go on the Middle Ground Layer.");
+        Fill(pic->currentLayer, 0.9f);
+        ASSERT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        EXPECT_EQ(Contents(Path(damaged[0])), before) << "the damaged file was written over";
+        Restart();
+        StartUp();
+        EXPECT_EQ(FirstValue(portfolio->currentPic, ids[1]), 0.9f) << "the stroke was lost";
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the damage is told again";
+    }
+}
+
+// A folder where the Foreground Layer's pixel file goes: the start names it with its path and
+// the layer takes strokes. The quit cannot write that layer: the question names the folder
+// with its path, and the rest of the drawing is saved all the same. Once the folder is gone
+// the layer's strokes are saved too.
+TEST_F(DamagedHome, AFolderWhereALayersPixelFileGoesIsNamedAndTheRestIsSaved) {
+    const std::vector<std::string> damaged =
+        DamageLayerFile(2, ".LayMap", [](const std::string& p) {
+            fs::remove(p);
+            fs::create_directory(p);
+        });
+    ASSERT_EQ(damaged.size(), 1u);
+    const std::string folder = Path(damaged[0]);
+    const std::string named = "The folder\r" + QvlSaveFailure_ShownPath(folder);
+    Restart();
+    StartUp();
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    EXPECT_NE(Shown().find("The Foreground Layer\rof the drawing \"Drawing 1\"\r"
+                           "starts over empty: the folder\r" +
+                           QvlSaveFailure_ShownPath(folder) +
+                           "\rstands where its pixel file belongs."),
+              std::string::npos)
+        << Shown();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    KivMouseZone middle = LayersMenuItem(1), foreground = LayersMenuItem(2);
+    wimblecraw::SelectLayerAction(nullptr, &middle);
+    Fill(pic->currentLayer, 0.7f);
+    wimblecraw::SelectLayerAction(nullptr, &foreground);
+    ASSERT_EQ(pic->currentLayer, pic->FindLayer(ids[2]));
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the layer can be drawn on";
+    Fill(pic->currentLayer, 0.9f);
+
+    EXPECT_FALSE(portfolio->SaveHeader(true));
+    EXPECT_EQ(portfolio->LastSaveFailure(),
+              (QvlSaveFailure{"Drawing 1", false, KivFilFailure::kIsAFolder, folder}));
+    wimblecraw::AskAboutUnsavedWork();
+    const std::string& asked = wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_NE(asked.find(named + "\rstands where a file belongs.\rPlease move that folder away"),
+              std::string::npos)
+        << asked;
+    EXPECT_TRUE(fs::is_directory(folder)) << "the folder is left alone";
+
+    // Quit anyway: the next start has the other layer's stroke, and tells of the folder again.
+    Restart();
+    StartUp();
+    EXPECT_EQ(FirstValue(portfolio->currentPic, ids[1]), 0.7f) << "the rest was not saved";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    EXPECT_NE(Shown().find(QvlSaveFailure_ShownPath(folder)), std::string::npos) << Shown();
+
+    // The folder moved away, the layer's stroke is saved and comes back.
+    fs::remove(folder);
+    pic = portfolio->currentPic;
+    wimblecraw::SelectLayerAction(nullptr, &foreground);
+    Fill(pic->currentLayer, 0.9f);
+    ASSERT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    Restart();
+    StartUp();
+    EXPECT_EQ(FirstValue(portfolio->currentPic, ids[2]), 0.9f) << "the stroke was lost";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << Shown();
+}
+
 // A file named as the first drawing's folder: each start tells its path once and makes the
 // new drawing in a folder of a free name, whose saves work; the file stays as it was.
 TEST_F(DamagedHome, AFileWhereADrawingsFolderGoesIsToldWithItsPathAndLeftAlone) {
@@ -415,7 +542,7 @@ TEST_F(DamagedHome, AFileWhereADrawingsFolderGoesIsToldWithItsPathAndLeftAlone) 
         Restart();
         StartUp();
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-        EXPECT_NE(Shown().find("\"" + stray + "\""), std::string::npos) << Shown();
+        EXPECT_NE(Shown().find(QvlSaveFailure_ShownPath(stray)), std::string::npos) << Shown();
         ASSERT_EQ(portfolio->CountPics(), 1);
         c_QvlPic* pic = portfolio->currentPic;
         ASSERT_NE(pic, nullptr);
@@ -514,7 +641,7 @@ TEST_F(DamagedHome, AFailedUnloadingSaveAtQuitIsActedOn) {
     EXPECT_EQ(wimblecraw::OnQuit(), 1);
     failing->failFrom = -1;
     EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
-    EXPECT_EQ(portfolio->LastSaveFailure().picture, pic->GetName());
+    EXPECT_EQ(portfolio->LastSaveFailure().picture, "Drawing 1");
     for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above)
         EXPECT_NE(l->pixels, nullptr) << "nothing is unloaded that was not written";
 }

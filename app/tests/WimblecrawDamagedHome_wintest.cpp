@@ -1,21 +1,29 @@
 // The real program on damaged homes: a first run killed before its first save leaves an
 // empty picture folder, and the next starts say nothing and keep one folder; a garbled layer
-// header is told by the layer's place, and a stroke and a quit keep the layer in the picture
-// header and its file as it was. Each start is a child process of the test that runs the
-// program as main does, so that its frames can be watched; it reports on a pipe, then is
-// killed or quits by the close button.
+// header is told by the layer's name, and a stroke and a quit keep the layer in the picture
+// header and its file as it was; a layer whose file is cut, chosen from the Layers menu, says
+// why it takes no stroke; a folder in a layer's way is named by the quit's question. Each
+// start is a child process of the test that runs the program as main does, so that its
+// frames can be watched; it reports on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
+#include "app/WimblecrawDrawingActions.h"
+#include "app/WimblecrawMenus.h"
+#include "app/WimblecrawPanels.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "picture/QvlSaveFailure.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
+#include "ui/KivMenuWindow.h"
+#include "ui/KivMouseSurface.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,11 +44,86 @@ int gMessages = 0;
 std::string gLastMessage;
 std::atomic<int> gBoxesShown{0}; // message boxes on the desktop
 
+// A zone the driver wants to click: its callback, int argument and, when asked, pointer
+// argument; the frame publishes where a still window draws it.
+struct Wanted {
+    KivZoneCallback callback = nullptr;
+    intptr_t argument = 0;
+    bool withPointer = false;
+    void* pointer = nullptr;
+};
+std::mutex gWantedMutex;
+Wanted gWanted;
+std::atomic<int> gWantedX{-1}, gWantedY{-1};
+std::atomic<int> gLayerIndex{-1}; // the current layer's place from the bottom
+std::string gQuestion;            // the words of the Not Saved question, once it was asked
+
+void FindWanted() {
+    Wanted w;
+    {
+        std::lock_guard<std::mutex> lock(gWantedMutex);
+        w = gWanted;
+    }
+    int x = -1, y = -1;
+    // Front to back: a menu just opened wins over the panels behind it; one still opening or
+    // closing moves its rows.
+    for (cKiv_Window* win = w.callback && gKiv_Desktop ? gKiv_Desktop->GetFrontMost() : nullptr;
+         win && x < 0; win = win->GetNextBehind()) {
+        int32_t state, event;
+        win->GetState(&state, &event);
+        if (win->IsHidden() || state != kKivWindowSteady) continue;
+        cKiv_MouseSurface* surface = win->GetMouseSurface();
+        for (int32_t base : {1, int32_t(kKivZoneOk)})
+            for (int32_t id = base; id < base + 300 && x < 0; ++id) {
+                const KivMouseZone* z = surface->FindZone(id);
+                if (z && z->callback == w.callback && z->intArg == w.argument &&
+                    (!w.withPointer || z->ptrArg == w.pointer))
+                    KivTest_ZonePixels(win, z, &x, &y);
+            }
+    }
+    gWantedX = x, gWantedY = y;
+}
+
+// Where a frame shows the wanted zone in a still window; false when it never came.
+bool WaitZone(const Wanted& wanted, const std::string& what, int* x, int* y) {
+    {
+        std::lock_guard<std::mutex> lock(gWantedMutex);
+        gWanted = wanted;
+    }
+    gWantedX = -1;
+    const bool found = KivTest_WaitFor(what, [&] {
+        *x = gWantedX, *y = gWantedY;
+        return *x >= 0 && *y >= 0;
+    });
+    std::lock_guard<std::mutex> lock(gWantedMutex);
+    gWanted = {};
+    return found;
+}
+
+void Click(const std::string& w, int x, int y) {
+    KivTest_Input("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+                  " click 1");
+}
+
+// Clicks the wanted zone once a frame shows it in a still window; false when it never came.
+bool ClickZone(const std::string& w, const Wanted& wanted, const std::string& what) {
+    int x = -1, y = -1;
+    if (!WaitZone(wanted, what, &x, &y)) return false;
+    Click(w, x, y);
+    return true;
+}
+
 void WatchFrame() {
     wimblecraw::OnFrame();
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!portfolio || portfolio->startupCounter != 1) return;
     ++gFramesAfterStartup;
+    FindWanted();
+    gLayerIndex = wimblecraw::CurrentLayerIndex(nullptr);
+    if (gKiv_Desktop && gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion)) {
+        std::lock_guard<std::mutex> lock(gSeenMutex);
+        gQuestion = wimblecraw::UnsavedWorkQuestionText();
+    }
     int boxes = 0;
     for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
          w = w->GetNextInFront())
@@ -62,54 +145,79 @@ struct Seen {
     bool quit = false; // ended by the close button with status 0
 };
 
-// One start of the program in a child process: after its start-up it reports, closes a
-// message box (Return) and draws one stroke when asked, then ends as `end` says.
-Seen StartOnce(bool stroke, End end) {
+// A start of the program in a child process: once its start-up is done and twelve frames
+// drew, `drive` runs with the window's id and sends its report, which comes back on a pipe;
+// the drive ends the program.
+struct ChildRun {
+    std::string report;
+    bool quit = false; // ended with status 0
+};
+using Send = std::function<void(const std::string&)>;
+ChildRun
+RunChild(const std::function<void(unsigned long, const std::string&, const Send&)>& drive) {
+    ChildRun result;
     int fds[2];
-    if (pipe(fds) != 0) return {};
+    if (pipe(fds) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         KivTest_StartProgram(WatchFrame);
+        bool sent = false;
+        const Send send = [&](const std::string& report) {
+            if (sent) return;
+            sent = true;
+            // A report cut short fails the parent's checks.
+            const bool written =
+                write(fds[1], report.data(), report.size()) == ssize_t(report.size());
+            (void)written;
+            close(fds[1]);
+        };
         const KivDrivenRun run = KivTest_RunDriven([&] {
             const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
             if (!id) return;
-            const std::string w = std::to_string(id);
             KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
-            std::string report;
-            {
-                std::lock_guard<std::mutex> lock(gSeenMutex);
-                report = std::to_string(gMessages) + "\n" + gLastMessage;
-            }
-            if (gFramesAfterStartup < 12) report = "";
-            if (write(fds[1], report.data(), report.size()) < 0) return;
-            close(fds[1]);
-            if (stroke) {
-                KivTest_Input("mousemove --window " + w + " 5 5 key Return");
-                KivTest_WaitFor("the message box closed by Return",
-                                [] { return gBoxesShown == 0; });
-                KivTest_Stroke(w, 350, 300, 550, 380);
-            }
-            if (end == End::kKilled) kill(getpid(), SIGKILL);
-            KivTest_RequestClose(id);
+            drive(id, std::to_string(id), send);
         });
+        send("");
         _exit(run.rc == 0 && !run.forced ? 0 : 1);
     }
     close(fds[1]);
-    Seen seen;
-    std::string report;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.report.append(buf, size_t(n));
     close(fds[0]);
     int status = -1;
     waitpid(pid, &status, 0);
-    const size_t line = report.find('\n');
+    result.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// One start of the program in a child process: after its start-up it reports, closes a
+// message box (Return) and draws one stroke when asked, then ends as `end` says.
+Seen StartOnce(bool stroke, End end) {
+    const ChildRun run = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
+        std::string report;
+        {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            report = std::to_string(gMessages) + "\n" + gLastMessage;
+        }
+        if (gFramesAfterStartup < 12) report = "";
+        send(report);
+        if (stroke) {
+            KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+            KivTest_WaitFor("the message box closed by Return", [] { return gBoxesShown == 0; });
+            KivTest_Stroke(w, 350, 300, 550, 380);
+        }
+        if (end == End::kKilled) kill(getpid(), SIGKILL);
+        KivTest_RequestClose(id);
+    });
+    Seen seen;
+    const size_t line = run.report.find('\n');
     if (line != std::string::npos) {
         seen.started = true;
-        seen.messages = std::atoi(report.substr(0, line).c_str());
-        seen.text = report.substr(line + 1);
+        seen.messages = std::atoi(run.report.substr(0, line).c_str());
+        seen.text = run.report.substr(line + 1);
     }
-    seen.quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    seen.quit = run.quit;
     return seen;
 }
 
@@ -122,6 +230,7 @@ protected:
         setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
     }
     void TearDown() override {
         std::error_code ec;
@@ -183,8 +292,7 @@ TEST_F(DamagedHomeProgram, AGarbledLayerHeaderIsToldAndStaysListedAfterAStrokeAn
     ASSERT_TRUE(second.started);
     EXPECT_TRUE(second.quit);
     EXPECT_EQ(second.messages, 1);
-    EXPECT_NE(second.text.find("The layer number 1 from the bottom of the picture \"Noname\""),
-              std::string::npos)
+    EXPECT_NE(second.text.find("The Background Layer\rof the drawing \""), std::string::npos)
         << second.text;
     EXPECT_EQ(KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head"))), ids);
     EXPECT_EQ(KivTestHome::Get(garbled), bytes) << "the garbled header was written over";
@@ -211,8 +319,9 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     ASSERT_TRUE(second.started);
     EXPECT_TRUE(second.quit);
     EXPECT_EQ(second.messages, 1);
-    for (const char* line : {"The layer \"Gfx\" number 3 from the bottom of the picture \"Noname\"",
-                             "The layer number 2 from the bottom of the picture \"Noname\""})
+    for (const char* line : {"The Foreground Layer\rof the drawing \"",
+                             "\"\rstarts over empty:\rits pixel file is missing.",
+                             "The Middle Ground Layer\rof the drawing \""})
         EXPECT_NE(second.text.find(line), std::string::npos) << second.text;
     EXPECT_GT(KivTestHome::Get(topMap).size(), 16u) << "the stroke was not saved";
     EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut header was written over";
@@ -222,7 +331,141 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     const Seen third = StartOnce(false, End::kKilled);
     ASSERT_TRUE(third.started);
     EXPECT_EQ(third.messages, 1);
-    EXPECT_EQ(third.text.find("number 3"), std::string::npos) << third.text;
-    EXPECT_NE(third.text.find("The layer number 2 from the bottom"), std::string::npos)
-        << third.text;
+    EXPECT_EQ(third.text.find("The Foreground Layer"), std::string::npos) << third.text;
+    EXPECT_NE(third.text.find("The Middle Ground Layer"), std::string::npos) << third.text;
+}
+
+namespace {
+
+// The count of messages, the current layer's place and the last message's words, as lines.
+std::string Noted() {
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    return std::to_string(gMessages) + " " + std::to_string(gLayerIndex) + "\n" + gLastMessage +
+           "\n";
+}
+
+// Return on the window, then the frames until no message box is left.
+void CloseMessage(const std::string& w) {
+    KivTest_Input("mousemove --window " + w + " 5 5 key Return");
+    KivTest_WaitFor("the message box closed by Return", [] { return gBoxesShown == 0; });
+}
+
+} // namespace
+
+// The painted layer's pixel file cut in half: the start tells that the Foreground Layer shows
+// empty; chosen from the Layers menu it stays unchosen and a message says why; the stroke
+// then goes to the Middle Ground Layer, whose file the quit writes, while the cut file stays
+// as it was; the next start tells the cut file again.
+TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIsSaved) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+    ASSERT_EQ(ids.size(), 3u);
+    const std::string cut = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    std::string bytes = KivTestHome::Get(cut);
+    ASSERT_GT(bytes.size(), 16u) << "the first stroke was not saved";
+    bytes.resize(bytes.size() / 2);
+    KivTestHome::Put(cut, bytes);
+    const std::string middleMap = Portfolio("Noname_1/" + KivTest_LayerFile(ids[1], ".LayMap"));
+    const std::string middleBefore = KivTestHome::Get(middleMap);
+
+    const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = Noted();
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_damaged_layer_at_start.png", &shotW, &shotH);
+        CloseMessage(w);
+        const Wanted layers{cKiv_Window_Lite::OpenSubmenuFromZone,
+                            reinterpret_cast<intptr_t>(&wimblecraw::LayersMenu::Create), true,
+                            nullptr};
+        if (ClickZone(w, layers, "the Layers menu's button") &&
+            ClickZone(w, {wimblecraw::SelectLayerAction, 2}, "the Foreground Layer item") &&
+            KivTest_WaitFor("the message on the chosen layer",
+                            [] { return gMessages == 2 && gBoxesShown == 1; })) {
+            gKivTestFrames.WaitMore(20, "the message drawn");
+            KivTest_GrabWindow(w, "wimblecraw_damaged_layer_chosen.png", &shotW, &shotH);
+            report += Noted();
+            CloseMessage(w);
+            KivTest_Stroke(w, 350, 300, 550, 380);
+        }
+        send(report);
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(second.quit) << "the quit did not end it";
+    const std::string& report = second.report;
+    EXPECT_EQ(report.rfind("1 1\n", 0), 0u) << "one message, the Middle Ground Layer current:\n"
+                                            << report;
+    EXPECT_NE(report.find("The Foreground Layer\rof the drawing \""), std::string::npos) << report;
+    EXPECT_NE(report.find("\rshows empty and cannot be drawn on."), std::string::npos) << report;
+    EXPECT_NE(report.find("2 1\n\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"),
+              std::string::npos)
+        << "chosen, the layer stays unchosen and a message says why:\n"
+        << report;
+    EXPECT_NE(report.find("Strokes go on the Middle Ground Layer."), std::string::npos) << report;
+    EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut file was written over";
+    EXPECT_NE(KivTestHome::Get(middleMap), middleBefore) << "the stroke was not saved";
+
+    const Seen next = StartOnce(false, End::kKilled);
+    ASSERT_TRUE(next.started);
+    EXPECT_EQ(next.messages, 1);
+    EXPECT_NE(next.text.find("The Foreground Layer"), std::string::npos) << next.text;
+}
+
+// A folder made where the painted layer's pixel file belongs: the start names it with its
+// path; a stroke on that layer shows; the quit's Not Saved question names the folder with its
+// path; once the folder is moved away "Try Again" saves the stroke and quits, and the next
+// start tells nothing.
+TEST_F(DamagedHomeProgram, AFolderWhereALayersPixelFileGoesIsNamedByTheQuitsQuestion) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+    ASSERT_EQ(ids.size(), 3u);
+    const std::string map = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    ASSERT_TRUE(fs::remove(map));
+    ASSERT_TRUE(fs::create_directory(map));
+    const std::string named = QvlSaveFailure_ShownPath(map);
+
+    const ChildRun second = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = Noted();
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_damaged_folder_at_start.png", &shotW, &shotH);
+        CloseMessage(w);
+        KivTest_Stroke(w, 350, 300, 550, 380);
+        KivTest_RequestClose(id);
+        int x = -1, y = -1;
+        if (!WaitZone({wimblecraw::TryAgainAction, 0}, "the question's Try Again", &x, &y)) {
+            send(report);
+            kill(getpid(), SIGKILL);
+        }
+        gKivTestFrames.WaitMore(20, "the question drawn");
+        KivTest_GrabWindow(w, "wimblecraw_damaged_folder_question.png", &shotW, &shotH);
+        {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            report += "asked\n" + gQuestion + "\n";
+        }
+        send(report);
+        std::error_code ec;
+        fs::remove(map, ec);
+        Click(w, x, y);
+    });
+    EXPECT_TRUE(second.quit) << "Try Again did not quit";
+    const std::string& report = second.report;
+    EXPECT_EQ(report.rfind("1 2\n", 0), 0u) << "one message, the Foreground Layer current:\n"
+                                            << report;
+    EXPECT_NE(report.find("The Foreground Layer\rof the drawing \""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"\rstarts over empty: the folder\r" + named +
+                          "\rstands where its pixel file belongs."),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("asked\nThe drawing \""), std::string::npos) << report;
+    EXPECT_NE(report.find("\" could not be saved.\rThe folder\r" + named +
+                          "\rstands where a file belongs.\rPlease move that folder away\r"),
+              std::string::npos)
+        << report;
+    EXPECT_GT(KivTestHome::Get(map).size(), 16u) << "the stroke was not saved";
+
+    const Seen next = StartOnce(false, End::kKilled);
+    ASSERT_TRUE(next.started);
+    EXPECT_EQ(next.messages, 0) << next.text;
 }

@@ -88,6 +88,19 @@ protected:
     }
     // Where the portfolio's files are while a fault is in place.
     std::string Where() const { return moved == folder ? folder + ".kept" : folder; }
+    // The failure the fault makes: a file put in the way is named by its path.
+    QvlSaveFailure Expected(const Fault& f) const {
+        QvlSaveFailure expected = f.expected;
+        if (expected.reason == KivFilFailure::kNotAFolder) expected.inTheWay = moved;
+        return expected;
+    }
+    // The words told, the file in the way ('@') named as a message shows a path.
+    std::string Told(const Fault& f) const {
+        std::string told = f.told;
+        const size_t at = told.find('@');
+        if (at != std::string::npos) told.replace(at, 1, QvlSaveFailure_ShownPath(moved));
+        return told;
+    }
     std::string moved;
 };
 
@@ -104,14 +117,14 @@ const Fault kFaults[] = {
      true,
      "The drawing \"Drawing 1\" could not be saved.\r"
      "The portfolio's list of drawings could not be saved.\r"
-     "A file stands where its folder should be.\r"
+     "The file\r@\rstands where a folder belongs.\r"
      "Its changes are kept while the program runs.\r"
      "Please move that file away\rand try again."},
     {"a file for its data folder",
      {"", true, KivFilFailure::kNotAFolder},
      false,
      "The portfolio's list of drawings could not be saved.\r"
-     "A file stands where its folder should be.\r"
+     "The file\r@\rstands where a folder belongs.\r"
      "Its changes are kept while the program runs.\r"
      "Please move that file away\rand try again."},
 };
@@ -133,7 +146,7 @@ TEST_F(UnsavedWork, AFailedSaveHoldsTheQuitAndAsks) {
             EXPECT_FALSE(KivGrund_IsQuitConfirmed());
             cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
             ASSERT_NE(question, nullptr);
-            EXPECT_EQ(portfolio->LastSaveFailure(), f.expected);
+            EXPECT_EQ(portfolio->LastSaveFailure(), Expected(f));
             ExpectWorkKept(painted, f.pictureKept);
             if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
             // A second quit while it asks asks with the same window.
@@ -191,14 +204,14 @@ TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
         }
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
         const std::string text = KivWindowInfo_LastTextForTests();
-        EXPECT_EQ(text, std::string("\xA4\xA4HLYour work could not be saved.\r") + f.told);
+        EXPECT_EQ(text, std::string("\xA4\xA4HLYour work could not be saved.\r") + Told(f));
         ExpectWorkKept(painted, f.pictureKept);
         if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
         Lift();
     }
     const std::string text = KivWindowInfo_LastTextForTests();
     EXPECT_NE(text.find("could not be saved"), std::string::npos);
-    EXPECT_NE(text.find("A file stands where its folder should be."), std::string::npos);
+    EXPECT_NE(text.find("stands where a folder belongs."), std::string::npos);
 }
 
 // Choosing another slot, one with a drawing and an empty one: the drawing left stays

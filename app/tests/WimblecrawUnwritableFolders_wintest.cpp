@@ -118,7 +118,7 @@ TEST_F(UnwritableFolders, AFileWhereTheFirstDrawingsFolderGoesIsToldWithItsPathA
     EXPECT_EQ(run.rc, 0);
     EXPECT_FALSE(shot.empty());
     EXPECT_EQ(messagesAtStart, 1);
-    EXPECT_NE(told.find("\"" + stray + "\""), std::string::npos) << told;
+    EXPECT_NE(told.find(QvlSaveFailure_ShownPath(stray)), std::string::npos) << told;
     EXPECT_EQ(KivTestHome::Get(stray), "a small file");
     EXPECT_TRUE(fs::exists(Portfolio("Noname_2/Pic.Head"))) << "the drawing was not saved";
 }

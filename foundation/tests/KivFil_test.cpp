@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -138,6 +139,7 @@ TEST_F(KivFilTest, TheFirstFailedWriteSaysWhy) {
         {EFBIG, KivFilFailure::kFull},
         {ENOTDIR, KivFilFailure::kNotAFolder},
         {EEXIST, KivFilFailure::kNotAFolder},
+        {EISDIR, KivFilFailure::kIsAFolder},
         {EIO, KivFilFailure::kReadWrite},
     };
     for (const auto& e : errors) EXPECT_EQ(KivFil_FailureOf(e.error), e.failure) << e.error;
@@ -169,6 +171,49 @@ TEST_F(KivFilTest, TheFirstFailedWriteSaysWhy) {
     EXPECT_FALSE(KivFil_MoveFile("missing", "moved"));
     EXPECT_EQ(KivFil_FirstFailure(), KivFilFailure::kReadWrite);
     KivHandle_Free(&big);
+}
+
+// What stands in the way of the first failure, by its full path: a file where a folder of the
+// path belongs, a folder where the file goes; nothing for another failure.
+TEST_F(KivFilTest, TheFirstFailedWriteNamesWhatStandsInTheWay) {
+    ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
+    KivTestHome::Put(home.Path("Documents/a file"), "x");
+    fs::create_directories(home.Path("Documents/a folder"));
+    KivHandle h = HandleOf("bytes");
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        KivFilFailure failure;
+        std::string inTheWay;
+    } cases[] = {
+        {"a folder inside a file", [] { return KivFil_ChangeDir("a file/inside/deeper", true); },
+         KivFilFailure::kNotAFolder, home.Path("Documents/a file")},
+        {"a file inside a file", [&] { return KivFil_WriteFile(h, "a file/inside"); },
+         KivFilFailure::kNotAFolder, home.Path("Documents/a file")},
+        {"a file over a folder", [&] { return KivFil_WriteFile(h, "a folder"); },
+         KivFilFailure::kIsAFolder, home.Path("Documents/a folder")},
+        {"a file over a folder, found before writing",
+         [] {
+             KivFil_NoteFolderInTheWay("a folder");
+             return false;
+         },
+         KivFilFailure::kIsAFolder, home.Path("Documents/a folder")},
+        {"a move of nothing", [] { return KivFil_MoveFile("missing", "moved"); },
+         KivFilFailure::kReadWrite, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
+        KivFil_ClearFailure();
+        EXPECT_EQ(KivFil_FirstFailurePath(), "");
+        EXPECT_FALSE(c.write());
+        EXPECT_EQ(KivFil_FirstFailure(), c.failure);
+        EXPECT_EQ(KivFil_FirstFailurePath(), c.inTheWay);
+    }
+    EXPECT_EQ(KivTestHome::Get(home.Path("Documents/a file")), "x");
+    EXPECT_TRUE(fs::is_directory(home.Path("Documents/a folder")));
+    KivFil_ClearFailure();
+    KivHandle_Free(&h);
 }
 
 TEST_F(KivFilTest, ScansSkipDotNamesAndFilterFoldersFromFiles) {

@@ -174,7 +174,8 @@ TEST_F(PortfolioDamage, DamagedFoldersAreToldAndLeftAsTheyAre) {
             EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
             const std::string named = c.expect == Expect::kRefused
                                           ? "The picture folder \"B_2\""
-                                          : "The layer \"Ink\" of the picture \"B\"";
+                                          : "The layer \"Ink\"\rof the drawing \"B\"\r"
+                                            "shows empty and cannot be drawn on.";
             EXPECT_NE(text.find(named), std::string::npos) << text;
             EXPECT_NE(text.find("left as they are"), std::string::npos) << text;
         }
