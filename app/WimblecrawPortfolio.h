@@ -42,6 +42,8 @@ struct WipSlots {
     static const char kHelp[];
     // The first slot holding the id, -1 none.
     static int32_t SlotOf(int32_t uniqueId);
+    // While every slot is empty, slot 0 takes the drawing (an id of 0 leaves them empty).
+    static void TakeFirstSlot(int32_t uniqueId);
 };
 
 // The slot menu (level 1) and the current-drawing menu (any other level).

@@ -35,6 +35,8 @@ std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure) {
         text += "The drawing \"" + name + "\" could not be saved.\r";
     }
     if (failure.header) text += "The portfolio's list of drawings could not be saved.\r";
+    if (failure.settings)
+        text += "The settings and the Work In Progress list could not be saved.\r";
     return text + WordsFor(failure.reason).reason;
 }
 

@@ -11,7 +11,8 @@ struct QvlSaveFailure {
     std::string picture; // the drawing that was not saved (its name); empty when it was
     bool header = false; // the portfolio's own file "Pfo.Head" was not written
     KivFilFailure reason = KivFilFailure::kNone;
-    bool Any() const { return !picture.empty() || header; }
+    bool settings = false; // the application's settings file, with its Work In Progress list
+    bool Any() const { return !picture.empty() || header || settings; }
     bool operator==(const QvlSaveFailure&) const = default;
 };
 

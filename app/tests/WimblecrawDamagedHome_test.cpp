@@ -514,7 +514,7 @@ TEST_F(DamagedHome, AFailedUnloadingSaveAtQuitIsActedOn) {
     EXPECT_EQ(wimblecraw::OnQuit(), 1);
     failing->failFrom = -1;
     EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
-    EXPECT_EQ(portfolio->LastSaveFailure().picture, pic->GetName());
+    EXPECT_EQ(portfolio->LastSaveFailure().picture, wimblecraw::DrawingName(pic));
     for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above)
         EXPECT_NE(l->pixels, nullptr) << "nothing is unloaded that was not written";
 }

@@ -319,6 +319,8 @@ TEST_F(WimblecrawMenusTest, ExportWritesTheSlotsOrThePicturesNameIntoPictures) {
     EXPECT_FALSE(ExportCurrentDrawing(5)) << "no picture: nothing";
     c_QvlPic* slot3 = Drawing();
     slot3->paperR = 1, slot3->paperG = 0, slot3->paperB = 0;
+    // The fresh portfolio's first drawing, moved from slot 1 to slot 3.
+    WipSlots::ids[0] = 0;
     WipSlots::ids[2] = slot3->uniqueId;
     ASSERT_TRUE(ExportCurrentDrawing(812345678));
     const std::filesystem::path folder = home.Path("Pictures/Wimblecraw");
