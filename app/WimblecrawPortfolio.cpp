@@ -115,9 +115,12 @@ int32_t WipSlots::SlotOf(int32_t uniqueId) {
     return -1;
 }
 
+bool WipSlots::AllEmpty() {
+    return std::all_of(std::begin(ids), std::end(ids), [](int32_t id) { return id == 0; });
+}
+
 void WipSlots::TakeFirstSlot(int32_t uniqueId) {
-    if (std::all_of(std::begin(ids), std::end(ids), [](int32_t id) { return id == 0; }))
-        ids[0] = uniqueId;
+    if (AllEmpty()) ids[0] = uniqueId;
 }
 
 // ---- The slot menu --------------------------------------------------------------------
@@ -223,7 +226,11 @@ void SelectWipSlot(int32_t slot) {
 std::string DrawingName(const c_QvlPic* pic) {
     if (!pic) return {};
     const int32_t slot = pic->uniqueId != 0 ? WipSlots::SlotOf(pic->uniqueId) : -1;
-    return slot >= 0 ? WipSlots::names[slot] : pic->GetName();
+    if (slot >= 0) return WipSlots::names[slot];
+    // While every slot is empty (settings that were never written), the current drawing is
+    // named after the slot the list gives it when opened.
+    if (WipSlots::AllEmpty() && pic == c_QvlPortfolio::CurrentPic()) return WipSlots::names[0];
+    return pic->GetName();
 }
 
 std::string ExportName(const c_QvlPic* pic, uint32_t seconds) {

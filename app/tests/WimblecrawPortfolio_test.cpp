@@ -234,6 +234,21 @@ TEST_F(WimblecrawPortfolio, AFreshStartsDrawingIsDrawing1FromTheStart) {
     EXPECT_EQ(wimblecraw::ExportName(second, 7), "Noname (7)");
 }
 
+// Settings that were never written (a killed run) leave every slot empty beside drawings:
+// the current one is named as the slot list, once opened, names it; the others keep theirs.
+TEST_F(WimblecrawPortfolio, WhileEverySlotIsEmptyTheCurrentDrawingHasTheNameTheListGivesIt) {
+    c_QvlPic* other = Picture(16, 16, true);
+    c_QvlPic* current = Picture(16, 16, true);
+    ASSERT_EQ(portfolio->GetCurrentPic(), current);
+    EXPECT_EQ(wimblecraw::DrawingName(current), "Drawing 1");
+    EXPECT_EQ(wimblecraw::DrawingName(other), "Test");
+    wimblecraw::WorkInProgressMenu slots(1);
+    EXPECT_EQ(WipSlots::ids[0], current->uniqueId);
+    EXPECT_EQ(wimblecraw::DrawingName(current), "Drawing 1");
+    ASSERT_TRUE(portfolio->SelectPic(other));
+    EXPECT_EQ(wimblecraw::DrawingName(other), "Test") << "a slot is taken now";
+}
+
 // Choosing an empty slot in an empty portfolio puts the new drawing in that slot only.
 TEST_F(WimblecrawPortfolio, TheFirstDrawingMadeByASlotTakesThatSlot) {
     portfolio->screenW = 32, portfolio->screenH = 24;

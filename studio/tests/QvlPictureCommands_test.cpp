@@ -222,12 +222,12 @@ TEST_F(PictureCommands, ARenameThatCannotBeWrittenIsToldAndSavedLater) {
     limit.Lift();
     EXPECT_STREQ(Pic()->GetName(), "Harbour");
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2) << "the undo step's message, then the save's";
-    EXPECT_EQ(std::string(KivWindowInfo_LastTextForTests()),
-              "\xA4\xA4HLYour work could not be saved.\r"
-              "The drawing \"Harbour\" could not be saved.\r"
-              "The disk is full.\r"
-              "Its changes are kept while the program runs.\r"
-              "Please free some room on the disk\rand try again.");
+    const char* told = KivWindowInfo_LastTextForTests();
+    EXPECT_EQ(std::string(told ? told : ""), "\xA4\xA4HLYour work could not be saved.\r"
+                                             "The drawing \"Harbour\" could not be saved.\r"
+                                             "The disk is full.\r"
+                                             "Its changes are kept while the program runs.\r"
+                                             "Please free some room on the disk\rand try again.");
     EXPECT_EQ(Pic()->dirty, 1) << "the name is still to be written";
     ASSERT_TRUE(portfolio->SaveCurrentPic(false));
     EXPECT_EQ(Pic()->dirty, 0);
