@@ -112,7 +112,7 @@ int32_t OnQuit() {
     const bool ask = !anyway && gKiv_Desktop && gKiv_Desktop->IsActive();
     // Quitting anyway loses what the question told; it is not saved again.
     QvlSaveFailure failure = anyway ? UnsavedWorkFailure() : QvlSaveFailure{};
-    if (!anyway && portfolio && !portfolio->SaveHeader(true))
+    if (!anyway && portfolio && !portfolio->SaveHeader(false))
         failure = portfolio->LastSaveFailure();
     // The settings once the drawing is saved, so that a question has one reason, and by every
     // quit that goes on.
@@ -120,8 +120,11 @@ int32_t OnQuit() {
         failure.settings = true;
         if (failure.reason == KivFilFailure::kNone) failure.reason = KivFil_FirstFailure();
     }
+    // Everything written: this save only gives the pixels up, and keeps them when it fails.
+    if (!anyway && !failure.Any() && portfolio && !portfolio->SaveCurrentPic(true))
+        failure = portfolio->LastSaveFailure();
     if (ask && failure.Any()) {
-        // Held before the undo files go: the drawing goes on with its history.
+        // Held with the drawing loaded and before the undo files go: it goes on as it was.
         AskAboutUnsavedWork(failure);
         return 0;
     }

@@ -272,9 +272,9 @@ protected:
     }
 };
 
-// Held as for the drawing, the settings named and the undo history kept; "Try Again" once the
-// fault is gone writes them (the slots read back) and quits; "Quit Anyway" quits with the
-// failure's status and writes nothing.
+// Held as for the drawing, the settings named, the drawing loaded and the undo history kept;
+// "Try Again" once the fault is gone writes them (the slots read back) and quits; "Quit
+// Anyway" quits with the failure's status and writes nothing.
 TEST_F(UnsavedSettings, AFailedSettingsSaveHoldsTheQuitAndAsks) {
     struct Case {
         const char* name;
@@ -312,6 +312,7 @@ TEST_F(UnsavedSettings, AFailedSettingsSaveHoldsTheQuitAndAsks) {
             EXPECT_EQ(wimblecraw::UnsavedWorkQuestionText(), c.words);
             EXPECT_FALSE(fs::is_regular_file(SettingsFile()));
             EXPECT_GT(UndoFiles(), 0u) << "the undo history goes only with the quit";
+            EXPECT_NE(pic->GetTopLayer()->pixels, nullptr) << "the drawing goes on, loaded";
             if (tryAgain) {
                 LiftSettingsFault();
                 wimblecraw::TryAgainAction(question, nullptr);
