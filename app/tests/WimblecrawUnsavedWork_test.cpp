@@ -1,7 +1,8 @@
 // A save that fails on the roads the program really runs: the quit (held, with the question
-// of what to do), the deactivation and choosing another drawing. Each fault is made so that
-// it works for any user, root included: a file-size limit as a full disk, and a file put
-// where the portfolio folder or its data folder belongs.
+// of what to do, for the drawing and for the settings), the deactivation and choosing another
+// drawing. Each fault is made so that it works for any user, root included: a file-size limit
+// as a full disk, and a file put where the portfolio folder, its data folder or the settings
+// folder belongs.
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawSettings.h"
 #include "app/tests/WimblecrawPortfolioScene.h"
