@@ -24,6 +24,7 @@ class cKivGrund_SysMenu;
 class cQvl_Export;
 class cQvl_Import;
 struct KivSysMenuItem;
+struct QvlSaveFailure;
 
 namespace wimblecraw {
 
@@ -49,9 +50,10 @@ void OnFrame();
 void OnActivation(int32_t active);
 // The desktop's key hook: 1 when the key was used.
 int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard);
-// The desktop's quit callback: 0 holds the quit when the drawing or the portfolio header
-// could not be saved and the window is up to ask what to do (WimblecrawQuitQuestion.cpp);
-// a quit that ends with work unsaved sets the exit status kUnsavedExitStatus.
+// The desktop's quit callback: 0 holds the quit when the drawing, the portfolio header or,
+// once those are saved, the settings could not be saved and the window is up to ask what to
+// do (WimblecrawQuitQuestion.cpp); a quit that ends with work unsaved sets the exit status
+// kUnsavedExitStatus. The undo files go only when the quit goes on.
 int32_t OnQuit();
 constexpr int kUnsavedExitStatus = 2;
 void DrawBackgroundWindow(cKiv_Window* window);
@@ -61,11 +63,12 @@ void SaveCurrentDrawing();
 
 // --- The question of a quit whose save failed (WimblecrawQuitQuestion.cpp)
 
-// Opens the question with the portfolio's last save failure, or brings the open one up to
+// Opens the question on what the quit could not save and why, or brings the open one up to
 // date: try again, quit anyway, or cancel the quit.
-void AskAboutUnsavedWork();
-// The words the question shows (or showed last).
+void AskAboutUnsavedWork(const QvlSaveFailure& failure);
+// The words the question shows (or showed last), and the failure they tell.
 const std::string& UnsavedWorkQuestionText();
+const QvlSaveFailure& UnsavedWorkFailure();
 // The dialog's content and its buttons: "Try Again" quits again (held again when the save
 // fails again), "Quit Anyway" quits without saving; Cancel only closes the question.
 void DrawUnsavedWorkQuestion(cKiv_Window* window);

@@ -6,6 +6,7 @@
 #include "app/WimblecrawLayout.h"
 #include "app/WimblecrawPortfolio.h"
 #include "app/WimblecrawSettings.h"
+#include "foundation/KivFil.h"
 #include "foundation/KivLjud.h"
 #include "foundation/KivTime.h"
 #include "paint/QvlPicEditor.h"
@@ -105,24 +106,37 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
 int32_t OnQuit() {
     if (cQvl_PicEditor* view = cQvl_PicEditor::GetGlobal()) view->ReleaseTextures();
     c_QvlPortfolio* portfolio = Portfolio::Get();
-    bool unsaved = TakeQuitAnyway();
-    if (!unsaved && portfolio && !portfolio->SaveHeader(true)) {
-        // Asked while the window is up; an inactive program can only end, and its status
-        // and its error output say that work was lost.
-        if (gKiv_Desktop && gKiv_Desktop->IsActive()) {
-            AskAboutUnsavedWork();
-            return 0;
+    const bool anyway = TakeQuitAnyway();
+    // Asked while the window is up; an inactive program can only end, and its status and its
+    // error output say that work was lost.
+    const bool ask = !anyway && gKiv_Desktop && gKiv_Desktop->IsActive();
+    // Quitting anyway loses what the question told; it is not saved again.
+    QvlSaveFailure failure = anyway ? UnsavedWorkFailure() : QvlSaveFailure{};
+    if (!anyway && portfolio && !portfolio->SaveHeader(false))
+        failure = portfolio->LastSaveFailure();
+    // The settings once the drawing is saved, so that a question has one reason, and by every
+    // quit that goes on.
+    if (!failure.settings && (!failure.Any() || !ask) && !SaveSettings()) {
+        failure.settings = true;
+        if (failure.reason == KivFilFailure::kNone) {
+            failure.reason = KivFil_FirstFailure();
+            failure.inTheWay = KivFil_FirstFailurePath();
         }
-        unsaved = true;
     }
-    if (unsaved) {
+    // Everything written: this save only gives the pixels up, and keeps them when it fails.
+    if (!anyway && !failure.Any() && portfolio && !portfolio->SaveCurrentPic(true))
+        failure = portfolio->LastSaveFailure();
+    if (ask && failure.Any()) {
+        // Held with the drawing loaded and before the undo files go: it goes on as it was.
+        AskAboutUnsavedWork(failure);
+        return 0;
+    }
+    if (anyway || failure.Any()) {
         KivGrund_SetExitStatus(kUnsavedExitStatus);
-        const std::string lines =
-            portfolio ? QvlSaveFailure_OneLine(portfolio->LastSaveFailure()) : "";
+        const std::string lines = QvlSaveFailure_OneLine(failure);
         std::fprintf(stderr, "wimblecraw: quit with work not saved. %s\n", lines.c_str());
     }
     if (portfolio && KivGrund_ClearSessionOnQuit()) portfolio->ClearAllUndo();
-    SaveSettings();
     if (KivGrund_ClearSessionOnQuit()) kiv::tool::qvl::Clipboard::Delete();
     return 1;
 }

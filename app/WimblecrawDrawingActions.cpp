@@ -2,15 +2,18 @@
 
 #include "app/WimblecrawNamedPalette.h"
 #include "app/WimblecrawPortfolio.h"
+#include "foundation/KivFil.h"
 #include "foundation/KivTime.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolioDesktop.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
+#include "ui/KivTextDisplay.h"
 
 #include <string>
 
@@ -59,7 +62,13 @@ void ClearDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
 }
 
 void ExportDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
-    if (RunNow(ExportDrawingJob, value)) ExportCurrentDrawing(KivTime_SecondsSinceReference());
+    if (!RunNow(ExportDrawingJob, value)) return;
+    KivFil_ClearFailure();
+    if (ExportCurrentDrawing(KivTime_SecondsSinceReference())) return;
+    // Nothing to export says nothing; an export that was not written is told.
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    if (pic && cQvl_Export::Get())
+        cKiv_Window_Info::Open(ExportFailureMessage(pic, KivFil_FirstFailure()).c_str(), 0);
 }
 
 void ClearCurrentLayer() {
@@ -107,6 +116,14 @@ bool ExportCurrentDrawing(uint32_t seconds) {
     exporter->SetOutputPath(ExportName(pic, seconds).c_str());
     static const QvlExportOptions kPng = {kQvlFilePng, 0, 0, 0, 0};
     return exporter->Export(pic, &kPng);
+}
+
+std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason) {
+    std::string name = DrawingName(pic);
+    KivText_DisarmMarkup(name.data());
+    return "\xA4\xA4HLThe drawing could not be exported.\r\"" + name +
+           "\" was not written into the Wimblecraw folder\rof your Pictures folder.\r" +
+           QvlSaveFailure_Advice(reason);
 }
 
 // --- Layer and paper

@@ -1,10 +1,15 @@
 // What the menus do to the current drawing: clear a layer or the drawing, export it, choose
 // its layer and its paper colour. Clear and export run one frame later behind the busy
-// message; the job needs only its value, never the menu's zone (the menu may be gone).
+// message; the job needs only its value, never the menu's zone (the menu may be gone). An
+// export that was not written is told in a message box.
 #pragma once
 
-#include <cstdint>
+#include "foundation/KivFil.h"
 
+#include <cstdint>
+#include <string>
+
+class c_QvlPic;
 class cKiv_Window;
 struct KivMouseZone;
 
@@ -26,6 +31,9 @@ void ClearCurrentDrawing();
 // Writes "<slot or picture name> (<seconds>).png" into the export folder; false when nothing
 // was written (no picture or exporter, or the write failed).
 bool ExportCurrentDrawing(uint32_t seconds);
+// The message box when the export job wrote nothing: the drawing by its name, where it was to
+// go, and what to do about the reason.
+std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason);
 
 // Menu items: the layer at the argument's position from the bottom (the top one when there
 // are fewer; one whose damaged files are kept is not chosen, a message says why); the named

@@ -10,6 +10,7 @@
 #include "ui/KivDesktop.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace wimblecraw {
 
@@ -68,6 +69,9 @@ c_QvlPic* Portfolio::NewDefaultPic() {
     if (pic->CountLayersOfKind(kColourLayerKind) == 0)
         if (c_QvlLayer* layer = pic->NewGfxLayer()) layer->SetName("Gfx");
     OnPicLoaded(pic);
+    // The first drawing of a fresh portfolio is "Drawing 1" from the start, as the slot list
+    // would make it when first opened.
+    if (CountPics() == 1) WipSlots::TakeFirstSlot(pic->uniqueId);
     return pic;
 }
 
@@ -109,6 +113,14 @@ int32_t WipSlots::SlotOf(int32_t uniqueId) {
     for (int32_t i = 0; i < kCount; ++i)
         if (ids[i] == uniqueId) return i;
     return -1;
+}
+
+bool WipSlots::AllEmpty() {
+    return std::all_of(std::begin(ids), std::end(ids), [](int32_t id) { return id == 0; });
+}
+
+void WipSlots::TakeFirstSlot(int32_t uniqueId) {
+    if (AllEmpty()) ids[0] = uniqueId;
 }
 
 // ---- The slot menu --------------------------------------------------------------------
@@ -155,9 +167,7 @@ void WorkInProgressMenu::RefreshSlots() {
     const c_QvlPic* current = portfolio->GetCurrentPic();
     const int32_t currentId = current ? current->uniqueId : 0;
     Clear();
-    bool allEmpty = true;
-    for (int32_t id : WipSlots::ids) allEmpty = allEmpty && id == 0;
-    if (allEmpty) WipSlots::ids[0] = currentId;
+    WipSlots::TakeFirstSlot(currentId);
     for (int32_t i = 0; i < WipSlots::kCount; ++i) {
         const int32_t id = WipSlots::ids[i];
         if (id != 0)
@@ -200,6 +210,9 @@ void SelectWipSlot(int32_t slot) {
             return;
         }
         if (c_QvlPic* made = portfolio->NewDefaultPic()) {
+            // The chosen slot only, even where the new drawing is the portfolio's first.
+            for (int32_t& id : WipSlots::ids)
+                if (id == made->uniqueId) id = 0;
             WipSlots::ids[slot] = made->uniqueId;
         } else if (previous) {
             // Nothing could be made: back to the drawing left; the slot keeps its id.
@@ -213,7 +226,11 @@ void SelectWipSlot(int32_t slot) {
 std::string DrawingName(const c_QvlPic* pic) {
     if (!pic) return {};
     const int32_t slot = pic->uniqueId != 0 ? WipSlots::SlotOf(pic->uniqueId) : -1;
-    return slot >= 0 ? WipSlots::names[slot] : pic->GetName();
+    if (slot >= 0) return WipSlots::names[slot];
+    // While every slot is empty (settings that were never written), the current drawing is
+    // named after the slot the list gives it when opened.
+    if (WipSlots::AllEmpty() && pic == c_QvlPortfolio::CurrentPic()) return WipSlots::names[0];
+    return pic->GetName();
 }
 
 const DrawingLayerItem kDrawingLayerItems[kDrawingLayers] = {

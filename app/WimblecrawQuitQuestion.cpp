@@ -1,10 +1,10 @@
-// The question a quit asks when the drawing or the portfolio header could not be saved:
+// The question a quit asks when the drawing, the portfolio header or the settings could not
+// be saved:
 // what was not saved and why, then "Try Again" (after making room), "Quit Anyway" (the
 // changes not saved are lost, the exit status says so) or Cancel (back to the drawing,
 // which is still whole in memory).
 #include "app/WimblecrawApp.h"
 
-#include "app/WimblecrawPortfolio.h"
 #include "picture/QvlSaveFailure.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
@@ -18,7 +18,8 @@ namespace wimblecraw {
 namespace {
 
 bool gQuitAnyway = false;
-std::string gQuestion; // the dialog draws it every frame
+QvlSaveFailure gFailure; // what the question tells
+std::string gQuestion;   // the dialog draws it every frame
 // The cells the question was last sized for; new words of another size size it again.
 int32_t gColumns = 0, gRows = 0;
 constexpr int32_t kButtonColumns = 2; // room for the three buttons
@@ -47,14 +48,18 @@ std::string Words(const QvlSaveFailure& failure) {
 
 } // namespace
 
-void AskAboutUnsavedWork() {
-    const c_QvlPortfolio* portfolio = Portfolio::Get();
-    gQuestion = Words(portfolio ? portfolio->LastSaveFailure() : QvlSaveFailure{});
+void AskAboutUnsavedWork(const QvlSaveFailure& failure) {
+    gFailure = failure;
+    gQuestion = Words(failure);
     OpenQuestion();
 }
 
 const std::string& UnsavedWorkQuestionText() {
     return gQuestion;
+}
+
+const QvlSaveFailure& UnsavedWorkFailure() {
+    return gFailure;
 }
 
 void DrawUnsavedWorkQuestion(cKiv_Window* window) {

@@ -122,10 +122,11 @@ void CreateSettings(bool alternative) {
     if (!gSettings) gSettings = new cKiv_Settings(alternative ? kAltTable : kTable, kSettingsFile);
 }
 
-void SaveSettings() {
-    if (!LaunchFinished() || !gSettings) return;
+bool SaveSettings() {
+    if (!LaunchFinished() || !gSettings) return true;
     CopyLiveValues();
-    if (EnterSettingsFolder()) gSettings->Write();
+    KivFil_ClearFailure();
+    return EnterSettingsFolder() && gSettings->Write();
 }
 
 void SanitiseSettings() {

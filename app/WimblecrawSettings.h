@@ -33,8 +33,9 @@ const KivSettingsEntry* AltSettingsTable();
 
 // Creates the settings object over the table for the platform (once).
 void CreateSettings(bool alternative);
-// Writes the file once the launch has finished; nothing before.
-void SaveSettings();
+// Writes the file once the launch has finished; nothing before. False when its folder could
+// not be entered or made or the file not written: KivFil_FirstFailure then says why.
+bool SaveSettings();
 // Reads the file (the current folder is the settings folder); nonzero when a valid file was
 // read. Every value read is checked.
 int32_t LoadSettings();

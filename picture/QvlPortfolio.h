@@ -112,6 +112,9 @@ public:
     // Saves the current picture; false, with what and why kept as the last save failure,
     // when that failed (the picture then keeps its pixels).
     bool SaveCurrentPic(bool unload);
+    // Saves the picture; false, with what and why kept as the last save failure, when that
+    // failed.
+    bool SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload unload);
     // Saves the current picture, then writes "Portfolio_Data/Pfo.Head"; false when either
     // failed (nothing happens without a current picture). With unload the picture gives up
     // its pixels only when both were written, by one more save whose failure is kept and
@@ -159,9 +162,6 @@ private:
     void LinkPic(c_QvlPic* pic, int32_t position);
     void RecomputeEnds(c_QvlPic* from);
     bool UniqueIdInUse(int32_t id, const c_QvlPic* except) const;
-    // Saves the picture; false, with what and why kept as the last save failure, when that
-    // failed.
-    bool SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload unload);
     void KeepStrayFiles();
     // LoadAllPics: the steps after the folders were read.
     void RepairDuplicates();

@@ -58,6 +58,8 @@ std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
         text += "The drawing \"" + name + "\" could not be saved.\r";
     }
     if (failure.header) text += "The portfolio's list of drawings could not be saved.\r";
+    if (failure.settings)
+        text += "The settings and the Work In Progress list could not be saved.\r";
     // What stands in the way is named where it is known.
     if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kNotAFolder)
         return text + "The file\r" + path(failure.inTheWay) + "\rstands where a folder belongs.";

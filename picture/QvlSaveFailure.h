@@ -14,7 +14,8 @@ struct QvlSaveFailure {
     // What stands in the way (a file where a folder belongs, a folder where a file belongs),
     // as an absolute Mac Roman path; empty when that is not the reason or it is not known.
     std::string inTheWay = {};
-    bool Any() const { return !picture.empty() || header; }
+    bool settings = false; // the application's settings file, with its Work In Progress list
+    bool Any() const { return !picture.empty() || header || settings; }
     bool operator==(const QvlSaveFailure&) const = default;
 };
 

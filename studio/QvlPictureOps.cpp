@@ -111,7 +111,9 @@ void QvlRenamePictureOp(c_QvlPic* pic, void* record) {
     r->lastPicId = 0;
     pic->SetNameFromFolder(w->GetFieldText(kQvlRenameField));
     pic->dirty = 1;
-    pic->Save(QvlSaveLayers::kSkip, QvlUnload::kKeep);
+    // Not written, the name stays marked for the next save; the user is told why.
+    c_QvlPortfolio* pf = pic->portfolio;
+    if (pf && !pf->SavePicNoted(pic, QvlSaveLayers::kSkip, QvlUnload::kKeep)) pf->TellSaveFailure();
 }
 
 void QvlPalettesOp(c_QvlPic* pic, void* record) {

@@ -14,6 +14,7 @@
 #include "host/HostText.h"
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlExport.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "platform/KivGrund.h"
@@ -319,6 +320,8 @@ TEST_F(WimblecrawMenusTest, ExportWritesTheSlotsOrThePicturesNameIntoPictures) {
     EXPECT_FALSE(ExportCurrentDrawing(5)) << "no picture: nothing";
     c_QvlPic* slot3 = Drawing();
     slot3->paperR = 1, slot3->paperG = 0, slot3->paperB = 0;
+    // The fresh portfolio's first drawing, moved from slot 1 to slot 3.
+    WipSlots::ids[0] = 0;
     WipSlots::ids[2] = slot3->uniqueId;
     ASSERT_TRUE(ExportCurrentDrawing(812345678));
     const std::filesystem::path folder = home.Path("Pictures/Wimblecraw");
@@ -341,6 +344,35 @@ TEST_F(WimblecrawMenusTest, ExportWritesTheSlotsOrThePicturesNameIntoPictures) {
     portfolio->SelectPic(imported);
     ASSERT_TRUE(ExportCurrentDrawing(9));
     EXPECT_TRUE(std::filesystem::exists(folder / "Sunset (9).png"));
+}
+
+// The export job tells an export that was not written (a file where the export folder
+// belongs), naming the drawing and the folder; once the file is gone it exports and says
+// nothing.
+TEST_F(WimblecrawMenusTest, AnExportThatCannotBeWrittenIsTold) {
+    cQvl_Export exporter(true);
+    Drawing();
+    const std::string folder = home.Path("Pictures/Wimblecraw");
+    KivTestHome::Put(folder, "in the way");
+    KivTest_MakeDesktop();
+    KivWindowInfo_ResetForTests();
+    KivMouseZone zone = Zone(0);
+    ExportDrawingAction(nullptr, &zone);
+    for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    const char* told = KivWindowInfo_LastTextForTests();
+    EXPECT_EQ(std::string(told ? told : ""),
+              std::string("\xA4\xA4HLThe drawing could not be exported.\r"
+                          "\"Drawing 1\" was not written into the Wimblecraw folder\r"
+                          "of your Pictures folder.\r") +
+                  QvlSaveFailure_Advice(KivFilFailure::kNotAFolder));
+    std::filesystem::remove(folder);
+    KivWindowInfo_ResetForTests();
+    ExportDrawingAction(nullptr, &zone);
+    for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+    EXPECT_FALSE(std::filesystem::is_empty(folder)) << "exported";
+    KivTest_DeleteDesktop();
 }
 
 TEST_F(WimblecrawMenusTest, ThePaperMenuSetsThePaperAndItsBulletsFollowTheColours) {

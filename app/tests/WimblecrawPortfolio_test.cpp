@@ -214,16 +214,50 @@ TEST_F(WimblecrawPortfolio, TheExportName) {
     EXPECT_EQ(wimblecraw::ExportName(nullptr, 7), "");
 }
 
-TEST_F(WimblecrawPortfolio, AFreshStartExportsUnderTheDrawingsNameUntilTheSlotListIsOpened) {
+// One drawing, one name from the first start: the first drawing of a fresh portfolio is in
+// slot 1 before the slot list is ever opened; a new drawing among others, or any drawing
+// while a slot is taken, gets no slot of its own.
+TEST_F(WimblecrawPortfolio, AFreshStartsDrawingIsDrawing1FromTheStart) {
     portfolio->screenW = 32, portfolio->screenH = 24;
     c_QvlPic* pic = portfolio->NewDefaultPic();
     ASSERT_NE(pic, nullptr);
     ASSERT_EQ(portfolio->GetCurrentPic(), pic);
-    EXPECT_EQ(wimblecraw::ExportName(pic, 7), "Noname (7)");
-    wimblecraw::WorkInProgressMenu currentDrawing(2);
-    EXPECT_EQ(wimblecraw::ExportName(pic, 7), "Noname (7)") << "only the list gives a slot";
-    wimblecraw::WorkInProgressMenu slots(1);
     EXPECT_EQ(wimblecraw::ExportName(pic, 7), "Drawing 1 (7)");
+    EXPECT_EQ(wimblecraw::DrawingName(pic), "Drawing 1");
+    EXPECT_EQ(WipSlots::ids[0], pic->uniqueId) << "kept by the settings at quit";
+    wimblecraw::WorkInProgressMenu slots(1);
+    EXPECT_EQ(WipSlots::ids[0], pic->uniqueId);
+    for (int32_t i = 1; i < WipSlots::kCount; ++i) EXPECT_EQ(WipSlots::ids[i], 0) << i;
+    c_QvlPic* second = portfolio->NewDefaultPic();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(WipSlots::SlotOf(second->uniqueId), -1);
+    EXPECT_EQ(wimblecraw::ExportName(second, 7), "Noname (7)");
+}
+
+// Settings that were never written (a killed run) leave every slot empty beside drawings:
+// the current one is named as the slot list, once opened, names it; the others keep theirs.
+TEST_F(WimblecrawPortfolio, WhileEverySlotIsEmptyTheCurrentDrawingHasTheNameTheListGivesIt) {
+    c_QvlPic* other = Picture(16, 16, true);
+    c_QvlPic* current = Picture(16, 16, true);
+    ASSERT_EQ(portfolio->GetCurrentPic(), current);
+    EXPECT_EQ(wimblecraw::DrawingName(current), "Drawing 1");
+    EXPECT_EQ(wimblecraw::DrawingName(other), "Test");
+    wimblecraw::WorkInProgressMenu slots(1);
+    EXPECT_EQ(WipSlots::ids[0], current->uniqueId);
+    EXPECT_EQ(wimblecraw::DrawingName(current), "Drawing 1");
+    ASSERT_TRUE(portfolio->SelectPic(other));
+    EXPECT_EQ(wimblecraw::DrawingName(other), "Test") << "a slot is taken now";
+}
+
+// Choosing an empty slot in an empty portfolio puts the new drawing in that slot only.
+TEST_F(WimblecrawPortfolio, TheFirstDrawingMadeByASlotTakesThatSlot) {
+    portfolio->screenW = 32, portfolio->screenH = 24;
+    wimblecraw::SelectWipSlot(4);
+    const c_QvlPic* pic = portfolio->GetCurrentPic();
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(WipSlots::ids[4], pic->uniqueId);
+    EXPECT_EQ(WipSlots::ids[0], 0);
+    EXPECT_EQ(wimblecraw::DrawingName(pic), "Drawing 5");
 }
 
 } // namespace

@@ -105,7 +105,8 @@ TEST(WimblecrawUnsavedQuit, AFullDiskHoldsTheQuitAsksAndQuitAnywayLeavesTheDrawi
     EXPECT_FALSE(shot.empty());
     {
         std::lock_guard<std::mutex> lock(gTextMutex);
-        EXPECT_NE(gFailure.find("The drawing \"Noname\" could not be saved."), std::string::npos)
+        // A first run's drawing, named as the slot list names it from the start.
+        EXPECT_NE(gFailure.find("The drawing \"Drawing 1\" could not be saved."), std::string::npos)
             << gFailure;
         EXPECT_NE(gFailure.find("The disk is full."), std::string::npos) << gFailure;
     }
@@ -242,4 +243,84 @@ TEST(WimblecrawUnsavedQuit, TheQuestionShowsEveryWordAndNamesTheDrawingAsTheSlot
     KivUiShot_ExpectGolden(
         question, cw, ch, std::string(KIV_BINARY_DIR) + "/wimblecraw_unsaved_question.png",
         std::string(KIV_SOURCE_DIR) + "/app/tests/fixtures/wimblecraw_unsaved_question_golden.png");
+}
+
+namespace {
+
+// What the settings test's frames see, taken on the main thread.
+struct SettingsAsked {
+    std::atomic<int> afterStartup{0};
+    std::atomic<bool> saveAsked{false}, saved{false}, steady{false}, held{false};
+    std::atomic<int> tryAgainX{0}, tryAgainY{0};
+    std::mutex mutex;
+    std::string words;
+} gSettingsAsked;
+
+void SettingsFrame() {
+    SettingsAsked& a = gSettingsAsked;
+    KivTest_FrameAfterStartup(&a.afterStartup);
+    if (a.saveAsked.exchange(false)) {
+        wimblecraw::SaveCurrentDrawing();
+        a.saved = true;
+    }
+    cKiv_Window* q =
+        gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
+    int32_t state = 0, event = 0;
+    if (q) q->GetState(&state, &event);
+    const KivMouseZone* z = q ? q->GetMouseSurface()->FindZone(kKivZoneOk) : nullptr;
+    if (!z || state != kKivWindowSteady || a.steady) return;
+    int x = 0, y = 0;
+    KivTest_ZonePixels(q, z, &x, &y);
+    a.tryAgainX = x, a.tryAgainY = y;
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        a.words = wimblecraw::UnsavedWorkQuestionText();
+    }
+    a.held = !gKiv_Desktop->IsQuitting();
+    a.steady = true;
+}
+
+} // namespace
+
+// The drawing saved, a full disk that the settings file alone meets (it is written last and
+// is larger than the files the quit rewrites): Ctrl+Q is held with the question naming the
+// settings; "Try Again" once there is room writes them and quits with 0.
+TEST(WimblecrawUnsavedQuit, SettingsThatCannotBeWrittenHoldTheQuitUntilTryAgainWritesThem) {
+    KivTestHome home;
+    const std::string settings = home.Path(".local/share/Kivlane/Wbc/DATA2.BIN");
+    KivTest_StartProgram(SettingsFrame);
+    KivTestFileSizeLimit limit;
+    SettingsAsked& a = gSettingsAsked;
+    bool writtenWhileHeld = true;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(a.afterStartup, 12);
+        KivTest_Stroke(w, 200, 150, 400, 300);
+        a.saveAsked = true;
+        if (!WaitFor(a.saved, "the save")) return;
+        limit.Set(2000); // the list of drawings fits, the settings do not
+        KivTest_Shell("xdotool key ctrl+q");
+        if (!WaitFor(a.steady, "the question on the settings")) return;
+        writtenWhileHeld = fs::exists(settings);
+        limit.Lift();
+        KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(a.tryAgainX.load()) +
+                      " " + std::to_string(a.tryAgainY.load()) + " click 1");
+    });
+    limit.Lift();
+    KivGrund_SetShellServices({});
+    EXPECT_FALSE(run.forced) << "\"Try Again\" did not end the program";
+    EXPECT_TRUE(a.held.load()) << "the quit went on without the settings";
+    EXPECT_FALSE(writtenWhileHeld);
+    EXPECT_EQ(run.rc, 0);
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        EXPECT_EQ(a.words, "The settings and the Work In Progress list could not be saved.\r"
+                           "The disk is full.\r"
+                           "Please free some room on the disk\r"
+                           "and try again,\r"
+                           "or quit anyway and lose the changes not saved.");
+    }
+    EXPECT_GT(KivTestHome::Get(settings).size(), 2000u) << "written whole by Try Again";
 }

@@ -1,12 +1,15 @@
 // A save that fails on the roads the program really runs: the quit (held, with the question
-// of what to do), the deactivation and choosing another drawing. Each fault is made so that
-// it works for any user, root included: a file-size limit as a full disk, and a file put
-// where the portfolio folder or its data folder belongs.
+// of what to do, for the drawing and for the settings), the deactivation and choosing another
+// drawing. Each fault is made so that it works for any user, root included: a file-size limit
+// as a full disk, and a file put where the portfolio folder, its data folder or the settings
+// folder belongs.
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawSettings.h"
 #include "app/tests/WimblecrawPortfolioScene.h"
 
 #include "host/testing/KivTestDiskFaults.h"
 #include "picture/QvlSaveFailure.h"
+#include "picture/QvlUndo.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
 #include "platform/KivGrund.h"
 #include "ui/KivDialog.h"
@@ -242,6 +245,124 @@ TEST_F(UnsavedWork, AFailedSaveWhenSwitchingKeepsTheDrawingAndTellsIt) {
     }
     wimblecraw::SelectWipSlot(1);
     EXPECT_EQ(portfolio->currentPic, other);
+}
+
+// The settings file, with the Work In Progress list, is written last by the quit. Faults that
+// only it meets: a full disk once the drawing is saved (the list of drawings still fits, the
+// settings do not), and a file where its folder belongs.
+class UnsavedSettings : public UnsavedWork {
+protected:
+    std::string settingsFolder;
+    void SetUp() override {
+        UnsavedWork::SetUp();
+        wimblecraw::CreateSettings(false);
+        wimblecraw::MarkLaunchFinishedForTests();
+        settingsFolder = home.Path(".local/share/Kivlane/Wbc");
+        ASSERT_TRUE(portfolio->SaveHeader(false)) << "the drawing saved: nothing of it is due";
+    }
+    void TearDown() override {
+        LiftSettingsFault();
+        UnsavedWork::TearDown();
+    }
+    void MakeSettingsFault(KivFilFailure reason) {
+        std::filesystem::remove_all(settingsFolder);
+        if (reason == KivFilFailure::kFull)
+            limit.Set(2000);
+        else
+            KivTestHome::Put(settingsFolder, "in the way");
+    }
+    void LiftSettingsFault() {
+        limit.Lift();
+        if (std::filesystem::is_regular_file(settingsFolder))
+            std::filesystem::remove(settingsFolder);
+    }
+    std::string SettingsFile() const { return settingsFolder + "/" + wimblecraw::kSettingsFile; }
+    size_t UndoFiles() const {
+        size_t n = 0;
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(folder + pic->GetFolderName() + "/Undo", ec))
+            n += f.is_regular_file();
+        return n;
+    }
+};
+
+// Held as for the drawing, the settings named, the drawing loaded and the undo history kept;
+// "Try Again" once the fault is gone writes them (the slots read back) and quits; "Quit
+// Anyway" quits with the failure's status and writes nothing.
+TEST_F(UnsavedSettings, AFailedSettingsSaveHoldsTheQuitAndAsks) {
+    struct Case {
+        const char* name;
+        KivFilFailure reason;
+        const char* words;
+    } cases[] = {
+        {"a full disk", KivFilFailure::kFull,
+         "The settings and the Work In Progress list could not be saved.\r"
+         "The disk is full.\r"
+         "Please free some room on the disk\rand try again,\r"
+         "or quit anyway and lose the changes not saved."},
+        {"a file for the settings folder", KivFilFailure::kNotAFolder,
+         "The settings and the Work In Progress list could not be saved.\r"
+         "A file stands where its folder should be.\r"
+         "Please move that file away\rand try again,\r"
+         "or quit anyway and lose the changes not saved."},
+    };
+    int32_t slot = 100;
+    for (const Case& c : cases) {
+        for (const bool tryAgain : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (tryAgain ? ", try again" : ", quit anyway"));
+            KivGrund_ResetForTests();
+            if (!pic->GetTopLayer()->pixels) pic->Load();
+            ASSERT_TRUE(portfolio->SaveHeader(false));
+            pic->undo->AddStep(kQvlUndoSettings, 0);
+            ASSERT_GT(UndoFiles(), 0u);
+            WipSlots::ids[3] = ++slot; // what only the settings keep
+            MakeSettingsFault(c.reason);
+            gKiv_Desktop->Quit();
+            EXPECT_FALSE(gKiv_Desktop->IsQuitting()) << "the quit goes on without the settings";
+            cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(wimblecraw::UnsavedWorkFailure(),
+                      (QvlSaveFailure{"", false, c.reason, true}));
+            EXPECT_EQ(wimblecraw::UnsavedWorkQuestionText(), c.words);
+            EXPECT_FALSE(fs::is_regular_file(SettingsFile()));
+            EXPECT_GT(UndoFiles(), 0u) << "the undo history goes only with the quit";
+            EXPECT_NE(pic->GetTopLayer()->pixels, nullptr) << "the drawing goes on, loaded";
+            if (tryAgain) {
+                LiftSettingsFault();
+                wimblecraw::TryAgainAction(question, nullptr);
+                EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+                EXPECT_EQ(KivGrund_ExitStatus(), 0);
+                EXPECT_EQ(UndoFiles(), 0u);
+                WipSlots::ids[3] = 0;
+                ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_AppSupport2));
+                ASSERT_TRUE(KivFil_ChangeDir(wimblecraw::kSettingsFolder, false));
+                EXPECT_EQ(wimblecraw::LoadSettings(), 1) << "the settings written";
+                EXPECT_EQ(WipSlots::ids[3], slot);
+            } else {
+                wimblecraw::QuitAnywayAction(question, nullptr);
+                EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+                EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
+                EXPECT_FALSE(fs::is_regular_file(SettingsFile()));
+                LiftSettingsFault();
+            }
+            KivTest_DeleteDesktop();
+            KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+        }
+    }
+}
+
+// An inactive program cannot ask: it quits with the failure's status, and its error output
+// names the settings.
+TEST_F(UnsavedSettings, AQuitWhileInactiveSaysTheSettingsWereNotSaved) {
+    MakeSettingsFault(KivFilFailure::kFull);
+    gKiv_Desktop->SetActive(0);
+    testing::internal::CaptureStderr();
+    gKiv_Desktop->Quit();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
+    EXPECT_EQ(said, "wimblecraw: quit with work not saved. The settings and the Work In "
+                    "Progress list could not be saved. The disk is full.\n");
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "studio/QvlPictureCommandRunner.h"
 #include "studio/QvlPictureOps.h"
 
+#include "host/testing/KivTestDiskFaults.h"
 #include "picture/QvlUndo.h"
 #include "picture/tests/QvlUndoTestUtil.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 #include "ui/tests/KivTestDesktop.h"
 
 #include <filesystem>
@@ -201,6 +203,35 @@ TEST_F(PictureCommands, RenameWritesTheHeaderAndKeepsThePictureOnScreen) {
     KivTest_MakeDesktop();
     QvlRenamePictureOp(Pic(), &record);
     EXPECT_STREQ(Pic()->GetName(), "NoName");
+}
+
+// A new name the disk cannot take (full) is told, with the reason, after the undo step's own
+// message, and stays marked for the next save, which writes it.
+TEST_F(PictureCommands, ARenameThatCannotBeWrittenIsToldAndSavedLater) {
+    KivTest_MakeDesktop();
+    KivWindowInfo_ResetForTests();
+    ASSERT_TRUE(portfolio->SaveCurrentPic(false));
+    cKiv_Window* dialog = gKiv_Desktop->CreateWindow();
+    dialog->AddTextField(kQvlRenameField, 21, "", nullptr);
+    dialog->FocusField(kQvlRenameField);
+    dialog->InsertFieldText("Harbour");
+    QvlRenameRecord record{first->uniqueId, dialog};
+    KivTestFileSizeLimit limit;
+    limit.Set(16); // no picture header fits
+    QvlRenamePictureOp(Pic(), &record);
+    limit.Lift();
+    EXPECT_STREQ(Pic()->GetName(), "Harbour");
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2) << "the undo step's message, then the save's";
+    const char* told = KivWindowInfo_LastTextForTests();
+    EXPECT_EQ(std::string(told ? told : ""), "\xA4\xA4HLYour work could not be saved.\r"
+                                             "The drawing \"Harbour\" could not be saved.\r"
+                                             "The disk is full.\r"
+                                             "Its changes are kept while the program runs.\r"
+                                             "Please free some room on the disk\rand try again.");
+    EXPECT_EQ(Pic()->dirty, 1) << "the name is still to be written";
+    ASSERT_TRUE(portfolio->SaveCurrentPic(false));
+    EXPECT_EQ(Pic()->dirty, 0);
+    KivWindowInfo_ResetForTests();
 }
 
 TEST_F(PictureCommands, PalettesResetOrComeFromTheSourcePicture) {
