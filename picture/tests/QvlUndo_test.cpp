@@ -503,6 +503,8 @@ TEST_F(UndoTest, AMoveWhoseRewriteFailsOffersNoStepThatCannotBeApplied) {
         {"the present before a first undo", 0, 0, 0},
         {"an undo's rewrite", 1, 0, 0},
         {"a redo's rewrite", 3, 1, 1},
+        {"the rewrite before an undo that follows a redo", 2, 1, 0},
+        {"the rewrite before a redo that follows an undo", 2, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
