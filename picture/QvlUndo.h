@@ -69,13 +69,16 @@ public:
 
     // Records one step before an operation changes the picture: kind 1 the changed rectangle
     // of the current layer (of the selection with onSelection) from its backup, 2 the whole
-    // picture, 3 its settings. Ends the tool box's stroke in progress first. A step whose file
-    // could not be written gives its slot back, so no undo is offered that would do nothing,
-    // and the failure is told (once until a step is written again); the change itself stays.
+    // picture, 3 its settings. Ends the tool box's stroke in progress first. When the step's
+    // file cannot be written the change goes unrecorded, so every older step is given up too:
+    // restored over that change it would cut it. The failure is told (once until a step is
+    // written again); the change itself stays.
     void AddStep(int32_t kind, int32_t onSelection);
     // One undo (0) or redo (non-zero) move; ends the stroke in progress first. A whole-picture
     // step replaces the picture object: take it again from the portfolio (or `pic`). A move
-    // that cannot write what it needs does nothing and is told as a failed step is.
+    // that cannot write what it needs is told as a failed step is: when the present cannot be
+    // kept for the way back, nothing is restored; a step that crossed the present and could not
+    // be rewritten is given up with the steps beyond it on its side.
     void UndoRedo(int32_t redo);
     // The numbers the menus show, 0..25.
     int32_t UndoCount() const;
@@ -93,8 +96,10 @@ public:
     // Writes the dirty rectangle of the layer as the step's file; false when nothing was
     // written (no folder, no pixels, a kind without step data, a failed write).
     bool WriteRectStep(QvlUndoStep* step, c_QvlLayer* layer);
-    void MoveToRedo();
-    void MoveToUndo();
+    // False when the crossing step could not be rewritten: it and the rest of its new side
+    // are then given up.
+    bool MoveToRedo();
+    bool MoveToUndo();
     // Puts a kind-1 step's file bytes (the handle is taken, null for a missing file) back into
     // its layer. False only when the layer does not exist (the move is then skipped); bytes
     // that do not match the step (length, layer kind, components, bytes per component,
@@ -109,9 +114,15 @@ private:
     // After a step write (or the folder it needs), the failure record cleared before it: a
     // failed write the disk gave a reason for is told once, until a step is written again.
     static void NoteStepWrite(bool written);
+    // AddStep's work; `capture` marks the record of the present before a first undo, which
+    // changes nothing, so its failure leaves the older steps as they are.
+    void Record(int32_t kind, int32_t onSelection, bool capture);
     int32_t TakeFreeSlot() const;
     void FreeSlot(int32_t slot);
-    void ReRecord(int32_t p, int32_t r);
+    // Give up every step of one side, files too.
+    void DiscardRedoSide();
+    void DiscardUndoSide();
+    bool ReRecord(int32_t p, int32_t r);
     bool WriteWholeStep(int32_t slot);
     // Restores a step's file; false when the move must stop (a kind-1 layer that is gone).
     bool RestoreStep(int32_t slot, bool undoing);

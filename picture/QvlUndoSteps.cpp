@@ -82,9 +82,32 @@ void c_QvlUndo::DropStep(int32_t slot) {
     --undoCount;
 }
 
+void c_QvlUndo::DiscardRedoSide() {
+    const std::string folder = nextRedo >= 0 ? UndoFolder(false) : std::string();
+    for (int32_t s = nextRedo, n = 0; s >= 0 && n < kQvlUndoCapacity; ++n) {
+        const int32_t further = steps[size_t(s)].further;
+        if (!folder.empty()) KivHost_RemoveEntry(folder, StepFileName(steps[size_t(s)].id));
+        FreeSlot(s);
+        s = further;
+    }
+    redoCount = 0;
+    nextRedo = -1;
+}
+
+void c_QvlUndo::DiscardUndoSide() {
+    for (int32_t n = 0; undoCount > 0 && newestUndo >= 0 && n < kQvlUndoCapacity; ++n)
+        DropStep(newestUndo);
+    undoCount = 0;
+    newestUndo = oldestUndo = -1;
+}
+
 // ---- Recording --------------------------------------------------------------------------
 
 void c_QvlUndo::AddStep(int32_t kind, int32_t onSelection) {
+    Record(kind, onSelection, false);
+}
+
+void c_QvlUndo::Record(int32_t kind, int32_t onSelection, bool capture) {
     if (!pic || kind < kQvlUndoRect || kind > kQvlUndoSettings) return;
     auto layerOf = [&]() -> c_QvlLayer* {
         return onSelection ? static_cast<c_QvlLayer*>(pic->selectionLayer) : pic->currentLayer;
@@ -99,15 +122,7 @@ void c_QvlUndo::AddStep(int32_t kind, int32_t onSelection) {
     const int32_t id = ++stepIdCounter;
     lastRestoredId = 0;
     // New work ends the future.
-    const std::string folder = nextRedo >= 0 ? UndoFolder(false) : std::string();
-    for (int32_t s = nextRedo, n = 0; s >= 0 && n < kQvlUndoCapacity; ++n) {
-        const int32_t further = steps[size_t(s)].further;
-        if (!folder.empty()) KivHost_RemoveEntry(folder, StepFileName(steps[size_t(s)].id));
-        FreeSlot(s);
-        s = further;
-    }
-    redoCount = 0;
-    nextRedo = -1;
+    DiscardRedoSide();
     // After a redo the newest undo step holds the present state.
     if (lastMoveWasRedo) {
         DropStep(newestUndo);
@@ -131,8 +146,12 @@ void c_QvlUndo::AddStep(int32_t kind, int32_t onSelection) {
     s.selection = onSelection ? 1 : 0;
     KivFil_ClearFailure();
     const bool written = kind == kQvlUndoRect ? WriteRectStep(&s, layer) : WriteWholeStep(slot);
-    // An undo that would restore nothing is not offered; the change itself stays.
-    if (!written) DropStep(slot);
+    // An undo that would restore nothing is not offered; the change itself stays. The older
+    // steps were taken before it, and no undo may reach past a change it did not record.
+    if (!written) {
+        DropStep(slot);
+        if (!capture) DiscardUndoSide();
+    }
     NoteStepWrite(written);
     CheckStorage();
 }
@@ -191,9 +210,9 @@ bool c_QvlUndo::WriteRectStep(QvlUndoStep* step, c_QvlLayer* layer) {
 
 // ---- Moving across the present ----------------------------------------------------------
 
-void c_QvlUndo::MoveToRedo() {
+bool c_QvlUndo::MoveToRedo() {
     const int32_t p = newestUndo;
-    if (p < 0) return;
+    if (p < 0) return true;
     QvlUndoStep& P = steps[size_t(p)];
     const int32_t r = P.further;
     if (oldestUndo == p) oldestUndo = -1;
@@ -205,12 +224,16 @@ void c_QvlUndo::MoveToRedo() {
     if (r >= 0) steps[size_t(r)].nearer = -1;
     --undoCount;
     ++redoCount;
-    if (r >= 0) ReRecord(p, r);
+    if (r < 0 || ReRecord(p, r)) return true;
+    // P would come back without what its redo needs, and every redo beyond it follows P.
+    DiscardRedoSide();
+    lastRestoredId = 0;
+    return false;
 }
 
-void c_QvlUndo::MoveToUndo() {
+bool c_QvlUndo::MoveToUndo() {
     const int32_t p = nextRedo;
-    if (p < 0) return;
+    if (p < 0) return true;
     QvlUndoStep& P = steps[size_t(p)];
     const int32_t r = P.further;
     P.further = newestUndo;
@@ -224,18 +247,25 @@ void c_QvlUndo::MoveToUndo() {
     if (r >= 0) steps[size_t(r)].nearer = -1;
     --redoCount;
     ++undoCount;
-    if (r >= 0) ReRecord(p, r);
+    if (r >= 0 && !ReRecord(p, r)) {
+        // The mirror: no undo can pass P any more.
+        DiscardUndoSide();
+        lastRestoredId = 0;
+        return false;
+    }
+    return true;
 }
 
-// P crossed the present and holds it; rewritten to hold the present over R's region.
-void c_QvlUndo::ReRecord(int32_t p, int32_t r) {
+// P crossed the present and holds it; rewritten to hold the present over R's region. False
+// when that could not be written.
+bool c_QvlUndo::ReRecord(int32_t p, int32_t r) {
     QvlUndoStep& P = steps[size_t(p)];
     const QvlUndoStep R = steps[size_t(r)];
-    if (P.kind == R.kind && P.kind != kQvlUndoRect) return;
+    if (P.kind == R.kind && P.kind != kQvlUndoRect) return true;
     // Only two rectangle steps can cover the same region; whole-picture steps keep no rect.
     if (P.kind == kQvlUndoRect && R.kind == kQvlUndoRect && P.layerId == R.layerId &&
         P.selection == R.selection && SameRect(P, R))
-        return;
+        return true;
     if (R.kind == kQvlUndoRect) {
         if (c_QvlLayer* layer = StepLayer(pic, R)) {
             P.kind = kQvlUndoRect;
@@ -248,7 +278,7 @@ void c_QvlUndo::ReRecord(int32_t p, int32_t r) {
             // A stale file would restore the wrong pixels; none restores nothing.
             if (!written) DeleteStepFile(P.id);
             NoteStepWrite(written);
-            return;
+            return written;
         }
         // R's layer is gone, so no rectangle step could ever be restored: the whole picture.
         P.kind = kQvlUndoWhole;
@@ -261,6 +291,7 @@ void c_QvlUndo::ReRecord(int32_t p, int32_t r) {
     const bool written = WriteWholeStep(p);
     if (!written) DeleteStepFile(P.id);
     NoteStepWrite(written);
+    return written;
 }
 
 // ---- Undo and redo ----------------------------------------------------------------------
@@ -346,15 +377,16 @@ void c_QvlUndo::UndoRedo(int32_t redo) {
             const QvlChangedRect saved = layer->dirtyRect;
             if (n.kind == kQvlUndoRect) layer->dirtyRect = {1, n.rectX, n.rectY, n.rectW, n.rectH};
             const int32_t before = stepIdCounter;
-            AddStep(n.kind, n.selection);
+            Record(n.kind, n.selection, true);
             layer->dirtyRect = saved;
             // Without the present saved the undo could not be redone: nothing happens.
             if (stepIdCounter == before || newestUndo < 0 ||
                 steps[size_t(newestUndo)].id != stepIdCounter)
                 return;
-            MoveToRedo();
+            if (!MoveToRedo()) return;
         }
-        if (newestUndo >= 0 && steps[size_t(newestUndo)].id == lastRestoredId) MoveToRedo();
+        if (newestUndo >= 0 && steps[size_t(newestUndo)].id == lastRestoredId && !MoveToRedo())
+            return;
         const int32_t s = newestUndo;
         if (s < 0) return;
         const int32_t id = steps[size_t(s)].id;
@@ -365,7 +397,7 @@ void c_QvlUndo::UndoRedo(int32_t redo) {
     }
     if (redoCount == 0 || nextRedo < 0) return;
     lastMoveWasRedo = 1;
-    if (steps[size_t(nextRedo)].id == lastRestoredId) MoveToUndo();
+    if (steps[size_t(nextRedo)].id == lastRestoredId && !MoveToUndo()) return;
     const int32_t s = nextRedo;
     if (s < 0) return;
     const int32_t id = steps[size_t(s)].id;

@@ -653,8 +653,17 @@ TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
     struct Fault {
         const char* what;
         KivFilFailure reason;
-    } faults[] = {{"a full disk", KivFilFailure::kFull},
-                  {"a file for the portfolio folder", KivFilFailure::kNotAFolder}};
+        const char* told; // the message, word for word
+    } faults[] = {{"a full disk", KivFilFailure::kFull,
+                   "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
+                   "The disk is full.\rYour drawing is kept whole.\r"
+                   "Undo works again for the changes\rmade once the disk does.\r"
+                   "Please free some room on the disk\rand try again."},
+                  {"a file for the portfolio folder", KivFilFailure::kNotAFolder,
+                   "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
+                   "A file stands where its folder should be.\rYour drawing is kept whole.\r"
+                   "Undo works again for the changes\rmade once the disk does.\r"
+                   "Please move that file away\rand try again."}};
     const std::string folder = Path(std::string(kPortfolio).substr(0, strlen(kPortfolio) - 1));
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -676,7 +685,7 @@ TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
         }
         Stroke(pic, 4, 0, 40, 30, 0.2f);
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-        EXPECT_EQ(Shown(), QvlSaveFailure_UndoMessage(f.reason));
+        EXPECT_EQ(Shown(), f.told);
         Stroke(pic, 8, 0, 40, 30, 0.3f);
         const std::vector<float> painted = Pixels(pic->currentLayer);
         pic->undo->UndoRedo(0);

@@ -3,23 +3,33 @@
 // goes to a folder of a free name, and a stroke and the close button save it there. The
 // portfolio folder replaced by a file while the program runs: the next stroke's undo step
 // cannot be written, which is told once with the reason; Ctrl+Z then changes nothing, and once
-// the folder is back a stroke is undone as ever. The shots are wimblecraw_stray_file.png and
-// wimblecraw_undo_unwritable.png in the build folder.
+// the folder is back a stroke is undone as ever. A stroke whose undo step does not fit a full
+// disk: once the disk works again, Ctrl+Z, Ctrl+Q and the next start keep it whole. The shots
+// are wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png and wimblecraw_undo_gap.png in
+// the build folder.
 #include <gtest/gtest.h>
 
+#include "app/WimblecrawLayout.h"
 #include "app/tests/WimblecrawDriven.h"
+#include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestWait.h"
 #include "picture/QvlPortfolioDesktop.h"
-#include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
+#include "studio/QvlUndoRedo.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
+#include "ui/KivMouseSurface.h"
+#include "ui/KivPanelWindow.h"
+#include "ui/KivPopupHelp.h"
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +42,34 @@ std::atomic<int> gBoxes{0};       // message boxes on the desktop, closing ones 
 std::atomic<bool> gGiveUp{false}; // a failed test ends the program whatever it could not save
 std::mutex gTextMutex;
 std::string gLastMessage;
+// The undo panel's undo button as for an empty history (a click only shows its help): 1, or 0
+// when it offers an undo, -1 while there is no such button.
+std::atomic<int> gUndoButtonIdle{-1};
+// Asked of the program's thread: the current layer's paint, a character a sample.
+std::atomic<bool> gWantMap{false};
+std::string gMap; // under gTextMutex
+
+int UndoButtonIdle() {
+    wimblecraw::Studio* studio = wimblecraw::Studio::Get();
+    cKiv_Window_Panel* panel = studio ? studio->GetWindow(wimblecraw::kSlotUndo) : nullptr;
+    const KivMouseZone* z = panel ? panel->GetMouseSurface()->FindZone(kQvlCommandUndo) : nullptr;
+    return z ? int(z->callback == cKiv_PopupHelp::HelpZoneCallback) : -1;
+}
+
+// Every fourth pixel of every fourth row of the current layer: '1' painted, '0' clear.
+std::string PaintMap() {
+    const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
+    const c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
+    if (!layer) return "no layer";
+    std::string map;
+    for (int32_t y = 0; y < pic->height; y += 4)
+        for (int32_t x = 0; x < pic->width; x += 4) {
+            float r, g, b, a;
+            layer->GetPixelAt(float(x), float(y), &r, &g, &b, &a);
+            map += a > 0.0f ? '1' : '0';
+        }
+    return map;
+}
 
 void Frame() {
     KivTest_FrameAfterStartup(&gFrames);
@@ -52,6 +90,28 @@ void Frame() {
     const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     gUndoCount = pic && pic->undo ? pic->undo->UndoCount() : -1;
     gPainted = KivTest_CountPainted(8);
+    gUndoButtonIdle = UndoButtonIdle();
+    if (gWantMap) {
+        std::string map = PaintMap();
+        std::lock_guard<std::mutex> lock(gTextMutex);
+        gMap = std::move(map);
+        gWantMap = false;
+    }
+}
+
+std::string MapNow() {
+    gWantMap = true;
+    KivTest_WaitFor("the paint map", [] { return !gWantMap; });
+    std::lock_guard<std::mutex> lock(gTextMutex);
+    return gMap;
+}
+
+// How many samples of two maps differ, for the failure message.
+std::string Differing(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return "maps of other sizes";
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return std::to_string(n) + " of " + std::to_string(a.size()) + " samples differ";
 }
 
 std::string LastMessage() {
@@ -83,6 +143,52 @@ KivDrivenRun RunProgram(const std::function<void(unsigned long, const std::strin
     });
     KivGrund_SetShellServices({});
     return run;
+}
+
+// One start of the program in a child process of its own, as a start after a quit is: what
+// `drive` saw comes back through a pipe; quit tells whether the program ended by itself with 0.
+struct ChildRun {
+    bool quit = false;
+    std::vector<std::string> seen;
+};
+
+ChildRun RunInChild(
+    const std::function<std::vector<std::string>(unsigned long, const std::string&)>& drive) {
+    ChildRun child;
+    int fds[2];
+    if (pipe(fds) != 0) return child;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::vector<std::string> seen;
+        const KivDrivenRun run =
+            RunProgram([&](unsigned long id, const std::string& w) { seen = drive(id, w); });
+        std::string report;
+        for (const std::string& s : seen) report += std::to_string(s.size()) + "\n" + s;
+        for (size_t at = 0; at < report.size();) {
+            const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        _exit(run.rc == 0 && !run.forced ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[65536];
+    for (ssize_t n; pid > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, size_t(n));
+    close(fds[0]);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    child.quit = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (size_t at = 0; at < report.size();) {
+        const size_t line = report.find('\n', at);
+        if (line == std::string::npos) break;
+        const size_t n = std::stoul(report.substr(at, line - at));
+        child.seen.push_back(report.substr(line + 1, n));
+        at = line + 1 + n;
+    }
+    return child;
 }
 
 class UnwritableFolders : public ::testing::Test {
@@ -166,8 +272,88 @@ TEST_F(UnwritableFolders, UndoWhileThePortfolioFolderIsAFileIsToldOnceAndWorksAg
     EXPECT_EQ(run.rc, 0) << "the quit saved once the folder was back";
     EXPECT_FALSE(shot.empty());
     EXPECT_EQ(messagesAfterFault, 1);
-    EXPECT_EQ(told, QvlSaveFailure_UndoMessage(KivFilFailure::kNotAFolder));
+    EXPECT_EQ(told, "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
+                    "A file stands where its folder should be.\rYour drawing is kept whole.\r"
+                    "Undo works again for the changes\rmade once the disk does.\r"
+                    "Please move that file away\rand try again.");
     EXPECT_EQ(messagesAfterUndo, 1) << "told once";
     EXPECT_EQ(paintedAfterUndo, paintedAfterFault) << "Ctrl+Z lost a stroke";
     EXPECT_EQ(undoneLast, paintedBeforeLast);
+}
+
+// Stroke A recorded; the disk fills (a file-size limit that no undo step fits); stroke B, down
+// through A, cannot be recorded, which is told once in words; the disk works again. Ctrl+Z
+// would put A's rectangle back as it was before A, cutting B: the undo button shows nothing to
+// undo, and after Ctrl+Z, after Ctrl+Q and at the next start B is whole. Each start is a
+// process of its own.
+TEST_F(UnwritableFolders, AStrokeWhoseUndoStepDidNotFitAFullDiskStaysWholeAfterCtrlZAndARestart) {
+    enum {
+        kIdleAfterA,
+        kAfterA,
+        kTold,
+        kMessages,
+        kUndosAfterB,
+        kIdleAfterB,
+        kAfterB,
+        kAfterZ,
+        kMessagesAfterZ,
+        kSeen
+    };
+    const ChildRun first = RunInChild([](unsigned long, const std::string& w) {
+        std::vector<std::string> seen;
+        WaitFrames(12);
+        KivTest_Stroke(w, 200, 300, 500, 300);
+        if (!KivTest_WaitFor("stroke A's step", [] { return gUndoCount == 1; })) return seen;
+        WaitFrames(3);
+        seen.push_back(std::to_string(gUndoButtonIdle));
+        seen.push_back(MapNow());
+        KivTestFileSizeLimit limit;
+        limit.Set(8);
+        const int before = gPainted;
+        KivTest_Stroke(w, 350, 150, 350, 450);
+        if (!KivTest_WaitFor("the failure told", [] { return gMessageShown.load(); })) return seen;
+        KivTest_WaitFor("stroke B", [&] { return gPainted > before; });
+        WaitFrames(12);
+        seen.push_back(LastMessage());
+        seen.push_back(std::to_string(gMessages));
+        seen.push_back(std::to_string(gUndoCount));
+        seen.push_back(std::to_string(gUndoButtonIdle));
+        seen.push_back(MapNow());
+        CloseMessage(w);
+        limit.Lift();
+        KivTest_Input("key ctrl+z");
+        WaitFrames(12);
+        seen.push_back(MapNow());
+        seen.push_back(std::to_string(gMessages));
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_undo_gap.png", &shotW, &shotH);
+        KivTest_Shell("xdotool key ctrl+q");
+        return seen;
+    });
+    ASSERT_EQ(first.seen.size(), size_t(kSeen)) << "the first start did not get through";
+    const std::vector<std::string>& s = first.seen;
+    EXPECT_TRUE(first.quit) << "Ctrl+Q did not save and quit with 0";
+    EXPECT_EQ(s[kIdleAfterA], "0") << "the undo button did not offer stroke A's undo";
+    EXPECT_EQ(s[kTold], "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
+                        "The disk is full.\rYour drawing is kept whole.\r"
+                        "Undo works again for the changes\rmade once the disk does.\r"
+                        "Please free some room on the disk\rand try again.");
+    EXPECT_EQ(s[kMessages], "1");
+    EXPECT_EQ(s[kUndosAfterB], "0") << "an undo is offered past stroke B";
+    EXPECT_EQ(s[kIdleAfterB], "1") << "the undo button looks as if Ctrl+Z could undo";
+    EXPECT_NE(s[kAfterB], s[kAfterA]) << "stroke B was not drawn";
+    EXPECT_TRUE(s[kAfterZ] == s[kAfterB])
+        << "Ctrl+Z changed the drawing: " << Differing(s[kAfterZ], s[kAfterB]);
+    EXPECT_EQ(s[kMessagesAfterZ], "1") << "told once";
+
+    const ChildRun restart = RunInChild([](unsigned long id, const std::string&) {
+        WaitFrames(12);
+        std::vector<std::string> seen{MapNow()};
+        KivTest_RequestClose(id);
+        return seen;
+    });
+    ASSERT_EQ(restart.seen.size(), 1u) << "the next start did not get through";
+    EXPECT_TRUE(restart.quit);
+    EXPECT_TRUE(restart.seen[0] == s[kAfterB])
+        << "the next start shows another drawing: " << Differing(restart.seen[0], s[kAfterB]);
 }

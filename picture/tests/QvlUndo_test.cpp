@@ -5,6 +5,7 @@
 
 #include "foundation/KivFil.h"
 #include "host/HostText.h"
+#include "host/testing/KivTestDiskFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -375,7 +376,7 @@ TEST_F(UndoTest, AStrokeStepWhoseLayerIsGoneIsReRecordedWhole) {
     (void)afterSecond;
 }
 
-// A step whose file cannot be written is not offered.
+// A step whose file cannot be written is not offered, nor the steps taken before it.
 TEST_F(UndoTest, AStepThatCannotBeWrittenGivesItsSlotBack) {
     Stroke(0, 0, 2, 2);
     ASSERT_EQ(Undo()->UndoCount(), 1);
@@ -383,11 +384,157 @@ TEST_F(UndoTest, AStepThatCannotBeWrittenGivesItsSlotBack) {
     std::ofstream(UndoFolder()) << "in the way";
     Stroke(4, 4, 2, 2);
     RepaintAll();
-    EXPECT_EQ(Undo()->undoCount, 1);
-    EXPECT_EQ(Undo()->UndoCount(), 1);
+    EXPECT_EQ(Undo()->undoCount, 0);
+    EXPECT_EQ(Undo()->UndoCount(), 0);
     int32_t used = 0;
     for (const QvlUndoStep& s : Undo()->steps) used += s.id != 0 ? 1 : 0;
-    EXPECT_EQ(used, 1);
+    EXPECT_EQ(used, 0);
+}
+
+// A disk fault the history meets from On until Off: a file where the "Undo" folder goes (its
+// step files kept aside and put back), or a full disk (a file-size limit no step fits).
+struct DiskFault {
+    const char* what;
+    bool full;
+    const char* told; // the message, word for word
+    void On(UndoTest& t, KivTestFileSizeLimit& limit) const {
+        if (full) {
+            limit.Set(8);
+            return;
+        }
+        fs::rename(t.UndoFolder(), t.UndoFolder() + ".kept");
+        std::ofstream(t.UndoFolder()) << "in the way";
+    }
+    void Off(UndoTest& t, KivTestFileSizeLimit& limit) const {
+        if (full) {
+            limit.Lift();
+            return;
+        }
+        fs::remove(t.UndoFolder());
+        fs::rename(t.UndoFolder() + ".kept", t.UndoFolder());
+    }
+};
+
+const DiskFault kFileInTheWay{"a file where the Undo folder goes", false,
+                              "\xA4\xA4HLUndo does not work for now.\r"
+                              "Its steps could not be written.\r"
+                              "A file stands where its folder should be.\r"
+                              "Your drawing is kept whole.\r"
+                              "Undo works again for the changes\rmade once the disk does.\r"
+                              "Please move that file away\rand try again."};
+const DiskFault kFullDisk{"a full disk", true,
+                          "\xA4\xA4HLUndo does not work for now.\r"
+                          "Its steps could not be written.\r"
+                          "The disk is full.\r"
+                          "Your drawing is kept whole.\r"
+                          "Undo works again for the changes\rmade once the disk does.\r"
+                          "Please free some room on the disk\rand try again."};
+
+std::string Told() {
+    const char* text = KivWindowInfo_LastTextForTests();
+    return text ? text : "";
+}
+
+// From the state shown, every move the counts offer one way (redo when `redoFirst`), then the
+// other way, then the first way again, must lead to the neighbouring state the user made: none
+// may show a state that never was.
+void ExpectHonestMoves(UndoTest& t, const std::vector<PicState>& made, int32_t redoFirst) {
+    size_t k = 0;
+    while (k < made.size() && !(SeenState(t.Pic()) == made[k])) ++k;
+    if (k == made.size()) {
+        ADD_FAILURE() << "the picture shows a state that was never made";
+        return;
+    }
+    for (const int32_t redo : {redoFirst, 1 - redoFirst, redoFirst}) {
+        for (size_t n = 0; n <= made.size(); ++n) {
+            if ((redo ? t.Undo()->RedoCount() : t.Undo()->UndoCount()) == 0) break;
+            t.Undo()->UndoRedo(redo);
+            const bool inside = redo ? k + 1 < made.size() : k > 0;
+            k = redo ? k + 1 : k - 1;
+            if (!inside || !(SeenState(t.Pic()) == made[k])) {
+                ADD_FAILURE() << (redo ? "a redo" : "an undo") << " did not lead to state " << k;
+                return;
+            }
+        }
+    }
+}
+
+// Stroke A recorded; the disk fails; stroke B across A cannot be recorded; the disk works
+// again. An undo would put back A's rectangle as it was before A, cutting B: nothing before B
+// is offered any more, B stays whole, and the failure is told once in the user's words. A
+// later stroke is undone and redone as ever.
+TEST_F(UndoTest, NoUndoReachesPastAStrokeWhoseStepCouldNotBeWritten) {
+    for (const DiskFault& f : {kFileInTheWay, kFullDisk}) {
+        SCOPED_TRACE(f.what);
+        QvlUndo_ResetForTests();
+        KivWindowInfo_ResetForTests();
+        delete Pic()->undo;
+        Pic()->undo = new c_QvlUndo(Pic());
+        KivTestFileSizeLimit limit;
+        Stroke(1, 1, 8, 2); // A, across
+        ASSERT_EQ(Undo()->UndoCount(), 1);
+        f.On(*this, limit);
+        Stroke(4, 0, 2, 8); // B, down through A
+        const PicState afterB = SeenState(Pic());
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_EQ(Told(), f.told);
+        EXPECT_EQ(Undo()->UndoCount(), 0) << "an undo is offered past the unrecorded stroke";
+        f.Off(*this, limit);
+        Undo()->UndoRedo(0);
+        EXPECT_TRUE(SeenState(Pic()) == afterB) << "the undo cut stroke B";
+        Stroke(9, 4, 2, 3);
+        const PicState afterC = SeenState(Pic());
+        EXPECT_EQ(Undo()->UndoCount(), 1);
+        ExpectHonestMoves(*this, {afterB, afterC}, 0);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told once";
+    }
+}
+
+// A full disk in the middle of a move: the present captured before a first undo, the
+// rewrite of a step that an undo or a redo carries across the present. Once the disk works
+// again, what each side still offers leads to the states the user made, first on in the
+// direction of the failed move.
+TEST_F(UndoTest, AMoveWhoseRewriteFailsOffersNoStepThatCannotBeApplied) {
+    struct Case {
+        const char* what;
+        int undosBefore, redosBefore; // moves made before the fault
+        int redo;                     // the move the fault meets
+    } cases[] = {
+        {"the present before a first undo", 0, 0, 0},
+        {"an undo's rewrite", 1, 0, 0},
+        {"a redo's rewrite", 3, 1, 1},
+        {"the rewrite before an undo that follows a redo", 2, 1, 0},
+        {"the rewrite before a redo that follows an undo", 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QvlUndo_ResetForTests();
+        KivWindowInfo_ResetForTests();
+        delete Pic()->undo;
+        Pic()->undo = new c_QvlUndo(Pic());
+        // Three strokes on rectangles apart, so that each crossing rewrites its step.
+        std::vector<PicState> made{SeenState(Pic())};
+        Stroke(0, 0, 3, 2);
+        made.push_back(SeenState(Pic()));
+        Stroke(5, 3, 2, 4);
+        made.push_back(SeenState(Pic()));
+        Stroke(8, 0, 4, 3);
+        made.push_back(SeenState(Pic()));
+        for (int i = 0; i < c.undosBefore; ++i) Undo()->UndoRedo(0);
+        for (int i = 0; i < c.redosBefore; ++i) Undo()->UndoRedo(1);
+        const size_t at = size_t(3 - c.undosBefore + c.redosBefore);
+        ASSERT_TRUE(SeenState(Pic()) == made[at]);
+        KivTestFileSizeLimit limit;
+        limit.Set(8);
+        Undo()->UndoRedo(c.redo);
+        limit.Lift();
+        const PicState now = SeenState(Pic());
+        const size_t next = c.redo ? at + 1 : at - 1;
+        EXPECT_TRUE(now == made[at] || now == made[next]) << "the move showed a state never made";
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_EQ(Told(), kFullDisk.told);
+        ExpectHonestMoves(*this, made, c.redo);
+    }
 }
 
 TEST_F(UndoTest, ClearingDeletesTheFilesAndWithTheFlagTheFolders) {
