@@ -506,7 +506,7 @@ TEST_F(DamagedHome, AFolderWhereALayersPixelFileGoesIsNamedAndTheRestIsSaved) {
     EXPECT_FALSE(portfolio->SaveHeader(true));
     EXPECT_EQ(portfolio->LastSaveFailure(),
               (QvlSaveFailure{"Drawing 1", false, KivFilFailure::kIsAFolder, folder}));
-    wimblecraw::AskAboutUnsavedWork();
+    wimblecraw::AskAboutUnsavedWork(portfolio->LastSaveFailure());
     const std::string& asked = wimblecraw::UnsavedWorkQuestionText();
     EXPECT_NE(asked.find(named + "\rstands where a file belongs.\rPlease move that folder away"),
               std::string::npos)

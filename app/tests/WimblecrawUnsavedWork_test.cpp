@@ -300,9 +300,10 @@ TEST_F(UnsavedSettings, AFailedSettingsSaveHoldsTheQuitAndAsks) {
          "The disk is full.\r"
          "Please free some room on the disk\rand try again,\r"
          "or quit anyway and lose the changes not saved."},
+        // The file in the way is named, with its path.
         {"a file for the settings folder", KivFilFailure::kNotAFolder,
          "The settings and the Work In Progress list could not be saved.\r"
-         "A file stands where its folder should be.\r"
+         "The file\r\x01\rstands where a folder belongs.\r"
          "Please move that file away\rand try again,\r"
          "or quit anyway and lose the changes not saved."},
     };
@@ -321,9 +322,14 @@ TEST_F(UnsavedSettings, AFailedSettingsSaveHoldsTheQuitAndAsks) {
             EXPECT_FALSE(gKiv_Desktop->IsQuitting()) << "the quit goes on without the settings";
             cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
             ASSERT_NE(question, nullptr);
+            const std::string inTheWay =
+                c.reason == KivFilFailure::kNotAFolder ? settingsFolder : std::string();
             EXPECT_EQ(wimblecraw::UnsavedWorkFailure(),
-                      (QvlSaveFailure{"", false, c.reason, true}));
-            EXPECT_EQ(wimblecraw::UnsavedWorkQuestionText(), c.words);
+                      (QvlSaveFailure{"", false, c.reason, inTheWay, true}));
+            std::string words = c.words;
+            if (const size_t at = words.find('\x01'); at != std::string::npos)
+                words.replace(at, 1, QvlSaveFailure_ShownPath(settingsFolder));
+            EXPECT_EQ(wimblecraw::UnsavedWorkQuestionText(), words);
             EXPECT_FALSE(fs::is_regular_file(SettingsFile()));
             EXPECT_GT(UndoFiles(), 0u) << "the undo history goes only with the quit";
             EXPECT_NE(pic->GetTopLayer()->pixels, nullptr) << "the drawing goes on, loaded";
