@@ -1,6 +1,6 @@
 // The program's loop on the test's thread with a driver of real X input on another: a loop
-// that has not ended 60 s after the driver is done is ended by SIGTERM (asked to quit), so a
-// failed script never hangs the test.
+// still running a test deadline (kKivTestDeadlineSeconds) after the driver is done is ended by
+// SIGTERM (asked to quit), so a failed script never hangs the test.
 #pragma once
 
 #include "app/WimblecrawApp.h"
@@ -43,7 +43,7 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     std::thread driver([&] {
         drive();
         // Whatever went wrong, the loop must end.
-        if (KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) return;
+        if (KivTest_PollUntil([&] { return loopEnded.load(); }, kKivTestDeadlineSeconds)) return;
         forced = true;
         kill(getpid(), SIGTERM);
     });
