@@ -252,7 +252,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     std::atomic<bool> quitClicked{false};
     Shot colorsShot, finalShot;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFor("twelve frames after the start-up", [] { return gStartupFrames >= 12; });
@@ -412,7 +412,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     KivTest_Shell("xdotool mousemove 1279 1023");
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    const unsigned long again = KivTest_WaitForWindow("Wimblecraw", 60);
+    const unsigned long again = KivTest_WaitForWindow("Wimblecraw");
     EXPECT_NE(again, 0u);
     // The drawing shown as it was, and the window still: two grabs alike.
     Shot relaunch;

@@ -1,9 +1,11 @@
 // The program's loop on the test's thread with a driver of real X input on another: a loop
-// that has not ended 60 s after the driver is done is ended by SIGTERM (asked to quit), so a
-// failed script never hangs the test.
+// still running a test deadline (kKivTestDeadlineSeconds) after the driver is done is ended by
+// SIGTERM (asked to quit), so a failed script never hangs the test.
 #pragma once
 
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawSettings.h"
+#include "foundation/KivSettings.h"
 #include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
@@ -14,6 +16,7 @@
 #include "platform/KivGrund.h"
 #include "platform/KivGL.h"
 #include "platform/KivShellServices.h"
+#include "ui/KivDialog.h"
 #include "ui/KivMouseZone.h"
 #include "ui/KivUiShell.h"
 #include "ui/KivWindow.h"
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <csignal>
 #include <functional>
@@ -39,7 +43,7 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     std::thread driver([&] {
         drive();
         // Whatever went wrong, the loop must end.
-        if (KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) return;
+        if (KivTest_PollUntil([&] { return loopEnded.load(); }, kKivTestDeadlineSeconds)) return;
         forced = true;
         kill(getpid(), SIGTERM);
     });
@@ -59,9 +63,46 @@ inline void KivTest_CountedFrame() {
     gKivTestFrames.Count();
 }
 
+// The variables the settings file fills (the slot list, colours, tools, window), put back as
+// they were before the first run: a home without a settings file would start with the last
+// run's, and a drawing would take the name of the slot the last run gave its id.
+inline void KivTest_PutBackSettingsVariables() {
+    struct Saved {
+        void* at;
+        std::vector<uint8_t> bytes;
+    };
+    static const std::vector<Saved> kBeforeFirstRun = [] {
+        std::vector<Saved> saved;
+        for (const KivSettingsEntry* row :
+             {wimblecraw::SettingsTable(), wimblecraw::AltSettingsTable()})
+            for (; row->tag != 0; ++row) {
+                if (!row->variable) continue;
+                const size_t bytes = size_t(row->count) * (row->elementSize == 1 ? 1 : 4);
+                const auto* p = static_cast<const uint8_t*>(row->variable);
+                saved.push_back({row->variable, std::vector<uint8_t>(p, p + bytes)});
+            }
+        return saved;
+    }();
+    for (const Saved& s : kBeforeFirstRun) std::memcpy(s.at, s.bytes.data(), s.bytes.size());
+}
+
+// What a run of the program leaves in the process, put back as at the process's start, so that
+// a test's run never depends on the one before: the shell's state (launched, its window made,
+// the loop ended, the last exit status), GL's ready callback (else the next start calls the old
+// one before the launch has its texture table, and draws neither words nor icons), the count
+// of message boxes asked for, the launch's flags and the settings' variables.
+inline void KivTest_ForgetLastRun() {
+    KivGrund_ResetForTests();
+    KivGL_Reset();
+    KivWindowInfo_ResetForTests();
+    wimblecraw::ResetForTests();
+    KivTest_PutBackSettingsVariables();
+}
+
 // The program started as main starts it (sound off), with `frame` as its frame callback.
 inline void KivTest_StartProgram(void (*frame)()) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    KivTest_ForgetLastRun();
     wimblecraw::Start();
     gKivTestFrame = frame;
     KivShellServices services{.OnFrame = KivTest_CountedFrame};

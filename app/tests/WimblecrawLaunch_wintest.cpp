@@ -176,7 +176,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_Shell("xdotool mousemove --window " + w + " 5 5");
@@ -237,7 +237,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    const unsigned long next = KivTest_WaitForWindow("Wimblecraw", 60);
+    const unsigned long next = KivTest_WaitForWindow("Wimblecraw");
     EXPECT_NE(next, 0u);
     int32_t nextW = 0, nextH = 0;
     if (next)
@@ -275,7 +275,7 @@ TEST(WimblecrawLaunch, CommandZUndoesOnceAndCommandShiftZRedoes) {
     std::atomic<int> afterStrokes{-1}, afterUndo{-1}, redoAfterUndo{-1}, afterRedo{-1};
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);

@@ -68,8 +68,8 @@ void Frame() {
     }
 }
 
-bool WaitForStage(int stage, double seconds) {
-    if (!KivTest_PollUntil([&] { return gStage >= stage; }, seconds)) return false;
+bool WaitForStage(int stage) {
+    if (!KivTest_PollUntil([&] { return gStage >= stage; }, kKivTestDeadlineSeconds)) return false;
     // A frame more, so the row's zone is the one the click meets.
     return gKivTestFrames.WaitMore(2, "a frame after the row was drawn");
 }
@@ -86,7 +86,7 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
 
     std::atomic<bool> barShown{false}, quitShown{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         auto clickAt = [&w](int x, int y) {
@@ -96,9 +96,9 @@ TEST(WimblecrawMenus, F10OpensTheMenuBarAndQuitEndsTheProgram) {
         KivTest_Shell("xdotool mousemove --window " + w + " 40 40");
         gKivTestFrames.WaitMore(3, "the frames after the pointer's move");
         KivTest_Shell("xdotool key F10");
-        if (!(barShown = WaitForStage(1, 30))) return;
+        if (!(barShown = WaitForStage(1))) return;
         clickAt(gX, gY);
-        if (!(quitShown = WaitForStage(2, 30))) return;
+        if (!(quitShown = WaitForStage(2))) return;
         clickAt(gX, gY);
     });
     KivGrund_SetShellServices({});

@@ -122,7 +122,7 @@ TEST(WimblecrawStudio, TheColumnsButtonsChangeTheNextStrokeAndItsPlaceIsKept) {
     std::atomic<int> hiddenByRight{-1}, shownByRight{-1}, coversHidden{-1};
     std::atomic<bool> closeSent{false}, targetsFound{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFor("twelve frames after the start-up", [] { return gStartupFrames >= 12; });

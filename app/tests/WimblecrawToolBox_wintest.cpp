@@ -177,7 +177,7 @@ TEST(WimblecrawProgramPaints, ADragPaintsWithTheWormPen) {
     KivTest_StartProgram(WatchFrame);
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);

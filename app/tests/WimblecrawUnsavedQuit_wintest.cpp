@@ -193,7 +193,7 @@ TEST(WimblecrawUnsavedQuit, TheQuestionShowsEveryWordAndNamesTheDrawingAsTheSlot
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         if (!KivTest_WaitFor("frames after the start-up", [] { return gAsked.afterStartup >= 12; }))

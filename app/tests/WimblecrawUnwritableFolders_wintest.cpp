@@ -137,7 +137,7 @@ void CloseMessage(const std::string& w) {
 KivDrivenRun RunProgram(const std::function<void(unsigned long, const std::string&)>& drive) {
     KivTest_StartProgram(Frame);
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        if (const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 20))
+        if (const unsigned long id = KivTest_WaitForWindow("Wimblecraw"))
             drive(id, std::to_string(id));
         if (::testing::Test::HasFailure()) gGiveUp = true;
     });

@@ -154,7 +154,7 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);

@@ -81,7 +81,7 @@ protected:
 
 TEST_F(WimblecrawProgram, OpensItsWindowTakesInputAndQuitsByTheCloseButton) {
     Start();
-    const unsigned long window = KivTest_WaitForWindow("Wimblecraw", 60);
+    const unsigned long window = KivTest_WaitForWindow("Wimblecraw");
     ASSERT_NE(window, 0u) << "no window titled Wimblecraw";
     const std::string w = std::to_string(window);
     // 4:3 at 0.71 of the 1280 x 1024 screen, width a multiple of 16, centred.
@@ -118,15 +118,15 @@ TEST_F(WimblecrawProgram, OpensItsWindowTakesInputAndQuitsByTheCloseButton) {
     EXPECT_EQ(WaitForExit(0), -1) << "the program ended on its own";
 
     ASSERT_TRUE(KivTest_RequestClose(window));
-    EXPECT_EQ(WaitForExit(60), 0);
+    EXPECT_EQ(WaitForExit(kKivTestDeadlineSeconds), 0);
 }
 
 TEST_F(WimblecrawProgram, InterruptAndTerminateAskToQuitAndEndCleanly) {
     for (int signal : {SIGTERM, SIGINT}) {
         Start();
-        ASSERT_NE(KivTest_WaitForWindow("Wimblecraw", 60), 0u) << strsignal(signal);
+        ASSERT_NE(KivTest_WaitForWindow("Wimblecraw"), 0u) << strsignal(signal);
         kill(pid_, signal);
-        EXPECT_EQ(WaitForExit(60), 0) << strsignal(signal);
+        EXPECT_EQ(WaitForExit(kKivTestDeadlineSeconds), 0) << strsignal(signal);
         // The window is gone before the next start looks for one.
         KivTest_WaitFor("the window gone", [] {
             return KivTest_Shell("xdotool search --name '^Wimblecraw$'").empty();
@@ -182,7 +182,7 @@ TEST_F(WimblecrawProgram, RunsItsFramesAt120AndDeliversRealInputUntilTheCloseBut
     std::atomic<double> idleFrom{0}, idleTo{0};
     std::atomic<bool> closeSent{false};
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_Shell("xdotool mousemove --window " + w + " 100 120");

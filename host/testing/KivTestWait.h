@@ -11,7 +11,7 @@
 #include <thread>
 
 // Long enough for a program started under a loaded X server on a busy machine.
-constexpr double kKivTestDeadlineSeconds = 45;
+constexpr double kKivTestDeadlineSeconds = 60;
 
 // True as soon as condition() holds, asked every 10 ms; false after `seconds` without it,
 // with no failure of its own: for watchdogs and polls whose caller says what a timeout means.

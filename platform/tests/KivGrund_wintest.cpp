@@ -92,7 +92,7 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
             forced = true;
             kill(getpid(), SIGTERM);
         };
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw", 60);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         windowId = id;
         std::printf("driver: window %lu\n", id);
         std::fflush(stdout);
