@@ -27,8 +27,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -145,50 +143,20 @@ KivDrivenRun RunProgram(const std::function<void(unsigned long, const std::strin
     return run;
 }
 
-// One start of the program in a child process of its own, as a start after a quit is: what
-// `drive` saw comes back through a pipe; quit tells whether the program ended by itself with 0.
-struct ChildRun {
+// One start of the program, as a start after a quit is: what `drive` saw, and whether the
+// program ended by itself with 0.
+struct StartRun {
     bool quit = false;
     std::vector<std::string> seen;
 };
 
-ChildRun RunInChild(
-    const std::function<std::vector<std::string>(unsigned long, const std::string&)>& drive) {
-    ChildRun child;
-    int fds[2];
-    if (pipe(fds) != 0) return child;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::vector<std::string> seen;
-        const KivDrivenRun run =
-            RunProgram([&](unsigned long id, const std::string& w) { seen = drive(id, w); });
-        std::string report;
-        for (const std::string& s : seen) report += std::to_string(s.size()) + "\n" + s;
-        for (size_t at = 0; at < report.size();) {
-            const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        _exit(run.rc == 0 && !run.forced ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[65536];
-    for (ssize_t n; pid > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
-        report.append(buf, size_t(n));
-    close(fds[0]);
-    int status = -1;
-    if (pid > 0) waitpid(pid, &status, 0);
-    child.quit = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    for (size_t at = 0; at < report.size();) {
-        const size_t line = report.find('\n', at);
-        if (line == std::string::npos) break;
-        const size_t n = std::stoul(report.substr(at, line - at));
-        child.seen.push_back(report.substr(line + 1, n));
-        at = line + 1 + n;
-    }
-    return child;
+StartRun
+RunStart(const std::function<std::vector<std::string>(unsigned long, const std::string&)>& drive) {
+    StartRun start;
+    const KivDrivenRun run =
+        RunProgram([&](unsigned long id, const std::string& w) { start.seen = drive(id, w); });
+    start.quit = run.rc == 0 && !run.forced;
+    return start;
 }
 
 class UnwritableFolders : public ::testing::Test {
@@ -299,7 +267,7 @@ TEST_F(UnwritableFolders, AStrokeWhoseUndoStepDidNotFitAFullDiskStaysWholeAfterC
         kMessagesAfterZ,
         kSeen
     };
-    const ChildRun first = RunInChild([](unsigned long, const std::string& w) {
+    const StartRun first = RunStart([](unsigned long, const std::string& w) {
         std::vector<std::string> seen;
         WaitFrames(12);
         KivTest_Stroke(w, 200, 300, 500, 300);
@@ -346,7 +314,7 @@ TEST_F(UnwritableFolders, AStrokeWhoseUndoStepDidNotFitAFullDiskStaysWholeAfterC
         << "Ctrl+Z changed the drawing: " << Differing(s[kAfterZ], s[kAfterB]);
     EXPECT_EQ(s[kMessagesAfterZ], "1") << "told once";
 
-    const ChildRun restart = RunInChild([](unsigned long id, const std::string&) {
+    const StartRun restart = RunStart([](unsigned long id, const std::string&) {
         WaitFrames(12);
         std::vector<std::string> seen{MapNow()};
         KivTest_RequestClose(id);
