@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -37,14 +36,10 @@ void Frame() {
 class Openbox {
 public:
     Openbox() {
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        char name[] = "openbox";
-        char* argv[] = {name, nullptr};
-        if (posix_spawnp(&pid_, "openbox", &files, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&files);
+        // The shell sends the output away and becomes openbox, so the pid is openbox's own.
+        char sh[] = "sh", c[] = "-c", line[] = "exec openbox >/dev/null 2>&1";
+        char* argv[] = {sh, c, line, nullptr};
+        if (posix_spawnp(&pid_, "sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
     }
     ~Openbox() { Stop(); }
     bool Started() const { return pid_ > 0; }
