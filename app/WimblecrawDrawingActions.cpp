@@ -130,8 +130,9 @@ std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason) {
 
 namespace {
 
-std::string DamagedLayerMessage(const c_QvlPic* pic, const c_QvlLayer* chosen) {
-    std::string text = "\xA4\xA4HLThe " + DrawingLayerName(pic, chosen) +
+std::string DamagedLayerMessage(const c_QvlPic* pic, const c_QvlLayer* layer) {
+    const std::string name = DrawingLayerName(pic, layer);
+    std::string text = "\xA4\xA4HLThe " + (name.empty() ? std::string("layer") : name) +
                        " cannot be drawn on.\rIts files could not be read,\r"
                        "and they are kept as they are.";
     const c_QvlLayer* current = pic->GetCurrentLayer();
@@ -142,6 +143,12 @@ std::string DamagedLayerMessage(const c_QvlPic* pic, const c_QvlLayer* chosen) {
 
 } // namespace
 
+void TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer) {
+    if (!pic || !layer) return;
+    const std::string text = DamagedLayerMessage(pic, layer);
+    if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
+}
+
 void SelectLayerAction(cKiv_Window*, KivMouseZone* zone) {
     c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (!pic || !zone) return;
@@ -150,8 +157,7 @@ void SelectLayerAction(cKiv_Window*, KivMouseZone* zone) {
     // A layer whose damaged files are kept takes no stroke: the current layer stays, and
     // the user is told why.
     if (layer->KeepsDamagedFiles()) {
-        const std::string text = DamagedLayerMessage(pic, layer);
-        if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
+        TellLayerNotDrawable(pic, layer);
         return;
     }
     const bool wasHidden = layer->IsHidden();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class c_QvlLayer;
 class c_QvlPic;
 class cKiv_Window;
 struct KivMouseZone;
@@ -40,5 +41,10 @@ std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason);
 // palette colour of the argument as paper.
 void SelectLayerAction(cKiv_Window* window, KivMouseZone* zone);
 void SetPaperColorAction(cKiv_Window* window, KivMouseZone* zone);
+
+// The message box telling that the layer, whose damaged files are kept, cannot be drawn on,
+// and where strokes go instead; not opened again while the same one shows. The Layers menu
+// and a stroke begun on such a layer both tell it.
+void TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer);
 
 } // namespace wimblecraw

@@ -29,8 +29,11 @@ Portfolio::Portfolio() {
     integerFitZoom = 1;
     CreateFilterFactory();
     gPortfolio = this;
-    // The picture model's messages name a drawing as the slot list does.
-    QvlServices_SetApp({.DrawingName = DrawingName, .LayerName = DrawingLayerName});
+    // The picture model's messages name a drawing as the slot list does, and a stroke on a
+    // layer that cannot take it is told as the Layers menu tells it.
+    QvlServices_SetApp({.DrawingName = DrawingName,
+                        .LayerName = DrawingLayerName,
+                        .TellLayerNotDrawable = TellLayerNotDrawable});
 }
 
 Portfolio::~Portfolio() {

@@ -196,6 +196,7 @@ private:
 
     uint8_t dispatching_ = 0;
     uint8_t inputClosed_ = 0; // after EndStroke: drags and releases wait for a new press
+    uint8_t refusalTold_ = 0; // the press's layer was told as not drawable
     uint8_t smootherFull_ = 0;
 };
 

@@ -66,7 +66,7 @@ void cKiv_ToolBox::OnPictureInput(int32_t button, uint8_t mods, double time, int
         kind = kQvlInputPress;
         prevTime = time;
         readIndex = eventCount = 0; // a press starts a new queue
-        inputClosed_ = 0;
+        inputClosed_ = refusalTold_ = 0;
     } else if (happening == 2) {
         kind = kQvlInputRelease;
         prevTime = time;
@@ -93,6 +93,12 @@ bool cKiv_ToolBox::FillContext(QvlStrokeContext* ctx, cQvl_Tool** toolOut) {
     c_QvlPic* pic = gCurrentPic();
     c_QvlLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
     if (!layer) return false;
+    // Damaged files kept as they were take no stroke; the user hears why once a press.
+    if (layer->KeepsDamagedFiles()) {
+        if (!refusalTold_) QvlApp_TellLayerNotDrawable(pic, layer);
+        refusalTold_ = 1;
+        return false;
+    }
     layer->Pack(false);
     // A layer that stayed packed, or is not of the picture's size, would be indexed with the
     // picture's work map and mask: no stroke on it.

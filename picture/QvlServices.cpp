@@ -95,3 +95,7 @@ std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer) {
     if (!pic || !layer || !gApp.LayerName) return {};
     return gApp.LayerName(pic, layer);
 }
+
+void QvlApp_TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer) {
+    if (pic && layer && gApp.TellLayerNotDrawable) gApp.TellLayerNotDrawable(pic, layer);
+}

@@ -64,6 +64,9 @@ struct QvlAppServices {
     // The name the user knows a layer of the picture by ("Foreground Layer"), or empty when
     // the application shows it by no name of its own. Default: null, no such name.
     std::string (*LayerName)(const c_QvlPic* pic, const c_QvlLayer* layer) = nullptr;
+    // Tells the user why a stroke begun on the layer draws nothing: its damaged files are
+    // kept. Default: null, nothing is told.
+    void (*TellLayerNotDrawable)(const c_QvlPic* pic, const c_QvlLayer* layer) = nullptr;
 };
 
 // Registration by the tiers above; a reset for tests puts every default back.
@@ -90,3 +93,4 @@ uint32_t QvlStudio_GetUiColor(int32_t index);
 std::string QvlApp_DrawingName(const c_QvlPic* pic);
 // Empty without a name of the application's own.
 std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer);
+void QvlApp_TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer);

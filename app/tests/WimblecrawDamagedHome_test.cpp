@@ -6,6 +6,7 @@
 #include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawPanels.h"
 #include "app/WimblecrawSettings.h"
+#include "app/WimblecrawToolBox.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "app/tests/WimblecrawPortfolioScene.h"
 
@@ -14,6 +15,7 @@
 #include "foundation/KivFil.h"
 #include "host/testing/KivTestDiskFaults.h"
 #include "paint/QvlPicEditor.h"
+#include "paint/QvlToolBox.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
 #include "picture/QvlSaveFailure.h"
@@ -91,6 +93,7 @@ public:
         importer = std::make_unique<cQvl_Import>(true);
     }
     void TearDown() override {
+        cKiv_ToolBox::ResetForTests();
         importer.reset();
         delete gKiv_AppInfo;
         gKiv_AppInfo = nullptr;
@@ -468,6 +471,94 @@ TEST_F(DamagedHome, ALayerWhoseFileIsCutTakesNoStrokeAndTheMenuSaysWhy) {
         StartUp();
         EXPECT_EQ(FirstValue(portfolio->currentPic, ids[1]), 0.9f) << "the stroke was lost";
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the damage is told again";
+    }
+}
+
+// Every layer file of one kind cut in half on disk. Cut pixel files leave no layer that can
+// take a stroke: each press of a stroke draws nothing and is told once, naming the layer as
+// the Layers menu does. Cut headers leave the drawing's folder as it is and a new drawing
+// takes the stroke. Either way the quit's save and the next start keep every damaged file.
+TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
+    const char* const names[] = {"Background", "Middle Ground", "Foreground"};
+    std::vector<std::string> eachLayerTold;
+    for (const char* name : names)
+        eachLayerTold.push_back(std::string("The ") + name +
+                                " Layer\rof the drawing \"Drawing 1\"\r"
+                                "shows empty and cannot be drawn on.");
+    struct Case {
+        const char* suffix;
+        std::vector<std::string> toldAtStart; // lines of the start's message
+        bool drawn;                           // else the stroke is told
+    } cases[] = {{".LayMap", eachLayerTold, false},
+                 {".LayHead", {"The picture folder \"Noname_1\"."}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        SavedDrawing();
+        ASSERT_EQ(ids.size(), 3u);
+        std::map<std::string, std::string> before;
+        for (uint32_t id : ids) {
+            const std::string f =
+                std::string(kPortfolio) + "Noname_1/" + KivTest_LayerFile(id, c.suffix);
+            const std::string b = KivTestHome::Get(Path(f));
+            KivTestHome::Put(Path(f), b.substr(0, b.size() / 2));
+            before[f] = Contents(Path(f));
+        }
+        const auto filesKept = [&] {
+            for (const auto& [f, bytes] : before)
+                EXPECT_EQ(Contents(Path(f)), bytes) << "the damaged file was written over: " << f;
+        };
+        Restart();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        for (const std::string& line : c.toldAtStart)
+            EXPECT_NE(Shown().find(line), std::string::npos) << Shown();
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        c_QvlLayer* current = pic->currentLayer;
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->KeepsDamagedFiles(), !c.drawn);
+        const std::vector<float> blank = c.drawn ? Pixels(current) : std::vector<float>{};
+
+        auto* box = new wimblecraw::ToolBox;
+        box->Init();
+        for (int32_t press = 1; press <= 2; ++press) {
+            SCOPED_TRACE("press " + std::to_string(press));
+            double t = press;
+            box->OnPictureInput(1, 0, t, 1, 6.0f, 8.0f);
+            for (float x = 8; x <= 40; x += 2) box->OnPictureInput(1, 0, t += 0.016, 4, x, 10.0f);
+            box->OnPictureInput(1, 0, t + 0.016, 2, 40.0f, 12.0f);
+            if (c.drawn) {
+                EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << Shown();
+                continue;
+            }
+            EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1 + press) << "told once a press";
+            EXPECT_EQ(Shown(), "\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"
+                               "Its files could not be read,\rand they are kept as they are.");
+        }
+        cKiv_ToolBox::ResetForTests();
+        EXPECT_EQ(pic->currentLayer, current);
+        std::vector<float> drawn;
+        if (c.drawn) {
+            drawn = Pixels(current);
+            EXPECT_NE(drawn, blank) << "the stroke shows nowhere";
+        } else {
+            EXPECT_TRUE(current->KeepsDamagedFiles()) << "the damaged layer was painted";
+        }
+        const uint32_t id = current->id;
+
+        EXPECT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        filesKept();
+        Restart();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the damage is told again";
+        filesKept();
+        if (c.drawn) {
+            c_QvlLayer* l = portfolio->currentPic ? portfolio->currentPic->FindLayer(id) : nullptr;
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(Pixels(l), drawn) << "the stroke was not saved";
+        }
     }
 }
 

@@ -2,9 +2,10 @@
 // empty picture folder, and the next starts say nothing and keep one folder; a garbled layer
 // header is told by the layer's name, and a stroke and a quit keep the layer in the picture
 // header and its file as it was; a layer whose file is cut, chosen from the Layers menu, says
-// why it takes no stroke; a folder in a layer's way is named by the quit's question. Each
-// start is a child process of the test that runs the program as main does, so that its
-// frames can be watched; it reports on a pipe, then is killed or quits by the close button.
+// why it takes no stroke, and with every layer's file cut a stroke says why it draws nothing;
+// a folder in a layer's way is named by the quit's question. Each start is a child process of
+// the test that runs the program as main does, so that its frames can be watched; it reports
+// on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -409,6 +411,49 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
     ASSERT_TRUE(next.started);
     EXPECT_EQ(next.messages, 1);
     EXPECT_NE(next.text.find("The Foreground Layer"), std::string::npos) << next.text;
+}
+
+// Every layer's pixel file cut in half: no layer can take a stroke. A stroke draws nothing and
+// a message names the layer and says why; the quit leaves every cut file as it was.
+TEST_F(DamagedHomeProgram, AStrokeWhenEveryLayersPixelFileIsCutIsToldAndTheFilesAreKept) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+    ASSERT_EQ(ids.size(), 3u);
+    std::map<std::string, std::string> cut;
+    for (uint32_t id : ids) {
+        const std::string map = Portfolio("Noname_1/" + KivTest_LayerFile(id, ".LayMap"));
+        std::string bytes = KivTestHome::Get(map);
+        ASSERT_GT(bytes.size(), 1u) << map;
+        bytes.resize(bytes.size() / 2);
+        KivTestHome::Put(map, bytes);
+        cut[map] = bytes;
+    }
+
+    const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = Noted();
+        CloseMessage(w);
+        KivTest_Stroke(w, 350, 300, 550, 380);
+        if (KivTest_WaitFor("the message on the stroke",
+                            [] { return gMessages == 2 && gBoxesShown == 1; })) {
+            report += Noted();
+            CloseMessage(w);
+        }
+        send(report);
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(second.quit) << "the quit did not end it";
+    const std::string& report = second.report;
+    EXPECT_EQ(report.rfind("1 2\n", 0), 0u) << "one message, the Foreground Layer current:\n"
+                                            << report;
+    EXPECT_NE(report.find("2 2\n\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"
+                          "Its files could not be read,\rand they are kept as they are.\n"),
+              std::string::npos)
+        << "the stroke was not told:\n"
+        << report;
+    for (const auto& [map, bytes] : cut)
+        EXPECT_EQ(KivTestHome::Get(map), bytes) << "the cut file was written over: " << map;
 }
 
 // A folder made where the painted layer's pixel file belongs: the start names it with its
