@@ -101,6 +101,7 @@ protected:
         cKiv_ToolBox::ResetForTests();
         gCurrentToolId = kDefaultToolId, gLastColorToolId = 0;
         KivGrund_ResetForTests();
+        KivGrund_SetHost(nullptr); // the fake host dies with the fixture
         QvlServices_ResetForTests();
         KivHandle_FreeAll();
     }

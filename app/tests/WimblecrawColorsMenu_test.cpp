@@ -90,6 +90,7 @@ protected:
         cQvl_PicEditor::ResetForTests();
         gCurrentToolId = kDefaultToolId, gLastColorToolId = 0;
         KivGrund_ResetForTests();
+        KivGrund_SetHost(nullptr); // the fake host dies with the fixture
         QvlServices_ResetForTests();
         KivHandle_FreeAll();
     }

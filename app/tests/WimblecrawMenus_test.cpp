@@ -122,6 +122,7 @@ TEST(WimblecrawMenuTables, OptionsClearExportLeaveAndTheManual) {
         }
     }
     KivGrund_ResetForTests();
+    KivGrund_SetHost(nullptr);
 }
 
 TEST(WimblecrawMenuTables, HelpTextsAreBlueHeadingsInMacRomanMarkUp) {
@@ -198,6 +199,7 @@ protected:
         cKiv_ToolBox::ResetForTests();
         cQvl_PicEditor::ResetForTests();
         KivGrund_ResetForTests();
+        KivGrund_SetHost(nullptr); // the fake host dies with the fixture
         QvlServices_ResetForTests();
         WimblecrawPortfolio::TearDown();
     }

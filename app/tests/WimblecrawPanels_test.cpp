@@ -63,6 +63,7 @@ protected:
         gBrushSizeIndex = 4, gStrength = 100;
         gCurrentToolId = kDefaultToolId, gLastColorToolId = 0;
         KivGrund_ResetForTests();
+        KivGrund_SetHost(nullptr); // the fake host dies with the fixture
         QvlServices_ResetForTests();
         PortfolioTest::TearDown();
     }

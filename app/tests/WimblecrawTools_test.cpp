@@ -84,6 +84,7 @@ protected:
         QvlServices_ResetForTests();
         QvlUndo_ResetForTests();
         KivGrund_ResetForTests();
+        KivGrund_SetHost(nullptr); // the fake host dies with the fixture
         KivHandle_FreeAll();
     }
 };
