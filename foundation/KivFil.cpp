@@ -146,10 +146,11 @@ KivFilFailure KivFil_FirstFailure() {
 
 std::string KivFil_FirstFailurePath() {
     const std::string& path = KivHost_FirstWriteErrorPath();
+    const KivFilFailure reason = KivFil_FirstFailure();
     std::string inTheWay;
-    if (KivFil_FirstFailure() == KivFilFailure::kNotAFolder)
+    if (reason == KivFilFailure::kNotAFolder)
         inTheWay = KivHost_FirstNonFolderOnPath(path);
-    else if (KivFil_FirstFailure() == KivFilFailure::kIsAFolder && KivHost_IsFolder(path))
+    else if (reason == KivFilFailure::kIsAFolder && KivHost_IsFolder(path))
         inTheWay = path;
     return KivHost_Utf8ToMacRoman(inTheWay);
 }

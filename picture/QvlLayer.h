@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class c_QvlPic;
@@ -338,6 +339,9 @@ public:
     // Whether the layer's files on disk are damaged and must stay as they are (it holds no
     // pixels that could replace them).
     bool KeepsDamagedFiles() const { return (mapDamaged || headDamaged) && !pixels; }
+    // The folder that stands where the layer's map belongs in the current folder, as a Mac
+    // Roman path; empty when none does.
+    std::string FolderInPlaceOfMap() const;
 
     // Bytes of one pixel in the current format (0 without a format).
     int32_t PixelBytes() const { return components * bytesPerComponent; }

@@ -320,6 +320,13 @@ void c_QvlLayer::LoadPixels() {
     if (kind == kQvlLayerWax || kind == kQvlLayerTexture) Pack(false);
 }
 
+std::string c_QvlLayer::FolderInPlaceOfMap() const {
+    char map[32];
+    FileName(id, ".LayMap", map);
+    const std::string path = KivHost_ResolvePath(map);
+    return KivHost_IsFolder(path) ? KivHost_Utf8ToMacRoman(path) : std::string();
+}
+
 bool c_QvlLayer::StageSave(QvlFileCommit* commit, bool* heldByFolder) {
     if (heldByFolder) *heldByFolder = false;
     if (pixelsChanged) headerChanged = 1;

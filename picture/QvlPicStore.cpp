@@ -8,14 +8,11 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
-#include "host/HostFiles.h"
-#include "host/HostText.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
 #include "ui/KivTextDisplay.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -193,13 +190,7 @@ void c_QvlPic::NoteLayerDamage(const c_QvlLayer* l) const {
     if (!portfolio) return;
     // Called in the picture's folder: a folder there by the name of the layer's map is what
     // stands in the way of its pixels.
-    std::string inTheWay;
-    if (l->mapMissing) {
-        char map[32];
-        std::snprintf(map, sizeof map, "%010u.LayMap", l->id);
-        const std::string path = KivHost_ResolvePath(map);
-        if (KivHost_IsFolder(path)) inTheWay = KivHost_Utf8ToMacRoman(path);
-    }
+    const std::string inTheWay = l->mapMissing ? l->FolderInPlaceOfMap() : std::string();
     portfolio->NoteDamage(QvlPic_DamagedLayerLine(this, l, inTheWay));
 }
 
