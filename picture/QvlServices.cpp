@@ -99,3 +99,11 @@ std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer) {
 void QvlApp_TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer) {
     if (pic && layer && gApp.TellLayerNotDrawable) gApp.TellLayerNotDrawable(pic, layer);
 }
+
+bool QvlApp_HasFreePlace() {
+    return !gApp.HasFreePlace || gApp.HasFreePlace();
+}
+
+void QvlApp_TakePlace(const c_QvlPic* pic) {
+    if (pic && gApp.TakePlace) gApp.TakePlace(pic);
+}

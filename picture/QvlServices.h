@@ -67,6 +67,11 @@ struct QvlAppServices {
     // Tells the user why a stroke begun on the layer draws nothing: its damaged files are
     // kept. Default: null, nothing is told.
     void (*TellLayerNotDrawable)(const c_QvlPic* pic, const c_QvlLayer* layer) = nullptr;
+    // Whether a new picture (an imported one) would find a place from which the user can open
+    // it again at a later start. Default: null, always.
+    bool (*HasFreePlace)() = nullptr;
+    // Gives the new picture, written whole to its folder, that place. Default: null, nothing.
+    void (*TakePlace)(const c_QvlPic* pic) = nullptr;
 };
 
 // Registration by the tiers above; a reset for tests puts every default back.
@@ -94,3 +99,5 @@ std::string QvlApp_DrawingName(const c_QvlPic* pic);
 // Empty without a name of the application's own.
 std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer);
 void QvlApp_TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer);
+bool QvlApp_HasFreePlace();
+void QvlApp_TakePlace(const c_QvlPic* pic);
