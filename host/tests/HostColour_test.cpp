@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -601,10 +602,41 @@ TEST(HostColour, CurvesBeyondZeroToOneReadAsLittleCmsConvertsThem) {
     }
 }
 
+namespace {
+
+// Floats at and around the points where Little CMS's 16-bit input of a float goes up by one,
+// (k + 0.5) / 65535: for every k near black, where floats are fine enough to fall on either
+// side of its rounding to 1/65536, and for the words next to the entries `moved`. One sample
+// of each, then again from the start, until there are n.
+std::vector<float> NearTies(const std::vector<int>& moved, size_t n) {
+    std::vector<int> words;
+    for (int k = 0; k < 256; ++k) words.push_back(k);
+    for (int at : moved)
+        for (int k = 2 * at - 6; k <= 2 * at + 6; ++k)
+            if (k >= 0 && k < 65535) words.push_back(k);
+    // Offsets of v x 65535 + 0.5 from the integer above: within half of 1/65536 it rounds up
+    // to it, at half to the even one of the two (the integer), beyond it stays below.
+    const double q = 1.0 / 65536;
+    const double offsets[] = {-1.5 * q, -0.75 * q, -0.5 * q, -0.25 * q, 0.0, 0.25 * q};
+    std::vector<float> ties;
+    for (int k : words) {
+        const float tie = float((k + 0.5) / 65535.0);
+        ties.push_back(std::nextafter(tie, 0.0f));
+        ties.push_back(std::nextafter(tie, 1.0f));
+        for (double o : offsets) ties.push_back(float((k + 0.5 + o) / 65535.0));
+    }
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = ties[i % ties.size()];
+    return v;
+}
+
+} // namespace
+
 // A tabulated curve reads as Little CMS reads it between every two of its entries: tables of
 // 32767 entries, straight but for one entry raised or lowered between the points a table of
 // 4096 steps would look at, on grey and RGB samples of 16 bits and floats that hold every
-// 16-bit level (the 8-bit levels are read exactly in any case).
+// 16-bit level (the 8-bit levels are read exactly in any case), and on floats next to the
+// points where Little CMS's rounding to a 16-bit input goes up by one.
 TEST(HostColour, TabulatedCurvesReadAsLittleCmsAtEveryEntry) {
     const struct {
         const char* name;
@@ -627,16 +659,30 @@ TEST(HostColour, TabulatedCurvesReadAsLittleCmsAtEveryEntry) {
         for (uint16_t v : words) f.push_back(float(v / 65535.0));
         return f;
     };
+    const auto values = [](const auto& samples, double scale) {
+        std::vector<double> v;
+        for (auto s : samples) v.push_back(double(s) / scale);
+        return v;
+    };
+    std::vector<int> moved;
+    for (const auto& curve : curves) moved.push_back(curve.at);
+    const std::vector<float> greyTies = NearTies(moved, grey.size()),
+                             rgbTies = NearTies(moved, rgb.size());
     const struct {
         const char* name;
         int channels;
         uint16_t bits, format;
         std::vector<uint8_t> data;
+        std::vector<double> stored; // the samples, 0..1
     } files[] = {
-        {"16-bit grey", 1, 16, SAMPLEFORMAT_UINT, Raw(grey)},
-        {"float grey", 1, 32, SAMPLEFORMAT_IEEEFP, Raw(asFloats(grey))},
-        {"16-bit RGB", 3, 16, SAMPLEFORMAT_UINT, Raw(rgb)},
-        {"float RGB", 3, 32, SAMPLEFORMAT_IEEEFP, Raw(asFloats(rgb))},
+        {"16-bit grey", 1, 16, SAMPLEFORMAT_UINT, Raw(grey), values(grey, 65535.0)},
+        {"float grey", 1, 32, SAMPLEFORMAT_IEEEFP, Raw(asFloats(grey)),
+         values(asFloats(grey), 1.0)},
+        {"16-bit RGB", 3, 16, SAMPLEFORMAT_UINT, Raw(rgb), values(rgb, 65535.0)},
+        {"float RGB", 3, 32, SAMPLEFORMAT_IEEEFP, Raw(asFloats(rgb)), values(asFloats(rgb), 1.0)},
+        {"float grey near the ties", 1, 32, SAMPLEFORMAT_IEEEFP, Raw(greyTies),
+         values(greyTies, 1.0)},
+        {"float RGB near the ties", 3, 32, SAMPLEFORMAT_IEEEFP, Raw(rgbTies), values(rgbTies, 1.0)},
     };
     for (const auto& curve : curves) {
         SCOPED_TRACE(curve.name);
@@ -653,13 +699,7 @@ TEST(HostColour, TabulatedCurvesReadAsLittleCmsAtEveryEntry) {
                 Read(Tiff(file.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
                           uint16_t(file.channels), file.bits, file.format, file.data, icc, w, h));
             ASSERT_TRUE(d.ok);
-            const std::vector<uint16_t>& words = file.channels == 1 ? grey : rgb;
-            std::vector<double> stored;
-            if (file.format == SAMPLEFORMAT_IEEEFP)
-                for (float v : asFloats(words)) stored.push_back(v);
-            else
-                for (uint16_t v : words) stored.push_back(v / 65535.0);
-            const std::vector<double> want = KivFixture_ToSrgb(icc, stored, file.channels);
+            const std::vector<double> want = KivFixture_ToSrgb(icc, file.stored, file.channels);
             ASSERT_EQ(want.size(), size_t(w) * h * 3);
             double far = 0;
             size_t worst = 0;
@@ -667,8 +707,11 @@ TEST(HostColour, TabulatedCurvesReadAsLittleCmsAtEveryEntry) {
                 if (std::fabs(d.px[i / 3 * 4 + i % 3] - want[i]) > far)
                     far = std::fabs(d.px[i / 3 * 4 + i % 3] - want[i]), worst = i;
             EXPECT_LE(far, 1 / 255.0)
-                << "sample " << worst / 3 << " channel " << worst % 3 << " reads "
-                << d.px[worst / 3 * 4 + worst % 3] << ", Little CMS " << want[worst];
+                << "sample " << worst / 3 << " channel " << worst % 3 << " ("
+                << std::setprecision(9)
+                << file.stored[worst / 3 * size_t(file.channels) +
+                               worst % 3 % size_t(file.channels)]
+                << ") reads " << d.px[worst / 3 * 4 + worst % 3] << ", Little CMS " << want[worst];
         }
     }
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -123,6 +125,43 @@ TEST(HostFiles, FailedWriteIntoReadOnlyFolderOrOverFolder) {
     EXPECT_FALSE(KivHost_WriteWholeFile(home.Path("occupied"), "x", 1));
     EXPECT_EQ(KivTestHome::Get(home.Path("occupied/inner")), "inner");
     EXPECT_EQ(CountEntries(home.Root()), 2u);
+}
+
+// Later failures of the same save say nothing new: the error and the path stay those of the
+// first, whatever step failed next and whatever it was about.
+TEST(HostFiles, TheFirstFailedWriteKeepsItsErrorAndPath) {
+    KivTestHome home;
+    KivTestHome::Put(home.Path("a file"), "x");
+    KivTestHome::Put(home.Path("a folder/inner"), "inner");
+    const std::string first = home.Path("a file/inside");
+    const struct {
+        const char* what;
+        std::function<bool()> fail;
+    } later[] = {
+        {"a write over a folder",
+         [&] { return KivHost_WriteWholeFile(home.Path("a folder"), "x", 1); }},
+        {"a folder made inside a file",
+         [&] { return KivHost_MakeFolders(home.Path("a file/sub")); }},
+        {"a move of nothing",
+         [&] { return KivHost_MoveItem(home.Path("missing"), home.Path("moved")); }},
+        {"a folder noted in the way",
+         [&] {
+             KivHost_NoteWriteError(EISDIR, home.Path("a folder"));
+             return false;
+         }},
+    };
+    for (const auto& c : later) {
+        SCOPED_TRACE(c.what);
+        KivHost_ClearWriteError();
+        EXPECT_EQ(KivHost_FirstWriteError(), 0);
+        EXPECT_EQ(KivHost_FirstWriteErrorPath(), "");
+        ASSERT_FALSE(KivHost_WriteWholeFile(first, "x", 1));
+        ASSERT_EQ(KivHost_FirstWriteError(), ENOTDIR);
+        EXPECT_FALSE(c.fail());
+        EXPECT_EQ(KivHost_FirstWriteError(), ENOTDIR);
+        EXPECT_EQ(KivHost_FirstWriteErrorPath(), first) << "a later failure took the path over";
+    }
+    KivHost_ClearWriteError();
 }
 
 TEST(HostFiles, ReadWholeFileRefusals) {
