@@ -20,6 +20,7 @@
 #include "picture/QvlImport.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
+#include "picture/tests/QvlSaveFailurePrint.h"
 #include "platform/KivGrund.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDialog.h"

@@ -10,6 +10,7 @@
 #include "host/testing/KivTestDiskFaults.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
+#include "picture/tests/QvlSaveFailurePrint.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
 #include "platform/KivGrund.h"
 #include "ui/KivDialog.h"

@@ -1,5 +1,6 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
+#include "foundation/tests/KivFilFailurePrint.h"
 #include "host/testing/KivTestHome.h"
 #include "host/HostText.h"
 

@@ -2,6 +2,7 @@
 // a writer killed at random moments.
 #include "picture/QvlFileCommit.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
+#include "picture/tests/QvlSaveFailurePrint.h"
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -146,6 +148,73 @@ TEST_F(PicStore, AFullDiskDuringSelectKeepsThePictureCurrentAndSaysSo) {
               QvlSaveFailure_Message({"Store", false, KivFilFailure::kFull}));
     ASSERT_TRUE(portfolio->SelectPic(other));
     EXPECT_EQ(pic->topLayer->pixels, nullptr);
+    EXPECT_EQ(StateOf(Reread().get()), painted);
+}
+
+// A folder where "Pic.Head" goes: nothing is replaced, and the failure names that folder
+// with its path rather than a read or write error.
+TEST_F(PicStore, AFolderWherePicHeadGoesIsToldWithItsPath) {
+    ASSERT_TRUE(portfolio->SelectPic(pic));
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const std::string head = Folder() + "/Pic.Head";
+    fs::remove(head);
+    fs::create_directory(head);
+    Paint(pic->topLayer, 4.0f);
+    pic->dirty = 1;
+    const PicState painted = StateOf(pic);
+    const auto onDisk = FolderFiles(Folder());
+    EXPECT_FALSE(portfolio->SaveCurrentPic(true));
+    EXPECT_EQ(portfolio->LastSaveFailure(),
+              (QvlSaveFailure{"Store", false, KivFilFailure::kIsAFolder, head}));
+    const std::string lines = QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    EXPECT_TRUE(lines.starts_with("The drawing \"Store\" could not be saved.\rThe folder\r\""))
+        << lines;
+    const std::string end = "/Pic.Head\"\rstands where a file belongs.";
+    EXPECT_TRUE(lines.size() > end.size() && lines.ends_with(end)) << lines;
+    EXPECT_EQ(FolderFiles(Folder()), onDisk);
+    EXPECT_EQ(StateOf(pic), painted);
+    EXPECT_EQ(pic->dirty, 1);
+    EXPECT_TRUE(fs::is_directory(head)) << "the folder is left alone";
+}
+
+// Switching drawings while a folder stands where one layer's map goes: the drawing stays
+// current with every layer's pixels, those of the layers written too, and the switch is told
+// with the folder. Once the folder is gone the switch saves the held layer.
+TEST_F(PicStore, AFolderHoldingOneLayerKeepsTheDrawingCurrentWithAllItsPixels) {
+    c_QvlPic* other = portfolio->NewPic("Other", 8, 8, 0);
+    other->NewGfxLayer();
+    ASSERT_TRUE(portfolio->SelectPic(pic));
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    c_QvlLayer* bottom = pic->bottomLayer;
+    c_QvlLayer* top = pic->topLayer;
+    char map[32];
+    std::snprintf(map, sizeof map, "%010u.LayMap", top->id);
+    const std::string folder = Folder() + "/" + map;
+    fs::remove(folder);
+    fs::create_directory(folder);
+    Paint(bottom, 6.0f);
+    Paint(top, 7.0f);
+    const PicState painted = StateOf(pic);
+
+    EXPECT_FALSE(portfolio->SelectPic(other));
+    EXPECT_EQ(portfolio->currentPic, pic);
+    EXPECT_NE(bottom->pixels, nullptr) << "the written layer gave its pixels up";
+    EXPECT_NE(top->pixels, nullptr) << "the held layer gave its pixels up";
+    EXPECT_EQ(StateOf(pic), painted) << "the drawing does not show what was painted";
+    EXPECT_EQ(bottom->pixelsChanged, 0) << "the rest of the drawing was not written";
+    EXPECT_EQ(top->pixelsChanged, 1);
+    EXPECT_EQ(portfolio->LastSaveFailure(),
+              (QvlSaveFailure{"Store", false, KivFilFailure::kIsAFolder, folder}));
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    const std::string told = KivWindowInfo_LastTextForTests();
+    EXPECT_NE(told.find("The folder\r\""), std::string::npos) << told;
+    EXPECT_NE(told.find(std::string("/") + map + "\"\rstands where a file belongs."),
+              std::string::npos)
+        << told;
+
+    fs::remove(folder);
+    ASSERT_TRUE(portfolio->SelectPic(other));
+    EXPECT_EQ(top->pixels, nullptr);
     EXPECT_EQ(StateOf(Reread().get()), painted);
 }
 

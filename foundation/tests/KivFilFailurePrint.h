@@ -1,0 +1,18 @@
+// How a failed comparison of a write failure prints it: by its name, not its bytes.
+#pragma once
+
+#include "foundation/KivFil.h"
+
+#include <iterator>
+#include <ostream>
+
+inline void PrintTo(KivFilFailure failure, std::ostream* os) {
+    // In the order of the enumeration.
+    constexpr const char* kNames[] = {"kNone",       "kReadOnly",  "kFull",
+                                      "kNotAFolder", "kReadWrite", "kIsAFolder"};
+    const auto i = size_t(failure);
+    if (i < std::size(kNames))
+        *os << kNames[i];
+    else
+        *os << "KivFilFailure(" << int(failure) << ")";
+}

@@ -1,0 +1,52 @@
+// The words that tell a failed save, compared as the user reads them: paths quoted and broken
+// into lines after a '/', so that a box stays narrow.
+#include "picture/QvlSaveFailure.h"
+#include "picture/tests/QvlSaveFailurePrint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(QvlSaveFailure, PathsAreQuotedAndBrokenAfterASlash) {
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/tmp/a.bin", "\"/tmp/a.bin\""},
+        // 32 characters still fit on one line; one more part goes onto the next.
+        {"/abcdefghijklmno/pqrstuvwxyz0123", "\"/abcdefghijklmno/pqrstuvwxyz0123\""},
+        {"/abcdefghijklmno/pqrstuvwxyz0123/x", "\"/abcdefghijklmno/pqrstuvwxyz0123\r/x\""},
+        {"/home/someone/.local/share/Wimblecraw/Portfolio/Noname_1/0000000002.LayMap",
+         "\"/home/someone/.local/share\r/Wimblecraw/Portfolio/Noname_1\r/0000000002.LayMap\""},
+        // A name longer than a line is never cut inside.
+        {"/a/0123456789012345678901234567890123456789/b",
+         "\"/a\r/0123456789012345678901234567890123456789\r/b\""},
+        {"relative", "\"relative\""},
+        {"", "\"\""},
+        // A name cannot carry mark-up into the box.
+        {"/tmp/\xA4\xA4"
+         "HLname",
+         "\"/tmp/\xA4 HLname\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QvlSaveFailure_ShownPath(c.path), c.shown) << c.path;
+}
+
+// What stands in the way is named by its path, broken in the box's lines and whole in a log.
+TEST(QvlSaveFailure, WhatStandsInTheWayIsNamedByItsPath) {
+    const std::string path = "/home/someone/Documents/Portfolio/Noname_1/Pic.Head";
+    const QvlSaveFailure folder{"Drawing 1", false, KivFilFailure::kIsAFolder, path};
+    EXPECT_EQ(QvlSaveFailure_Lines(folder),
+              "The drawing \"Drawing 1\" could not be saved.\rThe folder\r"
+              "\"/home/someone/Documents\r/Portfolio/Noname_1/Pic.Head\"\r"
+              "stands where a file belongs.");
+    EXPECT_EQ(QvlSaveFailure_OneLine(folder),
+              "The drawing \"Drawing 1\" could not be saved. The folder "
+              "\"/home/someone/Documents/Portfolio/Noname_1/Pic.Head\" "
+              "stands where a file belongs.");
+    const QvlSaveFailure file{"Drawing 1", false, KivFilFailure::kNotAFolder,
+                              "/home/someone/Documents/Portfolio/Noname_1"};
+    EXPECT_EQ(QvlSaveFailure_Lines(file),
+              "The drawing \"Drawing 1\" could not be saved.\rThe file\r"
+              "\"/home/someone/Documents\r/Portfolio/Noname_1\"\r"
+              "stands where a folder belongs.");
+}
