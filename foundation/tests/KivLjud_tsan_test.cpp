@@ -4,6 +4,7 @@
 #include "foundation/KivLjud.h"
 
 #include "host/HostAudio.h"
+#include "host/testing/KivTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ namespace {
 using Buffer = std::vector<float>; // interleaved stereo frames
 
 template <typename Pred> bool WaitUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kKivTestDeadlineSeconds);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

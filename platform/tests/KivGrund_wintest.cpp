@@ -86,7 +86,8 @@ TEST(KivGrundWindow, RealInputReachesTheHandlersAndTheCloseButtonQuitsCleanly) {
     std::thread driver([&] {
         // Whatever goes wrong, the loop must end: a signal asks the program to quit.
         auto endLoop = [&] {
-            if (KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) return;
+            if (KivTest_PollUntil([&] { return loopEnded.load(); }, kKivTestDeadlineSeconds))
+                return;
             std::printf("driver: the loop did not end; asking with SIGTERM\n");
             std::fflush(stdout);
             forced = true;

@@ -199,7 +199,8 @@ TEST(KivDesktopWindow, ThreeWindowsDrawTakeInputAndQuitThroughTheRealShell) {
     KivGrund_SetShellServices(services);
     std::atomic<bool> loopEnded{false};
     std::thread watchdog([&] {
-        if (!KivTest_PollUntil([&] { return loopEnded.load(); }, 60)) kill(getpid(), SIGTERM);
+        if (!KivTest_PollUntil([&] { return loopEnded.load(); }, kKivTestDeadlineSeconds))
+            kill(getpid(), SIGTERM);
     });
     const int rc = KivGrund_RunApplication();
     loopEnded = true;

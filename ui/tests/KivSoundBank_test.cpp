@@ -8,6 +8,7 @@
 #include "host/HostAudio.h"
 #include "host/KivBytes.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,8 @@ protected:
         KivSoundBankFiles::TearDown();
     }
     static void WaitForCommands() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(kKivTestDeadlineSeconds);
         while (KivLjud_GetPlayer()->HasPendingCommands()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
