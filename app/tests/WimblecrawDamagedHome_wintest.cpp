@@ -63,6 +63,7 @@ std::string gQuestion;            // the words of the Not Saved question, once i
 std::string gDrawingName;         // the current drawing's name, as the messages give it
 int gCurrentSlot = -1;            // the first Work In Progress slot holding it
 std::atomic<int> gPicId{0};       // the current drawing's unique id
+std::atomic<int> gMenusShown{0};  // menus open, or opening or closing
 
 void FindWanted() {
     Wanted w;
@@ -143,6 +144,15 @@ void WatchFrame() {
          w = w->GetNextInFront())
         boxes += w->GetKind() == kKivWindowMessageBox;
     gBoxesShown = boxes;
+    int menus = 0;
+    for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
+         w = w->GetNextInFront())
+        if (auto* menu = dynamic_cast<cKiv_Window_Lite*>(w); menu && !menu->IsHidden()) {
+            int32_t state, event;
+            menu->GetState(&state, &event);
+            menus += !menu->IsClosed() || state != kKivWindowSteady;
+        }
+    gMenusShown = menus;
     std::lock_guard<std::mutex> lock(gSeenMutex);
     gMessages = KivWindowInfo_OpenCountForTests();
     const char* text = KivWindowInfo_LastTextForTests();
@@ -555,7 +565,9 @@ bool ChooseSlot(const std::string& w, int slot) {
                       reinterpret_cast<void*>(level)};
     };
     const int before = gPicId;
-    return ClickZone(w, wip(2), "the Current Drawing menu's button") &&
+    // A menu still closing from the last choice would take the click.
+    return KivTest_WaitFor("the menus closed", [] { return gMenusShown == 0; }) &&
+           ClickZone(w, wip(2), "the Current Drawing menu's button") &&
            ClickZone(w, wip(1), "the All Work In Progress item") &&
            ClickZone(w, {wimblecraw::SelectWipSlotAction, slot}, "the slot's item") &&
            KivTest_WaitFor("the slot's drawing", [&] { return gPicId != before; });
