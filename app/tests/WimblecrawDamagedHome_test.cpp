@@ -565,23 +565,30 @@ TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
     }
 }
 
-// Every layer header of the drawing in slot 1 cut in half, or its picture header: the start
-// names the drawing as the slot list does, with its folder's path, and says that a new drawing
-// takes the strokes. The new drawing takes the first empty slot (the damaged drawing keeps its
-// own while its header gives its id) and is named after it; with another slot chosen, the
-// quit and a new start, it is reached from its slot with its strokes.
+// Every layer header of the drawing in slot 1 cut in half, or its picture header, or a file in
+// place of its folder: the start tells it (an unreadable folder names the drawing as the slot
+// list does, with the folder's path, and says that a new drawing takes the strokes). The new
+// drawing takes the first empty slot (the damaged drawing keeps its own while its header gives its
+// id) and is named after it; with another slot chosen, the quit and a new start, it is reached from
+// its slot with its strokes.
 TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
     const fs::path folder = Path(std::string(kPortfolio) + "Noname_1");
     const std::string told = "\r" + QvlSaveFailure_ShownPath(folder.string()) +
                              "\rcannot be read.\rA new drawing takes the strokes.";
+    enum class Damage { kLayerHeaders, kPictureHeader, kFileInPlace };
     struct Case {
         const char* what;
-        bool headerCut;
+        Damage damage;
         std::string told;
         int32_t slot; // the new drawing's
     } cases[] = {
-        {"the layer headers", false, "The drawing \"Drawing 1\" in the folder" + told, 1},
-        {"the picture header too", true, "The drawing in the folder" + told, 0},
+        {"the layer headers", Damage::kLayerHeaders,
+         "The drawing \"Drawing 1\" in the folder" + told, 1},
+        {"the picture header too", Damage::kPictureHeader, "The drawing in the folder" + told, 0},
+        {"a file in place of the folder", Damage::kFileInPlace,
+         "The file\r" + QvlSaveFailure_ShownPath(folder.string()) +
+             "\rstands where a drawing's folder belongs.",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -590,13 +597,19 @@ TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
         SavedDrawing();
         const int32_t damagedId = WipSlots::ids[0];
         std::vector<std::string> files;
-        for (uint32_t id : ids) files.push_back(KivTest_LayerFile(id, ".LayHead"));
-        if (c.headerCut) files.push_back("Pic.Head");
+        for (uint32_t id : ids) files.push_back(Drawing(KivTest_LayerFile(id, ".LayHead")));
+        if (c.damage == Damage::kPictureHeader) files.push_back(Drawing("Pic.Head"));
         std::map<std::string, std::string> before;
-        for (const std::string& f : files) {
-            const std::string b = KivTestHome::Get(Drawing(f));
-            KivTestHome::Put(Drawing(f), b.substr(0, b.size() / 2));
-            before[f] = Contents(Drawing(f));
+        if (c.damage == Damage::kFileInPlace) {
+            fs::remove_all(folder);
+            KivTestHome::Put(folder.string(), "a small file");
+            before[folder.string()] = "a small file";
+        } else {
+            for (const std::string& f : files) {
+                const std::string b = KivTestHome::Get(f);
+                KivTestHome::Put(f, b.substr(0, b.size() / 2));
+                before[f] = Contents(f);
+            }
         }
         Restart();
         StartUp();
@@ -610,7 +623,8 @@ TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
         const std::string name = WipSlots::names[c.slot];
         EXPECT_EQ(wimblecraw::DrawingName(made), name);
         EXPECT_EQ(wimblecraw::ExportName(made, 7), name + " (7)");
-        if (!c.headerCut) EXPECT_EQ(WipSlots::ids[0], damagedId) << "the damaged one's slot";
+        if (c.damage == Damage::kLayerHeaders)
+            EXPECT_EQ(WipSlots::ids[0], damagedId) << "the damaged one's slot";
         Fill(made->currentLayer, 0.6f);
         const uint32_t layer = made->currentLayer->id;
 
@@ -629,7 +643,7 @@ TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
         EXPECT_EQ(portfolio->currentPic->uniqueId, madeId);
         EXPECT_EQ(FirstValue(portfolio->currentPic, layer), 0.6f) << "the strokes were lost";
         for (const auto& [f, bytes] : before)
-            EXPECT_EQ(Contents(Drawing(f)), bytes) << "the damaged file was written over: " << f;
+            EXPECT_EQ(Contents(f), bytes) << "the damaged file was written over: " << f;
     }
 }
 
