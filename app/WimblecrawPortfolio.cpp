@@ -246,10 +246,10 @@ void SelectWipSlotAction(cKiv_Window*, KivMouseZone* zone) {
 void SelectWipSlot(int32_t slot) {
     Portfolio* portfolio = Portfolio::Get();
     if (!portfolio || slot < 0 || slot >= WipSlots::kCount) return;
-    c_QvlPic* pic = portfolio->FindPic(WipSlots::ids[slot]);
     c_QvlPic* previous = portfolio->currentPic;
-    if (pic != previous && StopsOutOfReach(previous)) return;
-    if (pic) {
+    // The drawing left may take a free slot here, the chosen one among them: then it stays.
+    if (portfolio->FindPic(WipSlots::ids[slot]) != previous && StopsOutOfReach(previous)) return;
+    if (c_QvlPic* pic = portfolio->FindPic(WipSlots::ids[slot])) {
         portfolio->SelectPic(pic);
     } else {
         // A drawing that could not be saved stays current, whole.

@@ -303,7 +303,7 @@ TEST_F(WimblecrawPortfolio, AnImportedPictureTakesTheFirstEmptySlot) {
 
 // With all ten slots holding other drawings, the current drawing is in none: going to a slot
 // first tells that it cannot be opened again once left, and stays; the next try goes. A blank
-// drawing is left at once.
+// drawing is left at once. Once a slot is free, the drawing left takes it.
 TEST_F(WimblecrawPortfolio, LeavingADrawingInNoSlotIsToldFirst) {
     std::vector<c_QvlPic*> drawn;
     for (int32_t i = 0; i < WipSlots::kCount; ++i) drawn.push_back(Picture(8, 8, true));
@@ -330,6 +330,15 @@ TEST_F(WimblecrawPortfolio, LeavingADrawingInNoSlotIsToldFirst) {
     wimblecraw::SelectWipSlot(4);
     EXPECT_EQ(portfolio->GetCurrentPic(), drawn[4]);
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "nothing of a blank drawing is lost";
+
+    // A slot freed: the drawing left takes it first, and stays when it is the chosen one.
+    ASSERT_TRUE(portfolio->SelectPic(outside));
+    WipSlots::ids[6] = 0;
+    const int32_t pictures = portfolio->CountPics();
+    wimblecraw::SelectWipSlot(6);
+    EXPECT_EQ(WipSlots::ids[6], outside->uniqueId);
+    EXPECT_EQ(portfolio->GetCurrentPic(), outside);
+    EXPECT_EQ(portfolio->CountPics(), pictures) << "a new drawing took its slot";
 }
 
 // Choosing an empty slot in an empty portfolio puts the new drawing in that slot only.
