@@ -8,15 +8,18 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlServices.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace wimblecraw {
 
 namespace {
 
 Portfolio* gPortfolio = nullptr;
+int32_t gToldOutOfReach = 0; // the drawing last told to be in no slot
 constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
@@ -29,11 +32,15 @@ Portfolio::Portfolio() {
     integerFitZoom = 1;
     CreateFilterFactory();
     gPortfolio = this;
+    gToldOutOfReach = 0;
     // The picture model's messages name a drawing as the slot list does, and a stroke on a
     // layer that cannot take it is told as the Layers menu tells it.
+    // An imported picture takes a slot, from which it is opened again, or is not imported.
     QvlServices_SetApp({.DrawingName = DrawingName,
                         .LayerName = DrawingLayerName,
-                        .TellLayerNotDrawable = TellLayerNotDrawable});
+                        .TellLayerNotDrawable = TellLayerNotDrawable,
+                        .HasFreePlace = [] { return WipSlots::FirstEmpty() >= 0; },
+                        .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); }});
 }
 
 Portfolio::~Portfolio() {
@@ -72,9 +79,9 @@ c_QvlPic* Portfolio::NewDefaultPic() {
     if (pic->CountLayersOfKind(kColourLayerKind) == 0)
         if (c_QvlLayer* layer = pic->NewGfxLayer()) layer->SetName("Gfx");
     OnPicLoaded(pic);
-    // The first drawing of a fresh portfolio is "Drawing 1" from the start, as the slot list
-    // would make it when first opened.
-    if (CountPics() == 1) WipSlots::TakeFirstSlot(pic->uniqueId);
+    // Every new drawing is reached from the slot list, and named after its slot, from the
+    // start: the first of a fresh portfolio, and one made where a drawing cannot be read.
+    WipSlots::GiveSlot(pic);
     return pic;
 }
 
@@ -118,12 +125,30 @@ int32_t WipSlots::SlotOf(int32_t uniqueId) {
     return -1;
 }
 
-bool WipSlots::AllEmpty() {
-    return std::all_of(std::begin(ids), std::end(ids), [](int32_t id) { return id == 0; });
+bool WipSlots::IsEmpty(int32_t slot) {
+    if (slot < 0 || slot >= kCount) return false;
+    const int32_t id = ids[slot];
+    // A drawing keeps only its first slot.
+    if (id == 0 || SlotOf(id) < slot) return true;
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (!portfolio || portfolio->FindPic(id)) return false;
+    const std::vector<int32_t>& kept = portfolio->KeptIds();
+    return std::find(kept.begin(), kept.end(), id) == kept.end();
 }
 
-void WipSlots::TakeFirstSlot(int32_t uniqueId) {
-    if (AllEmpty()) ids[0] = uniqueId;
+int32_t WipSlots::FirstEmpty() {
+    for (int32_t i = 0; i < kCount; ++i)
+        if (IsEmpty(i)) return i;
+    return -1;
+}
+
+int32_t WipSlots::GiveSlot(const c_QvlPic* pic) {
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (!pic || pic->uniqueId == 0 || !portfolio || portfolio->FindPic(pic->uniqueId) != pic)
+        return -1;
+    int32_t slot = SlotOf(pic->uniqueId);
+    if (slot < 0 && (slot = FirstEmpty()) >= 0) ids[slot] = pic->uniqueId;
+    return slot;
 }
 
 // ---- The slot menu --------------------------------------------------------------------
@@ -170,7 +195,7 @@ void WorkInProgressMenu::RefreshSlots() {
     const c_QvlPic* current = portfolio->GetCurrentPic();
     const int32_t currentId = current ? current->uniqueId : 0;
     Clear();
-    WipSlots::TakeFirstSlot(currentId);
+    WipSlots::GiveSlot(current);
     for (int32_t i = 0; i < WipSlots::kCount; ++i) {
         const int32_t id = WipSlots::ids[i];
         if (id != 0)
@@ -192,6 +217,24 @@ void SelectWipSlotJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
     SelectWipSlot(int32_t(value));
 }
 
+const char kNoSlotLeft[] = "\xA4\xA4HLAll ten Work In Progress slots are taken.\r"
+                           "This drawing is in none of them:\r"
+                           "once you go to another drawing,\r"
+                           "it cannot be opened here again.\r"
+                           "Export it first to keep it,\r"
+                           "then choose the slot again.";
+
+// Whether leaving the drawing now would put it out of reach unseen: drawn on, in no slot and
+// with none free. The first try is told and goes nowhere; the next one leaves it.
+bool StopsOutOfReach(c_QvlPic* pic) {
+    if (!pic || pic->UpdateBlankFlag() || WipSlots::GiveSlot(pic) >= 0 ||
+        gToldOutOfReach == pic->uniqueId)
+        return false;
+    gToldOutOfReach = pic->uniqueId;
+    cKiv_Window_Info::Open(kNoSlotLeft, 0);
+    return true;
+}
+
 } // namespace
 
 void SelectWipSlotAction(cKiv_Window*, KivMouseZone* zone) {
@@ -203,24 +246,32 @@ void SelectWipSlotAction(cKiv_Window*, KivMouseZone* zone) {
 void SelectWipSlot(int32_t slot) {
     Portfolio* portfolio = Portfolio::Get();
     if (!portfolio || slot < 0 || slot >= WipSlots::kCount) return;
+    c_QvlPic* previous = portfolio->currentPic;
+    // The drawing left may take a free slot here, the chosen one among them: then it stays.
+    if (portfolio->FindPic(WipSlots::ids[slot]) != previous && StopsOutOfReach(previous)) return;
     if (c_QvlPic* pic = portfolio->FindPic(WipSlots::ids[slot])) {
         portfolio->SelectPic(pic);
     } else {
-        c_QvlPic* previous = portfolio->currentPic;
         // A drawing that could not be saved stays current, whole.
         if (!portfolio->SaveCurrentPic(true)) {
             portfolio->TellSaveFailure();
             return;
         }
+        // The new drawing is this slot's, whatever it held.
+        const int32_t held = WipSlots::ids[slot];
+        WipSlots::ids[slot] = 0;
         if (c_QvlPic* made = portfolio->NewDefaultPic()) {
             // The chosen slot only, even where the new drawing is the portfolio's first.
             for (int32_t& id : WipSlots::ids)
                 if (id == made->uniqueId) id = 0;
             WipSlots::ids[slot] = made->uniqueId;
-        } else if (previous) {
+        } else {
+            WipSlots::ids[slot] = held;
             // Nothing could be made: back to the drawing left; the slot keeps its id.
-            portfolio->currentPic = previous;
-            previous->Load();
+            if (previous) {
+                portfolio->currentPic = previous;
+                previous->Load();
+            }
         }
     }
     QvlPicView_SetRebuild();
@@ -230,9 +281,10 @@ std::string DrawingName(const c_QvlPic* pic) {
     if (!pic) return {};
     const int32_t slot = pic->uniqueId != 0 ? WipSlots::SlotOf(pic->uniqueId) : -1;
     if (slot >= 0) return WipSlots::names[slot];
-    // While every slot is empty (settings that were never written), the current drawing is
-    // named after the slot the list gives it when opened.
-    if (WipSlots::AllEmpty() && pic == c_QvlPortfolio::CurrentPic()) return WipSlots::names[0];
+    // The current drawing in no slot (settings that were never written) is named after the
+    // slot the list, when opened, or the quit gives it.
+    if (pic == c_QvlPortfolio::CurrentPic())
+        if (const int32_t free = WipSlots::FirstEmpty(); free >= 0) return WipSlots::names[free];
     return pic->GetName();
 }
 

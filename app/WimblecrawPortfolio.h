@@ -55,9 +55,14 @@ struct WipSlots {
     static const char kHelp[];
     // The first slot holding the id, -1 none.
     static int32_t SlotOf(int32_t uniqueId);
-    static bool AllEmpty();
-    // While every slot is empty, slot 0 takes the drawing (an id of 0 leaves them empty).
-    static void TakeFirstSlot(int32_t uniqueId);
+    // Whether the slot holds no drawing: its id is 0 or names no drawing of the portfolio.
+    // A drawing whose folder is kept on disk unread still holds its slot.
+    static bool IsEmpty(int32_t slot);
+    // The first empty slot, -1 when all ten are taken.
+    static int32_t FirstEmpty();
+    // The slot of a drawing of the portfolio, which takes the first empty one when it has
+    // none; -1 when all ten are taken (or for no drawing of the portfolio).
+    static int32_t GiveSlot(const c_QvlPic* pic);
 };
 
 // The slot menu (level 1) and the current-drawing menu (any other level).
@@ -77,9 +82,9 @@ void SelectWipSlotAction(cKiv_Window* window, KivMouseZone* zone);
 // The queued work: goes to the slot's drawing or starts a new one in the slot.
 void SelectWipSlot(int32_t slot);
 
-// The name the user knows a drawing by: the name of the first slot holding the picture (while
-// every slot is empty, the current picture is named after slot 1, which the slot list gives
-// it), else the picture's own name; empty for no picture.
+// The name the user knows a drawing by: the name of the first slot holding the picture (the
+// current picture in none is named after the first empty slot, which the slot list or the
+// quit gives it), else the picture's own name; empty for no picture.
 std::string DrawingName(const c_QvlPic* pic);
 // The exported file's name: the drawing's name, then " (", the seconds and ")".
 std::string ExportName(const c_QvlPic* pic, uint32_t seconds);

@@ -124,6 +124,8 @@ void CreateSettings(bool alternative) {
 
 bool SaveSettings() {
     if (!LaunchFinished() || !gSettings) return true;
+    // The current drawing keeps the slot it is named after, so a later start lists it.
+    WipSlots::GiveSlot(c_QvlPortfolio::CurrentPic());
     CopyLiveValues();
     KivFil_ClearFailure();
     return EnterSettingsFolder() && gSettings->Write();

@@ -154,6 +154,9 @@ public:
     // Numbers of picture folders that exist but could not be read, and of files named as
     // picture folders: no picture takes them.
     const std::vector<int32_t>& KeptNumbers() const { return keptNumbers_; }
+    // Unique ids that the headers of those folders give, where a header could be read: the
+    // drawings are on disk, and come back once their files can be read again.
+    const std::vector<int32_t>& KeptIds() const { return keptIds_; }
 
     // Deletes every picture and forgets the singleton when it is this one.
     void DestroyAllForTests();
@@ -169,12 +172,15 @@ private:
     void SaveDirtyPics();
     void CloseOneGap();
     void SaveRepaired(c_QvlPic* pic);
-    void KeepUnreadableFolder(const std::string& name);
+    // The folder's number and, from a header that could be read, its unique id are kept; the
+    // line that tells it is returned.
+    std::string KeepUnreadableFolder(const std::string& name, const c_QvlPic* header);
     void RecomputeHighestNumber();
     bool NumberHeld(int32_t number) const;
     void TellDamage();
 
     std::vector<int32_t> keptNumbers_;
+    std::vector<int32_t> keptIds_;
     std::vector<std::string> damageLines_;
     bool holdDamage_ = false;
     QvlSaveFailure saveFailure_;

@@ -12,6 +12,7 @@
 #include "host/HostText.h"
 #include "picture/QvlFileCommit.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlServices.h"
 #include "ui/KivDialog.h"
 #include "ui/KivTextDisplay.h"
 
@@ -50,9 +51,10 @@ bool HoldsNoPicture() {
 
 // The picture of one sub-folder of the current (portfolio) folder, or null when the folder
 // holds no readable "Pic.Head" or one its layer files do not bear out; then `empty` tells
-// whether it holds nothing of a picture at all. An interrupted save in it is finished or
-// dropped first.
-std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty) {
+// whether it holds nothing of a picture at all, and `header` receives a header that was read
+// whole. An interrupted save in it is finished or dropped first.
+std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty,
+                                        std::unique_ptr<c_QvlPic>* header) {
     *empty = false;
     if (!KivFil_ChangeDir(name.c_str(), false)) return nullptr;
     QvlFileCommit_Recover();
@@ -62,7 +64,7 @@ std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty) {
     std::unique_ptr<c_QvlPic> pic;
     if (h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h)))
         pic = c_QvlPic::ParseHeaderHandle(h);
-    if (pic && !pic->LayerFilesAgree(h)) pic.reset();
+    if (pic && !pic->LayerFilesAgree(h)) *header = std::move(pic);
     KivHandle_Free(&h);
     if (!pic) *empty = HoldsNoPicture();
     return pic;
@@ -88,16 +90,25 @@ void c_QvlPortfolio::TellDamage() {
     damageLines_.clear();
 }
 
-void c_QvlPortfolio::KeepUnreadableFolder(const std::string& name) {
+std::string c_QvlPortfolio::KeepUnreadableFolder(const std::string& name, const c_QvlPic* header) {
     // Kept whatever the listing order: a readable picture of the same number is given a new
     // one (its own folder renamed), so that two folders never share a number.
     const int32_t number = c_QvlPic::NumberOfFolder(name.c_str());
     if (number > 0 &&
         std::find(keptNumbers_.begin(), keptNumbers_.end(), number) == keptNumbers_.end())
         keptNumbers_.push_back(number);
-    std::string shown = name;
-    KivText_DisarmMarkup(shown.data());
-    NoteDamage("The picture folder \"" + shown + "\".");
+    // Its id stays the drawing's: the application's lists go on knowing it by its place.
+    const int32_t id = header ? header->uniqueId : 0;
+    if (id > 0 && std::find(keptIds_.begin(), keptIds_.end(), id) == keptIds_.end())
+        keptIds_.push_back(id);
+    std::string drawing = "The drawing";
+    if (header) {
+        std::string shown = QvlApp_DrawingName(header);
+        KivText_DisarmMarkup(shown.data());
+        drawing += " \"" + shown + "\"";
+    }
+    const std::string path = KivHost_Utf8ToMacRoman(KivHost_CurrentFolder()) + "/" + name;
+    return drawing + " in the folder\r" + QvlSaveFailure_ShownPath(path) + "\rcannot be read.";
 }
 
 void c_QvlPortfolio::KeepStrayFiles() {
@@ -151,15 +162,21 @@ void c_QvlPortfolio::LoadAllPics() {
     bool found = false;
     int32_t mostId = 0;
     keptNumbers_.clear();
+    keptIds_.clear();
     KeepStrayFiles();
+    std::vector<std::string> unreadable;
     for (const std::string& name : folders) {
         bool empty = false;
-        std::unique_ptr<c_QvlPic> pic = ReadPicFolder(name, &empty);
+        std::unique_ptr<c_QvlPic> header;
+        std::unique_ptr<c_QvlPic> pic = ReadPicFolder(name, &empty, &header);
         // An empty folder (a new drawing that was never saved) is no picture and no damage.
         if (!pic && name != kDataFolder && empty) {
             if (EnterPortfolioFolder(false)) KivFil_DeleteFile(name.c_str());
         } else if (!pic && name != kDataFolder) {
-            KeepUnreadableFolder(name);
+            EnterPortfolioFolder(false); // the line gives the folder's whole path
+            if (header) header->SetNameFromFolder(name.c_str());
+            unreadable.push_back(KeepUnreadableFolder(name, header.get()));
+            if (header) mostId = std::max(mostId, header->uniqueId);
         }
         if (pic) {
             KivHandle folder = KivHandle_Alloc(uint32_t(name.size() + 2));
@@ -183,8 +200,12 @@ void c_QvlPortfolio::LoadAllPics() {
         if (!EnterPortfolioFolder(false)) break;
     }
     RecomputeHighestNumber();
-    if (!found) return;
+    // Where no picture could be read, the start makes a new one.
+    for (const std::string& line : unreadable)
+        NoteDamage(found ? line : line + "\rA new drawing takes the strokes.");
+    // No new picture takes the id of one kept on disk.
     highestUniqueId = std::max(highestUniqueId, mostId);
+    if (!found) return;
     RepairDuplicates();
     GiveMissingNumbers();
     SaveDirtyPics();

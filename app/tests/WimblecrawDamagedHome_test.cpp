@@ -491,7 +491,10 @@ TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
         std::vector<std::string> toldAtStart; // lines of the start's message
         bool drawn;                           // else the stroke is told
     } cases[] = {{".LayMap", eachLayerTold, false},
-                 {".LayHead", {"The picture folder \"Noname_1\"."}, true}};
+                 {".LayHead",
+                  {"The drawing \"Drawing 1\" in the folder\r",
+                   "Noname_1\"\rcannot be read.\rA new drawing takes the strokes."},
+                  true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
         for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
@@ -561,6 +564,103 @@ TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
             EXPECT_EQ(Pixels(l), drawn) << "the stroke was not saved";
         }
     }
+}
+
+// Every layer header of the drawing in slot 1 cut in half, or its picture header, or a file in
+// place of its folder: the start tells it (an unreadable folder names the drawing as the slot
+// list does, with the folder's path, and says that a new drawing takes the strokes). The new
+// drawing takes the first empty slot (the damaged drawing keeps its own while its header gives its
+// id) and is named after it; with another slot chosen, the quit and a new start, it is reached from
+// its slot with its strokes.
+TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
+    const fs::path folder = Path(std::string(kPortfolio) + "Noname_1");
+    const std::string told = "\r" + QvlSaveFailure_ShownPath(folder.string()) +
+                             "\rcannot be read.\rA new drawing takes the strokes.";
+    enum class Damage { kLayerHeaders, kPictureHeader, kFileInPlace };
+    struct Case {
+        const char* what;
+        Damage damage;
+        std::string told;
+        int32_t slot; // the new drawing's
+    } cases[] = {
+        {"the layer headers", Damage::kLayerHeaders,
+         "The drawing \"Drawing 1\" in the folder" + told, 1},
+        {"the picture header too", Damage::kPictureHeader, "The drawing in the folder" + told, 0},
+        {"a file in place of the folder", Damage::kFileInPlace,
+         "The file\r" + QvlSaveFailure_ShownPath(folder.string()) +
+             "\rstands where a drawing's folder belongs.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+        SavedDrawing();
+        const int32_t damagedId = WipSlots::ids[0];
+        std::vector<std::string> files;
+        for (uint32_t id : ids) files.push_back(Drawing(KivTest_LayerFile(id, ".LayHead")));
+        if (c.damage == Damage::kPictureHeader) files.push_back(Drawing("Pic.Head"));
+        std::map<std::string, std::string> before;
+        if (c.damage == Damage::kFileInPlace) {
+            fs::remove_all(folder);
+            KivTestHome::Put(folder.string(), "a small file");
+            before[folder.string()] = "a small file";
+        } else {
+            for (const std::string& f : files) {
+                const std::string b = KivTestHome::Get(f);
+                KivTestHome::Put(f, b.substr(0, b.size() / 2));
+                before[f] = Contents(f);
+            }
+        }
+        Restart();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(Shown().find(c.told), std::string::npos) << Shown();
+        c_QvlPic* made = portfolio->currentPic;
+        ASSERT_NE(made, nullptr);
+        const int32_t madeId = made->uniqueId;
+        EXPECT_NE(madeId, damagedId);
+        EXPECT_EQ(WipSlots::SlotOf(madeId), c.slot);
+        const std::string name = WipSlots::names[c.slot];
+        EXPECT_EQ(wimblecraw::DrawingName(made), name);
+        EXPECT_EQ(wimblecraw::ExportName(made, 7), name + " (7)");
+        if (c.damage == Damage::kLayerHeaders)
+            EXPECT_EQ(WipSlots::ids[0], damagedId) << "the damaged one's slot";
+        Fill(made->currentLayer, 0.6f);
+        const uint32_t layer = made->currentLayer->id;
+
+        wimblecraw::SelectWipSlot(5);
+        ASSERT_NE(portfolio->currentPic, made);
+        ASSERT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        ASSERT_TRUE(wimblecraw::SaveSettings());
+        Restart();
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the damage is told again";
+        EXPECT_EQ(WipSlots::SlotOf(madeId), c.slot) << "the slot was not kept";
+        wimblecraw::SelectWipSlot(c.slot);
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->currentPic->uniqueId, madeId);
+        EXPECT_EQ(FirstValue(portfolio->currentPic, layer), 0.6f) << "the strokes were lost";
+        for (const auto& [f, bytes] : before)
+            EXPECT_EQ(Contents(f), bytes) << "the damaged file was written over: " << f;
+    }
+}
+
+// Settings that lost the current drawing's slot (its id names a drawing that is gone): the
+// quit gives it the slot it is named after, so the next start lists it.
+TEST_F(DamagedHome, TheQuitKeepsTheSlotTheCurrentDrawingIsNamedAfter) {
+    SavedDrawing();
+    const int32_t id = portfolio->currentPic->uniqueId;
+    std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+    WipSlots::ids[0] = 424242;
+    EXPECT_EQ(wimblecraw::DrawingName(portfolio->currentPic), "Drawing 1");
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    Restart();
+    std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+    StartUp();
+    EXPECT_EQ(WipSlots::ids[0], id);
 }
 
 // A folder where the Foreground Layer's pixel file goes: the start names it with its path and
@@ -675,7 +775,9 @@ TEST_F(DamagedHome, AFailedSaveOfTheStartUpIsTold) {
                       t.Path(std::string(kPortfolio) + "Other_1"));
              fs::remove(t.Path(std::string(kPortfolio) + "Portfolio_Data/Pfo.Head"));
          },
-         "The drawing \"Other\" could not be saved."},
+         // The copy, in no slot, is the start's current drawing: named after the first empty
+         // slot, which the list gives it.
+         "The drawing \"Drawing 2\" could not be saved."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawMenus.h"
 #include "app/WimblecrawPanels.h"
+#include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "picture/QvlSaveFailure.h"
@@ -59,6 +60,10 @@ Wanted gWanted;
 std::atomic<int> gWantedX{-1}, gWantedY{-1};
 std::atomic<int> gLayerIndex{-1}; // the current layer's place from the bottom
 std::string gQuestion;            // the words of the Not Saved question, once it was asked
+std::string gDrawingName;         // the current drawing's name, as the messages give it
+int gCurrentSlot = -1;            // the first Work In Progress slot holding it
+std::atomic<int> gPicId{0};       // the current drawing's unique id
+std::atomic<int> gMenusShown{0};  // menus open, or opening or closing
 
 void FindWanted() {
     Wanted w;
@@ -122,6 +127,14 @@ void WatchFrame() {
     ++gFramesAfterStartup;
     FindWanted();
     gLayerIndex = wimblecraw::CurrentLayerIndex(nullptr);
+    {
+        // The name is in place by the time the id tells of a change.
+        std::lock_guard<std::mutex> lock(gSeenMutex);
+        const int pic = portfolio->currentPic ? portfolio->currentPic->uniqueId : 0;
+        gDrawingName = wimblecraw::DrawingName(portfolio->currentPic);
+        gCurrentSlot = wimblecraw::WipSlots::SlotOf(pic);
+        gPicId = pic;
+    }
     if (gKiv_Desktop && gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion)) {
         std::lock_guard<std::mutex> lock(gSeenMutex);
         gQuestion = wimblecraw::UnsavedWorkQuestionText();
@@ -131,6 +144,15 @@ void WatchFrame() {
          w = w->GetNextInFront())
         boxes += w->GetKind() == kKivWindowMessageBox;
     gBoxesShown = boxes;
+    int menus = 0;
+    for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
+         w = w->GetNextInFront())
+        if (auto* menu = dynamic_cast<cKiv_Window_Lite*>(w); menu && !menu->IsHidden()) {
+            int32_t state, event;
+            menu->GetState(&state, &event);
+            menus += !menu->IsClosed() || state != kKivWindowSteady;
+        }
+    gMenusShown = menus;
     std::lock_guard<std::mutex> lock(gSeenMutex);
     gMessages = KivWindowInfo_OpenCountForTests();
     const char* text = KivWindowInfo_LastTextForTests();
@@ -249,6 +271,29 @@ protected:
             if (e.is_directory() && e.path().filename() != "Portfolio_Data")
                 names.push_back(e.path().filename());
         return names;
+    }
+    // A first run that draws a stroke and quits, then every layer file of the drawing with the
+    // suffix cut in half: each cut file and its bytes (none when the first run failed).
+    std::map<std::string, std::string> FirstRunWithEveryLayerFileCut(const char* suffix) {
+        const Seen first = StartOnce(true, End::kQuit);
+        EXPECT_TRUE(first.started && first.quit);
+        const std::vector<uint32_t> ids =
+            KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
+        EXPECT_EQ(ids.size(), 3u);
+        std::map<std::string, std::string> cut;
+        if (!first.quit || ids.size() != 3) return cut;
+        for (uint32_t id : ids) {
+            const std::string file = Portfolio("Noname_1/" + KivTest_LayerFile(id, suffix));
+            std::string bytes = KivTestHome::Get(file);
+            if (bytes.size() <= 1) {
+                ADD_FAILURE() << "nothing to cut: " << file;
+                return {};
+            }
+            bytes.resize(bytes.size() / 2);
+            KivTestHome::Put(file, bytes);
+            cut[file] = bytes;
+        }
+        return cut;
     }
     std::string home_;
 };
@@ -416,20 +461,8 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
 // Every layer's pixel file cut in half: no layer can take a stroke. A stroke draws nothing and
 // a message names the layer and says why; the quit leaves every cut file as it was.
 TEST_F(DamagedHomeProgram, AStrokeWhenEveryLayersPixelFileIsCutIsToldAndTheFilesAreKept) {
-    const Seen first = StartOnce(true, End::kQuit);
-    ASSERT_TRUE(first.started && first.quit);
-    const std::vector<uint32_t> ids =
-        KivTest_ListedLayerIds(KivTestHome::Get(Portfolio("Noname_1/Pic.Head")));
-    ASSERT_EQ(ids.size(), 3u);
-    std::map<std::string, std::string> cut;
-    for (uint32_t id : ids) {
-        const std::string map = Portfolio("Noname_1/" + KivTest_LayerFile(id, ".LayMap"));
-        std::string bytes = KivTestHome::Get(map);
-        ASSERT_GT(bytes.size(), 1u) << map;
-        bytes.resize(bytes.size() / 2);
-        KivTestHome::Put(map, bytes);
-        cut[map] = bytes;
-    }
+    const std::map<std::string, std::string> cut = FirstRunWithEveryLayerFileCut(".LayMap");
+    ASSERT_EQ(cut.size(), 3u);
 
     const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
         std::string report = Noted();
@@ -513,4 +546,92 @@ TEST_F(DamagedHomeProgram, AFolderWhereALayersPixelFileGoesIsNamedByTheQuitsQues
     const Seen next = StartOnce(false, End::kKilled);
     ASSERT_TRUE(next.started);
     EXPECT_EQ(next.messages, 0) << next.text;
+}
+
+namespace {
+
+// The current drawing's name and slot, as a line.
+std::string NameAndSlot() {
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    return gDrawingName + " " + std::to_string(gCurrentSlot) + "\n";
+}
+
+// Goes to a Work In Progress slot through the Current Drawing menu and the slot list; false
+// when an item never showed or the drawing did not change.
+bool ChooseSlot(const std::string& w, int slot) {
+    const auto wip = [](intptr_t level) {
+        return Wanted{cKiv_Window_Lite::OpenSubmenuFromZone,
+                      reinterpret_cast<intptr_t>(&wimblecraw::WorkInProgressMenu::Create), true,
+                      reinterpret_cast<void*>(level)};
+    };
+    const int before = gPicId;
+    // A menu still closing from the last choice would take the click.
+    return KivTest_WaitFor("the menus closed", [] { return gMenusShown == 0; }) &&
+           ClickZone(w, wip(2), "the Current Drawing menu's button") &&
+           ClickZone(w, wip(1), "the All Work In Progress item") &&
+           ClickZone(w, {wimblecraw::SelectWipSlotAction, slot}, "the slot's item") &&
+           KivTest_WaitFor("the slot's drawing", [&] { return gPicId != before; });
+}
+
+} // namespace
+
+// Every layer header of the drawing in slot 1 cut in half: the start names it "Drawing 1" with
+// its folder's path and a new drawing takes the strokes, in the first empty slot and named
+// after it. After the quit, the next start tells the damage again, and going to another slot
+// and back through the slot list reaches the strokes.
+TEST_F(DamagedHomeProgram, ADrawingMadeInPlaceOfOneThatCannotBeReadIsReachedFromItsSlot) {
+    const std::map<std::string, std::string> cut = FirstRunWithEveryLayerFileCut(".LayHead");
+    ASSERT_EQ(cut.size(), 3u);
+
+    const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = Noted();
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_unreadable_drawing_at_start.png", &shotW, &shotH);
+        CloseMessage(w);
+        KivTest_Stroke(w, 350, 300, 550, 380);
+        report += NameAndSlot();
+        send(report);
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(second.quit) << "the quit did not end it";
+    EXPECT_NE(second.report.find("The drawing \"Drawing 1\" in the folder\r" +
+                                 QvlSaveFailure_ShownPath(Portfolio("Noname_1")) +
+                                 "\rcannot be read.\rA new drawing takes the strokes."),
+              std::string::npos)
+        << second.report;
+    EXPECT_NE(second.report.find("\nDrawing 2 1\n"), std::string::npos)
+        << "the new drawing is not in slot 2:\n"
+        << second.report;
+    const std::vector<std::string> folders = PictureFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    const std::string madeFolder = folders[0] == "Noname_1" ? folders[1] : folders[0];
+    const auto painted = [&] {
+        for (uint32_t layer :
+             KivTest_ListedLayerIds(KivTestHome::Get(Portfolio(madeFolder + "/Pic.Head"))))
+            if (KivTestHome::Get(Portfolio(madeFolder + "/" + KivTest_LayerFile(layer, ".LayMap")))
+                    .size() > 16)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(painted()) << "the stroke was not saved";
+
+    const ChildRun third = RunChild([](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = Noted() + NameAndSlot();
+        CloseMessage(w);
+        const int made = gPicId;
+        if (ChooseSlot(w, 4) && ChooseSlot(w, 1))
+            report += gPicId == made ? "back\n" : "elsewhere\n";
+        report += NameAndSlot();
+        send(report);
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(third.quit) << "the quit did not end it";
+    EXPECT_EQ(third.report.rfind("1 ", 0), 0u) << "the damage is told again:\n" << third.report;
+    EXPECT_NE(third.report.find("cannot be read."), std::string::npos) << third.report;
+    EXPECT_NE(third.report.find("\nback\nDrawing 2 1\n"), std::string::npos)
+        << "slot 2 does not reach the drawing:\n"
+        << third.report;
+    EXPECT_TRUE(painted()) << "the stroke is gone";
+    for (const auto& [head, bytes] : cut)
+        EXPECT_EQ(KivTestHome::Get(head), bytes) << "the cut header was written over: " << head;
 }

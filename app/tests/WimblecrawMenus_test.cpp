@@ -345,7 +345,8 @@ TEST_F(WimblecrawMenusTest, ExportWritesTheSlotsOrThePicturesNameIntoPictures) {
     imported->SetName("Sunset");
     portfolio->SelectPic(imported);
     ASSERT_TRUE(ExportCurrentDrawing(9));
-    EXPECT_TRUE(std::filesystem::exists(folder / "Sunset (9).png"));
+    // In no slot, it is named after the first empty one, which it is given: slot 1.
+    EXPECT_TRUE(std::filesystem::exists(folder / "Drawing 1 (9).png"));
 }
 
 // The export job tells an export that was not written (a file where the export folder

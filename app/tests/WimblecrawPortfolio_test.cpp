@@ -11,12 +11,15 @@
 #include "picture/QvlLayer.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlServices.h"
 #include "platform/KivGL.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 #include "ui/tests/KivTestDesktop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -129,6 +132,12 @@ TEST_F(WimblecrawPortfolio, TheSlotMenuRefresh) {
          {b, 999999, d},
          {false, false, true},
          {false, false, true}},
+        {"an id of no drawing is an empty slot: the current drawing takes it",
+         {999999, o},
+         {d, o},
+         {true, true},
+         {true, false}},
+        {"a repeated id is an empty slot too", {o, o}, {o, d}, {true, true}, {false, true}},
     };
     for (const Case& c : cases) {
         std::copy(c.before.begin(), c.before.end(), WipSlots::ids);
@@ -209,14 +218,15 @@ TEST_F(WimblecrawPortfolio, TheExportName) {
     imported->SetName("Sunset");
     WipSlots::ids[2] = inSlot->uniqueId;
     WipSlots::ids[5] = inSlot->uniqueId;
+    ASSERT_TRUE(portfolio->SelectPic(inSlot)); // the other is in no slot, and not current
     EXPECT_EQ(wimblecraw::ExportName(inSlot, 812345678), "Drawing 3 (812345678)");
     EXPECT_EQ(wimblecraw::ExportName(imported, 7), "Sunset (7)");
     EXPECT_EQ(wimblecraw::ExportName(nullptr, 7), "");
 }
 
 // One drawing, one name from the first start: the first drawing of a fresh portfolio is in
-// slot 1 before the slot list is ever opened; a new drawing among others, or any drawing
-// while a slot is taken, gets no slot of its own.
+// slot 1 before the slot list is ever opened; a new drawing among others takes the next
+// empty slot.
 TEST_F(WimblecrawPortfolio, AFreshStartsDrawingIsDrawing1FromTheStart) {
     portfolio->screenW = 32, portfolio->screenH = 24;
     c_QvlPic* pic = portfolio->NewDefaultPic();
@@ -230,12 +240,13 @@ TEST_F(WimblecrawPortfolio, AFreshStartsDrawingIsDrawing1FromTheStart) {
     for (int32_t i = 1; i < WipSlots::kCount; ++i) EXPECT_EQ(WipSlots::ids[i], 0) << i;
     c_QvlPic* second = portfolio->NewDefaultPic();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(WipSlots::SlotOf(second->uniqueId), -1);
-    EXPECT_EQ(wimblecraw::ExportName(second, 7), "Noname (7)");
+    EXPECT_EQ(WipSlots::SlotOf(second->uniqueId), 1);
+    EXPECT_EQ(wimblecraw::ExportName(second, 7), "Drawing 2 (7)");
 }
 
 // Settings that were never written (a killed run) leave every slot empty beside drawings:
-// the current one is named as the slot list, once opened, names it; the others keep theirs.
+// the current one is named as the slot list, once opened, names it (the first empty slot);
+// the others keep theirs.
 TEST_F(WimblecrawPortfolio, WhileEverySlotIsEmptyTheCurrentDrawingHasTheNameTheListGivesIt) {
     c_QvlPic* other = Picture(16, 16, true);
     c_QvlPic* current = Picture(16, 16, true);
@@ -246,7 +257,88 @@ TEST_F(WimblecrawPortfolio, WhileEverySlotIsEmptyTheCurrentDrawingHasTheNameTheL
     EXPECT_EQ(WipSlots::ids[0], current->uniqueId);
     EXPECT_EQ(wimblecraw::DrawingName(current), "Drawing 1");
     ASSERT_TRUE(portfolio->SelectPic(other));
-    EXPECT_EQ(wimblecraw::DrawingName(other), "Test") << "a slot is taken now";
+    EXPECT_EQ(wimblecraw::DrawingName(other), "Drawing 2") << "current, it is named after slot 2";
+    ASSERT_TRUE(portfolio->SelectPic(current));
+    EXPECT_EQ(wimblecraw::DrawingName(other), "Test") << "in no slot, and not current";
+}
+
+// A new drawing takes the first slot that holds no drawing, whatever the others hold: one
+// whose id names a drawing that is gone counts as empty.
+TEST_F(WimblecrawPortfolio, ANewDrawingTakesTheFirstEmptySlot) {
+    portfolio->screenW = 32, portfolio->screenH = 24;
+    c_QvlPic* other = Picture(32, 24, true);
+    WipSlots::ids[0] = other->uniqueId;
+    WipSlots::ids[1] = 424242;
+    const c_QvlPic* made = portfolio->NewDefaultPic();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(WipSlots::ids[1], made->uniqueId);
+    EXPECT_EQ(wimblecraw::DrawingName(made), "Drawing 2");
+    EXPECT_EQ(WipSlots::ids[0], other->uniqueId);
+}
+
+// The picture model asks before it imports a picture whether it will find a slot, and gives
+// it one once it is written whole: the first empty slot; none when all ten hold drawings.
+TEST_F(WimblecrawPortfolio, AnImportedPictureTakesTheFirstEmptySlot) {
+    std::vector<c_QvlPic*> drawn;
+    for (int32_t i = 0; i < WipSlots::kCount; ++i) drawn.push_back(Picture(8, 8, true));
+    c_QvlPic* imported = Picture(8, 8, true);
+    for (int32_t i = 0; i < WipSlots::kCount; ++i) WipSlots::ids[i] = drawn[size_t(i)]->uniqueId;
+    std::array<int32_t, 10> full;
+    std::copy(std::begin(WipSlots::ids), std::end(WipSlots::ids), full.begin());
+    EXPECT_FALSE(QvlApp_HasFreePlace());
+    QvlApp_TakePlace(imported);
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), WipSlots::ids)) << "a slot was taken";
+
+    WipSlots::ids[7] = 424242; // its drawing is gone
+    WipSlots::ids[8] = drawn[0]->uniqueId;
+    EXPECT_TRUE(QvlApp_HasFreePlace());
+    QvlApp_TakePlace(imported);
+    EXPECT_EQ(WipSlots::ids[7], imported->uniqueId);
+    EXPECT_EQ(WipSlots::ids[8], drawn[0]->uniqueId) << "one slot only";
+    QvlApp_TakePlace(imported);
+    EXPECT_EQ(WipSlots::SlotOf(imported->uniqueId), 7);
+    EXPECT_EQ(WipSlots::ids[8], drawn[0]->uniqueId) << "a picture in a slot takes no other";
+    EXPECT_TRUE(QvlApp_HasFreePlace()) << "slot 9 repeats slot 1 and counts as empty";
+}
+
+// With all ten slots holding other drawings, the current drawing is in none: going to a slot
+// first tells that it cannot be opened again once left, and stays; the next try goes. A blank
+// drawing is left at once. Once a slot is free, the drawing left takes it.
+TEST_F(WimblecrawPortfolio, LeavingADrawingInNoSlotIsToldFirst) {
+    std::vector<c_QvlPic*> drawn;
+    for (int32_t i = 0; i < WipSlots::kCount; ++i) drawn.push_back(Picture(8, 8, true));
+    c_QvlPic* outside = Picture(8, 8, true);
+    c_QvlPic* blank = Picture(8, 8, false);
+    for (int32_t i = 0; i < WipSlots::kCount; ++i) WipSlots::ids[i] = drawn[size_t(i)]->uniqueId;
+    KivTest_MakeDesktop();
+    KivWindowInfo_ResetForTests();
+    ASSERT_TRUE(portfolio->SelectPic(outside));
+    wimblecraw::SelectWipSlot(3);
+    EXPECT_EQ(portfolio->GetCurrentPic(), outside);
+    ASSERT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    EXPECT_EQ(std::string(KivWindowInfo_LastTextForTests()),
+              "\xA4\xA4HLAll ten Work In Progress slots are taken.\r"
+              "This drawing is in none of them:\r"
+              "once you go to another drawing,\r"
+              "it cannot be opened here again.\r"
+              "Export it first to keep it,\r"
+              "then choose the slot again.");
+    wimblecraw::SelectWipSlot(3);
+    EXPECT_EQ(portfolio->GetCurrentPic(), drawn[3]);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told once";
+    ASSERT_TRUE(portfolio->SelectPic(blank));
+    wimblecraw::SelectWipSlot(4);
+    EXPECT_EQ(portfolio->GetCurrentPic(), drawn[4]);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "nothing of a blank drawing is lost";
+
+    // A slot freed: the drawing left takes it first, and stays when it is the chosen one.
+    ASSERT_TRUE(portfolio->SelectPic(outside));
+    WipSlots::ids[6] = 0;
+    const int32_t pictures = portfolio->CountPics();
+    wimblecraw::SelectWipSlot(6);
+    EXPECT_EQ(WipSlots::ids[6], outside->uniqueId);
+    EXPECT_EQ(portfolio->GetCurrentPic(), outside);
+    EXPECT_EQ(portfolio->CountPics(), pictures) << "a new drawing took its slot";
 }
 
 // Choosing an empty slot in an empty portfolio puts the new drawing in that slot only.

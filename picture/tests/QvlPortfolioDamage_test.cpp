@@ -173,7 +173,7 @@ TEST_F(PortfolioDamage, DamagedFoldersAreToldAndLeftAsTheyAre) {
         } else {
             EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
             const std::string named = c.expect == Expect::kRefused
-                                          ? "The picture folder \"B_2\""
+                                          ? "B_2\"\rcannot be read."
                                           : "The layer \"Ink\"\rof the drawing \"B\"\r"
                                             "shows empty and cannot be drawn on.";
             EXPECT_NE(text.find(named), std::string::npos) << text;
