@@ -10,6 +10,7 @@
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
+#include "picture/QvlServices.h"
 
 #include "foundation/KivImage.h"
 #include "host/HostFiles.h"
@@ -112,6 +113,7 @@ void cQvl_Import::ResetReaderState() {
     nameFound = 0;
     width = height = 42;
     failCause = kQvlImportUnreadable;
+    failReason = 0;
 }
 
 void cQvl_Import::Fail(int32_t cause) {
@@ -279,8 +281,30 @@ void cQvl_Import::FitMemory(c_QvlPic* target, int32_t type) {
     resized = 1;
 }
 
+bool cQvl_Import::Commit(c_QvlPic* target) {
+    c_QvlPortfolio* portfolio = target->portfolio;
+    if (!portfolio) return true;
+    // Only the current picture keeps its pixels; any other is on disk once written.
+    const QvlUnload unload =
+        target == portfolio->currentPic ? QvlUnload::kKeep : QvlUnload::kUnload;
+    if (portfolio->SavePicNoted(target, QvlSaveLayers::kWrite, unload)) {
+        QvlApp_TakePlace(target);
+        return true;
+    }
+    // Never a picture in memory that no start finds again, nor an empty folder.
+    failReason = int32_t(portfolio->LastSaveFailure().reason);
+    portfolio->DiscardNewPic(target);
+    Fail(kQvlImportNotSaved);
+    return false;
+}
+
 void cQvl_Import::ImportOne(int32_t type, bool addToPortfolio) {
     ResetReaderState();
+    // A picture nobody could open again is not made: its file waits for a free place.
+    if (addToPortfolio && c_QvlPortfolio::Get() && !QvlApp_HasFreePlace()) {
+        Fail(kQvlImportNoPlace);
+        return;
+    }
     if (!RunReader(type)) {
         Fail(failCause);
         return;
@@ -312,7 +336,10 @@ void cQvl_Import::ImportOne(int32_t type, bool addToPortfolio) {
     target->paperOn = paperOn;
     Linearise(target);
     FitMemory(target, type);
-    if (addToPortfolio && c_QvlPortfolio::Get()) c_QvlPortfolio::Get()->OnPicLoaded(target);
+    if (addToPortfolio && c_QvlPortfolio::Get()) {
+        c_QvlPortfolio::Get()->OnPicLoaded(target);
+        if (!Commit(target)) return;
+    }
     result = target;
     RecordResult(true);
 }

@@ -20,7 +20,16 @@ enum QvlImportCause : int32_t {
     kQvlImportUnknownFormat = 0, // no reader for the file name's extension
     kQvlImportUnreadable = 1,    // the file could not be read, or its reader refused it
     kQvlImportTooLarge = 2,      // its size or its declared dimensions do not fit memory
+    // The file is good but stays in the Import folder, whatever the report's ticks say:
+    kQvlImportNotSaved = 3, // the picture's folder could not be written whole (reason kept)
+    kQvlImportNoPlace = 4,  // the application had no free place to open it from again
 };
+constexpr int32_t kQvlImportCauses = 5;
+
+// Whether the report may delete the file of a failed entry of that cause when ticked.
+inline bool QvlImport_CauseDeletable(int32_t cause) {
+    return cause != kQvlImportNotSaved && cause != kQvlImportNoPlace;
+}
 
 // One file of a scan's lists: the name the file system holds (the only name files are
 // deleted by) and the Mac Roman form shown to the user.
@@ -28,6 +37,7 @@ struct QvlImportEntry {
     std::string hostName;
     std::string displayName;
     int32_t cause = kQvlImportUnknownFormat; // failed list only
+    int32_t reason = 0;                      // a KivFilFailure, for kQvlImportNotSaved
     uint64_t size = 0;                       // the file as the scan found it
     int64_t modified = 0;
 };
@@ -41,23 +51,23 @@ struct QvlImportKept {
     bool operator==(const QvlImportKept&) const = default;
 };
 
-// Whether the report may start with the failed files ticked for deletion: only when each
-// failed because it is not a picture the program can read (unknown format, unreadable or
-// damaged). A file refused for what the machine lacks (memory) is a good file.
-bool QvlImport_FailedAreDeletable(const std::vector<QvlImportEntry>& failed);
+// The KivFilFailure reasons a save can give.
+constexpr int32_t kQvlImportSaveReasons = 6;
 
-// The report's numbers: imported, resized, and failed by cause.
+// The report's numbers: imported, resized, failed by cause, and the files not saved by the
+// disk's reason.
 struct QvlImportCounts {
     int32_t imported = 0, resized = 0;
-    int32_t failedBy[3] = {};
+    int32_t failedBy[kQvlImportCauses] = {};
+    int32_t notSavedBy[kQvlImportSaveReasons] = {};
 };
 
 class cQvl_Import {
 public:
     // The three lists of the last scan and the report's ticks. Each report starts with the
     // imported files ticked, unless one was resized (deleting it would lose the full-size
-    // original), and the failed ones ticked when every one of them is a file that cannot be
-    // read (QvlImport_FailedAreDeletable).
+    // original), and the failed ones unticked: deleting a file that was not imported is only
+    // ever the user's choice.
     std::vector<QvlImportEntry> imported, failed, resizedList;
     int32_t deleteImported = 1;
     int32_t deleteFailed = 1;
@@ -85,6 +95,7 @@ public:
     int32_t paperOn = 1;
     uint8_t nameFound = 0;
     int32_t failCause = kQvlImportUnreadable; // set by a reader that refuses a size
+    int32_t failReason = 0;                   // the disk's reason when the save failed
     int32_t curveSize = 4096;
 
     // With registerIt, the process-wide importer.
@@ -159,14 +170,18 @@ private:
     void InsertLayers(c_QvlPic* target);
     void Linearise(c_QvlPic* target);
     void FitMemory(c_QvlPic* target, int32_t type);
+    // Counts a new picture of the portfolio as imported only once its folder is written
+    // whole; otherwise it goes with its folder and the file is listed as not saved.
+    bool Commit(c_QvlPic* target);
     void Fail(int32_t cause);
 };
 
 // The shrink rule of an import that does not fit: `ratio` is the share of the picture's
 // pixels that fit. False when the picture is kept at its size; otherwise the new size (a
 // width rounded down to a multiple of 10 while that leaves 10 or more, every side 1 or more).
-// The report's text lines, in order: the imported part (the count, the resize line, the
-// question), then one line per failure cause and the question.
-std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& counts);
-
 bool QvlImport_ShrinkSize(int32_t w, int32_t h, double ratio, int32_t* newW, int32_t* newH);
+
+// The report's text lines, in order: the imported part (the count, the resize line, the
+// question), then one line per failure cause the user may delete and the question, then the
+// files that stay whatever is ticked (not saved, with the disk's reason; no free place).
+std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& counts);

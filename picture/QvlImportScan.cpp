@@ -4,6 +4,7 @@
 // not imported again in this run.
 #include "picture/QvlImport.h"
 #include "picture/QvlExport.h"
+#include "picture/QvlSaveFailure.h"
 
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
@@ -55,6 +56,7 @@ void cQvl_Import::RecordResult(bool success) {
     KivText_DisarmMarkup(shown.data());
     e.displayName = shown;
     e.cause = success ? kQvlImportUnknownFormat : failCause;
+    e.reason = success ? 0 : failReason;
     e.size = stampSize;
     e.modified = stampModified;
     if (success && resized)
@@ -74,7 +76,9 @@ void cQvl_Import::ClearLists() {
     const auto remove = [&](const std::vector<QvlImportEntry>& list, int32_t tick) {
         for (const QvlImportEntry& e : list) {
             if (e.hostName.empty()) continue;
-            if (tick && KivHost_RemoveEntry(folder, e.hostName)) continue;
+            if (tick && QvlImport_CauseDeletable(e.cause) &&
+                KivHost_RemoveEntry(folder, e.hostName))
+                continue;
             const QvlImportKept k{e.hostName, e.size, e.modified};
             if (std::find(kept.begin(), kept.end(), k) == kept.end()) kept.push_back(k);
         }
@@ -139,16 +143,10 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
     hostName.clear();
     if (!countOnly && ReportListed()) {
         deleteImported = resizedList.empty() ? 1 : 0;
-        deleteFailed = QvlImport_FailedAreDeletable(failed) ? 1 : 0;
+        deleteFailed = 0;
         OpenReport();
     }
     return found;
-}
-
-bool QvlImport_FailedAreDeletable(const std::vector<QvlImportEntry>& failed) {
-    return std::all_of(failed.begin(), failed.end(), [](const QvlImportEntry& e) {
-        return e.cause == kQvlImportUnknownFormat || e.cause == kQvlImportUnreadable;
-    });
 }
 
 bool cQvl_Import::IsKept(const std::string& name, const std::string& path) {
@@ -184,23 +182,39 @@ std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& c) {
         lines.push_back(total == 1 ? "Do you want to delete this file from the 'Import' folder?"
                                    : "Do you want to delete these files from the 'Import' folder?");
     }
-    int32_t failed = 0;
-    static const char* const kCause[3][2] = {
+    static const char* const kCause[kQvlImportCauses][2] = {
         {" file, due to unknown format.", " files, due to unknown format."},
         {" file, which could not be read.", " files, which could not be read."},
         {" file, too large for memory.", " files, too large for memory."},
+        {" file, which could not be saved.", " files, which could not be saved."},
+        {" file, with no free Work In Progress slot.",
+         " files, with no free Work In Progress slot."},
     };
-    for (int32_t cause = 0; cause < 3; ++cause) {
+    const auto failedLine = [&](int32_t cause) {
         const int32_t n = c.failedBy[cause];
-        if (n <= 0) continue;
-        failed += n;
         lines.push_back("You failed to import " + Count(n) + kCause[cause][n == 1 ? 0 : 1]);
-    }
-    if (failed > 0)
-        lines.push_back(failed == 1
+    };
+    int32_t deletable = 0, staying = 0;
+    for (int32_t cause = 0; cause < kQvlImportCauses; ++cause)
+        (QvlImport_CauseDeletable(cause) ? deletable : staying) += std::max(c.failedBy[cause], 0);
+    for (int32_t cause = 0; cause < kQvlImportCauses; ++cause)
+        if (QvlImport_CauseDeletable(cause) && c.failedBy[cause] > 0) failedLine(cause);
+    if (deletable > 0)
+        lines.push_back(deletable == 1
                             ? "Do you want to delete this file from the 'Import' folder?"
                             : "Do you want to delete these files from the 'Import' folder?");
-    if (total > 0 || failed > 0) lines.push_back(kQvlImportKeptLine);
+    // Good files that could not become pictures: they stay whatever is ticked.
+    if (c.failedBy[kQvlImportNotSaved] > 0) {
+        failedLine(kQvlImportNotSaved);
+        for (int32_t reason = 0; reason < kQvlImportSaveReasons; ++reason)
+            if (c.notSavedBy[reason] > 0)
+                lines.push_back(QvlSaveFailure_Reason(KivFilFailure(reason)));
+    }
+    if (c.failedBy[kQvlImportNoPlace] > 0) failedLine(kQvlImportNoPlace);
+    if (staying > 0)
+        lines.push_back(staying == 1 ? "This file stays in the 'Import' folder."
+                                     : "These files stay in the 'Import' folder.");
+    if (total > 0 || deletable > 0 || staying > 0) lines.push_back(kQvlImportKeptLine);
     return lines;
 }
 
@@ -208,8 +222,12 @@ QvlImportCounts cQvl_Import::Counts() const {
     QvlImportCounts c;
     c.imported = int32_t(imported.size());
     c.resized = int32_t(resizedList.size());
-    for (const QvlImportEntry& e : failed)
-        if (e.cause >= 0 && e.cause < 3) ++c.failedBy[e.cause];
+    for (const QvlImportEntry& e : failed) {
+        if (e.cause < 0 || e.cause >= kQvlImportCauses) continue;
+        ++c.failedBy[e.cause];
+        if (e.cause == kQvlImportNotSaved)
+            ++c.notSavedBy[e.reason > 0 && e.reason < kQvlImportSaveReasons ? e.reason : 0];
+    }
     return c;
 }
 
@@ -227,30 +245,43 @@ void cQvl_Import::ShowReport(cKiv_Window* window) {
     if (!g) return;
     const QvlImportCounts& c = gShown;
     const int32_t total = c.imported + c.resized;
-    const int32_t causes = (c.failedBy[0] > 0) + (c.failedBy[1] > 0) + (c.failedBy[2] > 0);
+    int32_t causes = 0;
+    for (int32_t cause = 0; cause < kQvlImportCauses; ++cause)
+        causes += QvlImport_CauseDeletable(cause) && c.failedBy[cause] > 0;
     const int32_t importRows = total > 0 ? (c.resized > 0 ? 4 : 3) : 0;
     const int32_t failRows = causes > 0 ? causes + 2 : 0;
-    // The rows, the line about kept files, then the buttons.
-    const int32_t rows = importRows + (importRows && failRows ? 1 : 0) + failRows + 2;
-    g->BeginWindowInt(window, "Import", 4, rows, 0);
     const std::vector<std::string> lines = QvlImport_ReportLines(c);
+    // The lines of the files that stay, without a tick: all but the others and the last.
+    const int32_t stayRows = std::max<int32_t>(
+        int32_t(lines.size()) - std::max(importRows - 1, 0) - std::max(failRows - 1, 0) - 1, 0);
+    // The rows, the line about kept files, then the buttons.
+    const int32_t rows = importRows + (importRows && failRows ? 1 : 0) + failRows + stayRows + 2;
+    g->BeginWindowInt(window, "Import", 4, rows, 0);
     size_t next = 0;
     const auto textRow = [&] {
         if (next < lines.size()) g->DrawBodyTextRow(0, 0, 0, lines[next++].c_str());
         g->NextRow(1);
     };
+    bool onToggle = false; // the row holds a toggle after its question
     if (total > 0) {
         for (int32_t i = 1; i < importRows; ++i) textRow();
         g->AddToggleDefault(1, g->GetRow(), 1000, &importer->deleteImported, "Yes", kDeleteHelp,
                             nullptr, nullptr);
-        if (failRows) g->NextRow(1);
+        onToggle = true;
     }
     if (failRows) {
+        if (onToggle) g->NextRow(1);
         for (int32_t i = 1; i < failRows; ++i) textRow();
         g->AddToggleDefault(1, g->GetRow(), 2000, &importer->deleteFailed, "Yes", kDeleteHelp,
                             nullptr, nullptr);
+        onToggle = true;
     }
-    g->NextRow(1);
+    if (stayRows) {
+        if (onToggle) g->NextRow(1);
+        for (int32_t i = 0; i < stayRows; ++i) textRow();
+        onToggle = false;
+    }
+    if (onToggle) g->NextRow(1);
     textRow();
     g->AddOkCancelButtonsEx(nullptr, nullptr, OkZone, 0, nullptr, nullptr, nullptr);
 }

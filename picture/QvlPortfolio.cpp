@@ -278,6 +278,14 @@ void c_QvlPortfolio::UnlinkPic(c_QvlPic* pic) {
 void c_QvlPortfolio::DestroyPic(c_QvlPic* pic) {
     if (!pic) pic = currentPic;
     if (!pic || CountPics() <= 1) return;
+    RemoveWithFolder(pic);
+}
+
+void c_QvlPortfolio::DiscardNewPic(c_QvlPic* pic) {
+    if (pic) RemoveWithFolder(pic);
+}
+
+void c_QvlPortfolio::RemoveWithFolder(c_QvlPic* pic) {
     bool member = false;
     for (c_QvlPic* p = firstPic; p; p = p->nextPic) member = member || p == pic;
     if (!member) return;

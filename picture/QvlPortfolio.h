@@ -105,6 +105,9 @@ public:
     // picture or none. The folder is removed only as an entry of the portfolio folder,
     // after a checked entry of that folder, so nothing outside it can go.
     void DestroyPic(c_QvlPic* pic);
+    // Deletes a picture that never reached the disk whole (an import whose save failed) with
+    // whatever its folder holds, the only picture too, so that no empty folder is left.
+    void DiscardNewPic(c_QvlPic* pic);
     // Takes the picture out of the list (the caller owns it afterwards).
     void UnlinkPic(c_QvlPic* pic);
 
@@ -163,6 +166,8 @@ public:
 
 private:
     void LinkPic(c_QvlPic* pic, int32_t position);
+    // DestroyPic without its guard: a member of the list goes with its folder.
+    void RemoveWithFolder(c_QvlPic* pic);
     void RecomputeEnds(c_QvlPic* from);
     bool UniqueIdInUse(int32_t id, const c_QvlPic* except) const;
     void KeepStrayFiles();
@@ -183,6 +188,7 @@ private:
     std::vector<int32_t> keptIds_;
     std::vector<std::string> damageLines_;
     bool holdDamage_ = false;
+    bool storageCheckDue_ = false; // the start-up's storage check waits for the import report
     QvlSaveFailure saveFailure_;
 };
 

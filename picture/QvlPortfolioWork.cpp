@@ -35,6 +35,13 @@ bool UndoStorageShort(c_QvlPic* pic) {
     return pic && pic->undo && pic->undo->CheckStorage() != 0;
 }
 
+// While the import report waits for an answer no storage warning opens over or under it: the
+// user would answer one box without seeing the other.
+bool ImportReportOpen() {
+    const cQvl_Import* importer = cQvl_Import::Get();
+    return importer && importer->ReportPending();
+}
+
 } // namespace
 
 // ---- Start-up -------------------------------------------------------------------------
@@ -42,9 +49,14 @@ bool UndoStorageShort(c_QvlPic* pic) {
 void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
     if (QvlDesktop_IsWindowOpening(window)) return;
     if (startupCounter == 1) {
-        // Once after every change of the current picture.
+        if (ImportReportOpen()) return;
+        // Once after every change of the current picture, and the start-up's own check once
+        // the import report is answered.
         c_QvlPic* pic = currentPic;
-        if (pic && !viewed && lastViewedId != pic->uniqueId && UndoStorageShort(pic)) storageOK = 0;
+        const bool due = storageCheckDue_ && storageOK;
+        storageCheckDue_ = false;
+        if (pic && (due || (!viewed && lastViewedId != pic->uniqueId)) && UndoStorageShort(pic))
+            storageOK = 0;
         return;
     }
     const int32_t n = CountPics();
@@ -81,7 +93,8 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
     } else {
         NewDefaultPic();
     }
-    if (currentPic && storageOK && UndoStorageShort(currentPic)) storageOK = 0;
+    storageCheckDue_ = ImportReportOpen();
+    if (!storageCheckDue_ && currentPic && storageOK && UndoStorageShort(currentPic)) storageOK = 0;
     holdDamage_ = false;
     TellDamage();
     QvlPicView_SetRebuild();

@@ -84,6 +84,10 @@ std::string QvlSaveFailure_OneLine(const QvlSaveFailure& failure) {
     return text;
 }
 
+const char* QvlSaveFailure_Reason(KivFilFailure reason) {
+    return WordsFor(reason).reason;
+}
+
 const char* QvlSaveFailure_Advice(KivFilFailure reason) {
     return WordsFor(reason).advice;
 }

@@ -25,6 +25,8 @@ std::string QvlSaveFailure_ShownPath(const std::string& path);
 std::string QvlSaveFailure_Lines(const QvlSaveFailure& failure);
 // The same as one line, paths whole, for a log.
 std::string QvlSaveFailure_OneLine(const QvlSaveFailure& failure);
+// Why, as one sentence, by the reason.
+const char* QvlSaveFailure_Reason(KivFilFailure reason);
 // What to do about it, by the reason.
 const char* QvlSaveFailure_Advice(KivFilFailure reason);
 // The message box: a headline, the lines, that the changes are kept, and the advice.

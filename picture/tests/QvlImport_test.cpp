@@ -9,12 +9,16 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivMemoryBudget.h"
 #include "host/HostImage.h"
+#include "host/testing/KivTestDiskFaults.h"
+#include "picture/QvlServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace qvltest;
 namespace fs = std::filesystem;
@@ -74,6 +78,16 @@ TEST(QvlImportReport, LinesByCountsAndCauses) {
           "You failed to import 1 file, which could not be read.",
           "You failed to import 1 file, too large for memory.", qn}},
         {{12345, 0, {}}, {"You have just imported 9999 pictures.", qn}}, // at most 4 digits
+        // Good files that stay, whatever is ticked: no question is asked of them.
+        {{2, 0, {0, 0, 0, 1, 0}, {0, 0, 1}},
+         {"You have just imported 2 pictures.", qn,
+          "You failed to import 1 file, which could not be saved.", "The disk is full.",
+          "This file stays in the 'Import' folder."}},
+        {{0, 0, {1, 0, 0, 2, 1}, {0, 1, 1}},
+         {"You failed to import 1 file, due to unknown format.", q1,
+          "You failed to import 2 files, which could not be saved.", "Its folder is read-only.",
+          "The disk is full.", "You failed to import 1 file, with no free Work In Progress slot.",
+          "These files stay in the 'Import' folder."}},
     };
     // Every report ends by saying what becomes of the files left in the folder.
     const std::string kept =
@@ -207,10 +221,9 @@ TEST_F(Import, ScanListsEveryFileAndOkDeletesOnlyTicked) {
     EXPECT_EQ(importer.imported.size(), 2u);
     ASSERT_EQ(importer.failed.size(), 3u);
     for (const QvlImportEntry& e : importer.failed) EXPECT_EQ(e.cause, kQvlImportUnknownFormat);
-    // Nothing was resized: the imported files start ticked; so do the failed ones, none of
-    // which is a picture the program can read.
+    // Nothing was resized: the imported files start ticked; the failed ones never do.
     EXPECT_EQ(importer.deleteImported, 1);
-    EXPECT_EQ(importer.deleteFailed, 1);
+    EXPECT_EQ(importer.deleteFailed, 0);
 
     // An activation while the report waits imports nothing again.
     EXPECT_EQ(importer.ScanImportFolder(true), 0);
@@ -256,7 +269,7 @@ TEST_F(Import, KeptFilesWaitForTheNextStart) {
         ASSERT_EQ(run.resizedList.size(), c.resized);
         ASSERT_EQ(run.failed.size(), 1u);
         EXPECT_EQ(run.deleteImported, c.tick);
-        EXPECT_EQ(run.deleteFailed, 1);
+        EXPECT_EQ(run.deleteFailed, 0);
         EXPECT_EQ(QvlImport_ReportLines(run.Counts()).back(), keptLine);
         const int32_t pictures = portfolio->CountPics();
         EXPECT_EQ(pictures, 2); // the two imported
@@ -289,17 +302,18 @@ TEST_F(Import, KeptFilesWaitForTheNextStart) {
     }
 }
 
-// The failed files start ticked for deletion only when none of them is a good file the
-// machine could not take: one refused for memory keeps the tick off for all.
-TEST_F(Import, TheFailedTickStartsOnOnlyForFilesThatCannotBeRead) {
+// A file that was not imported may be the user's only copy (a format this program does not
+// read, a picture it reads wrongly as damaged): the failed files never start ticked for
+// deletion, whatever the cause.
+TEST_F(Import, TheFailedTickStartsOffForEveryCause) {
     const struct {
         const char* name;
         std::vector<std::string> files; // "big.png" does not fit a 1 MB budget
         int32_t tick;
     } cases[] = {
-        {"unknown format", {"notes.txt"}, 1},
-        {"damaged", {"cut.png"}, 1},
-        {"unknown and damaged", {"notes.txt", "cut.png"}, 1},
+        {"unknown format", {"notes.txt"}, 0},
+        {"damaged", {"cut.png"}, 0},
+        {"unknown and damaged", {"notes.txt", "cut.png"}, 0},
         {"too large", {"big.png"}, 0},
         {"unknown and too large", {"notes.txt", "big.png"}, 0},
     };
@@ -344,6 +358,207 @@ TEST_F(Import, NoImportFolderNoScan) {
     EXPECT_FALSE(fs::exists(ImportPath())); // never created
     EXPECT_FALSE(importer.ReportListed());
     EXPECT_EQ(portfolio->CountPics(), 1); // the default picture
+}
+
+// The application's places for imported pictures, as a fake: `free` places, and the pictures
+// given one, each with what its folder held at that moment.
+struct FakePlaces {
+    static inline int32_t free = 0;
+    static inline std::vector<int32_t> taken;     // unique ids
+    static inline std::vector<bool> writtenWhole; // its "Pic.Head" on disk when taken
+    static inline std::string portfolioPath;
+    static void Register(int32_t places, const std::string& portfolio) {
+        free = places;
+        taken.clear();
+        writtenWhole.clear();
+        portfolioPath = portfolio;
+        QvlAppServices app;
+        app.HasFreePlace = [] { return free > 0; };
+        app.TakePlace = [](const c_QvlPic* pic) {
+            --free;
+            taken.push_back(pic->uniqueId);
+            writtenWhole.push_back(fs::exists(portfolioPath + pic->GetFolderName() + "/Pic.Head"));
+        };
+        QvlServices_SetApp(app);
+    }
+};
+
+struct ImportToDisk : Import {
+    void TearDown() override {
+        QvlServices_ResetForTests();
+        Import::TearDown();
+    }
+    std::set<std::string> Names(const std::vector<QvlImportEntry>& list) const {
+        std::set<std::string> names;
+        for (const QvlImportEntry& e : list) names.insert(e.hostName);
+        return names;
+    }
+    std::set<std::string> PicNames() const {
+        std::set<std::string> names;
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic) names.insert(p->name);
+        return names;
+    }
+    // Every folder of the portfolio folder but its data folder holds a picture that is in
+    // the list: no folder is left behind by a picture that is gone.
+    void ExpectOnlyFoldersOfPictures() const {
+        std::set<std::string> folders, ofPictures;
+        for (const std::string& f : Folders())
+            if (f != "Portfolio_Data") folders.insert(f);
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            ofPictures.insert(p->GetFolderName().substr(1)); // without its leading '/'
+
+        EXPECT_EQ(folders, ofPictures);
+    }
+};
+
+// A disk that fills up while the Import folder is imported (a file-size limit fails the
+// large picture's layer map as a full disk would): a picture counts as imported only once
+// its folder is written whole; the one that could not be saved is listed with the disk's
+// reason, is in no list of the portfolio, leaves no folder, and its file is never deleted.
+// Once there is room, the next start imports it.
+TEST_F(ImportToDisk, APictureWhoseSaveFailsIsNotImportedAndItsFileStays) {
+    const struct {
+        const char* name;
+        bool startEmpty; // no picture yet: the failed one was the only one
+        std::vector<std::pair<std::string, int32_t>> files; // name, side
+        std::set<std::string> imported;
+    } cases[] = {
+        {"the third of three",
+         false,
+         {{"a.png", 4}, {"b.png", 5}, {"c.png", 40}},
+         {"a.png", "b.png"}},
+        {"the only picture", true, {{"c.png", 40}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        cQvl_Import run{true};
+        fs::remove_all(PortfolioPath());
+        fs::remove_all(ImportPath());
+        if (!c.startEmpty) StartUp(); // a portfolio with its default picture
+        MakeImportFolder();
+        for (const auto& [file, side] : c.files) WritePng(ImportPath(file), side, side, 90, 255);
+        FakePlaces::Register(100, PortfolioPath());
+        const int32_t before = portfolio->CountPics();
+        {
+            // Small layer maps fit, the 40 x 40 one (25600 bytes) does not.
+            KivTestFileSizeLimit limit;
+            limit.Set(8000);
+            StartUp();
+        }
+        EXPECT_EQ(Names(run.imported), c.imported);
+        ASSERT_EQ(run.failed.size(), 1u);
+        EXPECT_EQ(run.failed[0].hostName, "c.png");
+        EXPECT_EQ(run.failed[0].cause, kQvlImportNotSaved);
+        EXPECT_EQ(run.failed[0].reason, int32_t(KivFilFailure::kFull));
+        const std::vector<std::string> lines = QvlImport_ReportLines(run.Counts());
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "You failed to import 1 file, which could not be saved."),
+                  lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "The disk is full."), lines.end());
+        if (!c.imported.empty()) {
+            EXPECT_EQ(lines[0],
+                      "You have just imported " + std::to_string(c.imported.size()) + " pictures.");
+        }
+        // Only the pictures written whole are in the portfolio, and each took its place then.
+        EXPECT_EQ(PicNames().count("c"), 0u);
+        EXPECT_EQ(portfolio->CountPics(),
+                  std::max(before + int32_t(c.imported.size()), 1)); // else the default one
+        EXPECT_EQ(FakePlaces::taken.size(), c.imported.size());
+        for (bool whole : FakePlaces::writtenWhole) EXPECT_TRUE(whole);
+        ExpectOnlyFoldersOfPictures();
+        EXPECT_EQ(run.deleteFailed, 0);
+
+        // OK with both ticks deletes the imported files only.
+        run.deleteImported = run.deleteFailed = 1;
+        run.ReportOk(nullptr);
+        for (const auto& [file, side] : c.files)
+            EXPECT_EQ(fs::exists(ImportPath(file)), c.imported.count(file) == 0) << file;
+
+        // With room again, the next start brings the pictures back and imports the file.
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        Restart();
+        cQvl_Import next{true};
+        StartUp();
+        EXPECT_EQ(Names(next.imported), std::set<std::string>{"c.png"});
+        EXPECT_EQ(PicNames().count("c"), 1u);
+        for (const std::string& file : c.imported)
+            EXPECT_EQ(PicNames().count(file.substr(0, 1)), 1u) << file;
+        next.ReportCancel(nullptr);
+    }
+}
+
+// Each imported picture takes a free place of the application; a file for which no place is
+// free is not read, is listed with that reason, and stays in the Import folder.
+TEST_F(ImportToDisk, AFileWithNoFreePlaceIsNotImportedAndStays) {
+    StartUp(); // a portfolio with its default picture first
+    MakeImportFolder();
+    for (const char* file : {"a.png", "b.png", "c.png"}) WritePng(ImportPath(file), 4, 4, 90, 255);
+    cQvl_Import& run = importer;
+    FakePlaces::Register(2, PortfolioPath());
+    const int32_t before = portfolio->CountPics();
+    StartUp();
+    EXPECT_EQ(run.imported.size(), 2u);
+    ASSERT_EQ(run.failed.size(), 1u);
+    EXPECT_EQ(run.failed[0].cause, kQvlImportNoPlace);
+    EXPECT_EQ(portfolio->CountPics(), before + 2);
+    ASSERT_EQ(FakePlaces::taken.size(), 2u);
+    for (int32_t id : FakePlaces::taken) EXPECT_NE(portfolio->FindPic(id), nullptr);
+    const std::vector<std::string> lines = QvlImport_ReportLines(run.Counts());
+    EXPECT_EQ(lines[0], "You have just imported 2 pictures.");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "You failed to import 1 file, with no free Work In Progress slot."),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "This file stays in the 'Import' folder."),
+              lines.end());
+    const std::string stays = run.failed[0].hostName;
+    run.deleteImported = run.deleteFailed = 1;
+    run.ReportOk(nullptr);
+    EXPECT_TRUE(fs::exists(ImportPath(stays)));
+    int32_t left = 0;
+    for (const auto& e : fs::directory_iterator(ImportPath())) left += e.is_regular_file();
+    EXPECT_EQ(left, 1);
+}
+
+// A picture whose undo history the disk cannot hold: its storage warning waits until the
+// import report is answered, so that neither box hides the other.
+struct HugeOnLoad : TestPortfolio {
+    bool armed = false;
+    void OnPicLoaded(c_QvlPic* pic) override {
+        // The storage check counts the picture's size; no disk holds a layer of this one.
+        if (armed) pic->width = pic->height = 1 << 28;
+    }
+};
+
+TEST_F(ImportToDisk, TheStorageWarningWaitsForTheImportReport) {
+    portfolio.reset();
+    auto* huge = new HugeOnLoad;
+    portfolio.reset(huge);
+    StartUp();
+    MakeImportFolder();
+    WriteBytes(ImportPath("notes.txt"), {'x'});
+    KivWindowInfo_ResetForTests();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    const int32_t w = pic->width, h = pic->height;
+    huge->armed = true;
+    StartUp();
+    EXPECT_TRUE(importer.ReportListed());
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+    portfolio->viewed = 1;           // the view drew the picture
+    portfolio->StartupStep(nullptr); // a frame while the report waits
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+    importer.ReportOk(nullptr);
+    portfolio->StartupStep(nullptr);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    EXPECT_EQ(std::string(KivWindowInfo_LastTextForTests(), kQvlStorageWarningLength),
+              std::string(kQvlStorageWarning, kQvlStorageWarningLength));
+    EXPECT_EQ(portfolio->storageOK, 0);
+    portfolio->StartupStep(nullptr); // told once
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+    huge->armed = false;
+    pic->width = w;
+    pic->height = h;
 }
 
 } // namespace
