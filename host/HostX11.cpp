@@ -223,8 +223,9 @@ bool KivHostX11_RaiseWindowOfProcess(int pid) {
             e.xclient.data.l[1] = CurrentTime;
             XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         } else {
+            // The keyboard stays where X gives it: taken from under the pointer, the running
+            // program would take that for leaving its window.
             XMapRaised(d, w);
-            XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
         }
     }
     XSync(d, False);
