@@ -166,6 +166,7 @@ void Start() {
     KivGrund_SetWindowScreenFraction(0.71f);
     if (!gApp) gApp = new App;
     KivGrund_Start(gTitle, Launch, OnShutdown);
+    KivGrund_SetSingleRun(kKivFolder_AppSupport2, kSettingsFolder, "Wimblecraw");
 }
 
 void Launch() {

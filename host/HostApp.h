@@ -45,7 +45,7 @@ struct KivHostEvent {
 class KivHostApp {
 public:
     virtual ~KivHostApp() = default;
-    // Starts the video side; false when no display can be used.
+    // Starts the video side; false, once said on standard error, when no display can be used.
     virtual bool Init() = 0;
     virtual bool MainDisplaySize(int32_t* w, int32_t* h) = 0;
     virtual int32_t MainDisplayBitsPerPixel() { return 32; }

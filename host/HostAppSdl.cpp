@@ -10,9 +10,30 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <time.h>
 
 namespace {
+
+// Where no display is asked for by name, SDL falls back to drivers that show nothing, and the
+// program would run on unseen: those count only when SDL_VIDEODRIVER asks for them.
+bool ShowsNoWindow(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver || (asked && *asked)) return false;
+    for (const char* hidden : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, hidden) == 0) return true;
+    return false;
+}
+
+void SayNoDisplay(const char* why) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string where = display && *display ? std::string("at DISPLAY=") + display
+                                                  : std::string("(DISPLAY is not set)");
+    std::fprintf(stderr, "wimblecraw: no display can be opened %s%s%s\n", where.c_str(),
+                 why && *why ? ": " : "", why ? why : "");
+}
 
 class SdlApp final : public KivHostApp {
 public:
@@ -21,7 +42,12 @@ public:
         // One close request per click on the close button, not a second quit event.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            SDL_Log("video: %s", SDL_GetError());
+            SayNoDisplay(SDL_GetError());
+            return false;
+        }
+        if (ShowsNoWindow(SDL_GetCurrentVideoDriver())) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SayNoDisplay(nullptr);
             return false;
         }
         // SDL stamps events in milliseconds since its start: move them onto the clock.

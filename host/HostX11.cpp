@@ -30,19 +30,24 @@ int CountError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The window a window property names; 0 when it is missing or unreadable.
-Window WindowProperty(Display* d, Window w, Atom property) {
+// The one value of a 32-bit window property of that type; 0 when it is missing or unreadable.
+unsigned long OneValue(Display* d, Window w, Atom property, Atom wanted) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Window found = 0;
-    if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+    unsigned long found = 0;
+    if (XGetWindowProperty(d, w, property, 0, 1, False, wanted, &type, &format, &count, &after,
                            &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1 && data)
+        type == wanted && format == 32 && count == 1 && data)
         std::memcpy(&found, data, sizeof found);
     if (data) XFree(data);
     return found;
+}
+
+// The window a window property names; 0 when it is missing or unreadable.
+Window WindowProperty(Display* d, Window w, Atom property) {
+    return Window(OneValue(d, w, property, XA_WINDOW));
 }
 
 bool RootSupports(Display* d, Window root, Atom wanted) {
@@ -161,4 +166,70 @@ void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window) {
     if (focus == own || focus == PointerRoot || ManagerRunning(d, x->xbutton.root)) return;
     XSetInputFocus(d, own, RevertToPointerRoot, x->xbutton.time);
     XFlush(d);
+}
+
+namespace {
+
+bool IsOwnTopLevel(Display* d, Window w, Atom pidAtom, int pid) {
+    XWindowAttributes a;
+    return OneValue(d, w, pidAtom, XA_CARDINAL) == static_cast<unsigned long>(pid) &&
+           XGetWindowAttributes(d, w, &a) && a.c_class == InputOutput && !a.override_redirect;
+}
+
+// The process's window among the root's children and, under a manager that frames them,
+// their children.
+Window WindowOfProcess(Display* d, Window root, int pid) {
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pidAtom == None) return 0;
+    Window found = 0, unused = 0;
+    Window* tops = nullptr;
+    unsigned int topCount = 0;
+    if (!XQueryTree(d, root, &unused, &unused, &tops, &topCount)) return 0;
+    for (unsigned int i = 0; i < topCount && !found; ++i) {
+        if (IsOwnTopLevel(d, tops[i], pidAtom, pid)) {
+            found = tops[i];
+            break;
+        }
+        Window* inner = nullptr;
+        unsigned int innerCount = 0;
+        if (!XQueryTree(d, tops[i], &unused, &unused, &inner, &innerCount)) continue;
+        for (unsigned int j = 0; j < innerCount && !found; ++j)
+            if (IsOwnTopLevel(d, inner[j], pidAtom, pid)) found = inner[j];
+        if (inner) XFree(inner);
+    }
+    if (tops) XFree(tops);
+    return found;
+}
+
+} // namespace
+
+bool KivHostX11_RaiseWindowOfProcess(int pid) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    // Windows may go while they are looked at: their errors are only counted.
+    XSync(d, False);
+    auto* previous = XSetErrorHandler(CountError);
+    const Window root = DefaultRootWindow(d);
+    const Window w = WindowOfProcess(d, root, pid);
+    if (w) {
+        const Atom activate = XInternAtom(d, "_NET_ACTIVE_WINDOW", True);
+        if (activate != None && ManagerRunning(d, root) && RootSupports(d, root, activate)) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = activate;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 2; // asked for by the user, as a pager asks
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        } else {
+            // The keyboard stays where X gives it: taken from under the pointer, the running
+            // program would take that for leaving its window.
+            XMapRaised(d, w);
+        }
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return w != 0;
 }

@@ -28,3 +28,7 @@ int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window);
 // A button pressed in the window while it has no keyboard focus and no window manager runs,
 // which would give it the focus on that click: the window takes the focus itself.
 void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window);
+// Brings the top-level window of the process `pid` (by its _NET_WM_PID) forward on the
+// display DISPLAY names: activated through the window manager where one runs, else raised.
+// False when no such window was found.
+bool KivHostX11_RaiseWindowOfProcess(int pid);

@@ -30,8 +30,18 @@ void KivGrund_SetActivationCallback(void (*callback)(int32_t active));
 void KivGrund_SetHost(KivHostApp* host);
 KivHostApp* KivGrund_Host();
 // Runs the event loop until the program has shut down; the exit status when it ended
-// normally (0 unless set), 1 when no window could be made.
+// normally (0 unless set), 1 when no display or no window could be had or the program
+// already runs.
 int KivGrund_RunApplication();
+// The program runs once per user: a run holds the lock of the data folder `subfolder` of the
+// standard-folder kind `folderKind` from before it reads any of its files until it ends. A
+// start that finds it held touches none of them: it brings the running window forward, says
+// that `appName` already runs (in a box and on standard error) and ends with 1.
+void KivGrund_SetSingleRun(int32_t folderKind, const char* subfolder, const char* appName);
+// Takes that lock (true when there is none to take, or it cannot be made); false, once told,
+// when another run holds it.
+bool KivGrund_TakeRunLock();
+void KivGrund_ReleaseRunLock();
 // The status a normal end returns: the application sets one when it quits with work it
 // could not save.
 void KivGrund_SetExitStatus(int status);

@@ -349,10 +349,12 @@ void KivGrund_RunLoopPass() {
 }
 
 int KivGrund_RunApplication() {
-    if (!Host()->Init()) {
-        std::fprintf(stderr, "wimblecraw: no display can be used\n");
-        return 1;
-    }
+    // The host says why when it has no display.
+    if (!Host()->Init()) return 1;
+    if (!KivGrund_TakeRunLock()) return 1;
+    struct Release {
+        ~Release() { KivGrund_ReleaseRunLock(); }
+    } release;
     if (!KivGrund_AppDelegate().ApplicationDidFinishLaunching()) return 1;
     while (!KivGrund_State().terminated) KivGrund_RunLoopPass();
     delete KivGL_GetView();

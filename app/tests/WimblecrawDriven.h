@@ -189,6 +189,17 @@ inline void KivTest_WaitFramesAfterStartup(const std::atomic<int>& framesAfterSt
                     [&] { return framesAfterStartup >= n; });
 }
 
+// The program's window once `n` frames ran after its start-up, with the pointer on the
+// window's corner (where no window manager runs, the keys follow it); 0 when none came.
+inline unsigned long KivTest_WaitForStartedWindow(const std::atomic<int>& framesAfterStartup,
+                                                  int n = 12) {
+    const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+    if (!id) return 0;
+    KivTest_Shell("xdotool mousemove --window " + std::to_string(id) + " 5 5");
+    KivTest_WaitFramesAfterStartup(framesAfterStartup, n);
+    return id;
+}
+
 // The grab of a window (see KivTest_GrabWindow) once `shows` holds of it; empty, and a failure
 // naming `what`, when it never did. For a program in a process of its own, whose frames this
 // one cannot count.

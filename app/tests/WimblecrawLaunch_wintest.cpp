@@ -176,11 +176,9 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        const unsigned long id = KivTest_WaitForStartedWindow(gFramesAfterStartup);
         if (!id) return;
         const std::string w = std::to_string(id);
-        KivTest_Shell("xdotool mousemove --window " + w + " 5 5");
-        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
         // The drawing a few frames after the start-up finished.
         shot = KivTest_GrabWindow(w, "wimblecraw_grab.png", &shotW, &shotH);
         for (int s = 0; s < kStepCount; ++s) {
