@@ -18,7 +18,17 @@ namespace {
 // Armed by each box that opens; used up by the first older box that finds itself covered.
 int32_t gAutoCloseShot = 0;
 // A margin of one text height on every side, so no line runs into the border.
-constexpr float kTextHeight = 0.02f, kPad = 2 * kTextHeight, kEdge = 0.01f;
+constexpr float kTextHeight = 0.02f, kEdge = 0.01f;
+
+// The height of the text's first line as drawn: a size mark-up there (a headline) makes the
+// text taller than the display's height, and the margin grows with it.
+float FirstLineHeight(cKiv_TextDisplay* display, const char* text) {
+    const char* end = text + KivText_Length(text);
+    const std::string first(text, std::find(text, end, '\r'));
+    float w = 0, h = 0;
+    display->MeasureBlock(first.c_str(), &w, &h);
+    return h;
+}
 
 bool CoveredByInteractiveWindow(const cKiv_Window* w) {
     for (const cKiv_Window* o = w->GetNextInFront(); o && o->GetLayer() < kKivLayerOverlay;
@@ -160,9 +170,10 @@ void cKiv_Window_Info::Fit(cKiv_TextDisplay* display, const char* text, float sc
                            float* bh, float* textW, float* textH) {
     display->SetHeight(kTextHeight);
     *bw = *bh = 0;
-    if (!text || !*text || !display->MeasureBlock(text, textW, textH) || *textW <= 0 || *textH <= 0)
-        return;
-    *bw = *textW + kPad, *bh = *textH + kPad;
+    if (!text || !*text) return;
+    const float pad = 2 * std::max(kTextHeight, FirstLineHeight(display, text));
+    if (!display->MeasureBlock(text, textW, textH) || *textW <= 0 || *textH <= 0) return;
+    *bw = *textW + pad, *bh = *textH + pad;
     if (*bw > screenW || *bh > 1) {
         const float s = std::min(*bw > screenW ? screenW / *bw : 1.0f, *bh > 1 ? 1 / *bh : 1.0f);
         display->SetHeight(kTextHeight * s);
