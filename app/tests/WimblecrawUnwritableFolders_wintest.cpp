@@ -323,8 +323,8 @@ TEST_F(UnwritableFolders, AStrokeWithoutAUsableUndoStepStaysWholeAfterCtrlZAndAR
                 fs::remove(removed);
                 KivTest_Input("key ctrl+z");
             }
-            if (!KivTest_WaitFor("the failure told", [] { return gMessageShown.load(); }))
-                return seen;
+            // Untold, the moves after are still checked.
+            KivTest_WaitFor("the failure told", [] { return gMessageShown.load(); });
             WaitFrames(12);
             seen.push_back(LastMessage());
             seen.push_back(std::to_string(gMessages));
