@@ -49,8 +49,16 @@ std::string ShownPath(const std::string& path, bool broken) {
     return text;
 }
 
+// Why, naming what stands in the way where it is known.
+std::string Why(KivFilFailure reason, const std::string& inTheWay, bool brokenPaths) {
+    if (!inTheWay.empty() && reason == KivFilFailure::kNotAFolder)
+        return "The file\r" + ShownPath(inTheWay, brokenPaths) + "\rstands where a folder belongs.";
+    if (!inTheWay.empty() && reason == KivFilFailure::kIsAFolder)
+        return "The folder\r" + ShownPath(inTheWay, brokenPaths) + "\rstands where a file belongs.";
+    return WordsFor(reason).reason;
+}
+
 std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
-    const auto path = [&](const std::string& p) { return ShownPath(p, brokenPaths); };
     std::string text;
     if (!failure.picture.empty()) {
         std::string name = failure.picture;
@@ -60,12 +68,7 @@ std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
     if (failure.header) text += "The portfolio's list of drawings could not be saved.\r";
     if (failure.settings)
         text += "The settings and the Work In Progress list could not be saved.\r";
-    // What stands in the way is named where it is known.
-    if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kNotAFolder)
-        return text + "The file\r" + path(failure.inTheWay) + "\rstands where a folder belongs.";
-    if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kIsAFolder)
-        return text + "The folder\r" + path(failure.inTheWay) + "\rstands where a file belongs.";
-    return text + WordsFor(failure.reason).reason;
+    return text + Why(failure.reason, failure.inTheWay, brokenPaths);
 }
 
 } // namespace
@@ -98,12 +101,19 @@ std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {
            QvlSaveFailure_Advice(failure.reason);
 }
 
-std::string QvlSaveFailure_UndoMessage(KivFilFailure reason) {
-    const Words& words = WordsFor(reason);
-    return std::string("\xA4\xA4HLUndo does not work for now.\r"
-                       "Its steps could not be written.\r") +
-           words.reason +
+std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay) {
+    return "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r" +
+           Why(reason, inTheWay, true) +
            "\rYour drawing is kept whole.\rUndo works again for the changes\r"
            "made once the disk does.\r" +
-           words.advice;
+           QvlSaveFailure_Advice(reason);
+}
+
+std::string QvlSaveFailure_UndoUnreadMessage(const std::string& path) {
+    const std::string file =
+        path.empty() ? std::string("A step's file") : "The file\r" + ShownPath(path, true) + "\r";
+    return "\xA4\xA4HLUndo does not work for now.\rIts steps could not be read back.\r" + file +
+           (path.empty() ? " " : "") +
+           "is missing or damaged.\rYour drawing is kept whole.\rUndo works again for the "
+           "changes\rmade from now on.";
 }

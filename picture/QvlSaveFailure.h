@@ -32,5 +32,8 @@ const char* QvlSaveFailure_Advice(KivFilFailure reason);
 // The message box: a headline, the lines, that the changes are kept, and the advice.
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure);
 // The message box when an undo step could not be written: undo is off until the disk works,
-// and the drawing is kept whole.
-std::string QvlSaveFailure_UndoMessage(KivFilFailure reason);
+// and the drawing is kept whole. What stands in the way is named as the other lines name it.
+std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay);
+// The message box when an undo step's file (a real path, Mac Roman; "" unknown) could not be
+// read back: the steps beyond it are gone, the drawing is kept whole.
+std::string QvlSaveFailure_UndoUnreadMessage(const std::string& path);

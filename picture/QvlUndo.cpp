@@ -68,7 +68,15 @@ void c_QvlUndo::NoteStepWrite(bool written) {
     }
     if (gUnwrittenTold) return;
     gUnwrittenTold = true;
-    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason).c_str(), 0);
+    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason, KivFil_FirstFailurePath()).c_str(),
+                           0);
+}
+
+void c_QvlUndo::NoteStepUnreadable(const std::string& path) {
+    if (gUnwrittenTold) return;
+    gUnwrittenTold = true;
+    cKiv_Window_Info::Open(QvlSaveFailure_UndoUnreadMessage(KivHost_Utf8ToMacRoman(path)).c_str(),
+                           0);
 }
 
 c_QvlUndo::c_QvlUndo(c_QvlPic* picture) : pic(picture) {

@@ -30,6 +30,13 @@ enum QvlUndoStepKind : int32_t {
 
 constexpr int32_t kQvlUndoCapacity = 26;
 
+// What restoring a step's file came to.
+enum class QvlUndoRestore {
+    kDone,
+    kNoLayer,    // a kind-1 step's layer is gone: the move is skipped, the step kept
+    kUnreadable, // the file is missing, short or not whole: nothing was restored
+};
+
 // One slot. Kind 1 keeps here everything needed to read its file back.
 struct QvlUndoStep {
     int32_t id;      // 0 free; names the file: ten digits and ".Undo"
@@ -78,7 +85,9 @@ public:
     // step replaces the picture object: take it again from the portfolio (or `pic`). A move
     // that cannot write what it needs is told as a failed step is: when the present cannot be
     // kept for the way back, nothing is restored; a step that crossed the present and could not
-    // be rewritten is given up with the steps beyond it on its side.
+    // be rewritten is given up with the steps beyond it on its side. A step whose file cannot be
+    // read back restores nothing and is given up with the steps beyond it, told once too. A
+    // move that does not happen leaves the counts as they were.
     void UndoRedo(int32_t redo);
     // The numbers the menus show, 0..25.
     int32_t UndoCount() const;
@@ -96,15 +105,17 @@ public:
     // Writes the dirty rectangle of the layer as the step's file; false when nothing was
     // written (no folder, no pixels, a kind without step data, a failed write).
     bool WriteRectStep(QvlUndoStep* step, c_QvlLayer* layer);
+    // Whether the layer has anything a rectangle step could hold: pixels or a backup, of a
+    // kind with step data.
+    static bool HasRectData(const c_QvlLayer* layer);
     // False when the crossing step could not be rewritten: it and the rest of its new side
     // are then given up.
     bool MoveToRedo();
     bool MoveToUndo();
     // Puts a kind-1 step's file bytes (the handle is taken, null for a missing file) back into
-    // its layer. False only when the layer does not exist (the move is then skipped); bytes
-    // that do not match the step (length, layer kind, components, bytes per component,
-    // geometry) restore nothing.
-    bool RestoreRect(const QvlUndoStep& step, KivHandle bytes, bool undoing);
+    // its layer. Bytes that do not match the step (none, length, layer kind, components, bytes
+    // per component, geometry) restore nothing and are kUnreadable.
+    QvlUndoRestore RestoreRect(const QvlUndoStep& step, KivHandle bytes, bool undoing);
     // The picture's "Undo" folder as a real path, made when create is set; "" when it cannot
     // be reached.
     std::string UndoFolder(bool create) const;
@@ -114,6 +125,8 @@ private:
     // After a step write (or the folder it needs), the failure record cleared before it: a
     // failed write the disk gave a reason for is told once, until a step is written again.
     static void NoteStepWrite(bool written);
+    // A step file that could not be read back, told as a failed write is, once.
+    static void NoteStepUnreadable(const std::string& path);
     // AddStep's work; `capture` marks the record of the present before a first undo, which
     // changes nothing, so its failure leaves the older steps as they are.
     void Record(int32_t kind, int32_t onSelection, bool capture);
@@ -124,8 +137,8 @@ private:
     void DiscardUndoSide();
     bool ReRecord(int32_t p, int32_t r);
     bool WriteWholeStep(int32_t slot);
-    // Restores a step's file; false when the move must stop (a kind-1 layer that is gone).
-    bool RestoreStep(int32_t slot, bool undoing);
+    QvlUndoRestore RestoreStep(int32_t slot, bool undoing);
+    std::string StepPath(int32_t id) const;
     void DeleteStepFile(int32_t id) const;
 };
 

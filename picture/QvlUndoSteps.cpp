@@ -147,10 +147,11 @@ void c_QvlUndo::Record(int32_t kind, int32_t onSelection, bool capture) {
     KivFil_ClearFailure();
     const bool written = kind == kQvlUndoRect ? WriteRectStep(&s, layer) : WriteWholeStep(slot);
     // An undo that would restore nothing is not offered; the change itself stays. The older
-    // steps were taken before it, and no undo may reach past a change it did not record.
+    // steps were taken before it, and no undo may reach past a change it did not record. A
+    // layer with nothing a step could hold has no change to cut; the capture changes nothing.
     if (!written) {
         DropStep(slot);
-        if (!capture) DiscardUndoSide();
+        if (!capture && (kind != kQvlUndoRect || HasRectData(layer))) DiscardUndoSide();
     }
     NoteStepWrite(written);
     CheckStorage();
@@ -163,6 +164,10 @@ bool c_QvlUndo::WriteWholeStep(int32_t slot) {
     if (folder.empty()) return false;
     return QvlWholePicture_Write(QvlUndo_Exporter(), pic, folder + "/" + StepFileName(s.id),
                                  s.kind == kQvlUndoSettings);
+}
+
+bool c_QvlUndo::HasRectData(const c_QvlLayer* layer) {
+    return layer && (layer->pixels || layer->backup) && HasStepData(layer->kind);
 }
 
 bool c_QvlUndo::WriteRectStep(QvlUndoStep* step, c_QvlLayer* layer) {
@@ -296,27 +301,23 @@ bool c_QvlUndo::ReRecord(int32_t p, int32_t r) {
 
 // ---- Undo and redo ----------------------------------------------------------------------
 
-bool c_QvlUndo::RestoreRect(const QvlUndoStep& s, KivHandle bytes, bool undoing) {
+QvlUndoRestore c_QvlUndo::RestoreRect(const QvlUndoStep& s, KivHandle bytes, bool undoing) {
     c_QvlLayer* target = StepLayer(pic, s);
     if (!target) {
         KivHandle_Free(&bytes);
-        return false;
+        return QvlUndoRestore::kNoLayer;
     }
-    if (!s.selection) pic->SetCurrentLayer(target);
     // Anything but the exact bytes of the step, for a layer of the same format, restores
-    // nothing: a short write, or a layer converted since.
+    // nothing: a missing or short file, or a layer converted since.
     const bool sameFormat = target->kind == s.layerKind && target->components == s.components &&
                             target->bytesPerComponent == s.bytesPerComponent;
     target->Pack(false);
-    if (!bytes || !sameFormat || target->packed ||
-        !RectStepFits(s, KivHandle_GetSize(bytes), target)) {
-        KivHandle_Free(&bytes);
-        return true;
-    }
-    std::unique_ptr<c_QvlLayer> temp = QvlNewLayerOfKind(s.layerKind);
+    std::unique_ptr<c_QvlLayer> temp;
+    if (bytes && sameFormat && !target->packed && RectStepFits(s, KivHandle_GetSize(bytes), target))
+        temp = QvlNewLayerOfKind(s.layerKind);
     if (!temp) {
         KivHandle_Free(&bytes);
-        return true;
+        return QvlUndoRestore::kUnreadable;
     }
     temp->pixels = bytes;
     temp->components = s.components;
@@ -330,7 +331,8 @@ bool c_QvlUndo::RestoreRect(const QvlUndoStep& s, KivHandle bytes, bool undoing)
     temp->height = temp->storedHeight = s.packedH;
     temp->background = s.background;
     temp->Pack(false);
-    if (temp->packed) return true;
+    if (temp->packed) return QvlUndoRestore::kUnreadable;
+    if (!s.selection) pic->SetCurrentLayer(target);
     target->blank = (target->blank && temp->blank) ? 1 : 0;
     target->PutRect(s.rectX, s.rectY, temp->pixels, s.rectW, s.rectH);
     target->DropBackup();
@@ -341,20 +343,28 @@ bool c_QvlUndo::RestoreRect(const QvlUndoStep& s, KivHandle bytes, bool undoing)
         if (w == 0) target->Hide();
     }
     target->SetChanged(true);
-    return true;
+    return QvlUndoRestore::kDone;
 }
 
-bool c_QvlUndo::RestoreStep(int32_t slot, bool undoing) {
-    const QvlUndoStep s = steps[size_t(slot)];
+std::string c_QvlUndo::StepPath(int32_t id) const {
     const std::string folder = UndoFolder(true);
-    const std::string path = folder.empty() ? std::string() : folder + "/" + StepFileName(s.id);
+    return folder.empty() ? std::string() : folder + "/" + StepFileName(id);
+}
+
+QvlUndoRestore c_QvlUndo::RestoreStep(int32_t slot, bool undoing) {
+    const QvlUndoStep s = steps[size_t(slot)];
+    const std::string path = StepPath(s.id);
     if (s.kind == kQvlUndoRect) {
-        if (!StepLayer(pic, s)) return false;
+        if (!StepLayer(pic, s)) return QvlUndoRestore::kNoLayer;
         return RestoreRect(s, path.empty() ? nullptr : KivFil_ReadHostPath(path), undoing);
     }
-    // Replaces the picture: from here on only `pic`, which follows it, is valid.
-    if (!path.empty()) QvlWholePicture_Restore(QvlUndo_Importer(), pic, path);
-    return true;
+    if (path.empty()) return QvlUndoRestore::kUnreadable;
+    // Replaces the picture: from here on only `pic`, which follows it, is valid. The picture
+    // stays the same object only when nothing could be read.
+    const c_QvlPic* before = pic;
+    return QvlWholePicture_Restore(QvlUndo_Importer(), pic, path) != before
+               ? QvlUndoRestore::kDone
+               : QvlUndoRestore::kUnreadable;
 }
 
 void c_QvlUndo::UndoRedo(int32_t redo) {
@@ -365,15 +375,30 @@ void c_QvlUndo::UndoRedo(int32_t redo) {
         NoteStepWrite(false);
         return;
     }
+    // A step that cannot be read back restores nothing, and no step beyond it can be applied
+    // without it: they are given up, as after a rewrite that failed.
+    const auto restore = [&](int32_t s) {
+        const QvlUndoStep step = steps[size_t(s)];
+        const QvlUndoRestore done = RestoreStep(s, !redo);
+        if (done == QvlUndoRestore::kUnreadable) {
+            redo ? DiscardRedoSide() : DiscardUndoSide();
+            NoteStepUnreadable(StepPath(step.id));
+        }
+        return done == QvlUndoRestore::kDone;
+    };
     if (!redo) {
+        // An undo that moves nothing leaves the counts, and so the redo a redo would make, as
+        // they were.
+        const uint8_t wasRedo = lastMoveWasRedo;
+        const auto stay = [&] { lastMoveWasRedo = wasRedo; };
         lastMoveWasRedo = 0;
-        if (undoCount == 0 || newestUndo < 0) return;
+        if (undoCount == 0 || newestUndo < 0) return stay();
         // First undo after new work: the present becomes the first redo step.
         if (redoCount == 0 && lastRestoredId == 0) {
             const QvlUndoStep n = steps[size_t(newestUndo)];
             c_QvlLayer* layer =
                 n.selection ? static_cast<c_QvlLayer*>(pic->selectionLayer) : pic->currentLayer;
-            if (!layer) return;
+            if (!layer) return stay();
             const QvlChangedRect saved = layer->dirtyRect;
             if (n.kind == kQvlUndoRect) layer->dirtyRect = {1, n.rectX, n.rectY, n.rectW, n.rectH};
             const int32_t before = stepIdCounter;
@@ -382,15 +407,15 @@ void c_QvlUndo::UndoRedo(int32_t redo) {
             // Without the present saved the undo could not be redone: nothing happens.
             if (stepIdCounter == before || newestUndo < 0 ||
                 steps[size_t(newestUndo)].id != stepIdCounter)
-                return;
-            if (!MoveToRedo()) return;
+                return stay();
+            if (!MoveToRedo()) return stay();
         }
         if (newestUndo >= 0 && steps[size_t(newestUndo)].id == lastRestoredId && !MoveToRedo())
             return;
         const int32_t s = newestUndo;
         if (s < 0) return;
         const int32_t id = steps[size_t(s)].id;
-        if (!RestoreStep(s, true)) return;
+        if (!restore(s)) return;
         lastRestoredId = id;
         MoveToRedo();
         return;
@@ -401,7 +426,7 @@ void c_QvlUndo::UndoRedo(int32_t redo) {
     const int32_t s = nextRedo;
     if (s < 0) return;
     const int32_t id = steps[size_t(s)].id;
-    if (!RestoreStep(s, false)) return;
+    if (!restore(s)) return;
     lastRestoredId = id;
     MoveToUndo();
 }

@@ -18,7 +18,22 @@ namespace {
 // Armed by each box that opens; used up by the first older box that finds itself covered.
 int32_t gAutoCloseShot = 0;
 // A margin of one text height on every side, so no line runs into the border.
-constexpr float kTextHeight = 0.02f, kPad = 2 * kTextHeight, kEdge = 0.01f;
+constexpr float kTextHeight = 0.02f, kEdge = 0.01f;
+
+// The height of the text's lines as its end draws them (a message's body, under its
+// headline), from the pitch of one more line against a plain line's: a size mark-up that
+// holds to the end (a message all in large type) makes the margin grow with the text.
+float BodyHeight(cKiv_TextDisplay* display, const char* text) {
+    const auto pitch = [&](const std::string& t) {
+        float w = 0, h = 0, more = 0;
+        display->MeasureBlock(t.c_str(), &w, &h);
+        display->MeasureBlock((t + "\r").c_str(), &w, &more);
+        return more - h;
+    };
+    const float plain = pitch("X");
+    if (plain <= 0) return kTextHeight;
+    return kTextHeight * pitch(std::string(text, KivText_Length(text))) / plain;
+}
 
 bool CoveredByInteractiveWindow(const cKiv_Window* w) {
     for (const cKiv_Window* o = w->GetNextInFront(); o && o->GetLayer() < kKivLayerOverlay;
@@ -160,9 +175,10 @@ void cKiv_Window_Info::Fit(cKiv_TextDisplay* display, const char* text, float sc
                            float* bh, float* textW, float* textH) {
     display->SetHeight(kTextHeight);
     *bw = *bh = 0;
-    if (!text || !*text || !display->MeasureBlock(text, textW, textH) || *textW <= 0 || *textH <= 0)
-        return;
-    *bw = *textW + kPad, *bh = *textH + kPad;
+    if (!text || !*text) return;
+    const float pad = 2 * std::max(kTextHeight, BodyHeight(display, text));
+    if (!display->MeasureBlock(text, textW, textH) || *textW <= 0 || *textH <= 0) return;
+    *bw = *textW + pad, *bh = *textH + pad;
     if (*bw > screenW || *bh > 1) {
         const float s = std::min(*bw > screenW ? screenW / *bw : 1.0f, *bh > 1 ? 1 / *bh : 1.0f);
         display->SetHeight(kTextHeight * s);

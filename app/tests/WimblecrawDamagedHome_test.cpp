@@ -13,6 +13,7 @@
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/HostText.h"
 #include "host/testing/KivTestDiskFaults.h"
 #include "paint/QvlPicEditor.h"
 #include "paint/QvlToolBox.h"
@@ -844,10 +845,11 @@ TEST_F(DamagedHome, AFailedUnloadingSaveAtQuitIsActedOn) {
 // the failure told once with its reason; undo then changes nothing (nothing is lost); once
 // the disk works again, a stroke is undone as ever, and the quit saves.
 TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
+    const std::string folder = Path(std::string(kPortfolio).substr(0, strlen(kPortfolio) - 1));
     struct Fault {
         const char* what;
         KivFilFailure reason;
-        const char* told; // the message, word for word
+        std::string told; // the message, word for word
     } faults[] = {{"a full disk", KivFilFailure::kFull,
                    "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
                    "The disk is full.\rYour drawing is kept whole.\r"
@@ -855,10 +857,11 @@ TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
                    "Please free some room on the disk\rand try again."},
                   {"a file for the portfolio folder", KivFilFailure::kNotAFolder,
                    "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
-                   "A file stands where its folder should be.\rYour drawing is kept whole.\r"
-                   "Undo works again for the changes\rmade once the disk does.\r"
-                   "Please move that file away\rand try again."}};
-    const std::string folder = Path(std::string(kPortfolio).substr(0, strlen(kPortfolio) - 1));
+                   "The file\r" +
+                       QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) +
+                       "\rstands where a folder belongs.\rYour drawing is kept whole.\r"
+                       "Undo works again for the changes\rmade once the disk does.\r"
+                       "Please move that file away\rand try again."}};
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
         for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());

@@ -4,16 +4,18 @@
 // portfolio folder replaced by a file while the program runs: the next stroke's undo step
 // cannot be written, which is told once with the reason; Ctrl+Z then changes nothing, and once
 // the folder is back a stroke is undone as ever. A stroke whose undo step does not fit a full
-// disk: once the disk works again, Ctrl+Z, Ctrl+Q and the next start keep it whole. The shots
-// are wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png and wimblecraw_undo_gap.png in
-// the build folder.
+// disk, or whose step file goes: Ctrl+Z, Ctrl+Q and the next start keep it whole. The shots
+// are wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png, wimblecraw_undo_gap.png and
+// wimblecraw_undo_unreadable.png in the build folder.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawLayout.h"
 #include "app/tests/WimblecrawDriven.h"
+#include "host/HostText.h"
 #include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestWait.h"
 #include "picture/QvlPortfolioDesktop.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
 #include "studio/QvlUndoRedo.h"
 #include "ui/KivDesktop.h"
@@ -159,13 +161,15 @@ RunStart(const std::function<std::vector<std::string>(unsigned long, const std::
     return start;
 }
 
+std::string PortfolioOf(const KivTestHome& home, const std::string& rel = "") {
+    return home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio" +
+                     (rel.empty() ? "" : "/" + rel));
+}
+
 class UnwritableFolders : public ::testing::Test {
 protected:
     KivTestHome home;
-    std::string Portfolio(const std::string& rel = "") const {
-        return home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio" +
-                         (rel.empty() ? "" : "/" + rel));
-    }
+    std::string Portfolio(const std::string& rel = "") const { return PortfolioOf(home, rel); }
 };
 
 } // namespace
@@ -241,20 +245,37 @@ TEST_F(UnwritableFolders, UndoWhileThePortfolioFolderIsAFileIsToldOnceAndWorksAg
     EXPECT_FALSE(shot.empty());
     EXPECT_EQ(messagesAfterFault, 1);
     EXPECT_EQ(told, "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
-                    "A file stands where its folder should be.\rYour drawing is kept whole.\r"
-                    "Undo works again for the changes\rmade once the disk does.\r"
-                    "Please move that file away\rand try again.");
+                    "The file\r" +
+                        QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) +
+                        "\rstands where a folder belongs.\rYour drawing is kept whole.\r"
+                        "Undo works again for the changes\rmade once the disk does.\r"
+                        "Please move that file away\rand try again.");
     EXPECT_EQ(messagesAfterUndo, 1) << "told once";
     EXPECT_EQ(paintedAfterUndo, paintedAfterFault) << "Ctrl+Z lost a stroke";
     EXPECT_EQ(undoneLast, paintedBeforeLast);
 }
 
-// Stroke A recorded; the disk fills (a file-size limit that no undo step fits); stroke B, down
-// through A, cannot be recorded, which is told once in words; the disk works again. Ctrl+Z
-// would put A's rectangle back as it was before A, cutting B: the undo button shows nothing to
-// undo, and after Ctrl+Z, after Ctrl+Q and at the next start B is whole. Each start is a
-// process of its own.
-TEST_F(UnwritableFolders, AStrokeWhoseUndoStepDidNotFitAFullDiskStaysWholeAfterCtrlZAndARestart) {
+// The newest step file of the drawing's "Undo" folder, as a real path; "" when there is none.
+std::string NewestStepFile(const std::string& portfolio) {
+    std::string newest;
+    std::error_code ec;
+    for (const auto& d : fs::directory_iterator(portfolio, ec)) {
+        const fs::path undo = d.path() / "Undo";
+        for (const auto& f : fs::directory_iterator(undo, ec))
+            if (f.path().extension() == ".Undo" &&
+                (newest.empty() || f.path().filename() > fs::path(newest).filename()))
+                newest = (fs::canonical(undo, ec) / f.path().filename()).string();
+    }
+    return newest;
+}
+
+// Stroke A recorded; stroke B, down through A, leaves no step that an undo can use: it did not
+// fit a full disk (a file-size limit that no undo step fits; told at once), or its file went
+// after it was written (as a second start clears the folder; told at the undo that meets it).
+// Ctrl+Z would put A's rectangle back as it was before A, cutting B: the undo button shows
+// nothing to undo once told, and after Ctrl+Z twice, after Ctrl+Q and at the next start B is
+// whole. Each start is a process of its own.
+TEST_F(UnwritableFolders, AStrokeWithoutAUsableUndoStepStaysWholeAfterCtrlZAndARestart) {
     enum {
         kIdleAfterA,
         kAfterA,
@@ -264,64 +285,101 @@ TEST_F(UnwritableFolders, AStrokeWhoseUndoStepDidNotFitAFullDiskStaysWholeAfterC
         kIdleAfterB,
         kAfterB,
         kAfterZ,
+        kAfterSecondZ,
         kMessagesAfterZ,
         kSeen
     };
-    const StartRun first = RunStart([](unsigned long, const std::string& w) {
-        std::vector<std::string> seen;
-        WaitFrames(12);
-        KivTest_Stroke(w, 200, 300, 500, 300);
-        if (!KivTest_WaitFor("stroke A's step", [] { return gUndoCount == 1; })) return seen;
-        WaitFrames(3);
-        seen.push_back(std::to_string(gUndoButtonIdle));
-        seen.push_back(MapNow());
-        KivTestFileSizeLimit limit;
-        limit.Set(8);
-        const int before = gPainted;
-        KivTest_Stroke(w, 350, 150, 350, 450);
-        if (!KivTest_WaitFor("the failure told", [] { return gMessageShown.load(); })) return seen;
-        KivTest_WaitFor("stroke B", [&] { return gPainted > before; });
-        WaitFrames(12);
-        seen.push_back(LastMessage());
-        seen.push_back(std::to_string(gMessages));
-        seen.push_back(std::to_string(gUndoCount));
-        seen.push_back(std::to_string(gUndoButtonIdle));
-        seen.push_back(MapNow());
-        CloseMessage(w);
-        limit.Lift();
-        KivTest_Input("key ctrl+z");
-        WaitFrames(12);
-        seen.push_back(MapNow());
-        seen.push_back(std::to_string(gMessages));
-        int32_t shotW = 0, shotH = 0;
-        KivTest_GrabWindow(w, "wimblecraw_undo_gap.png", &shotW, &shotH);
-        KivTest_Shell("xdotool key ctrl+q");
-        return seen;
-    });
-    ASSERT_EQ(first.seen.size(), size_t(kSeen)) << "the first start did not get through";
-    const std::vector<std::string>& s = first.seen;
-    EXPECT_TRUE(first.quit) << "Ctrl+Q did not save and quit with 0";
-    EXPECT_EQ(s[kIdleAfterA], "0") << "the undo button did not offer stroke A's undo";
-    EXPECT_EQ(s[kTold], "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
-                        "The disk is full.\rYour drawing is kept whole.\r"
-                        "Undo works again for the changes\rmade once the disk does.\r"
-                        "Please free some room on the disk\rand try again.");
-    EXPECT_EQ(s[kMessages], "1");
-    EXPECT_EQ(s[kUndosAfterB], "0") << "an undo is offered past stroke B";
-    EXPECT_EQ(s[kIdleAfterB], "1") << "the undo button looks as if Ctrl+Z could undo";
-    EXPECT_NE(s[kAfterB], s[kAfterA]) << "stroke B was not drawn";
-    EXPECT_TRUE(s[kAfterZ] == s[kAfterB])
-        << "Ctrl+Z changed the drawing: " << Differing(s[kAfterZ], s[kAfterB]);
-    EXPECT_EQ(s[kMessagesAfterZ], "1") << "told once";
+    struct Case {
+        const char* what;
+        bool full; // else B's step file is removed
+        const char* shot;
+    } cases[] = {
+        {"a full disk", true, "wimblecraw_undo_gap.png"},
+        {"a step file gone", false, "wimblecraw_undo_unreadable.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A home of its own for each case.
+        const KivTestHome caseHome;
+        const std::string portfolio = PortfolioOf(caseHome);
+        std::string removed;
+        const StartRun first = RunStart([&](unsigned long, const std::string& w) {
+            std::vector<std::string> seen;
+            WaitFrames(12);
+            KivTest_Stroke(w, 200, 300, 500, 300);
+            if (!KivTest_WaitFor("stroke A's step", [] { return gUndoCount == 1; })) return seen;
+            WaitFrames(3);
+            seen.push_back(std::to_string(gUndoButtonIdle));
+            seen.push_back(MapNow());
+            KivTestFileSizeLimit limit;
+            if (c.full) limit.Set(8);
+            const int before = gPainted;
+            KivTest_Stroke(w, 350, 150, 350, 450);
+            KivTest_WaitFor("stroke B", [&] { return gPainted > before; });
+            if (!c.full) {
+                if (!KivTest_WaitFor("stroke B's step", [] { return gUndoCount == 2; }))
+                    return seen;
+                removed = NewestStepFile(portfolio);
+                fs::remove(removed);
+                KivTest_Input("key ctrl+z");
+            }
+            // Untold, the moves after are still checked.
+            KivTest_WaitFor("the failure told", [] { return gMessageShown.load(); });
+            WaitFrames(12);
+            seen.push_back(LastMessage());
+            seen.push_back(std::to_string(gMessages));
+            seen.push_back(std::to_string(gUndoCount));
+            seen.push_back(std::to_string(gUndoButtonIdle));
+            seen.push_back(MapNow());
+            int32_t shotW = 0, shotH = 0;
+            if (!c.full) KivTest_GrabWindow(w, c.shot, &shotW, &shotH);
+            CloseMessage(w);
+            limit.Lift();
+            KivTest_Input("key ctrl+z");
+            WaitFrames(12);
+            seen.push_back(MapNow());
+            KivTest_Input("key ctrl+z");
+            WaitFrames(12);
+            seen.push_back(MapNow());
+            seen.push_back(std::to_string(gMessages));
+            if (c.full) KivTest_GrabWindow(w, c.shot, &shotW, &shotH);
+            KivTest_Shell("xdotool key ctrl+q");
+            return seen;
+        });
+        ASSERT_EQ(first.seen.size(), size_t(kSeen)) << "the first start did not get through";
+        const std::vector<std::string>& s = first.seen;
+        EXPECT_TRUE(first.quit) << "Ctrl+Q did not save and quit with 0";
+        EXPECT_EQ(s[kIdleAfterA], "0") << "the undo button did not offer stroke A's undo";
+        EXPECT_EQ(s[kTold],
+                  c.full
+                      ? std::string("\xA4\xA4HLUndo does not work for now.\r"
+                                    "Its steps could not be written.\r"
+                                    "The disk is full.\rYour drawing is kept whole.\r"
+                                    "Undo works again for the changes\rmade once the disk does.\r"
+                                    "Please free some room on the disk\rand try again.")
+                      : "\xA4\xA4HLUndo does not work for now.\r"
+                        "Its steps could not be read back.\rThe file\r" +
+                            QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(removed)) +
+                            "\ris missing or damaged.\rYour drawing is kept whole.\r"
+                            "Undo works again for the changes\rmade from now on.");
+        EXPECT_EQ(s[kMessages], "1");
+        EXPECT_EQ(s[kUndosAfterB], "0") << "an undo is offered past stroke B";
+        EXPECT_EQ(s[kIdleAfterB], "1") << "the undo button looks as if Ctrl+Z could undo";
+        EXPECT_NE(s[kAfterB], s[kAfterA]) << "stroke B was not drawn";
+        for (const int z : {kAfterZ, kAfterSecondZ})
+            EXPECT_TRUE(s[size_t(z)] == s[kAfterB])
+                << "Ctrl+Z changed the drawing: " << Differing(s[size_t(z)], s[kAfterB]);
+        EXPECT_EQ(s[kMessagesAfterZ], "1") << "told once";
 
-    const StartRun restart = RunStart([](unsigned long id, const std::string&) {
-        WaitFrames(12);
-        std::vector<std::string> seen{MapNow()};
-        KivTest_RequestClose(id);
-        return seen;
-    });
-    ASSERT_EQ(restart.seen.size(), 1u) << "the next start did not get through";
-    EXPECT_TRUE(restart.quit);
-    EXPECT_TRUE(restart.seen[0] == s[kAfterB])
-        << "the next start shows another drawing: " << Differing(restart.seen[0], s[kAfterB]);
+        const StartRun restart = RunStart([](unsigned long id, const std::string&) {
+            WaitFrames(12);
+            std::vector<std::string> seen{MapNow()};
+            KivTest_RequestClose(id);
+            return seen;
+        });
+        ASSERT_EQ(restart.seen.size(), 1u) << "the next start did not get through";
+        EXPECT_TRUE(restart.quit);
+        EXPECT_TRUE(restart.seen[0] == s[kAfterB])
+            << "the next start shows another drawing: " << Differing(restart.seen[0], s[kAfterB]);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/KivFil.h"
 #include "host/testing/KivTestSanitizer.h"
+#include "ui/KivDialog.h"
 
 #include <unistd.h>
 
@@ -66,6 +67,13 @@ struct UndoTest : PortfolioTest {
     void TearDown() override {
         PortfolioTest::TearDown();
         QvlUndo_ResetForTests();
+    }
+    // A new history on the picture, nothing told yet.
+    void FreshHistory() {
+        QvlUndo_ResetForTests();
+        KivWindowInfo_ResetForTests();
+        delete Pic()->undo;
+        Pic()->undo = new c_QvlUndo(Pic());
     }
     // The picture in force: a whole-picture undo replaces the object.
     c_QvlPic* Pic() const { return portfolio->GetCurrentPic(); }

@@ -5,6 +5,7 @@
 
 #include "foundation/KivFil.h"
 #include "host/HostText.h"
+#include "picture/QvlSaveFailure.h"
 #include "host/testing/KivTestDiskFaults.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +322,7 @@ TEST_F(UndoTest, AStepFileOfTheWrongLengthOrForAChangedLayerRestoresNothing) {
         {"short file", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4); }},
         {"long file", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
         {"layer made 8-bit", [&](const fs::path&) { Pic()->currentLayer->ConvertTo8Bit(1); }},
+        {"missing file", [](const fs::path& f) { fs::remove(f); }},
     };
     for (const Case& c : cases) {
         Stroke(2, 2, 5, 3);
@@ -329,7 +331,9 @@ TEST_F(UndoTest, AStepFileOfTheWrongLengthOrForAChangedLayerRestoresNothing) {
         const LayerState now = StateOf(Pic()->currentLayer);
         // Straight to the step's restore: no capture of the present first.
         const QvlUndoStep step = Undo()->steps[size_t(Undo()->newestUndo)];
-        EXPECT_TRUE(Undo()->RestoreRect(step, KivFil_ReadHostPath(file.string()), true)) << c.what;
+        EXPECT_EQ(Undo()->RestoreRect(step, KivFil_ReadHostPath(file.string()), true),
+                  QvlUndoRestore::kUnreadable)
+            << c.what;
         EXPECT_TRUE(StateOf(Pic()->currentLayer) == now) << c.what;
     }
 }
@@ -396,7 +400,7 @@ TEST_F(UndoTest, AStepThatCannotBeWrittenGivesItsSlotBack) {
 struct DiskFault {
     const char* what;
     bool full;
-    const char* told; // the message, word for word
+    const char* told; // the message, word for word; %s: the file in the way
     void On(UndoTest& t, KivTestFileSizeLimit& limit) const {
         if (full) {
             limit.Set(8);
@@ -418,7 +422,7 @@ struct DiskFault {
 const DiskFault kFileInTheWay{"a file where the Undo folder goes", false,
                               "\xA4\xA4HLUndo does not work for now.\r"
                               "Its steps could not be written.\r"
-                              "A file stands where its folder should be.\r"
+                              "The file\r%s\rstands where a folder belongs.\r"
                               "Your drawing is kept whole.\r"
                               "Undo works again for the changes\rmade once the disk does.\r"
                               "Please move that file away\rand try again."};
@@ -433,6 +437,15 @@ const DiskFault kFullDisk{"a full disk", true,
 std::string Told() {
     const char* text = KivWindowInfo_LastTextForTests();
     return text ? text : "";
+}
+
+// The message of a fault as the history in `t` tells it.
+std::string Expected(UndoTest& t, const DiskFault& f) {
+    std::string text = f.told;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(t.UndoFolder())));
+    return text;
 }
 
 // From the state shown, every move the counts offer one way (redo when `redoFirst`), then the
@@ -457,6 +470,14 @@ void ExpectHonestMoves(UndoTest& t, const std::vector<PicState>& made, int32_t r
             }
         }
     }
+    // A key whose button shows nothing to do changes nothing.
+    for (const int32_t redo : {0, 1}) {
+        if ((redo ? t.Undo()->RedoCount() : t.Undo()->UndoCount()) != 0) continue;
+        t.Undo()->UndoRedo(redo);
+        if (!(SeenState(t.Pic()) == made[k]))
+            ADD_FAILURE() << (redo ? "a redo" : "an undo")
+                          << " changed the picture while none was offered";
+    }
 }
 
 // Stroke A recorded; the disk fails; stroke B across A cannot be recorded; the disk works
@@ -466,10 +487,7 @@ void ExpectHonestMoves(UndoTest& t, const std::vector<PicState>& made, int32_t r
 TEST_F(UndoTest, NoUndoReachesPastAStrokeWhoseStepCouldNotBeWritten) {
     for (const DiskFault& f : {kFileInTheWay, kFullDisk}) {
         SCOPED_TRACE(f.what);
-        QvlUndo_ResetForTests();
-        KivWindowInfo_ResetForTests();
-        delete Pic()->undo;
-        Pic()->undo = new c_QvlUndo(Pic());
+        FreshHistory();
         KivTestFileSizeLimit limit;
         Stroke(1, 1, 8, 2); // A, across
         ASSERT_EQ(Undo()->UndoCount(), 1);
@@ -477,7 +495,7 @@ TEST_F(UndoTest, NoUndoReachesPastAStrokeWhoseStepCouldNotBeWritten) {
         Stroke(4, 0, 2, 8); // B, down through A
         const PicState afterB = SeenState(Pic());
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-        EXPECT_EQ(Told(), f.told);
+        EXPECT_EQ(Told(), Expected(*this, f));
         EXPECT_EQ(Undo()->UndoCount(), 0) << "an undo is offered past the unrecorded stroke";
         f.Off(*this, limit);
         Undo()->UndoRedo(0);
@@ -508,10 +526,7 @@ TEST_F(UndoTest, AMoveWhoseRewriteFailsOffersNoStepThatCannotBeApplied) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QvlUndo_ResetForTests();
-        KivWindowInfo_ResetForTests();
-        delete Pic()->undo;
-        Pic()->undo = new c_QvlUndo(Pic());
+        FreshHistory();
         // Three strokes on rectangles apart, so that each crossing rewrites its step.
         std::vector<PicState> made{SeenState(Pic())};
         Stroke(0, 0, 3, 2);
@@ -535,6 +550,159 @@ TEST_F(UndoTest, AMoveWhoseRewriteFailsOffersNoStepThatCannotBeApplied) {
         EXPECT_EQ(Told(), kFullDisk.told);
         ExpectHonestMoves(*this, made, c.redo);
     }
+}
+
+// The present captured before a first undo does not fit a full disk: nothing is undone, and
+// the steps recorded before are all still there once the disk works again.
+TEST_F(UndoTest, AFailedCaptureBeforeAFirstUndoKeepsTheHistory) {
+    std::vector<PicState> made{SeenState(Pic())};
+    for (const int32_t x : {0, 4, 8}) {
+        Stroke(x, 1, 3, 5);
+        made.push_back(SeenState(Pic()));
+    }
+    KivTestFileSizeLimit limit;
+    limit.Set(8);
+    Undo()->UndoRedo(0);
+    limit.Lift();
+    EXPECT_TRUE(SeenState(Pic()) == made[3]) << "the undo changed the picture";
+    EXPECT_EQ(Undo()->UndoCount(), 3) << "the failed capture gave up the steps recorded before";
+    ExpectHonestMoves(*this, made, 0);
+}
+
+// A stroke on a layer with nothing a step could hold (no pixels and no backup, or a kind
+// without step data) records no step; that is no failed write, so the history stays and
+// nothing is told.
+TEST_F(UndoTest, AStepWithNothingToHoldKeepsTheHistoryUntold) {
+    struct Case {
+        const char* what;
+        std::function<c_QvlLayer*(c_QvlPic*)> layer;
+    } cases[] = {
+        {"a layer without pixels or backup",
+         [](c_QvlPic* p) {
+             c_QvlLayer* l = p->NewGfxLayer();
+             KivHandle_Free(&l->pixels);
+             l->DropBackup();
+             return l;
+         }},
+        {"a mask layer",
+         [](c_QvlPic* p) {
+             c_QvlLayer* l = QvlNewLayerOfKind(kQvlLayerMask).release();
+             l->AllocatePixels(0, 0, p->width, p->height);
+             p->InsertLayer(l, -1);
+             return l;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KivWindowInfo_ResetForTests();
+        c_QvlPic* p = Pic();
+        p->SetCurrentLayer(p->bottomLayer);
+        Stroke(1, 1, 4, 4);
+        const int32_t undos = Undo()->UndoCount();
+        c_QvlLayer* l = c.layer(p);
+        p->SetCurrentLayer(l);
+        l->AddChangedRect(0, 0, 3, 3);
+        Undo()->AddStep(kQvlUndoRect, 0);
+        l->CommitChanges();
+        EXPECT_EQ(Undo()->UndoCount(), undos) << "the history was given up";
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << Told();
+        delete l;
+    }
+}
+
+// Stroke A, then stroke B across A; a step file goes (a second start clears the folder; a
+// disk error cuts a file). The undo that meets it restores nothing and the steps beyond it go
+// with it: B stays whole, told once, and the next Ctrl+Z does not put A's rectangle back. A
+// redo that meets it is the mirror. Later changes are undone as ever.
+TEST_F(UndoTest, AStepWhoseFileCannotBeReadIsGivenUpWithTheStepsBeyondIt) {
+    struct Case {
+        const char* what;
+        bool whole;   // B is a whole-picture step
+        bool redoing; // the step is met by a redo, after two undos
+        std::function<void(const fs::path&)> spoil;
+    } cases[] = {
+        {"a stroke's file gone", false, false, [](const fs::path& f) { fs::remove(f); }},
+        {"a stroke's file cut", false, false,
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"a whole picture's file gone", true, false, [](const fs::path& f) { fs::remove(f); }},
+        {"a whole picture's file cut", true, false,
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 9); }},
+        {"a stroke's file gone before its redo", false, true,
+         [](const fs::path& f) { fs::remove(f); }},
+        {"a whole picture's file cut before its redo", true, true,
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshHistory();
+        Pic()->SetCurrentLayer(Pic()->bottomLayer);
+        const PicState beforeA = SeenState(Pic());
+        Stroke(1, 1, 8, 2); // A, across
+        const PicState afterA = SeenState(Pic());
+        if (c.whole)
+            RepaintAll();
+        else
+            Stroke(4, 0, 2, 8); // B, down through A
+        const PicState afterB = SeenState(Pic());
+        c_QvlUndo* u = Undo();
+        // The step the next move restores: past the one holding the present, if that is next.
+        int32_t slot = c.redoing ? u->nextRedo : u->newestUndo;
+        if (c.redoing) {
+            u->UndoRedo(0);
+            u->UndoRedo(0);
+            ASSERT_TRUE(SeenState(Pic()) == beforeA);
+            slot = u->nextRedo;
+            if (u->steps[size_t(slot)].id == u->lastRestoredId)
+                slot = u->steps[size_t(slot)].further;
+        }
+        ASSERT_GE(slot, 0);
+        const std::string file =
+            UndoFolder() + "/" + c_QvlUndo::StepFileName(u->steps[size_t(slot)].id);
+        ASSERT_TRUE(fs::exists(file));
+        c.spoil(file);
+        const PicState shown = SeenState(Pic());
+        for (int n = 0; n < 2; ++n) {
+            Undo()->UndoRedo(c.redoing ? 1 : 0);
+            EXPECT_TRUE(SeenState(Pic()) == shown) << "move " << n << " changed the picture";
+        }
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "not told once";
+        EXPECT_EQ(Told(), QvlSaveFailure_UndoUnreadMessage(KivHost_Utf8ToMacRoman(file)));
+        EXPECT_EQ(c.redoing ? Undo()->RedoCount() : Undo()->UndoCount(), 0)
+            << "a move past the unreadable step is offered";
+        if (c.redoing) {
+            // What the undo side still offers leads back through the states made.
+            ExpectHonestMoves(*this, {beforeA}, 0);
+        } else {
+            EXPECT_TRUE(shown == afterB);
+            Stroke(9, 4, 2, 3);
+            ExpectHonestMoves(*this, {afterB, SeenState(Pic())}, 0);
+        }
+        (void)afterA;
+    }
+}
+
+// A redo whose rewrite fails gives up the undos; an undo with nothing to undo then moves
+// nothing, so the redo the counts offered before is still offered, and still what Ctrl+Shift+Z
+// does once the disk works again.
+TEST_F(UndoModel, AnUndoThatCannotMoveKeepsTheRedoOfferedAfterAFailedRedo) {
+    std::vector<PicState> made{SeenState(Pic())};
+    Stroke(0, 0, 3, 2);
+    made.push_back(SeenState(Pic()));
+    Stroke(5, 3, 2, 4);
+    made.push_back(SeenState(Pic()));
+    Undo()->UndoRedo(0);
+    ASSERT_TRUE(SeenState(Pic()) == made[1]);
+    KivTestFileSizeLimit limit;
+    limit.Set(8);
+    Undo()->UndoRedo(1);
+    ASSERT_TRUE(SeenState(Pic()) == made[1]) << "the failed redo changed the picture";
+    const int32_t undos = Undo()->UndoCount(), redos = Undo()->RedoCount();
+    Undo()->UndoRedo(0);
+    EXPECT_TRUE(SeenState(Pic()) == made[1]);
+    EXPECT_EQ(Undo()->UndoCount(), undos);
+    EXPECT_EQ(Undo()->RedoCount(), redos) << "an undo that did not move changed the redo count";
+    limit.Lift();
+    ExpectHonestMoves(*this, {made[1], made[2]}, 1);
 }
 
 TEST_F(UndoTest, ClearingDeletesTheFilesAndWithTheFlagTheFolders) {

@@ -163,7 +163,7 @@ TEST_F(KivDialogTest, OpenFromZoneIdentityAndTheMenu) {
 }
 
 // The box leaves a text height of margin around its text on every side, shrunk with the
-// text when the box must fit the screen.
+// text when the box must fit the screen; the larger height of a text all in large type.
 TEST(KivMessageBox, TheTextKeepsAMarginFromTheBorder) {
     cKiv_Font font;
     font.SetGlyphs(KivFont_TextCharMap(), kKivFontMapFirst, kKivFontMapCount);
@@ -172,14 +172,19 @@ TEST(KivMessageBox, TheTextKeepsAMarginFromTheBorder) {
     struct Case {
         const char* text;
         float screenW;
-    } cases[] = {{"A message\rof two lines.", 4.0f / 3},
-                 {"A line much wider than the screen it is shown on, so the box shrinks.", 0.5f}};
+        float heights; // of the margin, in the display's text heights
+    } cases[] = {{"A message\rof two lines.", 4.0f / 3, 1},
+                 {"A line much wider than the screen it is shown on, so the box shrinks.", 0.5f, 1},
+                 {"\xA4\xA4HLA message in large type\rof two lines.", 4.0f / 3, 2},
+                 {"\xA4\xA4HLA headline\xA4\xA4h\rover plain lines.", 4.0f / 3, 1}};
     for (const Case& c : cases) {
         float bw, bh, tw, th;
         cKiv_Window_Info::Fit(&d, c.text, c.screenW, &bw, &bh, &tw, &th);
-        const float margin = d.GetHeight();
-        EXPECT_NEAR(bw, tw + 2 * margin, 1e-5f) << c.text;
-        EXPECT_NEAR(bh, th + 2 * margin, 1e-5f) << c.text;
+        const float margin = c.heights * d.GetHeight();
+        // Large type's margin comes from its line pitch, whose spacing is not quite doubled.
+        const float slack = c.heights > 1 ? 0.05f * margin : 1e-5f;
+        EXPECT_NEAR(bw, tw + 2 * margin, slack) << c.text;
+        EXPECT_NEAR(bh, th + 2 * margin, slack) << c.text;
         EXPECT_LE(bw, c.screenW + 1e-5f) << c.text;
     }
 }
