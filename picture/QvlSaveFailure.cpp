@@ -21,6 +21,8 @@ const Words kWords[] = {
     {"The disk reported a read or write error.", "Please check the disk\rand try again."},
     {"A folder stands where one of its files should be.",
      "Please move that folder away\rand try again."},
+    {"A link on its way leads to a drive or folder\rthat is not there.",
+     "Please connect that drive or mend the link\rand try again."},
 };
 
 const Words& WordsFor(KivFilFailure reason) {
@@ -65,6 +67,11 @@ std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
         return text + "The file\r" + path(failure.inTheWay) + "\rstands where a folder belongs.";
     if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kIsAFolder)
         return text + "The folder\r" + path(failure.inTheWay) + "\rstands where a file belongs.";
+    if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kReadOnly)
+        return text + "The folder\r" + path(failure.inTheWay) + "\ris read-only.";
+    if (!failure.inTheWay.empty() && failure.reason == KivFilFailure::kMissing)
+        return text + "The link\r" + path(failure.inTheWay) +
+               "\rleads to a drive or folder that is not there.";
     return text + WordsFor(failure.reason).reason;
 }
 
@@ -92,6 +99,13 @@ std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {
     return "\xA4\xA4HLYour work could not be saved.\r" + QvlSaveFailure_Lines(failure) +
            "\rIts changes are kept while the program runs.\r" +
            QvlSaveFailure_Advice(failure.reason);
+}
+
+std::string QvlSaveFailure_FolderMessage(KivFilFailure reason, const std::string& inTheWay) {
+    const QvlSaveFailure failure{"", false, reason, inTheWay};
+    return "\xA4\xA4HLYour work cannot be saved.\rThe folder of your drawings\r"
+           "could not be made.\r" +
+           QvlSaveFailure_Lines(failure) + "\r" + QvlSaveFailure_Advice(reason);
 }
 
 std::string QvlSaveFailure_UndoMessage(KivFilFailure reason) {

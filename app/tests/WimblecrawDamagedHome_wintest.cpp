@@ -321,9 +321,11 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     ASSERT_TRUE(second.started);
     EXPECT_TRUE(second.quit);
     EXPECT_EQ(second.messages, 1);
-    for (const char* line : {"The Foreground Layer\rof the drawing \"",
-                             "\"\rstarts over empty:\rits pixel file is missing.",
-                             "The Middle Ground Layer\rof the drawing \""})
+    // Two layers of one drawing: the drawing is named once, above them.
+    for (const char* line : {"\rIn the drawing \"",
+                             "\rThe Foreground Layer\r"
+                             "starts over empty:\rits pixel file is missing.",
+                             "\rThe Middle Ground Layer\r"})
         EXPECT_NE(second.text.find(line), std::string::npos) << second.text;
     EXPECT_GT(KivTestHome::Get(topMap).size(), 16u) << "the stroke was not saved";
     EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut header was written over";
