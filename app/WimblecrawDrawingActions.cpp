@@ -150,7 +150,7 @@ std::string DamagedLayerMessage(const c_QvlPic* pic, const c_QvlLayer* layer) {
     if (NoLayerDrawable(pic))
         return "\xA4\xA4HLNo layer of this drawing can be drawn on.\r"
                "Their files could not be read,\rand they are kept as they are.\r"
-               "Another Work In Progress drawing can be used.";
+               "Another Work In Progress drawing\rcan be used.";
     const std::string name = DrawingLayerName(pic, layer);
     std::string text = "\xA4\xA4HLThe " + (name.empty() ? std::string("layer") : name) +
                        " cannot be drawn on.\rIts files could not be read,\r"

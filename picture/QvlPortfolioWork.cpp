@@ -82,12 +82,6 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
         NewDefaultPic();
     }
     if (currentPic && storageOK && UndoStorageShort(currentPic)) storageOK = 0;
-    // Without a portfolio folder no save can work: told now, not at the first stroke.
-    KivFil_ClearFailure();
-    if (!EnterPortfolioFolder(true))
-        cKiv_Window_Info::Open(
-            QvlSaveFailure_FolderMessage(KivFil_FirstFailure(), KivFil_FirstFailurePath()).c_str(),
-            0);
     holdDamage_ = false;
     TellDamage();
     QvlPicView_SetRebuild();

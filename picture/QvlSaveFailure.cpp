@@ -101,13 +101,6 @@ std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {
            QvlSaveFailure_Advice(failure.reason);
 }
 
-std::string QvlSaveFailure_FolderMessage(KivFilFailure reason, const std::string& inTheWay) {
-    const QvlSaveFailure failure{"", false, reason, inTheWay};
-    return "\xA4\xA4HLYour work cannot be saved.\rThe folder of your drawings\r"
-           "could not be made.\r" +
-           QvlSaveFailure_Lines(failure) + "\r" + QvlSaveFailure_Advice(reason);
-}
-
 std::string QvlSaveFailure_UndoMessage(KivFilFailure reason) {
     const Words& words = WordsFor(reason);
     return std::string("\xA4\xA4HLUndo does not work for now.\r"

@@ -29,9 +29,6 @@ std::string QvlSaveFailure_OneLine(const QvlSaveFailure& failure);
 const char* QvlSaveFailure_Advice(KivFilFailure reason);
 // The message box: a headline, the lines, that the changes are kept, and the advice.
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure);
-// The message box at start when the folder of the drawings cannot be entered or made: nothing
-// can be saved; the reason names what is in the way, or the folder, by its path.
-std::string QvlSaveFailure_FolderMessage(KivFilFailure reason, const std::string& inTheWay);
 // The message box when an undo step could not be written: undo is off until the disk works,
 // and the drawing is kept whole.
 std::string QvlSaveFailure_UndoMessage(KivFilFailure reason);

@@ -415,24 +415,6 @@ std::string Shown() {
     return text ? text : "";
 }
 
-// A file where the data folder belongs: no drawing can be saved, which the start tells at
-// once, naming the file by its path, and leaves the file as it is.
-TEST_F(DamagedHome, ADataFolderThatCannotBeMadeIsToldAtStart) {
-    for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
-    const std::string data = Path(".local/share/Kivlane");
-    KivTestHome::Put(data, "in the way");
-    Restart();
-    StartUp();
-    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-    EXPECT_EQ(Shown(), "\xA4\xA4HLYour work cannot be saved.\r"
-                       "The folder of your drawings\rcould not be made.\r"
-                       "The file\r" +
-                           QvlSaveFailure_ShownPath(data) +
-                           "\rstands where a folder belongs.\r"
-                           "Please move that file away\rand try again.");
-    EXPECT_EQ(KivTestHome::Get(data), "in the way");
-}
-
 // ---- A damaged layer chosen from the Layers menu, then a stroke, the quit and a restart ----
 
 KivMouseZone LayersMenuItem(int32_t place) {
@@ -558,7 +540,7 @@ TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
             EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1 + press) << "told once a press";
             EXPECT_EQ(Shown(), "\xA4\xA4HLNo layer of this drawing can be drawn on.\r"
                                "Their files could not be read,\rand they are kept as they are.\r"
-                               "Another Work In Progress drawing can be used.");
+                               "Another Work In Progress drawing\rcan be used.");
         }
         cKiv_ToolBox::ResetForTests();
         EXPECT_EQ(pic->currentLayer, current);
