@@ -123,6 +123,11 @@ int32_t OnQuit() {
             failure.inTheWay = KivFil_FirstFailurePath();
         }
     }
+    // Asked again ("Try Again") without trying the settings: those the open question names
+    // are still not written, so it goes on naming them.
+    if (ask && failure.Any() && UnsavedWorkFailure().settings &&
+        gKiv_Desktop->FindDialog(DrawUnsavedWorkQuestion))
+        failure.settings = true;
     // Everything written: this save only gives the pixels up, and keeps them when it fails.
     if (!anyway && !failure.Any() && portfolio && !portfolio->SaveCurrentPic(true))
         failure = portfolio->LastSaveFailure();

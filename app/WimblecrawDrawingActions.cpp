@@ -68,7 +68,8 @@ void ExportDrawingJob(cKiv_Window*, KivMouseZone*, intptr_t value) {
     // Nothing to export says nothing; an export that was not written is told.
     const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     if (pic && cQvl_Export::Get())
-        cKiv_Window_Info::Open(ExportFailureMessage(pic, KivFil_FirstFailure()).c_str(), 0);
+        cKiv_Window_Info::Open(
+            ExportFailureMessage(pic, KivFil_FirstFailure(), KivFil_FirstFailurePath()).c_str(), 0);
 }
 
 void ClearCurrentLayer() {
@@ -118,19 +119,38 @@ bool ExportCurrentDrawing(uint32_t seconds) {
     return exporter->Export(pic, &kPng);
 }
 
-std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason) {
+std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason,
+                                 const std::string& inTheWay) {
     std::string name = DrawingName(pic);
     KivText_DisarmMarkup(name.data());
+    // Only the reason's lines: nothing of the portfolio is unsaved.
+    const QvlSaveFailure failure{"", false, reason, inTheWay};
     return "\xA4\xA4HLThe drawing could not be exported.\r\"" + name +
-           "\" was not written into the Wimblecraw folder\rof your Pictures folder.\r" +
-           QvlSaveFailure_Advice(reason);
+           "\" was not written\rinto the Wimblecraw folder\rof your Pictures folder.\r" +
+           QvlSaveFailure_Lines(failure) + "\r" + QvlSaveFailure_Advice(reason);
 }
 
 // --- Layer and paper
 
 namespace {
 
+// Whether no layer of the drawing takes a stroke: each one's damaged files are kept.
+bool NoLayerDrawable(const c_QvlPic* pic) {
+    bool any = false;
+    for (const c_QvlLayer* l = pic->bottomLayer; l; l = l->above) {
+        if (l == pic->selectionLayer) continue;
+        if (!l->KeepsDamagedFiles()) return false;
+        any = true;
+    }
+    return any;
+}
+
 std::string DamagedLayerMessage(const c_QvlPic* pic, const c_QvlLayer* layer) {
+    // Naming one layer would send the user to the others, which fail as well.
+    if (NoLayerDrawable(pic))
+        return "\xA4\xA4HLNo layer of this drawing can be drawn on.\r"
+               "Their files could not be read,\rand they are kept as they are.\r"
+               "Another Work In Progress drawing\rcan be used.";
     const std::string name = DrawingLayerName(pic, layer);
     std::string text = "\xA4\xA4HLThe " + (name.empty() ? std::string("layer") : name) +
                        " cannot be drawn on.\rIts files could not be read,\r"

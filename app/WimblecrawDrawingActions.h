@@ -33,8 +33,10 @@ void ClearCurrentDrawing();
 // was written (no picture or exporter, or the write failed).
 bool ExportCurrentDrawing(uint32_t seconds);
 // The message box when the export job wrote nothing: the drawing by its name, where it was to
-// go, and what to do about the reason.
-std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason);
+// go, the reason (what stands in the way named by its path, as the quit's question names it)
+// and what to do about it.
+std::string ExportFailureMessage(const c_QvlPic* pic, KivFilFailure reason,
+                                 const std::string& inTheWay);
 
 // Menu items: the layer at the argument's position from the bottom (the top one when there
 // are fewer; one whose damaged files are kept is not chosen, a message says why); the named

@@ -141,7 +141,13 @@ KivFilFailure KivFil_FailureOf(int error) {
 }
 
 KivFilFailure KivFil_FirstFailure() {
-    return KivFil_FailureOf(KivHost_FirstWriteError());
+    const KivFilFailure reason = KivFil_FailureOf(KivHost_FirstWriteError());
+    // A link to a drive that is not there is no file in the way, though making a folder
+    // through it fails as if one were.
+    if (reason == KivFilFailure::kNotAFolder &&
+        !KivHost_FirstBrokenLinkOnPath(KivHost_FirstWriteErrorPath()).empty())
+        return KivFilFailure::kMissing;
+    return reason;
 }
 
 std::string KivFil_FirstFailurePath() {
@@ -152,6 +158,10 @@ std::string KivFil_FirstFailurePath() {
         inTheWay = KivHost_FirstNonFolderOnPath(path);
     else if (reason == KivFilFailure::kIsAFolder && KivHost_IsFolder(path))
         inTheWay = path;
+    else if (reason == KivFilFailure::kReadOnly)
+        inTheWay = KivHost_NearestFolder(path);
+    else if (reason == KivFilFailure::kMissing)
+        inTheWay = KivHost_FirstBrokenLinkOnPath(path);
     return KivHost_Utf8ToMacRoman(inTheWay);
 }
 

@@ -56,15 +56,17 @@ enum class KivFilFailure : int32_t {
     kNotAFolder, // a file stands where a folder must be
     kReadWrite,  // the disk reported an error, or anything else
     kIsAFolder,  // a folder stands where a file must be
+    kMissing,    // a link on the way leads to a drive or folder that is not there
 };
 // The failure behind an error number; 0 gives kNone.
 KivFilFailure KivFil_FailureOf(int error);
 // The failure of the first write, folder creation or move that failed since the last clear
 // (kNone when none did): a caller that tells why a save failed clears it before the save.
 KivFilFailure KivFil_FirstFailure();
-// What stands in the way of that failure, as an absolute Mac Roman path: for kNotAFolder the
-// file where a folder belongs, for kIsAFolder the folder where a file belongs; "" otherwise
-// or when it is gone.
+// What that failure is about, as an absolute Mac Roman path: for kNotAFolder the file where a
+// folder belongs, for kIsAFolder the folder where a file belongs, for kReadOnly the folder
+// that may not be written, for kMissing the link whose target is not there; "" otherwise or
+// when it is gone.
 std::string KivFil_FirstFailurePath();
 // A file of the current folder that cannot be written because a folder stands at its name,
 // kept as the failure of a write of it.

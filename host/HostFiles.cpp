@@ -251,15 +251,44 @@ void KivHost_ClearWriteError() {
     tFirstWritePath.clear();
 }
 
-std::string KivHost_FirstNonFolderOnPath(const std::string& path) {
-    // Each ancestor from the root down, then the path itself.
+namespace {
+
+// The first of the path's parts, from the root down to the path itself, for which `stop`
+// answers 1; "" when one answers -1 first (nothing is there) or none answers 1.
+std::string FirstOnPath(const std::string& path, int (*stop)(const fs::path& walked)) {
     fs::path walked;
     for (const fs::path& part : fs::path(path)) {
         walked /= part;
+        const int answer = stop(walked);
+        if (answer < 0) break;
+        if (answer > 0) return walked.string();
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string KivHost_FirstNonFolderOnPath(const std::string& path) {
+    return FirstOnPath(path, [](const fs::path& walked) {
         std::error_code ec;
         const fs::file_status st = fs::status(walked, ec);
-        if (!fs::exists(st)) return std::string();
-        if (!fs::is_directory(st)) return walked.string();
+        return !fs::exists(st) ? -1 : fs::is_directory(st) ? 0 : 1;
+    });
+}
+
+std::string KivHost_FirstBrokenLinkOnPath(const std::string& path) {
+    return FirstOnPath(path, [](const fs::path& walked) {
+        std::error_code ec;
+        const fs::file_status own = fs::symlink_status(walked, ec);
+        if (!fs::exists(own)) return -1;
+        return fs::is_symlink(own) && !fs::exists(fs::status(walked, ec)) ? 1 : 0;
+    });
+}
+
+std::string KivHost_NearestFolder(const std::string& path) {
+    for (fs::path p(path); !p.empty(); p = p.parent_path()) {
+        if (KivHost_IsFolder(p.string())) return p.string();
+        if (p == p.parent_path()) break;
     }
     return std::string();
 }

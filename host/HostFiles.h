@@ -44,6 +44,11 @@ void KivHost_ClearWriteError();
 // The first part of an absolute path, from the root down, that exists and is no folder;
 // "" when every part that exists is a folder.
 std::string KivHost_FirstNonFolderOnPath(const std::string& path);
+// The first part of an absolute path that is a symbolic link whose target is not there (a
+// drive that is not mounted); "" when there is none.
+std::string KivHost_FirstBrokenLinkOnPath(const std::string& path);
+// The path itself when it is a folder, else the nearest of its ancestors that is one.
+std::string KivHost_NearestFolder(const std::string& path);
 // Removes the temporary files of interrupted writes from `folder`: those of one target file
 // name, or of every target when `target` is empty. Only those whose writing process is gone
 // go. Returns how many were removed.

@@ -264,6 +264,9 @@ private:
 // stands where the layer's map belongs is named with its (Mac Roman) path.
 std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
                                     const std::string& folderInTheWay = std::string());
+// The drawing as that line names it, and the words of the line that name it.
+std::string QvlPic_DamagedLayerDrawing(const c_QvlPic* pic);
+std::string QvlPic_OfTheDrawing(const std::string& drawing);
 
 // Flags the open Box Palette and Color Stacks panels for rebuilding.
 void QvlRefreshPalettePanels();

@@ -45,8 +45,7 @@ std::string LayerName(const c_QvlLayer* l) {
 
 } // namespace
 
-std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
-                                    const std::string& folderInTheWay) {
+std::string QvlPic_DamagedLayerDrawing(const c_QvlPic* pic) {
     // The drawing as the user knows it; a name another drawing of the portfolio has too is
     // told by the picture's folder.
     std::string picture = QvlApp_DrawingName(pic);
@@ -57,6 +56,15 @@ std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
         const std::string folder = pic->GetFolderName();
         if (folder.size() > 1) picture = folder.substr(folder[0] == '/' ? 1 : 0);
     }
+    return Shown(picture);
+}
+
+std::string QvlPic_OfTheDrawing(const std::string& drawing) {
+    return "\rof the drawing \"" + drawing + "\"";
+}
+
+std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
+                                    const std::string& folderInTheWay) {
     // A layer the application names is told by that name; else by its own, or by its place
     // counted from the bottom of the stack when its name is unknown or repeated.
     int32_t place = 0, sameName = 0;
@@ -79,7 +87,7 @@ std::string QvlPic_DamagedLayerLine(const c_QvlPic* pic, const c_QvlLayer* l,
                 " from the bottom";
     else
         layer = "The layer \"" + Shown(LayerName(l)) + "\"";
-    layer += "\rof the drawing \"" + Shown(picture) + "\"\r";
+    layer += QvlPic_OfTheDrawing(QvlPic_DamagedLayerDrawing(pic)) + "\r";
     // What the user now sees of it.
     if (l->mapMissing && !folderInTheWay.empty())
         return layer + "starts over empty: the folder\r" +
@@ -191,7 +199,8 @@ void c_QvlPic::NoteLayerDamage(const c_QvlLayer* l) const {
     // Called in the picture's folder: a folder there by the name of the layer's map is what
     // stands in the way of its pixels.
     const std::string inTheWay = l->mapMissing ? l->FolderInPlaceOfMap() : std::string();
-    portfolio->NoteDamage(QvlPic_DamagedLayerLine(this, l, inTheWay));
+    portfolio->NoteDamage(QvlPic_DamagedLayerLine(this, l, inTheWay),
+                          QvlPic_DamagedLayerDrawing(this));
 }
 
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {

@@ -32,6 +32,13 @@ enum QvlPicPosition : int32_t {
     kQvlPicAtEnd = 4,
 };
 
+// A line of the message on damage found on disk; `drawing` names the drawing a layer's line
+// is about ("" for others), as the line shows it after "of the drawing".
+struct QvlDamageLine {
+    std::string line;
+    std::string drawing;
+};
+
 // The record tag and length of "Pfo.Head".
 constexpr uint32_t kQvlPfoHeadTag = 0x20001;
 constexpr uint32_t kQvlPfoHeadLength = 40;
@@ -152,8 +159,9 @@ public:
     // ---- Damage found on disk ----
     // A line naming a picture folder or a layer that could not be read and whose files were
     // left as they are. The lines of one start-up step are told together in one message
-    // box when the step ends; outside it at once.
-    void NoteDamage(const std::string& line);
+    // box when the step ends; outside it at once. A layer's line names its drawing (as
+    // shown): the message names a drawing with several damaged layers once.
+    void NoteDamage(const std::string& line, const std::string& drawing = std::string());
     // Numbers of picture folders that exist but could not be read, and of files named as
     // picture folders: no picture takes them.
     const std::vector<int32_t>& KeptNumbers() const { return keptNumbers_; }
@@ -186,14 +194,15 @@ private:
 
     std::vector<int32_t> keptNumbers_;
     std::vector<int32_t> keptIds_;
-    std::vector<std::string> damageLines_;
+    std::vector<QvlDamageLine> damageLines_;
     bool holdDamage_ = false;
     bool storageCheckDue_ = false; // the start-up's storage check waits for the import report
     QvlSaveFailure saveFailure_;
 };
 
-// The message telling which folders and layers could not be read, one line each.
-std::string QvlPortfolio_DamageMessage(const std::vector<std::string>& lines);
+// The message telling which folders and layers could not be read, one line each; the layers
+// of one drawing follow its name, told once, when there are several.
+std::string QvlPortfolio_DamageMessage(const std::vector<QvlDamageLine>& lines);
 
 // The storage warning of the start-up and the undo check: a text with zero bytes in its colour
 // mark-up, so it has an explicit length and is never copied as a C string.

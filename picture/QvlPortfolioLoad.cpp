@@ -72,15 +72,29 @@ std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty,
 
 } // namespace
 
-std::string QvlPortfolio_DamageMessage(const std::vector<std::string>& lines) {
+std::string QvlPortfolio_DamageMessage(const std::vector<QvlDamageLine>& lines) {
     std::string text = "\xA4\xA4"
                        "HLSome files could not be read.\r";
-    for (const std::string& l : lines) text += l + "\r";
+    std::vector<std::string> named; // drawings already named above their layers
+    for (const QvlDamageLine& l : lines) {
+        const std::string clause = QvlPic_OfTheDrawing(l.drawing);
+        const auto sameDrawing = [&](const QvlDamageLine& o) { return o.drawing == l.drawing; };
+        const size_t at = l.drawing.empty() ? std::string::npos : l.line.find(clause);
+        if (at == std::string::npos || std::count_if(lines.begin(), lines.end(), sameDrawing) < 2) {
+            text += l.line + "\r";
+            continue;
+        }
+        if (std::find(named.begin(), named.end(), l.drawing) == named.end()) {
+            named.push_back(l.drawing);
+            text += "In the drawing \"" + l.drawing + "\":\r";
+        }
+        text += std::string(l.line).erase(at, clause.size()) + "\r";
+    }
     return text + "They were left as they are on the disk:\rnothing was changed or deleted.";
 }
 
-void c_QvlPortfolio::NoteDamage(const std::string& line) {
-    damageLines_.push_back(line);
+void c_QvlPortfolio::NoteDamage(const std::string& line, const std::string& drawing) {
+    damageLines_.push_back({line, drawing});
     if (!holdDamage_) TellDamage();
 }
 

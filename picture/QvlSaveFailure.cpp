@@ -21,6 +21,8 @@ const Words kWords[] = {
     {"The disk reported a read or write error.", "Please check the disk\rand try again."},
     {"A folder stands where one of its files should be.",
      "Please move that folder away\rand try again."},
+    {"A link on its way leads to a drive or folder\rthat is not there.",
+     "Please connect that drive or mend the link\rand try again."},
 };
 
 const Words& WordsFor(KivFilFailure reason) {
@@ -55,6 +57,11 @@ std::string Why(KivFilFailure reason, const std::string& inTheWay, bool brokenPa
         return "The file\r" + ShownPath(inTheWay, brokenPaths) + "\rstands where a folder belongs.";
     if (!inTheWay.empty() && reason == KivFilFailure::kIsAFolder)
         return "The folder\r" + ShownPath(inTheWay, brokenPaths) + "\rstands where a file belongs.";
+    if (!inTheWay.empty() && reason == KivFilFailure::kReadOnly)
+        return "The folder\r" + ShownPath(inTheWay, brokenPaths) + "\ris read-only.";
+    if (!inTheWay.empty() && reason == KivFilFailure::kMissing)
+        return "The link\r" + ShownPath(inTheWay, brokenPaths) +
+               "\rleads to a drive or folder that is not there.";
     return WordsFor(reason).reason;
 }
 

@@ -461,12 +461,18 @@ void cKiv_InterfaceGadget::AddSliderDefaultColours(int32_t id, double min, doubl
 void cKiv_InterfaceGadget::AddBottomButton(int32_t column, int32_t mode, const char* label,
                                            const char* help, int32_t id, KivZoneCallback callback,
                                            intptr_t intArg, void* ptrArg) {
+    DrawBottomButton(ColumnX(column, mode, bottomButton_->GetWidth()), label, help, id, callback,
+                     intArg, ptrArg);
+}
+
+void cKiv_InterfaceGadget::DrawBottomButton(float x, const char* label, const char* help,
+                                            int32_t id, KivZoneCallback callback, intptr_t intArg,
+                                            void* ptrArg) {
     cKiv_Window* w = Current();
     if (!w) return;
     float iw, ih;
     Inner(&iw, &ih);
     const bool isDefault = id == w->GetDefaultButton() && w->IsFrontmost();
-    const float x = ColumnX(column, mode, bottomButton_->GetWidth());
     const float y = -ih / 2 + bottomButton_->GetHeight() / 2 + contentOffsetY_;
     // A label longer than the button is drawn smaller, whole on its one line, clear of the
     // button's bevelled edges.
@@ -503,7 +509,16 @@ void cKiv_InterfaceGadget::AddCloseButton() {
 
 void cKiv_InterfaceGadget::AddThirdButton(const char* label, const char* help,
                                           KivZoneCallback callback, intptr_t intArg, void* ptrArg) {
-    AddBottomButton(1, -1, label, help, kKivZoneThird, callback, intArg, ptrArg);
+    // It stands at the left end of the bar, after the minimise button, and grows to the right
+    // to take its label at the size of the other buttons' labels.
+    const float width = bottomButton_->GetWidth();
+    cKiv_TextDisplay* t = bottomButton_->GetTextDisplay();
+    if (t && label && !std::strchr(label, '\r'))
+        bottomButton_->SetWidth(std::max(width, t->TextWidth(label) + t->GetHeight()));
+    const float left = ColumnX(2, -1, rowHeight_) + rowHeight_ / 2 + 2 * gap_;
+    DrawBottomButton(left + bottomButton_->GetWidth() / 2, label, help, kKivZoneThird, callback,
+                     intArg, ptrArg);
+    bottomButton_->SetWidth(width);
 }
 
 void cKiv_InterfaceGadget::AddOkCancelButtonsEx(const char* okLabel, const char* okHelp,

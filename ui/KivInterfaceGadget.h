@@ -382,6 +382,9 @@ protected:
     int32_t TakeId(int32_t id) { return id ? id : idCounter_++; }
     void ResetPerFrame();
     void ApplyPendingActivation(cKiv_MouseSurface* surface);
+    // A bottom-bar button centred at x.
+    void DrawBottomButton(float x, const char* label, const char* help, int32_t id,
+                          KivZoneCallback callback, intptr_t intArg, void* ptrArg);
     void FrameDrag(cKiv_Window* window);
     void RegisterFrameZones(cKiv_Window* window);
     // Gives the prototypes the row height, element width and bevel.

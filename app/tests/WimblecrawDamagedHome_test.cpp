@@ -477,16 +477,16 @@ TEST_F(DamagedHome, ALayerWhoseFileIsCutTakesNoStrokeAndTheMenuSaysWhy) {
 }
 
 // Every layer file of one kind cut in half on disk. Cut pixel files leave no layer that can
-// take a stroke: each press of a stroke draws nothing and is told once, naming the layer as
-// the Layers menu does. Cut headers leave the drawing's folder as it is and a new drawing
+// take a stroke: the start names the drawing once above its three layers, and each press of a
+// stroke draws nothing and is told once, saying that no layer of the drawing can be drawn on
+// and what the user can do. Cut headers leave the drawing's folder as it is and a new drawing
 // takes the stroke. Either way the quit's save and the next start keep every damaged file.
 TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
     const char* const names[] = {"Background", "Middle Ground", "Foreground"};
-    std::vector<std::string> eachLayerTold;
+    std::vector<std::string> eachLayerTold = {"\rIn the drawing \"Drawing 1\":\r"};
     for (const char* name : names)
-        eachLayerTold.push_back(std::string("The ") + name +
-                                " Layer\rof the drawing \"Drawing 1\"\r"
-                                "shows empty and cannot be drawn on.");
+        eachLayerTold.push_back(std::string("\rThe ") + name +
+                                " Layer\rshows empty and cannot be drawn on.\r");
     struct Case {
         const char* suffix;
         std::vector<std::string> toldAtStart; // lines of the start's message
@@ -518,6 +518,11 @@ TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
         for (const std::string& line : c.toldAtStart)
             EXPECT_NE(Shown().find(line), std::string::npos) << Shown();
+        const size_t named = Shown().find("\"Drawing 1\"");
+        EXPECT_TRUE(named == std::string::npos ||
+                    Shown().find("\"Drawing 1\"", named + 1) == std::string::npos)
+            << "the drawing named more than once:\n"
+            << Shown();
         c_QvlPic* pic = portfolio->currentPic;
         ASSERT_NE(pic, nullptr);
         c_QvlLayer* current = pic->currentLayer;
@@ -538,8 +543,9 @@ TEST_F(DamagedHome, AStrokeWhenEveryLayerIsCutIsToldOrDrawnAndTheFilesAreKept) {
                 continue;
             }
             EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1 + press) << "told once a press";
-            EXPECT_EQ(Shown(), "\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"
-                               "Its files could not be read,\rand they are kept as they are.");
+            EXPECT_EQ(Shown(), "\xA4\xA4HLNo layer of this drawing can be drawn on.\r"
+                               "Their files could not be read,\rand they are kept as they are.\r"
+                               "Another Work In Progress drawing\rcan be used.");
         }
         cKiv_ToolBox::ResetForTests();
         EXPECT_EQ(pic->currentLayer, current);

@@ -366,9 +366,11 @@ TEST_F(DamagedHomeProgram, AMissingMapAndACutHeaderAreToldByTheirLayersAndAStrok
     ASSERT_TRUE(second.started);
     EXPECT_TRUE(second.quit);
     EXPECT_EQ(second.messages, 1);
-    for (const char* line : {"The Foreground Layer\rof the drawing \"",
-                             "\"\rstarts over empty:\rits pixel file is missing.",
-                             "The Middle Ground Layer\rof the drawing \""})
+    // Two layers of one drawing: the drawing is named once, above them.
+    for (const char* line : {"\rIn the drawing \"",
+                             "\rThe Foreground Layer\r"
+                             "starts over empty:\rits pixel file is missing.",
+                             "\rThe Middle Ground Layer\r"})
         EXPECT_NE(second.text.find(line), std::string::npos) << second.text;
     EXPECT_GT(KivTestHome::Get(topMap).size(), 16u) << "the stroke was not saved";
     EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut header was written over";
@@ -458,30 +460,43 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
     EXPECT_NE(next.text.find("The Foreground Layer"), std::string::npos) << next.text;
 }
 
-// Every layer's pixel file cut in half: no layer can take a stroke. A stroke draws nothing and
-// a message names the layer and says why; the quit leaves every cut file as it was.
+// Every layer's pixel file cut in half: no layer can take a stroke. The start names the drawing
+// once, above its three layers; a stroke draws nothing and a message says that no layer of the
+// drawing can be drawn on and what the user can do; the quit leaves every cut file as it was.
+// The two boxes' shots are wimblecraw_every_layer_cut_start.png and
+// wimblecraw_every_layer_cut_stroke.png in the build folder.
 TEST_F(DamagedHomeProgram, AStrokeWhenEveryLayersPixelFileIsCutIsToldAndTheFilesAreKept) {
     const std::map<std::string, std::string> cut = FirstRunWithEveryLayerFileCut(".LayMap");
     ASSERT_EQ(cut.size(), 3u);
 
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
     const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
         std::string report = Noted();
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_every_layer_cut_start.png", &shotW, &shotH);
         CloseMessage(w);
         KivTest_Stroke(w, 350, 300, 550, 380);
         if (KivTest_WaitFor("the message on the stroke",
                             [] { return gMessages == 2 && gBoxesShown == 1; })) {
             report += Noted();
+            KivTest_GrabWindow(w, "wimblecraw_every_layer_cut_stroke.png", &shotW, &shotH);
             CloseMessage(w);
         }
         send(report);
         KivTest_RequestClose(id);
     });
+    unsetenv("KIV_DATA_DIR");
     EXPECT_TRUE(second.quit) << "the quit did not end it";
     const std::string& report = second.report;
     EXPECT_EQ(report.rfind("1 2\n", 0), 0u) << "one message, the Foreground Layer current:\n"
                                             << report;
-    EXPECT_NE(report.find("2 2\n\xA4\xA4HLThe Foreground Layer cannot be drawn on.\r"
-                          "Its files could not be read,\rand they are kept as they are.\n"),
+    const size_t named = report.find("In the drawing \"");
+    EXPECT_NE(named, std::string::npos) << report;
+    EXPECT_EQ(report.find("of the drawing"), std::string::npos) << "named for each layer:\n"
+                                                                << report;
+    EXPECT_NE(report.find("2 2\n\xA4\xA4HLNo layer of this drawing can be drawn on.\r"
+                          "Their files could not be read,\rand they are kept as they are.\r"
+                          "Another Work In Progress drawing\rcan be used.\n"),
               std::string::npos)
         << "the stroke was not told:\n"
         << report;

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -349,32 +350,57 @@ TEST_F(WimblecrawMenusTest, ExportWritesTheSlotsOrThePicturesNameIntoPictures) {
     EXPECT_TRUE(std::filesystem::exists(folder / "Drawing 1 (9).png"));
 }
 
-// The export job tells an export that was not written (a file where the export folder
-// belongs), naming the drawing and the folder; once the file is gone it exports and says
-// nothing.
+// The export job tells an export that was not written, naming the drawing, where it was to go
+// and why, with the path of what is in the way: a file where the export folder belongs, and
+// a Pictures folder that is a link to a drive that is not there. Once the fault is gone it
+// exports and says nothing.
 TEST_F(WimblecrawMenusTest, AnExportThatCannotBeWrittenIsTold) {
+    namespace fs = std::filesystem;
     cQvl_Export exporter(true);
     Drawing();
-    const std::string folder = home.Path("Pictures/Wimblecraw");
-    KivTestHome::Put(folder, "in the way");
+    const std::string pictures = home.Path("Pictures"), folder = pictures + "/Wimblecraw";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string named; // the path told
+        std::string told;  // the reason's lines and the advice, '@' for the path
+    } cases[] = {
+        {"a file where the export folder belongs", [&] { KivTestHome::Put(folder, "in the way"); },
+         folder,
+         "The file\r@\rstands where a folder belongs.\r"
+         "Please move that file away\rand try again."},
+        {"a link to a drive that is not there",
+         [&] { fs::create_directory_symlink(home.Path("gone-drive/Pictures"), pictures); },
+         pictures,
+         "The link\r@\rleads to a drive or folder that is not there.\r"
+         "Please connect that drive or mend the link\rand try again."},
+    };
     KivTest_MakeDesktop();
-    KivWindowInfo_ResetForTests();
     KivMouseZone zone = Zone(0);
-    ExportDrawingAction(nullptr, &zone);
-    for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
-    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-    const char* told = KivWindowInfo_LastTextForTests();
-    EXPECT_EQ(std::string(told ? told : ""),
-              std::string("\xA4\xA4HLThe drawing could not be exported.\r"
-                          "\"Drawing 1\" was not written into the Wimblecraw folder\r"
-                          "of your Pictures folder.\r") +
-                  QvlSaveFailure_Advice(KivFilFailure::kNotAFolder));
-    std::filesystem::remove(folder);
-    KivWindowInfo_ResetForTests();
-    ExportDrawingAction(nullptr, &zone);
-    for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
-    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
-    EXPECT_FALSE(std::filesystem::is_empty(folder)) << "exported";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pictures);
+        c.make();
+        KivWindowInfo_ResetForTests();
+        ExportDrawingAction(nullptr, &zone);
+        for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        const char* told = KivWindowInfo_LastTextForTests();
+        std::string expected = c.told;
+        expected.replace(expected.find('@'), 1, QvlSaveFailure_ShownPath(c.named));
+        EXPECT_EQ(std::string(told ? told : ""),
+                  "\xA4\xA4HLThe drawing could not be exported.\r"
+                  "\"Drawing 1\" was not written\rinto the Wimblecraw folder\r"
+                  "of your Pictures folder.\r" +
+                      expected);
+        fs::remove(folder);
+        fs::remove(pictures);
+        KivWindowInfo_ResetForTests();
+        ExportDrawingAction(nullptr, &zone);
+        for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+        EXPECT_FALSE(fs::is_empty(folder)) << "exported";
+    }
     KivTest_DeleteDesktop();
 }
 

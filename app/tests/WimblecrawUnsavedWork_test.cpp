@@ -358,6 +358,30 @@ TEST_F(UnsavedSettings, AFailedSettingsSaveHoldsTheQuitAndAsks) {
     }
 }
 
+// "Try Again" that meets another fault first (the portfolio's list) does not try the settings
+// again: the question asked again still says that they are not saved.
+TEST_F(UnsavedSettings, TryAgainThatStillCannotWriteThemStillNamesTheSettings) {
+    MakeSettingsFault(KivFilFailure::kNotAFolder);
+    gKiv_Desktop->Quit();
+    cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(wimblecraw::UnsavedWorkFailure().settings);
+    PaintAll(pic->GetTopLayer(), 0.5f);
+    Make(kFaults[2]); // a file where the portfolio's data folder belongs
+    wimblecraw::TryAgainAction(question, nullptr);
+    EXPECT_FALSE(gKiv_Desktop->IsQuitting());
+    EXPECT_EQ(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), question);
+    EXPECT_EQ(wimblecraw::UnsavedWorkFailure(),
+              (QvlSaveFailure{"", true, KivFilFailure::kNotAFolder, moved, true}));
+    EXPECT_EQ(wimblecraw::UnsavedWorkQuestionText().rfind(
+                  "The portfolio's list of drawings could not be saved.\r"
+                  "The settings and the Work In Progress list could not be saved.\r",
+                  0),
+              0u)
+        << wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_FALSE(fs::is_regular_file(SettingsFile()));
+}
+
 // An inactive program cannot ask: it quits with the failure's status, and its error output
 // names the settings.
 TEST_F(UnsavedSettings, AQuitWhileInactiveSaysTheSettingsWereNotSaved) {

@@ -4,11 +4,13 @@
 // portfolio folder replaced by a file while the program runs: the next stroke's undo step
 // cannot be written, which is told once with the reason; Ctrl+Z then changes nothing, and once
 // the folder is back a stroke is undone as ever. A stroke whose undo step does not fit a full
-// disk, or whose step file goes: Ctrl+Z, Ctrl+Q and the next start keep it whole. The shots
-// are wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png, wimblecraw_undo_gap.png and
-// wimblecraw_undo_unreadable.png in the build folder.
+// disk, or whose step file goes: Ctrl+Z, Ctrl+Q and the next start keep it whole. A file
+// where the export folder belongs: the export's box names it. The shots are
+// wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png, wimblecraw_undo_gap.png,
+// wimblecraw_undo_unreadable.png and wimblecraw_export_failed.png in the build folder.
 #include <gtest/gtest.h>
 
+#include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawLayout.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "host/HostText.h"
@@ -17,6 +19,7 @@
 #include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
+#include "platform/KivGL.h"
 #include "studio/QvlUndoRedo.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
@@ -38,8 +41,11 @@ namespace fs = std::filesystem;
 std::atomic<int> gFrames{0}; // frames since the start-up was done
 std::atomic<int> gMessages{0}, gUndoCount{-1}, gPainted{-1};
 std::atomic<bool> gMessageShown{false};
-std::atomic<int> gBoxes{0};       // message boxes on the desktop, closing ones too
-std::atomic<bool> gGiveUp{false}; // a failed test ends the program whatever it could not save
+std::atomic<int> gBoxes{0}; // message boxes on the desktop, closing ones too
+// The width of the message box in front, in pixels, and of the view; 0 without a box.
+std::atomic<int> gBoxPixels{0}, gViewPixels{0};
+std::atomic<bool> gWantExport{false}; // asked of the program's thread: the export job
+std::atomic<bool> gGiveUp{false};     // a failed test ends the program whatever it could not save
 std::mutex gTextMutex;
 std::string gLastMessage;
 // The undo panel's undo button as for an empty history (a click only shows its help): 1, or 0
@@ -77,11 +83,20 @@ void Frame() {
     if (gFrames == 0) return;
     const char* text = KivWindowInfo_LastTextForTests();
     gMessageShown = text && QvlDesktop_IsMessageShown(text);
-    int boxes = 0;
+    if (gWantExport.exchange(false)) wimblecraw::ExportDrawingJob(nullptr, nullptr, 0);
+    int boxes = 0, boxPixels = 0;
+    const float px = float(KivGL_ViewSize.height);
     for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
-         w = w->GetNextInFront())
-        boxes += w->GetKind() == kKivWindowMessageBox;
+         w = w->GetNextInFront()) {
+        if (w->GetKind() != kKivWindowMessageBox) continue;
+        ++boxes;
+        float x, y, width, height;
+        w->GetRect(&x, &y, &width, &height);
+        boxPixels = int(width * px);
+    }
     gBoxes = boxes;
+    gBoxPixels = boxPixels;
+    gViewPixels = int(KivGL_ViewPlane.width * px);
     {
         std::lock_guard<std::mutex> lock(gTextMutex);
         gLastMessage = text ? text : "";
@@ -199,6 +214,43 @@ TEST_F(UnwritableFolders, AFileWhereTheFirstDrawingsFolderGoesIsToldWithItsPathA
     EXPECT_NE(told.find(QvlSaveFailure_ShownPath(stray)), std::string::npos) << told;
     EXPECT_EQ(KivTestHome::Get(stray), "a small file");
     EXPECT_TRUE(fs::exists(Portfolio("Noname_2/Pic.Head"))) << "the drawing was not saved";
+}
+
+// A file where the export folder belongs: the export's box names it with its path and the
+// reason, and stays within about two thirds of the window, clear of most of the picture. The
+// shot is wimblecraw_export_failed.png in the build folder.
+TEST_F(UnwritableFolders, AnExportBlockedByAFileNamesItInABoxOfTwoThirdsOfTheWindow) {
+    const std::string folder = home.Path("Pictures/Wimblecraw");
+    KivTestHome::Put(folder, "a small file");
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
+    std::string told;
+    int boxPixels = 0, viewPixels = 0;
+    std::vector<uint8_t> shot;
+    int32_t shotW = 0, shotH = 0;
+    const KivDrivenRun run = RunProgram([&](unsigned long id, const std::string& w) {
+        WaitFrames(12);
+        KivTest_Stroke(w, 200, 150, 400, 300);
+        if (!KivTest_WaitFor("the stroke", [] { return gPainted > 0; })) return;
+        gWantExport = true;
+        if (!KivTest_WaitFor("the export's box", [] { return gMessageShown.load(); })) return;
+        WaitFrames(12);
+        told = LastMessage();
+        boxPixels = gBoxPixels, viewPixels = gViewPixels;
+        shot = KivTest_GrabWindow(w, "wimblecraw_export_failed.png", &shotW, &shotH);
+        CloseMessage(w);
+        KivTest_RequestClose(id);
+    });
+    unsetenv("KIV_DATA_DIR");
+    EXPECT_FALSE(run.forced);
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_FALSE(shot.empty());
+    EXPECT_NE(told.find("The file\r" + QvlSaveFailure_ShownPath(folder) +
+                        "\rstands where a folder belongs."),
+              std::string::npos)
+        << told;
+    ASSERT_GT(viewPixels, 0);
+    EXPECT_LE(boxPixels, viewPixels * 7 / 10) << boxPixels << " of " << viewPixels << " px";
+    EXPECT_EQ(KivTestHome::Get(folder), "a small file");
 }
 
 TEST_F(UnwritableFolders, UndoWhileThePortfolioFolderIsAFileIsToldOnceAndWorksAgainAfter) {

@@ -2,6 +2,7 @@
 #include "foundation/KivFolderScan.h"
 #include "foundation/tests/KivFilFailurePrint.h"
 #include "host/testing/KivTestHome.h"
+#include "host/HostFiles.h"
 #include "host/HostText.h"
 
 #include <gtest/gtest.h>
@@ -174,12 +175,15 @@ TEST_F(KivFilTest, TheFirstFailedWriteSaysWhy) {
     KivHandle_Free(&big);
 }
 
-// What stands in the way of the first failure, by its full path: a file where a folder of the
-// path belongs, a folder where the file goes; nothing for another failure.
+// What the first failure is about, by its full path: a file where a folder of the path
+// belongs, a folder where the file goes, a link on the path to a drive that is not there
+// (told as missing, not as a file in the way), the folder that may not be written; nothing
+// for another failure.
 TEST_F(KivFilTest, TheFirstFailedWriteNamesWhatStandsInTheWay) {
     ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Documents));
     KivTestHome::Put(home.Path("Documents/a file"), "x");
     fs::create_directories(home.Path("Documents/a folder"));
+    fs::create_directory_symlink(home.Path("no drive/Pictures"), home.Path("Documents/a link"));
     KivHandle h = HandleOf("bytes");
     const struct {
         const char* what;
@@ -201,6 +205,16 @@ TEST_F(KivFilTest, TheFirstFailedWriteNamesWhatStandsInTheWay) {
          KivFilFailure::kIsAFolder, home.Path("Documents/a folder")},
         {"a move of nothing", [] { return KivFil_MoveFile("missing", "moved"); },
          KivFilFailure::kReadWrite, ""},
+        {"a folder through a link to nothing",
+         [] { return KivFil_ChangeDir("a link/inside", true); }, KivFilFailure::kMissing,
+         home.Path("Documents/a link")},
+        // Root writes anywhere: the error a read-only folder gives is noted as the host notes it.
+        {"a file in a read-only folder",
+         [&] {
+             KivHost_NoteWriteError(EACCES, home.Path("Documents/a folder/new file"));
+             return false;
+         },
+         KivFilFailure::kReadOnly, home.Path("Documents/a folder")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -130,6 +130,38 @@ TEST_F(KivGadgetElementsTest, ABottomLabelIsDrawnWhole) {
     }
 }
 
+// The third button takes its label at the size of the other buttons' labels: it is as wide as
+// the label needs, and lies clear of the minimise button on its left and of Cancel.
+TEST_F(KivGadgetElementsTest, TheThirdButtonHoldsItsWholeLabelClearOfTheOthers) {
+    SeenGadget g;
+    gG = &g;
+    const float height = g.BottomLabel()->GetHeight();
+    for (const char* label : {"OK", "Quit Anyway", "Quit Anyway And Lose"}) {
+        SCOPED_TRACE(label);
+        float drawnHeight = 0;
+        gPaint = [&](cKiv_InterfaceGadget& gg) {
+            gg.AddMinimiseButton(); // as every window a dialog begins has
+            gg.AddOkCancelButtons();
+            gg.AddThirdButton(label, "", nullptr);
+            drawnHeight = g.BottomLabel()->GetHeight();
+        };
+        cKiv_Window* w = desk_->CreateWindow();
+        w->SetRect(0, 0, 0.9f, 0.6f);
+        w->SetAnimationTime(0);
+        w->SwitchContent(Content);
+        Frames(2);
+        const KivMouseZone* third = w->GetMouseSurface()->FindZone(kKivZoneThird);
+        const KivMouseZone* minimise = w->GetMouseSurface()->FindZone(kKivZoneMinimise);
+        const KivMouseZone* cancel = w->GetMouseSurface()->FindZone(kKivZoneCancel);
+        ASSERT_TRUE(third && minimise && cancel);
+        EXPECT_FLOAT_EQ(drawnHeight, height);
+        EXPECT_GE(third->w, g.BottomLabel()->TextWidth(label)) << "the label is wider";
+        EXPECT_GE(third->x - third->w / 2, minimise->x + minimise->w / 2) << "over the minimise";
+        EXPECT_LE(third->x + third->w / 2, cancel->x - cancel->w / 2) << "over Cancel";
+        delete w;
+    }
+}
+
 // A window sized by TextBlockCells shows every line of its text as the text breaks it,
 // however long or many its lines.
 TEST_F(KivGadgetElementsTest, AWindowSizedForItsTextShowsEveryLine) {
