@@ -32,6 +32,10 @@ KivHostApp* KivGrund_Host();
 // Runs the event loop until the program has shut down; the exit status when it ended
 // normally (0 unless set), 1 when no window could be made.
 int KivGrund_RunApplication();
+// The status of an end forced by the display or the window going from under the program
+// (the X server ended, the window was destroyed from outside), once what needs no display
+// is saved; a quit that had already finished keeps its own status when that is higher.
+constexpr int kKivDisplayLostExitStatus = 1;
 // The status a normal end returns: the application sets one when it quits with work it
 // could not save.
 void KivGrund_SetExitStatus(int status);
