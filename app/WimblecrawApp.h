@@ -56,6 +56,11 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard);
 // kUnsavedExitStatus. The undo files go only when the quit goes on.
 int32_t OnQuit();
 constexpr int kUnsavedExitStatus = 2;
+// The shell's entry for a display or a window gone from under the program: the drawing, the
+// portfolio header and the settings saved without the display, the undo files and the
+// clipboard gone as a quit's; kKivDisplayLostExitStatus, or kUnsavedExitStatus with a line
+// on standard error when something could not be saved.
+int OnDisplayLost();
 void DrawBackgroundWindow(cKiv_Window* window);
 // Saves the current drawing and the portfolio header; the drawing stays loaded. A failure
 // is told in a message box.

@@ -103,6 +103,37 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
     return 0;
 }
 
+namespace {
+
+// The drawing and the portfolio header, kept loaded; what could not be written.
+QvlSaveFailure SaveDrawing(c_QvlPortfolio* portfolio) {
+    if (portfolio && !portfolio->SaveHeader(false)) return portfolio->LastSaveFailure();
+    return {};
+}
+
+// The settings, unless the failure already counts them; their failure joins it.
+void SaveSettingsInto(QvlSaveFailure* failure) {
+    if (failure->settings || SaveSettings()) return;
+    failure->settings = true;
+    if (failure->reason == KivFilFailure::kNone) {
+        failure->reason = KivFil_FirstFailure();
+        failure->inTheWay = KivFil_FirstFailurePath();
+    }
+}
+
+// An end that goes on: what was lost on standard error, then the session's undo files and
+// clipboard go.
+void EndSession(const QvlSaveFailure& failure, const char* how, c_QvlPortfolio* portfolio) {
+    if (failure.Any()) {
+        const std::string lines = QvlSaveFailure_OneLine(failure);
+        std::fprintf(stderr, "wimblecraw: %s with work not saved. %s\n", how, lines.c_str());
+    }
+    if (portfolio && KivGrund_ClearSessionOnQuit()) portfolio->ClearAllUndo();
+    if (KivGrund_ClearSessionOnQuit()) kiv::tool::qvl::Clipboard::Delete();
+}
+
+} // namespace
+
 int32_t OnQuit() {
     if (cQvl_PicEditor* view = cQvl_PicEditor::GetGlobal()) view->ReleaseTextures();
     c_QvlPortfolio* portfolio = Portfolio::Get();
@@ -111,18 +142,10 @@ int32_t OnQuit() {
     // error output say that work was lost.
     const bool ask = !anyway && gKiv_Desktop && gKiv_Desktop->IsActive();
     // Quitting anyway loses what the question told; it is not saved again.
-    QvlSaveFailure failure = anyway ? UnsavedWorkFailure() : QvlSaveFailure{};
-    if (!anyway && portfolio && !portfolio->SaveHeader(false))
-        failure = portfolio->LastSaveFailure();
+    QvlSaveFailure failure = anyway ? UnsavedWorkFailure() : SaveDrawing(portfolio);
     // The settings once the drawing is saved, so that a question has one reason, and by every
     // quit that goes on.
-    if (!failure.settings && (!failure.Any() || !ask) && !SaveSettings()) {
-        failure.settings = true;
-        if (failure.reason == KivFilFailure::kNone) {
-            failure.reason = KivFil_FirstFailure();
-            failure.inTheWay = KivFil_FirstFailurePath();
-        }
-    }
+    if (!failure.Any() || !ask) SaveSettingsInto(&failure);
     // Asked again ("Try Again") without trying the settings: those the open question names
     // are still not written, so it goes on naming them.
     if (ask && failure.Any() && UnsavedWorkFailure().settings &&
@@ -136,14 +159,20 @@ int32_t OnQuit() {
         AskAboutUnsavedWork(failure);
         return 0;
     }
-    if (anyway || failure.Any()) {
-        KivGrund_SetExitStatus(kUnsavedExitStatus);
-        const std::string lines = QvlSaveFailure_OneLine(failure);
-        std::fprintf(stderr, "wimblecraw: quit with work not saved. %s\n", lines.c_str());
-    }
-    if (portfolio && KivGrund_ClearSessionOnQuit()) portfolio->ClearAllUndo();
-    if (KivGrund_ClearSessionOnQuit()) kiv::tool::qvl::Clipboard::Delete();
+    if (anyway || failure.Any()) KivGrund_SetExitStatus(kUnsavedExitStatus);
+    EndSession(failure, "quit", portfolio);
     return 1;
+}
+
+int OnDisplayLost() {
+    // Nothing here may draw or reach for the display: the drawing stays loaded (giving its
+    // pixels up would free textures), and with no window there is nobody to ask. A question
+    // that was open is answered as an inactive quit is: what can be saved is.
+    c_QvlPortfolio* portfolio = Portfolio::Get();
+    QvlSaveFailure failure = SaveDrawing(portfolio);
+    SaveSettingsInto(&failure);
+    EndSession(failure, "ended", portfolio);
+    return failure.Any() ? kUnsavedExitStatus : kKivDisplayLostExitStatus;
 }
 
 void DrawBackgroundWindow(cKiv_Window* window) {

@@ -5,6 +5,7 @@
 #include "host/HostClock.h"
 #include "host/HostEvents.h"
 #include "host/HostGLWindow.h"
+#include "host/HostSession.h"
 #include "host/HostX11.h"
 
 #include <SDL.h>
@@ -86,6 +87,8 @@ public:
         // The window keeps the engine's 4:3 content shape where the window manager honours it.
         KivHostX11_LockAspect(mWindow, minW, minH);
         KivHostX11_WatchServerEvents();
+        KivHostX11_WatchConnection(mWindow);
+        KivHost_WatchHangUp();
         KivHostX11_DrawableSize(mWindow, &mServerW, &mServerH);
         SDL_RaiseWindow(mWindow);
         return true;
@@ -95,6 +98,7 @@ public:
 
     void DestroyMainWindow() override {
         if (!mWindow) return;
+        KivHostX11_WatchConnection(nullptr);
         SDL_DestroyWindow(mWindow);
         mWindow = nullptr;
     }
@@ -135,11 +139,13 @@ public:
         const double deadline = KivHost_MonotonicSeconds() + std::max(0.0, timeout);
         SDL_Event e;
         for (;;) {
+            if (HungUp(out)) return true;
             const double left = deadline - KivHost_MonotonicSeconds();
             // SDL waits in whole milliseconds; the last fraction is slept precisely.
             const int ms = left > 0 ? int(left * 1000.0) : 0;
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
+                KivHostX11_EndIfDestroyed(e, mWindow);
                 if (ServerResized(e, out) || PointerFocus(e, out)) return true;
                 KivHostX11_FocusOnClick(e, mWindow);
                 if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) return true;
@@ -185,6 +191,14 @@ private:
         mServerW = w, mServerH = h;
         *out = KivHostEvent{};
         out->kind = KivHostEvent::Resized;
+        out->time = KivHost_MonotonicSeconds();
+        return true;
+    }
+    // A hang-up asks to quit as SIGTERM does, which SDL reports as its quit event.
+    static bool HungUp(KivHostEvent* out) {
+        if (!KivHost_TakeHangUp()) return false;
+        *out = KivHostEvent{};
+        out->kind = KivHostEvent::QuitRequested;
         out->time = KivHost_MonotonicSeconds();
         return true;
     }

@@ -1,5 +1,7 @@
 #include "host/HostX11.h"
 
+#include "host/HostSession.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -94,6 +96,31 @@ const XEvent* OwnServerEvent(const SDL_Event& e, SDL_Window* window, Window* own
     return &x;
 }
 
+// The window watched for its loss, and the error codes that tell a window gone: X's own and
+// those of GLX, whose drawable it is.
+Window gWatched = 0;
+int gGlxFirstError = -1;
+XErrorHandler gPreviousErrors = nullptr;
+
+bool WindowGoneError(int code) {
+    // GLXBadDrawable and GLXBadWindow are the GLX errors 2 and 12.
+    return code == BadWindow || code == BadDrawable ||
+           (gGlxFirstError >= 0 && (code == gGlxFirstError + 2 || code == gGlxFirstError + 12));
+}
+
+// Errors about the window once it is destroyed would reach the default handler, which ends
+// the program without saving; any other error goes on to the handler before.
+int WatchWindowErrors(Display* d, XErrorEvent* e) {
+    if (gWatched && e->resourceid == gWatched && WindowGoneError(e->error_code))
+        KivHost_EndForLostDisplay("the window was destroyed");
+    return gPreviousErrors ? gPreviousErrors(d, e) : 0;
+}
+
+// Xlib ends the process when this returns: it never does.
+int ConnectionLost(Display*) {
+    KivHost_EndForLostDisplay("the connection to the X display was lost");
+}
+
 } // namespace
 
 void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH) {
@@ -137,6 +164,23 @@ void KivHostX11_WatchServerEvents() {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+void KivHostX11_WatchConnection(SDL_Window* window) {
+    const X11Window x = Of(window);
+    gWatched = x.window;
+    if (!x.display) return;
+    int opcode = 0, event = 0, error = 0;
+    gGlxFirstError = XQueryExtension(x.display, "GLX", &opcode, &event, &error) ? error : -1;
+    XSetIOErrorHandler(ConnectionLost);
+    const XErrorHandler before = XSetErrorHandler(WatchWindowErrors);
+    if (before != WatchWindowErrors) gPreviousErrors = before;
+}
+
+void KivHostX11_EndIfDestroyed(const SDL_Event& e, SDL_Window* window) {
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    if (x && x->type == DestroyNotify && x->xdestroywindow.window == x->xany.window)
+        KivHost_EndForLostDisplay("the window was destroyed");
+}
+
 bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h) {
     const XEvent* x = OwnServerEvent(e, window, nullptr);
     if (!x || x->type != ConfigureNotify) return false;
@@ -147,11 +191,27 @@ bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, i
 
 int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window) {
     const XEvent* x = OwnServerEvent(e, window, nullptr);
-    // SDL passes over focus changes of this detail; those of a grab are not the user's.
-    if (!x || (x->type != FocusIn && x->type != FocusOut) || x->xfocus.mode != NotifyNormal ||
-        x->xfocus.detail != NotifyPointer)
-        return 0;
-    return x->type == FocusIn ? 1 : -1;
+    if (!x) return 0;
+    if (x->type == FocusIn || x->type == FocusOut) {
+        // SDL passes over focus changes of this detail; those of a grab are not the user's.
+        if (x->xfocus.mode != NotifyNormal || x->xfocus.detail != NotifyPointer) return 0;
+        return x->type == FocusIn ? 1 : -1;
+    }
+    if (x->type != EnterNotify && x->type != LeaveNotify) return 0;
+    const XCrossingEvent& c = x->xcrossing;
+    // While the focus is the pointer's, X tells no focus change when only the pointer moves:
+    // the keys go wherever it crosses. A crossing into or out of a window of our own is no
+    // such move, nor is another client's grab starting. A drag leaving the window keeps the
+    // pointer grabbed to it until the release, whose ungrab then tells where the pointer is.
+    if (c.detail == NotifyInferior || c.mode == NotifyGrab) return 0;
+    constexpr unsigned kButtons =
+        Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    if (c.mode == NotifyNormal && (c.state & kButtons)) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(c.display, &focus, &revert);
+    if (focus != PointerRoot) return 0;
+    return x->type == EnterNotify ? 1 : -1;
 }
 
 void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window) {

@@ -18,12 +18,19 @@ void KivHostX11_DrawableSize(SDL_Window* window, int* w, int* h);
 bool KivHostX11_CanGoFullscreen(SDL_Window* window);
 // Lets SDL hand on the X server's own events (needed by KivHostX11_ConfiguredSize).
 void KivHostX11_WatchServerEvents();
+// Watches the connection and the window (null: no window any more): when the server ends or
+// drops the connection, or errors tell that the window was destroyed, the process ends
+// through KivHost_EndForLostDisplay (host/HostSession.h).
+void KivHostX11_WatchConnection(SDL_Window* window);
+// The same end when this event tells that the window was destroyed from outside.
+void KivHostX11_EndIfDestroyed(const SDL_Event& e, SDL_Window* window);
 // The size the X server gives the window in this event (sent on every move and resize);
 // false for any other event.
 bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h);
 // The keyboard focus that follows the pointer, which X gives once no window manager hands it
 // out (a manager that ends leaves the focus to the pointer) and SDL does not report: +1 when
 // this event gives the window the keys, -1 when it takes them away, 0 for any other event.
+// While the focus follows the pointer, the pointer entering and leaving the window count.
 int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window);
 // A button pressed in the window while it has no keyboard focus and no window manager runs,
 // which would give it the focus on that click: the window takes the focus itself.

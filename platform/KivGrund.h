@@ -42,6 +42,10 @@ void KivGrund_SetSingleRun(int32_t folderKind, const char* subfolder, const char
 // when another run holds it.
 bool KivGrund_TakeRunLock();
 void KivGrund_ReleaseRunLock();
+// The status of an end forced by the display or the window going from under the program
+// (the X server ended, the window was destroyed from outside), once what needs no display
+// is saved; a quit that had already finished keeps its own status when that is higher.
+constexpr int kKivDisplayLostExitStatus = 1;
 // The status a normal end returns: the application sets one when it quits with work it
 // could not save.
 void KivGrund_SetExitStatus(int status);

@@ -11,8 +11,10 @@
 #include "platform/KivShellServices.h"
 #include "platform/KivSysMenu.h"
 #include "host/HostGLWindow.h"
+#include "host/HostSession.h"
 #include "host/HostText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +33,15 @@ void FinishPendingTerminate() {
     if (!s.terminatePending || s.terminated) return;
     s.terminatePending = false;
     KivGrund_Terminate();
+}
+
+// The host ends the process with the status this answers. A quit that has run saved all.
+int OnDisplayLost(const char* what) {
+    std::fprintf(stderr, "wimblecraw: %s\n", what);
+    const KivGrundState& s = KivGrund_State();
+    if (s.quitConfirmed) return std::max(s.exitStatus, kKivDisplayLostExitStatus);
+    auto save = KivGrund_GetShellServices().OnDisplayLost;
+    return s.launched && save ? save() : kKivDisplayLostExitStatus;
 }
 
 KivPlatformMouseEvent MouseEventOf(const KivHostEvent& e) {
@@ -184,6 +195,7 @@ bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
     if (!s.windowCreated) {
         const KivHostRect content{(dw - w) / 2, (dh - h) / 2, w, h};
         const std::string title = KivHost_MacRomanToUtf8(kBundleName);
+        KivHost_SetDisplayLostHandler(OnDisplayLost);
         if (!Host()->CreateMainWindow(content, title.c_str(), kKivMinWindowSide,
                                       kKivMinWindowSide)) {
             std::fprintf(stderr, "wimblecraw: the main window could not be made\n");

@@ -19,6 +19,10 @@ struct KivShellServices {
     // Once per process, at the first launch, before the launch callback
     // (KivCyberFont_Init). Default: nothing.
     void (*KivCyberFont_Init)() = nullptr;
+    // The display or the window gone while the program runs, with no display left to draw
+    // on: saves what needs none and answers the exit status (wimblecraw::OnDisplayLost).
+    // Default: nothing saved, kKivDisplayLostExitStatus.
+    int (*OnDisplayLost)() = nullptr;
 };
 
 // The program's start, which main runs before the event loop: it registers the entries

@@ -13,6 +13,7 @@ namespace {
 void StartProgram() {
     KivShellServices services;
     services.OnFrame = wimblecraw::OnFrame;
+    services.OnDisplayLost = wimblecraw::OnDisplayLost;
     KivUi_FillShellServices(&services);
     KivGrund_SetShellServices(services);
     wimblecraw::Start();

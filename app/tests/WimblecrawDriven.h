@@ -183,6 +183,15 @@ inline void KivTest_FrameAfterStartup(std::atomic<int>* framesAfterStartup) {
     if (portfolio && portfolio->startupCounter == 1) ++*framesAfterStartup;
 }
 
+// The frames after the start-up, and the painted pixels of the current layer they last saw
+// (every fourth on each axis; -1 before), kept by KivTest_FrameWatchingPaint.
+inline std::atomic<int> gKivTestFramesAfterStartup{0};
+inline std::atomic<int> gKivTestPainted{-1};
+inline void KivTest_FrameWatchingPaint() {
+    KivTest_FrameAfterStartup(&gKivTestFramesAfterStartup);
+    if (gKivTestFramesAfterStartup > 0) gKivTestPainted = KivTest_CountPainted(4);
+}
+
 // Waits until that many frames ran after the start-up.
 inline void KivTest_WaitFramesAfterStartup(const std::atomic<int>& framesAfterStartup, int n) {
     KivTest_WaitFor(std::to_string(n) + " frames after the start-up",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/KivChunks.h"
+#include "host/testing/KivTestHome.h"
 #include "host/KivBytes.h"
 #include "picture/QvlPic.h"
 
@@ -26,4 +27,13 @@ inline std::string KivTest_LayerFile(uint32_t id, const char* suffix) {
     char name[32];
     std::snprintf(name, sizeof name, "%010u%s", id, suffix);
     return name;
+}
+
+// The pixel map of the top layer of the three a new drawing in `picture` (its folder) has,
+// where a stroke goes; empty before the drawing is first saved.
+inline std::string KivTest_TopLayerMap(const std::string& picture) {
+    const std::vector<uint32_t> ids =
+        KivTest_ListedLayerIds(KivTestHome::Get(picture + "/Pic.Head"));
+    if (ids.size() != 3) return "";
+    return KivTestHome::Get(picture + "/" + KivTest_LayerFile(ids[2], ".LayMap"));
 }

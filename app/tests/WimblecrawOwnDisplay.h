@@ -34,11 +34,13 @@ public:
                                              [&] { return std::filesystem::exists(socket); });
         if (ready_) setenv("DISPLAY", name.c_str(), 1);
     }
-    ~OwnDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+    ~OwnDisplay() { Stop(); }
+    // Ends the server as a session's end does, and waits until it has.
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     bool Ready() const { return ready_; }
 

@@ -190,6 +190,37 @@ TEST_F(UnsavedWork, AQuitWhileInactiveEndsWithTheFailuresStatus) {
     EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
 }
 
+// With the display gone nobody can be asked, not even by a quit already held with its
+// question open: the save is tried again, what it could not write is said on standard error
+// and the status says that work was lost; the drawing stays loaded as painted.
+TEST_F(UnsavedWork, ADisplayLostWithAFailedSaveSaysWhatWasLostAndEndsWithItsStatus) {
+    const qvltest::PicState painted = qvltest::StateOf(pic);
+    Make(kFaults[0]);
+    gKiv_Desktop->Quit();
+    ASSERT_FALSE(KivGrund_IsQuitConfirmed()) << "the quit was not held";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(wimblecraw::OnDisplayLost(), wimblecraw::kUnsavedExitStatus);
+    const std::string said = testing::internal::GetCapturedStderr();
+    // The settings are named too where an earlier launch made them due.
+    EXPECT_EQ(said.rfind("wimblecraw: ended with work not saved. The drawing \"Drawing 1\" could "
+                         "not be saved. ",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("The disk is full.\n"), std::string::npos) << said;
+    ExpectWorkKept(painted, true);
+}
+
+// Saved, the end says nothing more and its status is the lost display's.
+TEST_F(UnsavedWork, ADisplayLostWithEverythingSavedEndsWithItsOwnStatus) {
+    const auto before = KivTest_SubfolderFiles(Where());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(wimblecraw::OnDisplayLost(), kKivDisplayLostExitStatus);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(KivTest_SubfolderFiles(Where()) == before) << "the session's work was not saved";
+    ExpectWorkKept(qvltest::StateOf(pic), false);
+}
+
 // Leaving the program's window: a failed save is told in one message box, however often the
 // window is left while the box is up, and the drawing stays loaded as painted.
 TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {

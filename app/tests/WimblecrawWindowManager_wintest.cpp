@@ -24,14 +24,6 @@
 
 namespace {
 
-std::atomic<int> gFramesAfterStartup{0};
-std::atomic<int> gPainted{-1};
-
-void Frame() {
-    KivTest_FrameAfterStartup(&gFramesAfterStartup);
-    if (gFramesAfterStartup > 0) gPainted = KivTest_CountPainted(4);
-}
-
 // openbox on the display DISPLAY names, its messages kept out of the test's output.
 class Openbox {
 public:
@@ -142,7 +134,7 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
     KivTestHome home;
     const std::string picture =
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
-    KivTest_StartProgram(Frame);
+    KivTest_StartProgram(KivTest_FrameWatchingPaint);
 
     bool framedAndActive = false, drawnAfter = false;
     int painted = -1;
@@ -152,7 +144,7 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
-        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
         framedAndActive = KivTest_WaitFor("the window framed by openbox and active",
                                           [&] { return Framed(id) && KivGrund_IsAppActive(); });
         if (!framedAndActive) return;
@@ -175,9 +167,9 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
                                    KivTest_ShowsNewPaper, &shotW, &shotH);
         drawnAfter = !shot.empty();
         KivTest_Stroke(w, 200, 150, 400, 300);
-        KivTest_WaitFor("the stroke after openbox ended", [] { return gPainted > 0; });
-        painted = gPainted;
-        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, gFramesAfterStartup + 12);
+        KivTest_WaitFor("the stroke after openbox ended", [] { return gKivTestPainted > 0; });
+        painted = gKivTestPainted;
+        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, gKivTestFramesAfterStartup + 12);
         shot = KivTest_GrabWindow(w, ending.shot, &shotW, &shotH);
         KivTest_Shell("xdotool key ctrl+q");
     });

@@ -1,0 +1,179 @@
+// The real program, in a process of its own on a display of its own, after a stroke on its
+// active window when the session around it ends: a hang-up (a terminal closing), the X server
+// ending (a logout), the window destroyed from outside or its client killed. Each saves the
+// drawing and the settings, ends with its status and never aborts; the next start shows the
+// stroke.
+#include <gtest/gtest.h>
+
+#include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawHomeFiles.h"
+#include "app/tests/WimblecrawOwnDisplay.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace {
+
+enum class How { kHangUp, kServerEnds, kWindowClosed, kClientKilled };
+
+struct SessionEnd {
+    const char* name;
+    How how;
+    int status;       // the program's exit status
+    const char* says; // a line of its standard error, "" for none
+};
+
+void PrintTo(const SessionEnd& end, std::ostream* os) {
+    *os << end.name;
+}
+
+// The program with its standard error in a file. The shell sends it there and becomes the
+// program, so the pid is the program's own.
+class Program {
+public:
+    explicit Program(const std::string& errors) {
+        const std::string line =
+            "exec '" + std::string(KIV_BINARY_DIR) + "/app/wimblecraw' 2>'" + errors + "'";
+        char sh[] = "sh", c[] = "-c";
+        char* argv[] = {sh, c, const_cast<char*>(line.c_str()), nullptr};
+        if (posix_spawnp(&pid_, "sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_t Pid() const { return pid_; }
+    // The exit status (128 + the signal when one ended it), or -1 when it did not end.
+    int WaitForExit() {
+        int status = 0;
+        if (pid_ <= 0 || !KivTest_WaitFor("the program to end",
+                                          [&] { return waitpid(pid_, &status, WNOHANG) == pid_; }))
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The middle pixel of a grab, as A, R, G, B.
+std::vector<uint8_t> Middle(const std::vector<uint8_t>& grab, int32_t w, int32_t h) {
+    const size_t at = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+    return {grab.begin() + long(at), grab.begin() + long(at) + 4};
+}
+
+bool Near(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > 2) return false;
+    return true;
+}
+
+class WimblecrawSessionEnd : public ::testing::TestWithParam<SessionEnd> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WimblecrawSessionEnd,
+    ::testing::Values(SessionEnd{"HangUp", How::kHangUp, 0, ""},
+                      SessionEnd{"ServerEnds", How::kServerEnds, 1,
+                                 "wimblecraw: the connection to the X display was lost\n"},
+                      SessionEnd{"WindowClosed", How::kWindowClosed, 1,
+                                 "wimblecraw: the window was destroyed\n"},
+                      SessionEnd{"ClientKilled", How::kClientKilled, 1,
+                                 "wimblecraw: the connection to the X display was lost\n"}),
+    [](const ::testing::TestParamInfo<SessionEnd>& info) { return std::string(info.param.name); });
+
+TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShowsIt) {
+    const SessionEnd end = GetParam();
+    std::optional<OwnDisplay> display(std::in_place);
+    ASSERT_TRUE(display->Ready()) << "no Xvfb of our own";
+    KivTestHome home;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+    const std::string picture =
+        home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
+    const std::string errors = home.Path("errors.txt");
+
+    std::vector<uint8_t> stroked;
+    {
+        Program program(errors);
+        ASSERT_GT(program.Pid(), 0);
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        ASSERT_NE(id, 0u);
+        const std::string w = std::to_string(id);
+        // The pointer on the window gives it the keys; the start-up is done once the paper
+        // shows. The stroke goes through the window's middle.
+        KivTest_Shell("xdotool mousemove --window " + w + " 20 20");
+        int32_t gw = 0, gh = 0;
+        const std::vector<uint8_t> paper = KivTest_WaitForGrab(
+            w, "wimblecraw_session_end.png", "the new drawing", KivTest_ShowsNewPaper, &gw, &gh);
+        ASSERT_FALSE(paper.empty());
+        KivTest_Shell("xdotool " +
+                      KivTest_StrokeChain(w, gw / 2 - 100, gh / 2 - 75, gw / 2 + 100, gh / 2 + 75));
+        const std::vector<uint8_t> shot = KivTest_WaitForGrab(
+            w, "wimblecraw_session_end.png", "the stroke shown",
+            [&](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
+                return sw == gw && sh == gh && !Near(Middle(g, sw, sh), Middle(paper, gw, gh));
+            },
+            &gw, &gh);
+        ASSERT_FALSE(shot.empty());
+        stroked = Middle(shot, gw, gh);
+        ASSERT_LE(KivTest_TopLayerMap(picture).size(), 16u)
+            << "the stroke was saved before the end";
+
+        switch (end.how) {
+        case How::kHangUp:
+            kill(program.Pid(), SIGHUP);
+            break;
+        case How::kServerEnds:
+            display->Stop();
+            break;
+        case How::kWindowClosed:
+            KivTest_Shell("xdotool windowclose " + w);
+            break;
+        case How::kClientKilled:
+            KivTest_Shell("xdotool windowkill " + w);
+            break;
+        }
+        EXPECT_EQ(program.WaitForExit(), end.status);
+    }
+    const std::string said = KivTestHome::Get(errors);
+    EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
+    EXPECT_NE(said.find(end.says), std::string::npos) << said;
+    EXPECT_GT(KivTest_TopLayerMap(picture).size(), 16u) << "the stroke was not saved";
+    EXPECT_TRUE(std::filesystem::exists(home.Path(".local/share/Kivlane/Wbc/DATA2.BIN")))
+        << "the settings were not saved";
+
+    // The next start, on a display of its own again when the last one ended.
+    if (end.how == How::kServerEnds) {
+        display.reset();
+        display.emplace();
+        ASSERT_TRUE(display->Ready()) << "no second Xvfb";
+    }
+    Program next(home.Path("errors-next.txt"));
+    const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+    ASSERT_NE(id, 0u);
+    int32_t gw = 0, gh = 0;
+    EXPECT_FALSE(KivTest_WaitForGrab(
+                     std::to_string(id), "wimblecraw_session_end_next.png",
+                     "the stroke at the next start",
+                     [&](const std::vector<uint8_t>& g, int32_t w, int32_t h) {
+                         return Near(Middle(g, w, h), stroked);
+                     },
+                     &gw, &gh)
+                     .empty());
+    ASSERT_TRUE(KivTest_RequestClose(id));
+    EXPECT_EQ(next.WaitForExit(), 0);
+}
