@@ -139,7 +139,9 @@ TEST_F(KilledRun, AnImportAnsweredThenAKillLeavesEveryPictureInItsSlot) {
     StartUp();
     ASSERT_EQ(importer->imported.size(), 3u);
     std::vector<int32_t> importedIds;
-    for (const QvlImportEntry& e : importer->imported) importedIds.push_back(e.picId);
+    for (const auto& [id, slot] : SlotsOfDrawings())
+        if (id != first) importedIds.push_back(id);
+    ASSERT_EQ(importedIds.size(), 3u);
     const std::vector<int32_t> listed(std::begin(WipSlots::ids), std::end(WipSlots::ids));
     EXPECT_EQ(SlotsOnDisk(), listed) << "the list on disk lags the program's";
     importer->ReportOk(nullptr);
@@ -262,6 +264,7 @@ TEST_F(KilledRun, AKillBeforeTheImportIsAnsweredMakesNoSecondPicture) {
 // says how to make room, in the words of the Work In Progress list's help.
 TEST_F(KilledRun, ABlankDrawingsSlotIsFreeForAnImportedPicture) {
     StartUp();
+    const int32_t blankDefault = portfolio->currentPic->uniqueId;
     std::vector<int32_t> ids = SavedDrawings(9, true);
     const std::vector<int32_t> cleared = SavedDrawings(1, false);
     ids.insert(ids.begin() + 4, cleared[0]);
@@ -271,7 +274,9 @@ TEST_F(KilledRun, ABlankDrawingsSlotIsFreeForAnImportedPicture) {
     Restart();
     StartUp();
     ASSERT_EQ(importer->imported.size(), 1u);
-    const int32_t imported = importer->imported[0].picId;
+    int32_t imported = 0;
+    for (const auto& [id, slot] : SlotsOfDrawings())
+        if (std::find(ids.begin(), ids.end(), id) == ids.end() && id != blankDefault) imported = id;
     EXPECT_EQ(WipSlots::ids[4], imported) << "the cleared drawing's slot";
     EXPECT_EQ(SlotsOnDisk()[4], imported);
     importer->ReportOk(nullptr);
