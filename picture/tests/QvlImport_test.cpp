@@ -544,15 +544,19 @@ TEST_F(ImportToDisk, WithNoFreePlaceAFileIsReadBeforeItIsRefused) {
 
 // A run that ends (killed) after the imported pictures were written and before the report was
 // answered: the next start makes no second picture of a file still in the Import folder, but
-// lists it again for the answer. Once answered, a file the user kept
-// is imported again at a later start, as the report says.
+// lists it again for the answer (a resized one as resized, so that its full-size original
+// starts unticked). Once answered, a file the user kept is imported again at a later start,
+// as the report says.
 TEST_F(ImportToDisk, ARunEndedBeforeTheReportsAnswerMakesNoSecondPicture) {
     StartUp();
     MakeImportFolder();
     WritePng(ImportPath("a.png"), 4, 4, 90, 255);
     WritePng(ImportPath("b.png"), 5, 5, 90, 255);
+    WritePng(ImportPath("big.png"), 300, 100, 90, 255); // does not fit a 1 MB budget
+    KivGrund_SetMemoryBudgetForTests(1);
     StartUp();
     ASSERT_EQ(importer.imported.size(), 2u);
+    ASSERT_EQ(Names(importer.resizedList), std::set<std::string>{"big.png"});
     const auto named = [&](const char* name) {
         int32_t n = 0;
         for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
@@ -566,10 +570,12 @@ TEST_F(ImportToDisk, ARunEndedBeforeTheReportsAnswerMakesNoSecondPicture) {
         StartUp();
         EXPECT_EQ(named("a"), 1) << "a second picture of a file";
         EXPECT_EQ(named("b"), 1) << "a second picture of a file";
+        EXPECT_EQ(named("big"), 1) << "a second picture of a file";
         EXPECT_EQ(Names(next.imported), (std::set<std::string>{"a.png", "b.png"}));
+        EXPECT_EQ(Names(next.resizedList), std::set<std::string>{"big.png"});
         for (const QvlImportEntry& e : next.imported)
             EXPECT_NE(portfolio->FindPic(e.picId), nullptr);
-        EXPECT_EQ(next.deleteImported, 1);
+        EXPECT_EQ(next.deleteImported, 0) << "the full-size original of a resized one";
         if (start == 1) {
             next.deleteImported = 0;
             next.ReportOk(nullptr); // both kept
