@@ -1,8 +1,8 @@
 // The real program, each start a process of its own on one home, with three pictures in the
 // Import folder: the first start imports them, its report's OK is clicked (the files are
 // deleted) and the process is killed (SIGKILL: no quit, as a crash or a power cut). The next
-// start lists every imported picture in a Work In Progress slot of its own, and each slot,
-// chosen, opens that picture.
+// start lists every imported picture in a Work In Progress slot of its own, under the slot's
+// name, and each slot, chosen, opens that picture.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawPortfolio.h"
@@ -43,6 +43,8 @@ std::atomic<int> gChoose{-1};        // a slot the driver asks the program to go
 std::mutex gSeenMutex;
 std::map<std::string, int32_t> gSlotOf; // each drawing's name: its slot (-1 none)
 std::map<int32_t, int32_t> gIdInSlot;   // each slot holding a drawing: its id
+std::atomic<bool> gListAsked{false};    // the driver asks for the slot list's items
+std::vector<std::string> gLabels;       // them, as the list shows them once opened
 int32_t gCurrentId = 0;
 bool gCurrentShown = false; // the current drawing is loaded, drawn on and the file's size
 
@@ -74,6 +76,11 @@ void Frame() {
     for (int32_t i = 0; i < wimblecraw::WipSlots::kCount; ++i)
         if (portfolio->FindPic(wimblecraw::WipSlots::ids[i]))
             gIdInSlot[i] = wimblecraw::WipSlots::ids[i];
+    if (gListAsked.exchange(false)) {
+        const wimblecraw::WorkInProgressMenu list(1);
+        for (int32_t i = 0; i < wimblecraw::WipSlots::kCount; ++i)
+            gLabels.push_back(list.ItemAt(i) ? list.ItemAt(i)->label : "");
+    }
     c_QvlPic* current = portfolio->currentPic;
     gCurrentId = current ? current->uniqueId : 0;
     gCurrentShown = current && current->GetTopLayer() && current->GetTopLayer()->pixels &&
@@ -153,12 +160,23 @@ TEST(WimblecrawKilledImport, AfterOkAndAKillEveryImportedPictureIsInItsSlotAndOp
             slotOf = gSlotOf;
             idInSlot = gIdInSlot;
         }
+        // The list is read after the slots, as the user would open it.
+        gListAsked = true;
+        std::vector<std::string> labels;
+        KivTest_WaitFor("the slot list's items", [&] {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            labels = gLabels;
+            return !labels.empty();
+        });
         std::ostringstream report;
         for (const char* file : kFiles) {
             const std::string name = std::string(file).substr(0, std::string(file).find('.'));
             const auto at = slotOf.find(name);
             const int32_t slot = at == slotOf.end() ? -2 : at->second;
             report << name << " " << slot;
+            if (slot >= 0 && size_t(slot) < labels.size() &&
+                labels[size_t(slot)] != wimblecraw::WipSlots::names[slot])
+                report << " listed as \"" << labels[size_t(slot)] << "\"";
             if (slot >= 0 && idInSlot.count(slot)) {
                 const int32_t id = idInSlot[slot];
                 gChoose = slot;
