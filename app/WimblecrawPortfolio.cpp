@@ -3,6 +3,7 @@
 #include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawMenus.h"
 #include "app/WimblecrawNamedPalette.h"
+#include "app/WimblecrawSettings.h"
 #include "foundation/KivFil.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
@@ -19,7 +20,9 @@ namespace wimblecraw {
 namespace {
 
 Portfolio* gPortfolio = nullptr;
-int32_t gToldOutOfReach = 0; // the drawing last told to be in no slot
+int32_t gToldOutOfReach = 0;             // the drawing last told to be in no slot
+bool gToldNoSlotAtStart = false;         // drawings a start found no free slot for, told
+int32_t gKeptIds[WipSlots::kCount] = {}; // the ids as the settings file holds them
 constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
@@ -33,14 +36,16 @@ Portfolio::Portfolio() {
     CreateFilterFactory();
     gPortfolio = this;
     gToldOutOfReach = 0;
+    gToldNoSlotAtStart = false;
     // The picture model's messages name a drawing as the slot list does, and a stroke on a
     // layer that cannot take it is told as the Layers menu tells it.
     // An imported picture takes a slot, from which it is opened again, or is not imported.
     QvlServices_SetApp({.DrawingName = DrawingName,
                         .LayerName = DrawingLayerName,
                         .TellLayerNotDrawable = TellLayerNotDrawable,
-                        .HasFreePlace = [] { return WipSlots::FirstEmpty() >= 0; },
-                        .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); }});
+                        .HasFreePlace = [] { return WipSlots::FirstFree() >= 0; },
+                        .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); },
+                        .PlaceDrawings = WipSlots::PlaceDrawings});
 }
 
 Portfolio::~Portfolio() {
@@ -142,13 +147,74 @@ int32_t WipSlots::FirstEmpty() {
     return -1;
 }
 
+namespace {
+
+// The drawing in the slot holds no stroke.
+bool HoldsBlankDrawing(int32_t slot) {
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    c_QvlPic* pic =
+        portfolio && WipSlots::ids[slot] != 0 ? portfolio->FindPic(WipSlots::ids[slot]) : nullptr;
+    return pic && pic->UpdateBlankFlag();
+}
+
+const char kNoSlotAtStart[] = "\xA4\xA4HLAll ten Work In Progress slots are taken.\r";
+const char kNoSlotAtStartEnd[] = "They are kept on the disk,\r"
+                                 "and take a slot at the next start\r"
+                                 "once one is free.\r"
+                                 "If all slots are taken, you should 'Export'\r"
+                                 "one of them and then 'Clear' it\r"
+                                 "to make room for a new drawing.";
+
+} // namespace
+
+bool WipSlots::IsFree(int32_t slot) {
+    return IsEmpty(slot) || (slot >= 0 && slot < kCount && HoldsBlankDrawing(slot));
+}
+
+int32_t WipSlots::FirstFree() {
+    if (const int32_t slot = FirstEmpty(); slot >= 0) return slot;
+    const c_QvlPic* current = c_QvlPortfolio::CurrentPic();
+    int32_t currents = -1;
+    for (int32_t i = 0; i < kCount; ++i) {
+        if (!IsFree(i)) continue;
+        if (!current || ids[i] != current->uniqueId) return i;
+        currents = i;
+    }
+    return currents;
+}
+
 int32_t WipSlots::GiveSlot(const c_QvlPic* pic) {
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!pic || pic->uniqueId == 0 || !portfolio || portfolio->FindPic(pic->uniqueId) != pic)
         return -1;
     int32_t slot = SlotOf(pic->uniqueId);
-    if (slot < 0 && (slot = FirstEmpty()) >= 0) ids[slot] = pic->uniqueId;
+    if (slot < 0 && (slot = FirstFree()) >= 0) {
+        ids[slot] = pic->uniqueId;
+        Keep();
+    }
     return slot;
+}
+
+void WipSlots::PlaceDrawings() {
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    int32_t left = 0;
+    for (c_QvlPic* p = portfolio ? portfolio->firstPic : nullptr; p; p = p->nextPic)
+        if (p->uniqueId != 0 && SlotOf(p->uniqueId) < 0 && !p->UpdateBlankFlag() && GiveSlot(p) < 0)
+            ++left;
+    if (left == 0 || gToldNoSlotAtStart) return;
+    gToldNoSlotAtStart = true;
+    const std::string count = left == 1 ? std::string("One drawing is in none of them.\r")
+                                        : std::to_string(left) + " drawings are in none of them.\r";
+    cKiv_Window_Info::Open((kNoSlotAtStart + count + kNoSlotAtStartEnd).c_str(), 0);
+}
+
+void WipSlots::Keep() {
+    if (std::equal(std::begin(ids), std::end(ids), gKeptIds)) return;
+    WriteSettings();
+}
+
+void WipSlots::MarkKept() {
+    std::copy(std::begin(ids), std::end(ids), gKeptIds);
 }
 
 // ---- The slot menu --------------------------------------------------------------------
@@ -206,6 +272,7 @@ void WorkInProgressMenu::RefreshSlots() {
         AddItem(started ? WipSlots::names[i] : WipSlots::kNotStarted, WipSlots::kHelp,
                 SelectWipSlotAction, i, 0, 0, id != 0 && id == currentId, 0, 1);
     }
+    WipSlots::Keep();
     AddHelpSection(kHelpSaving, this);
 }
 
@@ -274,6 +341,7 @@ void SelectWipSlot(int32_t slot) {
             }
         }
     }
+    WipSlots::Keep();
     QvlPicView_SetRebuild();
 }
 
@@ -284,7 +352,7 @@ std::string DrawingName(const c_QvlPic* pic) {
     // The current drawing in no slot (settings that were never written) is named after the
     // slot the list, when opened, or the quit gives it.
     if (pic == c_QvlPortfolio::CurrentPic())
-        if (const int32_t free = WipSlots::FirstEmpty(); free >= 0) return WipSlots::names[free];
+        if (const int32_t free = WipSlots::FirstFree(); free >= 0) return WipSlots::names[free];
     return pic->GetName();
 }
 

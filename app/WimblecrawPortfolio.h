@@ -60,9 +60,24 @@ struct WipSlots {
     static bool IsEmpty(int32_t slot);
     // The first empty slot, -1 when all ten are taken.
     static int32_t FirstEmpty();
-    // The slot of a drawing of the portfolio, which takes the first empty one when it has
-    // none; -1 when all ten are taken (or for no drawing of the portfolio).
+    // Whether a new or imported drawing may take the slot: it is empty, or its drawing is
+    // blank (cleared, or never drawn on), so nothing is lost with it.
+    static bool IsFree(int32_t slot);
+    // The first empty slot, else the first whose drawing is blank (the current drawing's
+    // last); -1 when every slot holds a drawing with strokes.
+    static int32_t FirstFree();
+    // The slot of a drawing of the portfolio, which takes the first free one when it has
+    // none; -1 when none is free (or for no drawing of the portfolio).
     static int32_t GiveSlot(const c_QvlPic* pic);
+    // Every drawing of the portfolio that holds strokes and is in no slot takes the first
+    // free one, in portfolio order; when none is left for one, a message says so (once a
+    // run).
+    static void PlaceDrawings();
+    // Writes the settings file when the ids differ from those it holds, so that the list on
+    // disk never lags the program's: a run that ends without a quit loses no slot.
+    static void Keep();
+    // The ids are those the settings file holds (just read or written).
+    static void MarkKept();
 };
 
 // The slot menu (level 1) and the current-drawing menu (any other level).

@@ -126,6 +126,12 @@ bool SaveSettings() {
     if (!LaunchFinished() || !gSettings) return true;
     // The current drawing keeps the slot it is named after, so a later start lists it.
     WipSlots::GiveSlot(c_QvlPortfolio::CurrentPic());
+    return WriteSettings();
+}
+
+bool WriteSettings() {
+    if (!LaunchFinished() || !gSettings) return true;
+    WipSlots::MarkKept();
     CopyLiveValues();
     KivFil_ClearFailure();
     return EnterSettingsFolder() && gSettings->Write();
@@ -161,6 +167,7 @@ int32_t LoadSettings() {
     // The full-screen wish counts only when the file holds one.
     gSettingsCopies.fullscreen = -1;
     const int32_t read = gSettings->Read() ? 1 : 0;
+    WipSlots::MarkKept();
     if (gKiv_AppInfo)
         gKiv_AppInfo->CheckVersion(&gSettingsCopies.version[2], &gSettingsCopies.version[3]);
     if (!read) return 0;

@@ -1,5 +1,6 @@
 // The drawing application's settings: one table of records over plain variables, written to
-// "DATA2.BIN" under Application Support/"Kivlane/Wbc" at quit and read once at launch.
+// "DATA2.BIN" under Application Support/"Kivlane/Wbc" at quit and whenever the slot list
+// changes, and read once at launch.
 // Records 3, 4, 1, the full-screen wish and the window hold copies exchanged with their
 // owners around the file; every other record points at its owner's live variable.
 #pragma once
@@ -36,6 +37,9 @@ void CreateSettings(bool alternative);
 // Writes the file once the launch has finished; nothing before. False when its folder could
 // not be entered or made or the file not written: KivFil_FirstFailure then says why.
 bool SaveSettings();
+// Writes the file with the values as they are (the slot list's own writes, as its ids change):
+// the current drawing is given no slot first.
+bool WriteSettings();
 // Reads the file (the current folder is the settings folder); nonzero when a valid file was
 // read. Every value read is checked.
 int32_t LoadSettings();

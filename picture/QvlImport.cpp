@@ -287,6 +287,9 @@ bool cQvl_Import::Commit(c_QvlPic* target) {
     // Only the current picture keeps its pixels; any other is on disk once written.
     const QvlUnload unload =
         target == portfolio->currentPic ? QvlUnload::kKeep : QvlUnload::kUnload;
+    // The file it came from is written with it: a run that ends before the report is
+    // answered leaves the file and its picture, and the next start makes no second one.
+    if (!hostName.empty()) target->importSource = {hostName, stampSize, stampModified, resized};
     if (portfolio->SavePicNoted(target, QvlSaveLayers::kWrite, unload)) {
         QvlApp_TakePlace(target);
         return true;
@@ -300,13 +303,14 @@ bool cQvl_Import::Commit(c_QvlPic* target) {
 
 void cQvl_Import::ImportOne(int32_t type, bool addToPortfolio) {
     ResetReaderState();
-    // A picture nobody could open again is not made: its file waits for a free place.
-    if (addToPortfolio && c_QvlPortfolio::Get() && !QvlApp_HasFreePlace()) {
-        Fail(kQvlImportNoPlace);
-        return;
-    }
     if (!RunReader(type)) {
         Fail(failCause);
+        return;
+    }
+    // A picture nobody could open again is not made: its file, which reads, waits for a free
+    // place.
+    if (addToPortfolio && c_QvlPortfolio::Get() && !QvlApp_HasFreePlace()) {
+        Fail(kQvlImportNoPlace);
         return;
     }
     KivHandle_Free(&fileImage);
@@ -329,6 +333,7 @@ void cQvl_Import::ImportOne(int32_t type, bool addToPortfolio) {
         return;
     }
     target->sourceDepth = sourceDepth;
+    target->importSource = {};
     InsertLayers(target);
     target->paperR = paperR;
     target->paperG = paperG;

@@ -40,6 +40,7 @@ struct QvlImportEntry {
     int32_t reason = 0;                      // a KivFilFailure, for kQvlImportNotSaved
     uint64_t size = 0;                       // the file as the scan found it
     int64_t modified = 0;
+    int32_t picId = 0; // imported: the unique id of the picture made from it
 };
 
 // A file the user kept in the Import folder: passed over by every later scan of the run
@@ -123,6 +124,9 @@ public:
     // Whether the file at path is one the user kept (same name, length and time); takes its
     // stamp for the lists.
     bool IsKept(const std::string& name, const std::string& path);
+    // The picture of the portfolio already made from the file being scanned (by an earlier
+    // run whose report was never answered), or null.
+    c_QvlPic* MadeFromScannedFile() const;
 
     // The lists and the report.
     void RecordResult(bool success);
@@ -174,6 +178,9 @@ private:
     // whole; otherwise it goes with its folder and the file is listed as not saved.
     bool Commit(c_QvlPic* target);
     void Fail(int32_t cause);
+    // The report was answered: the pictures of the imported files no longer name the files
+    // they came from, so that a file the user kept is imported again at a later start.
+    void ForgetSources();
 };
 
 // The shrink rule of an import that does not fit: `ratio` is the share of the picture's

@@ -4,6 +4,8 @@
 // not imported again in this run.
 #include "picture/QvlImport.h"
 #include "picture/QvlExport.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
 #include "picture/QvlSaveFailure.h"
 
 #include "foundation/KivFil.h"
@@ -59,6 +61,7 @@ void cQvl_Import::RecordResult(bool success) {
     e.reason = success ? 0 : failReason;
     e.size = stampSize;
     e.modified = stampModified;
+    e.picId = success && result ? result->uniqueId : 0;
     if (success && resized)
         resizedList.push_back(std::move(e));
     else if (success)
@@ -86,9 +89,33 @@ void cQvl_Import::ClearLists() {
     remove(imported, deleteImported);
     remove(resizedList, deleteImported);
     remove(failed, deleteFailed);
+    // Only once the files are gone: a run that ends in between makes no second picture.
+    ForgetSources();
     imported.clear();
     resizedList.clear();
     failed.clear();
+}
+
+void cQvl_Import::ForgetSources() {
+    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (!portfolio) return;
+    for (const auto* list : {&imported, &resizedList})
+        for (const QvlImportEntry& e : *list) {
+            c_QvlPic* pic = e.picId ? portfolio->FindPic(e.picId) : nullptr;
+            if (!pic || pic->importSource.fileName.empty()) continue;
+            pic->importSource = {};
+            pic->dirty = 1;
+            // Its header only; a failure leaves the file's name, and the picture is listed
+            // again (not made again) while its file stays.
+            portfolio->SavePicNoted(pic, QvlSaveLayers::kSkip, QvlUnload::kKeep);
+        }
+}
+
+c_QvlPic* cQvl_Import::MadeFromScannedFile() const {
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    for (c_QvlPic* p = portfolio ? portfolio->firstPic : nullptr; p; p = p->nextPic)
+        if (p->importSource.Matches(hostName, stampSize, stampModified)) return p;
+    return nullptr;
 }
 
 bool cQvl_Import::ReportPending() const {
@@ -131,7 +158,14 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
         fileName = name ? name : "";
         // The type by the real name: a name too long for its Mac Roman form still has one.
         const int32_t type = FileType(hostName.c_str());
-        if (type != kQvlFileNone) {
+        if (c_QvlPic* made = MadeFromScannedFile()) {
+            // Its picture was made before the report could be answered: listed again, for the
+            // answer, and not made a second time.
+            result = made;
+            resized = made->importSource.resized;
+            RecordResult(true);
+            result = nullptr;
+        } else if (type != kQvlFileNone) {
             ImportOne(type, true);
         } else {
             failCause = kQvlImportUnknownFormat;
@@ -210,7 +244,12 @@ std::vector<std::string> QvlImport_ReportLines(const QvlImportCounts& c) {
             if (c.notSavedBy[reason] > 0)
                 lines.push_back(QvlSaveFailure_Reason(KivFilFailure(reason)));
     }
-    if (c.failedBy[kQvlImportNoPlace] > 0) failedLine(kQvlImportNoPlace);
+    if (c.failedBy[kQvlImportNoPlace] > 0) {
+        failedLine(kQvlImportNoPlace);
+        // How room is made, in the words of the Work In Progress list's help.
+        lines.push_back("If all slots are taken, you should 'Export' one of them");
+        lines.push_back("and then 'Clear' it to make room for a new drawing.");
+    }
     if (staying > 0)
         lines.push_back(staying == 1 ? "This file stays in the 'Import' folder."
                                      : "These files stay in the 'Import' folder.");

@@ -54,9 +54,23 @@ enum QvlPicHeadTag : uint32_t {
     kQvlHeadPalettes = 0x2000B,
     kQvlHeadCloneSource = 0x2000C,
     kQvlHeadAllBlank = 0x2000D,
+    kQvlHeadImportSource = 0x2000E, // "Pic.Head" only, while the Import's report is unanswered
     // Inside the palette container.
     kQvlHeadBoxPalette = 0x20001,
     kQvlHeadColorStacks = 0x20002,
+};
+
+// The Import-folder file a picture was made from, kept in its header until the Import's
+// report is answered: a start after a run that ended before the answer finds the file's
+// picture already made, and makes no second one. An empty name: none.
+struct QvlPicImportSource {
+    std::string fileName; // as the file system holds it
+    uint64_t size = 0;
+    int64_t modified = 0;
+    uint8_t resized = 0; // the picture is smaller than the file's
+    bool Matches(const std::string& name, uint64_t s, int64_t m) const {
+        return !fileName.empty() && fileName == name && size == s && modified == m;
+    }
 };
 
 // Picture sides run 1..this; larger sizes read from a file are refused.
@@ -103,6 +117,7 @@ public:
     KivHandle colorStacks = nullptr;
     uint8_t allBlank = 1;
     uint8_t bookmarked = 0;
+    QvlPicImportSource importSource;
 
     // Sides below 1 become 1. Creates the thumbnail texture names (needs the GL context for
     // real names; without one they stay 0).

@@ -119,6 +119,16 @@ uint32_t c_QvlPic::WriteHeader(KivHandle h, uint32_t offset, bool withBlankRecor
         for (int i = 0; i < 3; ++i) blank.Byte(0);
         ok = blank.AppendTo(h, &pos, kQvlHeadAllBlank);
     }
+    if (ok && withBlankRecord && !importSource.fileName.empty()) {
+        Payload source;
+        source.U32(importSource.resized);
+        source.U32(uint32_t(importSource.size));
+        source.U32(uint32_t(importSource.size >> 32));
+        source.U32(uint32_t(uint64_t(importSource.modified)));
+        source.U32(uint32_t(uint64_t(importSource.modified) >> 32));
+        for (char c : importSource.fileName) source.Byte(uint8_t(c));
+        ok = source.AppendTo(h, &pos, kQvlHeadImportSource);
+    }
     if (!ok) return 0;
     return uint32_t(pos - KivHandle_Ptr<uint8_t>(h));
 }
@@ -184,6 +194,16 @@ void ReadSettings(c_QvlPic* pic, const uint8_t* run, uint32_t n) {
     }
     if (const uint8_t* p = KivChunks_FindPayloadPtr(kQvlHeadAllBlank, run, n, 1))
         pic->allBlank = p[0] ? 1 : 0;
+    uint32_t m = 0;
+    const uint8_t* p = KivChunks_FindPayload(kQvlHeadImportSource, run, n, &m);
+    if (p && m > 20) {
+        const auto word = [&](uint32_t at) { return uint64_t(KivBytes_GetLE32(p + at)); };
+        QvlPicImportSource& s = pic->importSource;
+        s.resized = word(0) != 0;
+        s.size = word(4) | word(8) << 32;
+        s.modified = int64_t(word(12) | word(16) << 32);
+        s.fileName.assign(reinterpret_cast<const char*>(p + 20), m - 20);
+    }
 }
 
 void ReadPalettes(c_QvlPic* pic, const uint8_t* run, uint32_t n) {

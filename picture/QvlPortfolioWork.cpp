@@ -79,6 +79,9 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
     // Damage found while loading is told once, after the step's work.
     holdDamage_ = true;
     if (n == 0) LoadHeader();
+    // Drawings that a run ended without a quit left in no place are reached again, before
+    // imported pictures take the free places.
+    QvlApp_PlaceDrawings();
     if (storageOK) {
         if (importer) importer->ScanImportFolder(false);
     } else {

@@ -300,10 +300,12 @@ TEST(WimblecrawUnsavedQuit, SettingsThatCannotBeWrittenHoldTheQuitUntilTryAgainW
         KivTest_Stroke(w, 200, 150, 400, 300);
         a.saveAsked = true;
         if (!WaitFor(a.saved, "the save")) return;
+        // As the start wrote them with the first drawing's slot.
+        const std::string before = KivTestHome::Get(settings);
         limit.Set(2000); // the list of drawings fits, the settings do not
         KivTest_Shell("xdotool key ctrl+q");
         if (!WaitFor(a.steady, "the question on the settings")) return;
-        writtenWhileHeld = fs::exists(settings);
+        writtenWhileHeld = KivTestHome::Get(settings) != before;
         limit.Lift();
         KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(a.tryAgainX.load()) +
                       " " + std::to_string(a.tryAgainY.load()) + " click 1");

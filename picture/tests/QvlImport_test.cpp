@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 using namespace qvltest;
@@ -87,6 +88,8 @@ TEST(QvlImportReport, LinesByCountsAndCauses) {
          {"You failed to import 1 file, due to unknown format.", q1,
           "You failed to import 2 files, which could not be saved.", "Its folder is read-only.",
           "The disk is full.", "You failed to import 1 file, with no free Work In Progress slot.",
+          "If all slots are taken, you should 'Export' one of them",
+          "and then 'Clear' it to make room for a new drawing.",
           "These files stay in the 'Import' folder."}},
     };
     // Every report ends by saying what becomes of the files left in the folder.
@@ -489,7 +492,7 @@ TEST_F(ImportToDisk, APictureWhoseSaveFailsIsNotImportedAndItsFileStays) {
 }
 
 // Each imported picture takes a free place of the application; a file for which no place is
-// free is not read, is listed with that reason, and stays in the Import folder.
+// free is listed with that reason, and stays in the Import folder.
 TEST_F(ImportToDisk, AFileWithNoFreePlaceIsNotImportedAndStays) {
     StartUp(); // a portfolio with its default picture first
     MakeImportFolder();
@@ -518,6 +521,72 @@ TEST_F(ImportToDisk, AFileWithNoFreePlaceIsNotImportedAndStays) {
     int32_t left = 0;
     for (const auto& e : fs::directory_iterator(ImportPath())) left += e.is_regular_file();
     EXPECT_EQ(left, 1);
+}
+
+// With no free place a file is read first: one that cannot be read keeps its own reason (and
+// the tick that may delete it); one that reads is refused for want of a place.
+TEST_F(ImportToDisk, WithNoFreePlaceAFileIsReadBeforeItIsRefused) {
+    StartUp();
+    MakeImportFolder();
+    WritePng(ImportPath("good.png"), 4, 4, 90, 255);
+    KivTestHome::Put(ImportPath("cut.png"), "not a picture");
+    FakePlaces::Register(0, PortfolioPath());
+    StartUp();
+    std::map<std::string, int32_t> causes;
+    for (const QvlImportEntry& e : importer.failed) causes[e.hostName] = e.cause;
+    EXPECT_EQ(causes, (std::map<std::string, int32_t>{{"cut.png", kQvlImportUnreadable},
+                                                      {"good.png", kQvlImportNoPlace}}));
+    importer.deleteFailed = 1;
+    importer.ReportOk(nullptr);
+    EXPECT_FALSE(fs::exists(ImportPath("cut.png"))) << "its tick deletes it";
+    EXPECT_TRUE(fs::exists(ImportPath("good.png")));
+}
+
+// A run that ends (killed) after the imported pictures were written and before the report was
+// answered: the next start makes no second picture of a file still in the Import folder, but
+// lists it again for the answer (a resized one as resized, so that its full-size original
+// starts unticked). Once answered, a file the user kept is imported again at a later start,
+// as the report says.
+TEST_F(ImportToDisk, ARunEndedBeforeTheReportsAnswerMakesNoSecondPicture) {
+    StartUp();
+    MakeImportFolder();
+    WritePng(ImportPath("a.png"), 4, 4, 90, 255);
+    WritePng(ImportPath("b.png"), 5, 5, 90, 255);
+    WritePng(ImportPath("big.png"), 300, 100, 90, 255); // does not fit a 1 MB budget
+    KivGrund_SetMemoryBudgetForTests(1);
+    StartUp();
+    ASSERT_EQ(importer.imported.size(), 2u);
+    ASSERT_EQ(Names(importer.resizedList), std::set<std::string>{"big.png"});
+    const auto named = [&](const char* name) {
+        int32_t n = 0;
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            n += std::string(p->name) == name;
+        return n;
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        Restart(); // killed: no answer
+        cQvl_Import next{true};
+        StartUp();
+        EXPECT_EQ(named("a"), 1) << "a second picture of a file";
+        EXPECT_EQ(named("b"), 1) << "a second picture of a file";
+        EXPECT_EQ(named("big"), 1) << "a second picture of a file";
+        EXPECT_EQ(Names(next.imported), (std::set<std::string>{"a.png", "b.png"}));
+        EXPECT_EQ(Names(next.resizedList), std::set<std::string>{"big.png"});
+        for (const QvlImportEntry& e : next.imported)
+            EXPECT_NE(portfolio->FindPic(e.picId), nullptr);
+        EXPECT_EQ(next.deleteImported, 0) << "the full-size original of a resized one";
+        if (start == 1) {
+            next.deleteImported = 0;
+            next.ReportOk(nullptr); // both kept
+        }
+    }
+    Restart();
+    cQvl_Import later{true};
+    StartUp();
+    EXPECT_EQ(named("a"), 2) << "a kept file is imported again";
+    EXPECT_EQ(named("b"), 2) << "a kept file is imported again";
+    later.ReportCancel(nullptr);
 }
 
 // A picture whose undo history the disk cannot hold: its storage warning waits until the

@@ -1,0 +1,211 @@
+// The real program, each start a process of its own on one home, with three pictures in the
+// Import folder: the first start imports them, its report's OK is clicked (the files are
+// deleted) and the process is killed (SIGKILL: no quit, as a crash or a power cut). The next
+// start lists every imported picture in a Work In Progress slot of its own, under the slot's
+// name, and each slot, chosen, opens that picture.
+#include <gtest/gtest.h>
+
+#include "app/WimblecrawPortfolio.h"
+#include "app/tests/WimblecrawDriven.h"
+#include "host/HostImage.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
+#include "picture/QvlImport.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlPortfolio.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivMouseZone.h"
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFiles[] = {"one.png", "two.png", "three.png"};
+
+std::atomic<int> gFramesAfterStartup{0};
+std::atomic<int> gOkX{-1}, gOkY{-1}; // the report's OK, once it stands still
+std::atomic<int> gChoose{-1};        // a slot the driver asks the program to go to
+std::mutex gSeenMutex;
+std::map<std::string, int32_t> gSlotOf; // each drawing's name: its slot (-1 none)
+std::map<int32_t, int32_t> gIdInSlot;   // each slot holding a drawing: its id
+std::atomic<bool> gListAsked{false};    // the driver asks for the slot list's items
+std::vector<std::string> gLabels;       // them, as the list shows them once opened
+int32_t gCurrentId = 0;
+bool gCurrentShown = false; // the current drawing is loaded, drawn on and the file's size
+
+void Frame() {
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (!gKiv_Desktop || !portfolio || portfolio->startupCounter != 1) return;
+    if (cKiv_Window* report = gKiv_Desktop->FindDialog(&cQvl_Import::ShowReport)) {
+        int32_t state = 0, event = 0;
+        report->GetState(&state, &event);
+        const KivMouseZone* ok = report->GetMouseSurface()->FindZone(kKivZoneOk);
+        if (ok && state == kKivWindowSteady) {
+            int x = 0, y = 0;
+            KivTest_ZonePixels(report, ok, &x, &y);
+            gOkX = x, gOkY = y;
+        }
+    }
+    if (const int slot = gChoose.exchange(-1); slot >= 0) {
+        KivMouseZone zone;
+        zone.id = 1;
+        zone.intArg = slot;
+        wimblecraw::SelectWipSlotAction(nullptr, &zone); // what the slot's item runs
+    }
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    gSlotOf.clear();
+    gIdInSlot.clear();
+    for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+        gSlotOf[p->GetName()] = wimblecraw::WipSlots::SlotOf(p->uniqueId);
+    for (int32_t i = 0; i < wimblecraw::WipSlots::kCount; ++i)
+        if (portfolio->FindPic(wimblecraw::WipSlots::ids[i]))
+            gIdInSlot[i] = wimblecraw::WipSlots::ids[i];
+    if (gListAsked.exchange(false)) {
+        const wimblecraw::WorkInProgressMenu list(1);
+        for (int32_t i = 0; i < wimblecraw::WipSlots::kCount; ++i)
+            gLabels.push_back(list.ItemAt(i) ? list.ItemAt(i)->label : "");
+    }
+    c_QvlPic* current = portfolio->currentPic;
+    gCurrentId = current ? current->uniqueId : 0;
+    gCurrentShown = current && current->GetTopLayer() && current->GetTopLayer()->pixels &&
+                    !current->UpdateBlankFlag() && current->width == 64 && current->height == 48;
+}
+
+// One start in a child process: `drive` runs once the window is there, sends its report and
+// ends the process by SIGKILL. The report, and whether SIGKILL ended it.
+struct Start {
+    std::string report;
+    bool killed = false;
+};
+Start RunStart(const std::function<std::string(const std::string& window)>& drive) {
+    Start result;
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        KivTest_StartProgram(Frame);
+        KivTest_RunDriven([&] {
+            const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+            const std::string report = id ? drive(std::to_string(id)) : "";
+            const bool sent = write(fds[1], report.data(), report.size()) == ssize_t(report.size());
+            (void)sent;
+            close(fds[1]);
+            kill(getpid(), SIGKILL);
+        });
+        _exit(1);
+    }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) result.report.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return result;
+}
+
+} // namespace
+
+TEST(WimblecrawKilledImport, AfterOkAndAKillEveryImportedPictureIsInItsSlotAndOpens) {
+    KivTestHome home;
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+    const std::string import = home.Path("Documents/DuvaruzOdazodi_Stuff/Import");
+    fs::create_directories(import);
+    std::vector<uint8_t> argb(size_t(64) * 48 * 4, 255);
+    for (const char* name : kFiles)
+        ASSERT_TRUE(KivHost_WriteImage(import + "/" + name, kKivHostImagePng, 64, 48, argb.data(),
+                                       true, 1.0f));
+    const auto filesLeft = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(import, ec)) n += e.is_regular_file();
+        return n;
+    };
+
+    const Start first = RunStart([&](const std::string& w) -> std::string {
+        if (!KivTest_WaitFor("the report's OK", [] { return gOkX >= 0 && gOkY >= 0; }))
+            return "no report";
+        KivTest_Input("mousemove --window " + w + " " + std::to_string(gOkX) + " " +
+                      std::to_string(gOkY) + " click 1");
+        if (!KivTest_WaitFor("the imported files deleted", [&] { return filesLeft() == 0; }))
+            return "not deleted";
+        return "deleted";
+    });
+    EXPECT_TRUE(first.killed);
+    ASSERT_EQ(first.report, "deleted");
+
+    const Start next = RunStart([](const std::string&) -> std::string {
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+        std::map<std::string, int32_t> slotOf;
+        std::map<int32_t, int32_t> idInSlot;
+        {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            slotOf = gSlotOf;
+            idInSlot = gIdInSlot;
+        }
+        // The list is read after the slots, as the user would open it.
+        gListAsked = true;
+        std::vector<std::string> labels;
+        KivTest_WaitFor("the slot list's items", [&] {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            labels = gLabels;
+            return !labels.empty();
+        });
+        std::ostringstream report;
+        for (const char* file : kFiles) {
+            const std::string name = std::string(file).substr(0, std::string(file).find('.'));
+            const auto at = slotOf.find(name);
+            const int32_t slot = at == slotOf.end() ? -2 : at->second;
+            report << name << " " << slot;
+            if (slot >= 0 && size_t(slot) < labels.size() &&
+                labels[size_t(slot)] != wimblecraw::WipSlots::names[slot])
+                report << " listed as \"" << labels[size_t(slot)] << "\"";
+            if (slot >= 0 && idInSlot.count(slot)) {
+                const int32_t id = idInSlot[slot];
+                gChoose = slot;
+                const bool opened = KivTest_WaitFor("the slot's picture", [&] {
+                    std::lock_guard<std::mutex> lock(gSeenMutex);
+                    return gCurrentId == id && gCurrentShown;
+                });
+                report << (opened ? " opens" : " does not open");
+            }
+            report << "\n";
+        }
+        return report.str();
+    });
+    unsetenv("KIV_DATA_DIR");
+    EXPECT_TRUE(next.killed);
+    // Each picture in a slot of its own, opening it.
+    std::map<std::string, int32_t> slots;
+    std::istringstream lines(next.report);
+    std::string name, slot, opens;
+    while (lines >> name >> slot) {
+        std::getline(lines, opens);
+        EXPECT_EQ(opens, " opens") << name << " in slot " << slot << ":\n" << next.report;
+        slots[name] = std::stoi(slot);
+    }
+    ASSERT_EQ(slots.size(), 3u) << next.report;
+    std::set<int32_t> distinct;
+    for (const auto& [n, s] : slots) {
+        EXPECT_GE(s, 0) << n << " is in no slot:\n" << next.report;
+        distinct.insert(s);
+    }
+    EXPECT_EQ(distinct.size(), 3u) << next.report;
+}
