@@ -217,6 +217,25 @@ struct Shot {
     int32_t w = 0, h = 0;
 };
 
+std::string Golden(const char* name) {
+    return std::string(KIV_SOURCE_DIR) + "/app/tests/fixtures/" + name;
+}
+
+// Grabs the window until it looks as its golden image does: the hover of the button under the
+// pointer fades in over time, later on a busy machine, so one grab a few frames after the
+// input may come too soon. The last grab is kept for the comparison that follows.
+Shot GrabSettled(const std::string& window, const char* golden) {
+    Shot s;
+    const char* update = std::getenv("KIV_UPDATE_GOLDEN");
+    const bool once = update && *update == '1';
+    KivTest_WaitFor(std::string("a grab that looks like ") + golden, [&] {
+        s.argb = KivTest_GrabWindow(window, "wimblecraw_complete_grab.png", &s.w, &s.h);
+        return !s.argb.empty() &&
+               (once || KivUiShot_Distance(s.argb, s.w, s.h, Golden(golden)).Near(s.w, s.h));
+    });
+    return s;
+}
+
 // Every file of the portfolio folder (the drawings' headers and layer files) by path.
 std::map<std::string, std::string> PortfolioFiles(const std::string& home) {
     std::map<std::string, std::string> files;
@@ -272,8 +291,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
         if (!ClickZone(w, Item(OnColorButton, next))) return;
         WaitFrontMenu(&ColorsMenu::Create, "the Colors menu");
         colorsMenu = gFrontFactory == reinterpret_cast<intptr_t>(&ColorsMenu::Create);
-        colorsShot.argb =
-            KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &colorsShot.w, &colorsShot.h);
+        colorsShot = GrabSettled(w, "wimblecraw_colors_menu_golden.png");
         step = 3;
         if (!ClickZone(w, Submenu(ColorsMenu::Create, 1))) return;
         if (!ClickZone(w, Submenu(kiv::tool::qvl::ColorsMenuList::Create, 6))) return;
@@ -335,8 +353,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
             return !fs::is_empty(fs::path(pictures) / "Wimblecraw", ec) && !ec && gMenus == 0;
         });
         gKivTestFrames.WaitMore(3, "the frames after the export");
-        finalShot.argb =
-            KivTest_GrabWindow(w, "wimblecraw_complete_grab.png", &finalShot.w, &finalShot.h);
+        finalShot = GrabSettled(w, "wimblecraw_complete_golden.png");
         step = 9;
         // Quit.
         if (!ClickZone(w, Submenu(StandardMenu::Create, 3))) return;
@@ -389,13 +406,11 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     ASSERT_FALSE(colorsShot.argb.empty());
     KivUiShot_ExpectGolden(colorsShot.argb, colorsShot.w, colorsShot.h,
                            std::string(KIV_BINARY_DIR) + "/wimblecraw_colors_menu.png",
-                           std::string(KIV_SOURCE_DIR) +
-                               "/app/tests/fixtures/wimblecraw_colors_menu_golden.png");
+                           Golden("wimblecraw_colors_menu_golden.png"));
     ASSERT_FALSE(finalShot.argb.empty());
     KivUiShot_ExpectGolden(finalShot.argb, finalShot.w, finalShot.h,
                            std::string(KIV_BINARY_DIR) + "/wimblecraw_complete.png",
-                           std::string(KIV_SOURCE_DIR) +
-                               "/app/tests/fixtures/wimblecraw_complete_golden.png");
+                           Golden("wimblecraw_complete_golden.png"));
 
     // The relaunch, as its own process: the same drawing, pixel for pixel, and the settings.
     const int32_t tool = gCurrentToolId, size = gBrushSizeIndex, strength = gStrength;
