@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+// Screen pixels from the desktop's top left, where the main display usually starts.
 struct KivHostRect {
-    int32_t x, y, w, h; // screen pixels, origin at the top left of the main display
+    int32_t x, y, w, h;
 };
 
 struct KivHostEvent {
