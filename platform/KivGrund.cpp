@@ -225,7 +225,10 @@ bool DisplayOf(const KivHostRect& r, KivHostRect* display) {
     int64_t most = 0;
     for (const KivHostRect& d : displays) {
         const int64_t o = Overlap(r, d);
-        if (o > most) most = o, *display = d;
+        if (o > most) {
+            most = o;
+            *display = d;
+        }
     }
     return display->w > 0 && display->h > 0;
 }
