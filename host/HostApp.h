@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+// Screen pixels from the desktop's top left, where the main display usually starts.
 struct KivHostRect {
-    int32_t x, y, w, h; // screen pixels, origin at the top left of the main display
+    int32_t x, y, w, h;
 };
 
 struct KivHostEvent {
@@ -39,6 +41,7 @@ struct KivHostEvent {
     uint8_t character = 0;     // key: Mac Roman, 0 none
     uint16_t mods = 0;         // option 1, command 2, shift 4
     bool control = false;      // mouse: the control modifier (makes a press button 2)
+    bool byPointer = false;    // BecameActive: the pointer came onto the window, not a click
     double time = 0;           // monotonic seconds
 };
 
@@ -49,6 +52,12 @@ public:
     virtual bool Init() = 0;
     virtual bool MainDisplaySize(int32_t* w, int32_t* h) = 0;
     virtual int32_t MainDisplayBitsPerPixel() { return 32; }
+    // Every display the window can be on, the main display first, in the coordinates of
+    // ContentRect; false when they are not known.
+    virtual bool DisplayRects(std::vector<KivHostRect>* rects) {
+        rects->clear();
+        return false;
+    }
     // The main window with an OpenGL drawable, shown and focused.
     virtual bool CreateMainWindow(const KivHostRect& content, const char* utf8Title, int32_t minW,
                                   int32_t minH) = 0;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,7 @@ public:
         if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
         // One close request per click on the close button, not a second quit event.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        KivHostX11_KeepToTheNamedScreen();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             SayNoDisplay(SDL_GetError());
             return false;
@@ -62,6 +64,16 @@ public:
         *w = mode.w;
         *h = mode.h;
         return true;
+    }
+
+    bool DisplayRects(std::vector<KivHostRect>* rects) override {
+        rects->clear();
+        const int n = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumVideoDisplays() : 0;
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0) rects->push_back({b.x, b.y, b.w, b.h});
+        }
+        return !rects->empty();
     }
 
     int32_t MainDisplayBitsPerPixel() override {
@@ -208,6 +220,7 @@ private:
         if (change == 0) return false;
         *out = KivHostEvent{};
         out->kind = change > 0 ? KivHostEvent::BecameActive : KivHostEvent::ResignActive;
+        out->byPointer = true;
         out->time = KivHost_MonotonicSeconds();
         return true;
     }

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -123,6 +124,17 @@ int ConnectionLost(Display*) {
 
 } // namespace
 
+void KivHostX11_KeepToTheNamedScreen() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    const bool several = ScreenCount(d) > 1;
+    XCloseDisplay(d);
+    // Without XRandR, SDL's one display is the default screen.
+    if (several) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
 void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH) {
     const X11Window x = Of(window);
     if (!x.display) return;
@@ -190,7 +202,8 @@ bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, i
 }
 
 int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window) {
-    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    Window own = 0;
+    const XEvent* x = OwnServerEvent(e, window, &own);
     if (!x) return 0;
     if (x->type == FocusIn || x->type == FocusOut) {
         // SDL passes over focus changes of this detail; those of a grab are not the user's.
@@ -210,8 +223,12 @@ int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window) {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(c.display, &focus, &revert);
-    if (focus != PointerRoot) return 0;
-    return x->type == EnterNotify ? 1 : -1;
+    if (focus == PointerRoot) return x->type == EnterNotify ? 1 : -1;
+    // Where no window manager runs, nobody else tells the user's leaving: the keys SDL gave
+    // the window stay with it wherever the pointer goes.
+    if (ManagerRunning(c.display, c.root)) return 0;
+    if (x->type == LeaveNotify) return -1;
+    return focus == own ? 1 : 0;
 }
 
 void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window) {

@@ -9,6 +9,10 @@
 
 #include <SDL.h>
 
+// Before SDL starts: on an X server of several screens, SDL would list the displays of them
+// all in coordinates that overlap and make the window on screen 0's; it is told to see only
+// the screen DISPLAY names (as one display, its whole area).
+void KivHostX11_KeepToTheNamedScreen();
 // Hints that keep the window's content at 4:3 (where the window manager honours them) with
 // the given minimum size.
 void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH);
@@ -31,6 +35,9 @@ bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, i
 // out (a manager that ends leaves the focus to the pointer) and SDL does not report: +1 when
 // this event gives the window the keys, -1 when it takes them away, 0 for any other event.
 // While the focus follows the pointer, the pointer entering and leaving the window count.
+// Where no window manager runs, the pointer leaving the window counts whatever the focus (SDL
+// gives its window the keys, and they stay there wherever the pointer goes), and entering it
+// counts while the keys are the window's.
 int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window);
 // A button pressed in the window while it has no keyboard focus and no window manager runs,
 // which would give it the focus on that click: the window takes the focus itself.

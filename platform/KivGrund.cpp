@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 std::atomic<bool> gAppActive{true};
@@ -196,18 +197,55 @@ void KivGrund_GetWindowRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
     *h = gState.windowRect.h;
 }
 
+bool KivGrund_MainDisplayRect(KivHostRect* r) {
+    std::vector<KivHostRect> displays;
+    if (KivGrund_Host()->DisplayRects(&displays)) {
+        *r = displays[0];
+        return r->w > 0 && r->h > 0;
+    }
+    *r = {0, 0, 0, 0};
+    KivGrund_GetScreenSize(&r->w, &r->h);
+    return r->w > 0 && r->h > 0;
+}
+
+namespace {
+int64_t Overlap(const KivHostRect& a, const KivHostRect& b) {
+    const int64_t w =
+        std::min<int64_t>(int64_t(a.x) + a.w, int64_t(b.x) + b.w) - std::max<int64_t>(a.x, b.x);
+    const int64_t h =
+        std::min<int64_t>(int64_t(a.y) + a.h, int64_t(b.y) + b.h) - std::max<int64_t>(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The display most of a rectangle lies on, the main display when it lies on none.
+bool DisplayOf(const KivHostRect& r, KivHostRect* display) {
+    std::vector<KivHostRect> displays;
+    if (!KivGrund_Host()->DisplayRects(&displays)) return KivGrund_MainDisplayRect(display);
+    *display = displays[0];
+    int64_t most = 0;
+    for (const KivHostRect& d : displays) {
+        const int64_t o = Overlap(r, d);
+        if (o > most) {
+            most = o;
+            *display = d;
+        }
+    }
+    return display->w > 0 && display->h > 0;
+}
+} // namespace
+
 void KivGrund_SetWindowRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return;
-    // A rectangle from the settings of another display layout must still land on screen.
-    int32_t dw = 0, dh = 0;
-    KivGrund_GetScreenSize(&dw, &dh);
+    // A rectangle from the settings of another display layout must still land on screen: on
+    // the display it was left on when that is still there.
     w = std::max(w, kKivMinWindowSide);
     h = std::max(h, kKivMinWindowSide);
-    if (dw > 0 && dh > 0) {
-        w = std::min(w, std::max(dw, kKivMinWindowSide));
-        h = std::min(h, std::max(dh, kKivMinWindowSide));
-        x = std::clamp(x, 0, std::max(0, dw - w));
-        y = std::clamp(y, 0, std::max(0, dh - h));
+    KivHostRect d;
+    if (DisplayOf({x, y, w, h}, &d)) {
+        w = std::min(w, std::max(d.w, kKivMinWindowSide));
+        h = std::min(h, std::max(d.h, kKivMinWindowSide));
+        x = std::clamp(x, d.x, d.x + std::max(0, d.w - w));
+        y = std::clamp(y, d.y, d.y + std::max(0, d.h - h));
     }
     gState.windowRect = {x, y, w, h};
     if (gState.windowCreated) KivGrund_Host()->SetContentRect(gState.windowRect);

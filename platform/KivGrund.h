@@ -100,8 +100,8 @@ constexpr int32_t kKivMinWindowSide = 240;
 // The remembered content rectangle (top-left screen coordinates), refreshed from the window
 // unless it is zoomed or full screen.
 void KivGrund_GetWindowRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
-// Remembers and applies a rectangle, clamped onto the main display and to the minimum
-// size; a width or height of 0 or less is ignored.
+// Remembers and applies a rectangle, clamped onto the display most of it lies on (the main
+// display when none) and to the minimum size; a width or height of 0 or less is ignored.
 void KivGrund_SetWindowRect(int32_t x, int32_t y, int32_t w, int32_t h);
 void KivGrund_SetZoomed(bool zoomed);
 bool KivGrund_IsZoomed();

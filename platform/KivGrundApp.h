@@ -87,6 +87,10 @@ cKiv_Grund& KivGrund_Pump();
 cKiv_GrundAppDelegate& KivGrund_AppDelegate();
 cKivCocoa_MainWinDelegate& KivGrund_MainWinDelegate();
 
+// The main display's rectangle (from the top left of the screen coordinates when the host
+// knows only its size); false when not even that is known.
+bool KivGrund_MainDisplayRect(KivHostRect* r);
+
 // One pass of the event loop: a timer frame when due, else one event (waiting until the
 // next tick), or one full-screen loop pass.
 void KivGrund_RunLoopPass();

@@ -189,11 +189,12 @@ void KivGrund_FakeVbl() {
 
 bool cKiv_GrundAppDelegate::ApplicationDidFinishLaunching() {
     KivGrundState& s = KivGrund_State();
-    int32_t w = 0, h = 0, dw = 0, dh = 0;
+    int32_t w = 0, h = 0;
     KivGrund_InitialWindowSize(&w, &h);
-    KivGrund_GetScreenSize(&dw, &dh);
+    KivHostRect main;
+    KivGrund_MainDisplayRect(&main);
     if (!s.windowCreated) {
-        const KivHostRect content{(dw - w) / 2, (dh - h) / 2, w, h};
+        const KivHostRect content{main.x + (main.w - w) / 2, main.y + (main.h - h) / 2, w, h};
         const std::string title = KivHost_MacRomanToUtf8(kBundleName);
         KivHost_SetDisplayLostHandler(OnDisplayLost);
         if (!Host()->CreateMainWindow(content, title.c_str(), kKivMinWindowSide,
@@ -306,6 +307,9 @@ void KivGrund_DispatchHostEvent(const KivHostEvent& e) {
         break;
     case KivHostEvent::BecameActive:
         KivGrund_AppDelegate().ApplicationDidBecomeActive();
+        // No click made it active: a press that follows (queued with it behind a save, say)
+        // is the user's drawing.
+        if (e.byPointer) KivGrund_State().justActivated = false;
         break;
     case KivHostEvent::ResignActive:
         KivGrund_AppDelegate().ApplicationWillResignActive();

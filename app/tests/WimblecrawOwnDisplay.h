@@ -1,5 +1,5 @@
-// A display of 1024 x 768 (a small laptop's) for one test alone: an Xvfb of its own, which
-// DISPLAY names while it lives.
+// A display of 1024 x 768 (a small laptop's), or of the screens given, for one test alone: an
+// Xvfb of its own, which DISPLAY names while it lives.
 #pragma once
 
 #include "host/testing/KivTestWait.h"
@@ -20,11 +20,12 @@ extern char** environ;
 
 class OwnDisplay {
 public:
-    OwnDisplay() {
+    explicit OwnDisplay(const std::vector<std::string>& screens = {"1024x768x24"}) {
         number_ = 300 + int(getpid() % 600);
         const std::string name = ":" + std::to_string(number_);
-        std::vector<std::string> args = {"Xvfb",        name,       "-screen",   "0",
-                                         "1024x768x24", "-noreset", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", name, "-noreset", "-nolisten", "tcp"};
+        for (size_t i = 0; i < screens.size(); ++i)
+            args.insert(args.end(), {"-screen", std::to_string(i), screens[i]});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -1,7 +1,9 @@
-// The program on a display of its own where no window manager runs and the keyboard follows
-// the pointer (X's focus PointerRoot): the window is active while the pointer is on it, and
-// the pointer leaving it saves the drawing as losing focus does, also when a stroke drags it
-// out and is released outside. Back on the window, Ctrl+Q quits.
+// The program on a display of its own where no window manager runs: the window is active while
+// the pointer is on it, and the pointer leaving it saves the drawing as losing focus does, also
+// when a stroke drags it out and is released outside, whether the keyboard stays with the
+// window (as SDL gives it, where no window manager runs) or follows the pointer (X's focus
+// PointerRoot, as a window manager that ends leaves it). Back on the window, Ctrl+Q quits. A
+// stroke begun while that save still runs is drawn and saved.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -26,9 +28,21 @@ void FocusFollowsThePointer() {
     }
 }
 
+// The window X gives the keys to (PointerRoot 1, nobody 0).
+unsigned long FocusWindow() {
+    Window focus = 0;
+    if (Display* d = XOpenDisplay(nullptr)) {
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        XCloseDisplay(d);
+    }
+    return focus;
+}
+
 struct Leaving {
     const char* name;
-    const char* stroke; // xdotool's arguments, %w the window
+    const char* stroke;     // xdotool's arguments, %w the window
+    bool focusToThePointer; // else the focus stays as the program took it
 };
 
 void PrintTo(const Leaving& leaving, std::ostream* os) {
@@ -42,38 +56,49 @@ std::string WithWindow(std::string args, const std::string& w) {
 
 class WimblecrawPointerFocus : public ::testing::TestWithParam<Leaving> {};
 
-} // namespace
-
-// The window is 720 x 540 at (152, 114) of the 1024 x 768 display: (2, 2) is off it.
-INSTANTIATE_TEST_SUITE_P(
-    Strokes, WimblecrawPointerFocus,
-    ::testing::Values(Leaving{"ReleasedOnTheWindowThenLeft",
-                              "mousemove --window %w 200 150 mousedown 1 sleep 0.05 "
-                              "mousemove --window %w 300 220 sleep 0.05 mousemove --window %w "
-                              "400 300 sleep 0.05 mouseup 1 sleep 0.05 mousemove 2 2"},
-                      Leaving{"DraggedOffAndReleasedThere",
-                              "mousemove --window %w 300 270 mousedown 1 sleep 0.05 "
-                              "mousemove --window %w 500 270 sleep 0.05 mousemove --window %w "
-                              "700 270 sleep 0.05 mousemove 2 384 sleep 0.05 mouseup 1"}),
-    [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
-
-TEST_P(WimblecrawPointerFocus, LeavingTheWindowSavesTheStroke) {
+// A display and a home of the test's own, and where the first drawing is kept in it.
+struct OwnRun {
     OwnDisplay display;
-    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
     KivTestHome home;
     const std::string picture =
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
+};
+
+} // namespace
+
+// The window is 720 x 540 at (152, 114) of the 1024 x 768 display: (2, 2) is off it.
+constexpr const char* kReleasedThenLeft =
+    "mousemove --window %w 200 150 mousedown 1 sleep 0.05 mousemove --window %w 300 220 sleep "
+    "0.05 mousemove --window %w 400 300 sleep 0.05 mouseup 1 sleep 0.05 mousemove 2 2";
+constexpr const char* kDraggedOff =
+    "mousemove --window %w 300 270 mousedown 1 sleep 0.05 mousemove --window %w 500 270 sleep "
+    "0.05 mousemove --window %w 700 270 sleep 0.05 mousemove 2 384 sleep 0.05 mouseup 1";
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, WimblecrawPointerFocus,
+    ::testing::Values(Leaving{"ReleasedOnTheWindowThenLeft", kReleasedThenLeft, false},
+                      Leaving{"DraggedOffAndReleasedThere", kDraggedOff, false},
+                      Leaving{"ReleasedOnTheWindowThenLeftFocusOnThePointer", kReleasedThenLeft,
+                              true},
+                      Leaving{"DraggedOffAndReleasedThereFocusOnThePointer", kDraggedOff, true}),
+    [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+TEST_P(WimblecrawPointerFocus, LeavingTheWindowSavesTheStroke) {
+    OwnRun own;
+    ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
+    const std::string& picture = own.picture;
     KivTest_StartProgram(KivTest_FrameWatchingPaint);
 
     bool activeOnTheWindow = false, savedOnLeaving = false;
     bool inactiveOff = false, activeBack = false;
+    unsigned long focusTaken = 0, id = 0;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        id = KivTest_WaitForWindow("Wimblecraw");
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
+        focusTaken = FocusWindow();
         KivTest_Input("mousemove 2 2");
-        FocusFollowsThePointer();
+        if (GetParam().focusToThePointer) FocusFollowsThePointer();
         KivTest_Input("mousemove --window " + w + " 450 300");
         activeOnTheWindow = KivTest_WaitFor("the program active with the pointer on it",
                                             [] { return KivGrund_IsAppActive(); });
@@ -89,10 +114,73 @@ TEST_P(WimblecrawPointerFocus, LeavingTheWindowSavesTheStroke) {
         KivTest_Shell("xdotool key ctrl+q");
     });
     KivGrund_SetShellServices({});
+    // Where no window manager runs, SDL gives its window the keys when it shows it.
+    EXPECT_EQ(focusTaken, id) << "the program's window did not take the keyboard";
     ASSERT_TRUE(activeOnTheWindow);
     EXPECT_TRUE(savedOnLeaving);
     EXPECT_TRUE(inactiveOff) << "the program stayed active with the pointer off the window";
     EXPECT_TRUE(activeBack);
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
+}
+
+namespace {
+
+// The save that leaving the window makes, held as a slow disk holds it until the driver has
+// brought the pointer back and drawn a stroke: all of that then reaches the program at once.
+std::atomic<bool> gHoldTheSave{false}, gSaveHeld{false}, gLetTheSaveEnd{false};
+
+void HeldSave(int32_t active) {
+    wimblecraw::OnActivation(active);
+    if (active || !gHoldTheSave.exchange(false)) return;
+    gSaveHeld = true;
+    KivTest_PollUntil([] { return gLetTheSaveEnd.load(); }, kKivTestDeadlineSeconds);
+}
+
+void FrameWithAHeldSave() {
+    KivGrund_SetActivationCallback(HeldSave);
+    KivTest_FrameWatchingPaint();
+}
+
+} // namespace
+
+TEST(WimblecrawSaveOnLeaving, AStrokeBegunWhileTheSaveRunsIsDrawnAndSaved) {
+    OwnRun own;
+    ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
+    const std::string& picture = own.picture;
+    KivTest_StartProgram(FrameWithAHeldSave);
+
+    bool held = false, drawnB = false;
+    std::string savedA;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        if (!KivTest_WaitFor("the program active with the pointer on it",
+                             [] { return KivGrund_IsAppActive(); }))
+            return;
+        KivTest_Stroke(w, 150, 150, 350, 150);
+        if (!KivTest_WaitFor("stroke A", [] { return gKivTestPainted > 0; })) return;
+        const int paintedA = gKivTestPainted;
+        gHoldTheSave = true;
+        KivTest_Shell("xdotool mousemove 2 2");
+        held = KivTest_WaitFor("the save on leaving", [] { return gSaveHeld.load(); });
+        if (!held) return;
+        savedA = KivTest_TopLayerMap(picture);
+        // The pointer back on the window and stroke B, while the save still runs.
+        KivTest_Shell("xdotool " + KivTest_StrokeChain(w, 150, 400, 550, 400));
+        gLetTheSaveEnd = true;
+        drawnB = KivTest_WaitFor("stroke B drawn", [&] { return gKivTestPainted > paintedA; });
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    gLetTheSaveEnd = true;
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(held);
+    EXPECT_GT(savedA.size(), 16u) << "stroke A was not saved on leaving the window";
+    EXPECT_TRUE(drawnB) << "the press that began stroke B was taken for an activating click";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_TRUE(KivTest_TopLayerMap(picture) != savedA) << "stroke B was not saved at the quit";
 }

@@ -250,6 +250,60 @@ TEST_F(KivGrundShell, TheActivatingClickReachesNoHandler) {
     EXPECT_NEAR(gMouse[0].time, t + 0.3, 1e-9);
 }
 
+TEST_F(KivGrundShell, APressRightAfterThePointerCameBackIsNoActivatingClick) {
+    Launched();
+    for (uint8_t h : {1, 2, 4}) KivInput_SetMouseHandler(RecordMouse, 1, h);
+    const double t = host.now;
+    auto left = KivScriptedHost::Of(KivHostEvent::ResignActive);
+    auto back = KivScriptedHost::Of(KivHostEvent::BecameActive);
+    left.byPointer = back.byPointer = true;
+    // As a long save leaves them: the pointer back and the stroke queued, all taken before
+    // the next frame.
+    host.At(t + 0.001, left);
+    host.At(t + 0.002, back);
+    host.At(t + 0.003, KivScriptedHost::Of(KivHostEvent::MouseDown, 0));
+    host.At(t + 0.004, KivScriptedHost::Of(KivHostEvent::MouseDragged, 0));
+    host.At(t + 0.005, KivScriptedHost::Of(KivHostEvent::MouseUp, 0));
+    RunUntil(t + 0.006);
+    ASSERT_EQ(gFrameTimes.size(), 0u) << "a frame ran between the events";
+    ASSERT_EQ(gMouse.size(), 3u) << "the press was taken for the click that activates";
+    EXPECT_EQ(gMouse[0].happening, kKivMouseDown);
+    EXPECT_EQ(gMouse[1].happening, kKivMouseDrag);
+    EXPECT_EQ(gMouse[2].happening, kKivMouseUp);
+    EXPECT_TRUE(KivGrund_IsAppActive());
+}
+
+TEST_F(KivGrundShell, ASavedPlaceStaysOnTheDisplayItWasLeftOn) {
+    // The main display, and a smaller one on its right.
+    host.displays = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    Launched();
+    struct Case {
+        const char* what;
+        KivHostRect in, out;
+    } cases[] = {
+        {"on the second", {2200, 100, 800, 600}, {2200, 100, 800, 600}},
+        {"half off the second", {3000, 500, 800, 600}, {2400, 424, 800, 600}},
+        {"mostly on the main", {1500, 100, 800, 600}, {1120, 100, 800, 600}},
+        {"larger than the second", {2000, 0, 1600, 1200}, {1920, 0, 1280, 1024}},
+        {"on no display", {5000, 2000, 800, 600}, {1120, 480, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        KivGrund_SetWindowRect(c.in.x, c.in.y, c.in.w, c.in.h);
+        int32_t x, y, w, h;
+        KivGrund_GetWindowRect(&x, &y, &w, &h);
+        EXPECT_EQ((std::vector<int32_t>{x, y, w, h}),
+                  (std::vector<int32_t>{c.out.x, c.out.y, c.out.w, c.out.h}))
+            << c.what;
+    }
+}
+
+TEST_F(KivGrundShell, TheFirstWindowIsCentredOnTheMainDisplayWhereverItIs) {
+    host.displays = {{1280, 0, 1920, 1080}, {0, 0, 1280, 1024}};
+    Launched();
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_EQ(host.log[0], "window Wimblecraw 1008x756 at 1736,162 min 240x240");
+}
+
 TEST_F(KivGrundShell, AQuitBeforeTheDesktopExistsIsConfirmedAtOnce) {
     KivGrund_SetShellServices({.OnFrame = Frame});
     host.At(host.now + 0.5, KivScriptedHost::Of(KivHostEvent::CloseRequested));

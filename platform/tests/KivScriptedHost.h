@@ -18,7 +18,8 @@ public:
     bool noOpenGL = false; // the window comes without a drawing context
     bool hidden = false, zoomed = false, fullscreen = false, cursorVisible = true;
     KivHostRect content{0, 0, 0, 0};
-    std::deque<KivHostEvent> script; // in time order
+    std::vector<KivHostRect> displays; // empty: only the main display's size is known
+    std::deque<KivHostEvent> script;   // in time order
     std::vector<std::string> log;
     KivHostOffscreen* context = nullptr;
 
@@ -38,6 +39,10 @@ public:
         *w = displayW;
         *h = displayH;
         return true;
+    }
+    bool DisplayRects(std::vector<KivHostRect>* rects) override {
+        *rects = displays;
+        return !displays.empty();
     }
     ~KivScriptedHost() override { KivHost_DestroyOffscreenContext(&context); }
     // The window's drawable is an offscreen context of the content size.
