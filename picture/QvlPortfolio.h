@@ -168,8 +168,8 @@ public:
     // Unique ids that the headers of those folders give, where a header could be read: the
     // drawings are on disk, and come back once their files can be read again.
     const std::vector<int32_t>& KeptIds() const { return keptIds_; }
-    // The path (Mac Roman, as the damage lines show it) of the folder kept unread whose header
-    // gave the id; empty when none.
+    // The whole path (Mac Roman) of the folder kept unread whose header gave the id; empty
+    // when none.
     std::string KeptFolderPath(int32_t id) const;
     // Reads the folder kept unread for the id again: once its files read, the picture joins
     // the portfolio (not selected) and is returned, and the folder is no longer kept; else
@@ -207,7 +207,7 @@ private:
     struct KeptFolder {
         int32_t id;
         std::string name; // in the portfolio folder
-        std::string path; // as shown
+        std::string path; // whole, Mac Roman
     };
     std::vector<KeptFolder> keptFolders_; // those whose header gave an id
     std::vector<QvlDamageLine> damageLines_;
