@@ -229,7 +229,7 @@ void WorkInProgressMenu::RefreshSlots() {
         c_QvlPic* pic = id != 0 ? portfolio->FindPic(id) : nullptr;
         const bool started = pic && !pic->UpdateBlankFlag();
         const char* label = started ? WipSlots::names[i] : WipSlots::kNotStarted;
-        if (!pic && WipSlots::IsUnreadable(i)) label = UnreadableLabels()[i].c_str();
+        if (WipSlots::IsUnreadable(i)) label = UnreadableLabels()[i].c_str();
         AddItem(label, WipSlots::kHelp, SelectWipSlotAction, i, 0, 0, id != 0 && id == currentId, 0,
                 1);
     }
