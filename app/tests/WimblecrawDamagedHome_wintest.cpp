@@ -3,9 +3,10 @@
 // header is told by the layer's name, and a stroke and a quit keep the layer in the picture
 // header and its file as it was; a layer whose file is cut, chosen from the Layers menu, says
 // why it takes no stroke, and with every layer's file cut a stroke says why it draws nothing;
-// a folder in a layer's way is named by the quit's question. Each start is a child process of
-// the test that runs the program as main does, so that its frames can be watched; it reports
-// on a pipe, then is killed or quits by the close button.
+// a folder in a layer's way is named by the quit's question; a drawing whose layer headers are
+// all cut keeps its Work In Progress slot and opens from it once they are back. Each start is a
+// child process of the test that runs the program as main does, so that its frames can be
+// watched; it reports on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"
