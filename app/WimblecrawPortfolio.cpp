@@ -12,6 +12,7 @@
 #include "ui/KivDialog.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -122,6 +123,7 @@ const char* const WipSlots::names[WipSlots::kCount] = {
     "Drawing 1", "Drawing 2", "Drawing 3", "Drawing 4", "Drawing 5",
     "Drawing 6", "Drawing 7", "Drawing 8", "Drawing 9", "Drawing 10"};
 const char WipSlots::kNotStarted[] = "not started yet";
+const char WipSlots::kUnreadableMark[] = " (unreadable)";
 const char WipSlots::kHelp[] = "Go to this drawing.";
 
 int32_t WipSlots::SlotOf(int32_t uniqueId) {
@@ -139,6 +141,14 @@ bool WipSlots::IsEmpty(int32_t slot) {
     if (!portfolio || portfolio->FindPic(id)) return false;
     const std::vector<int32_t>& kept = portfolio->KeptIds();
     return std::find(kept.begin(), kept.end(), id) == kept.end();
+}
+
+bool WipSlots::IsUnreadable(int32_t slot) {
+    if (slot < 0 || slot >= kCount) return false;
+    const int32_t id = ids[slot];
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (id == 0 || SlotOf(id) < slot || !portfolio || portfolio->FindPic(id)) return false;
+    return !portfolio->KeptFolderPath(id).empty();
 }
 
 int32_t WipSlots::FirstEmpty() {
@@ -255,6 +265,21 @@ void WorkInProgressMenu::Refresh(intptr_t level) {
     if (level == 1) RefreshSlots();
 }
 
+namespace {
+
+// The slot names with the unreadable mark; the menu keeps pointers to its labels.
+const std::array<std::string, WipSlots::kCount>& UnreadableLabels() {
+    static const std::array<std::string, WipSlots::kCount> labels = [] {
+        std::array<std::string, WipSlots::kCount> made;
+        for (int32_t i = 0; i < WipSlots::kCount; ++i)
+            made[i] = std::string(WipSlots::names[i]) + WipSlots::kUnreadableMark;
+        return made;
+    }();
+    return labels;
+}
+
+} // namespace
+
 void WorkInProgressMenu::RefreshSlots() {
     c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!portfolio) return;
@@ -269,8 +294,10 @@ void WorkInProgressMenu::RefreshSlots() {
                 if (WipSlots::ids[j] == id) WipSlots::ids[j] = 0;
         c_QvlPic* pic = id != 0 ? portfolio->FindPic(id) : nullptr;
         const bool started = pic && !pic->UpdateBlankFlag();
-        AddItem(started ? WipSlots::names[i] : WipSlots::kNotStarted, WipSlots::kHelp,
-                SelectWipSlotAction, i, 0, 0, id != 0 && id == currentId, 0, 1);
+        const char* label = started ? WipSlots::names[i] : WipSlots::kNotStarted;
+        if (WipSlots::IsUnreadable(i)) label = UnreadableLabels()[i].c_str();
+        AddItem(label, WipSlots::kHelp, SelectWipSlotAction, i, 0, 0, id != 0 && id == currentId, 0,
+                1);
     }
     WipSlots::Keep();
     AddHelpSection(kHelpSaving, this);
@@ -313,6 +340,14 @@ void SelectWipSlotAction(cKiv_Window*, KivMouseZone* zone) {
 void SelectWipSlot(int32_t slot) {
     Portfolio* portfolio = Portfolio::Get();
     if (!portfolio || slot < 0 || slot >= WipSlots::kCount) return;
+    // A drawing that cannot be read keeps its slot: nothing is opened over it. Its folder is
+    // read again first, so that files put back open it.
+    if (WipSlots::IsUnreadable(slot)) portfolio->ReadKeptFolder(WipSlots::ids[slot]);
+    if (WipSlots::IsUnreadable(slot)) {
+        portfolio->NoteDamage(c_QvlPortfolio::UnreadableFolderLine(
+            WipSlots::names[slot], portfolio->KeptFolderPath(WipSlots::ids[slot])));
+        return;
+    }
     c_QvlPic* previous = portfolio->currentPic;
     // The drawing left may take a free slot here, the chosen one among them: then it stays.
     if (portfolio->FindPic(WipSlots::ids[slot]) != previous && StopsOutOfReach(previous)) return;

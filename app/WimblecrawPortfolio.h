@@ -52,12 +52,17 @@ struct WipSlots {
     static int32_t ids[kCount];
     static const char* const names[kCount];
     static const char kNotStarted[];
+    // The slot list's mark behind the name of a drawing whose files cannot be read.
+    static const char kUnreadableMark[];
     static const char kHelp[];
     // The first slot holding the id, -1 none.
     static int32_t SlotOf(int32_t uniqueId);
     // Whether the slot holds no drawing: its id is 0 or names no drawing of the portfolio.
     // A drawing whose folder is kept on disk unread still holds its slot.
     static bool IsEmpty(int32_t slot);
+    // Whether the slot holds a drawing that is on disk but cannot be read: its id is the one
+    // the header of a folder kept unread gives.
+    static bool IsUnreadable(int32_t slot);
     // The first empty slot, -1 when all ten are taken.
     static int32_t FirstEmpty();
     // Whether a new or imported drawing may take the slot: it is empty, or its drawing is
@@ -94,7 +99,9 @@ private:
 // Zone callback of a slot item (argument: the slot index): queues the change of drawing
 // behind the loading message with the slot index as the job's value.
 void SelectWipSlotAction(cKiv_Window* window, KivMouseZone* zone);
-// The queued work: goes to the slot's drawing or starts a new one in the slot.
+// The queued work: goes to the slot's drawing or starts a new one in the slot. A drawing
+// that cannot be read is read again; while it still cannot, the user is told with its
+// folder's path and the current drawing stays.
 void SelectWipSlot(int32_t slot);
 
 // The name the user knows a drawing by: the name of the first slot holding the picture (the

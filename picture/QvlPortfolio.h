@@ -168,6 +168,16 @@ public:
     // Unique ids that the headers of those folders give, where a header could be read: the
     // drawings are on disk, and come back once their files can be read again.
     const std::vector<int32_t>& KeptIds() const { return keptIds_; }
+    // The whole path (Mac Roman) of the folder kept unread whose header gave the id; empty
+    // when none.
+    std::string KeptFolderPath(int32_t id) const;
+    // Reads the folder kept unread for the id again: once its files read, the picture joins
+    // the portfolio (not selected) and is returned, and the folder is no longer kept; else
+    // null. A folder gone (or behind a link to a missing disk) stays kept for this run.
+    c_QvlPic* ReadKeptFolder(int32_t id);
+    // The line that tells a picture folder that cannot be read; `drawing` is its name as
+    // shown, "" when unknown.
+    static std::string UnreadableFolderLine(const std::string& drawing, const std::string& path);
 
     // Deletes every picture and forgets the singleton when it is this one.
     void DestroyAllForTests();
@@ -194,6 +204,12 @@ private:
 
     std::vector<int32_t> keptNumbers_;
     std::vector<int32_t> keptIds_;
+    struct KeptFolder {
+        int32_t id;
+        std::string name; // in the portfolio folder
+        std::string path; // whole, Mac Roman
+    };
+    std::vector<KeptFolder> keptFolders_; // those whose header gave an id
     std::vector<QvlDamageLine> damageLines_;
     bool holdDamage_ = false;
     bool storageCheckDue_ = false; // the start-up's storage check waits for the import report

@@ -70,6 +70,20 @@ std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty,
     return pic;
 }
 
+// A picture read from the folder of that name takes its folder name, name and number.
+void TakeFolder(c_QvlPic* pic, const std::string& name) {
+    KivHandle folder = KivHandle_Alloc(uint32_t(name.size() + 2));
+    if (folder) {
+        KivHandle_Ptr<char>(folder)[0] = '/';
+        std::copy(name.begin(), name.end(), KivHandle_Ptr<char>(folder) + 1);
+        KivHandle_Ptr<char>(folder)[name.size() + 1] = 0;
+        KivHandle_Free(&pic->folderName);
+        pic->folderName = folder;
+    }
+    pic->SetNameFromFolder(name.c_str());
+    pic->SetNumberFromFolder(name.c_str());
+}
+
 } // namespace
 
 std::string QvlPortfolio_DamageMessage(const std::vector<QvlDamageLine>& lines) {
@@ -115,14 +129,42 @@ std::string c_QvlPortfolio::KeepUnreadableFolder(const std::string& name, const 
     const int32_t id = header ? header->uniqueId : 0;
     if (id > 0 && std::find(keptIds_.begin(), keptIds_.end(), id) == keptIds_.end())
         keptIds_.push_back(id);
-    std::string drawing = "The drawing";
-    if (header) {
-        std::string shown = QvlApp_DrawingName(header);
-        KivText_DisarmMarkup(shown.data());
-        drawing += " \"" + shown + "\"";
-    }
     const std::string path = KivHost_Utf8ToMacRoman(KivHost_CurrentFolder()) + "/" + name;
-    return drawing + " in the folder\r" + QvlSaveFailure_ShownPath(path) + "\rcannot be read.";
+    if (id > 0 && KeptFolderPath(id).empty()) keptFolders_.push_back({id, name, path});
+    return UnreadableFolderLine(header ? QvlApp_DrawingName(header) : std::string(), path);
+}
+
+std::string c_QvlPortfolio::UnreadableFolderLine(const std::string& drawing,
+                                                 const std::string& path) {
+    std::string shown = drawing;
+    KivText_DisarmMarkup(shown.data());
+    const std::string named = shown.empty() ? "The drawing" : "The drawing \"" + shown + "\"";
+    return named + " in the folder\r" + QvlSaveFailure_ShownPath(path) + "\rcannot be read.";
+}
+
+std::string c_QvlPortfolio::KeptFolderPath(int32_t id) const {
+    for (const KeptFolder& k : keptFolders_)
+        if (k.id == id) return k.path;
+    return {};
+}
+
+c_QvlPic* c_QvlPortfolio::ReadKeptFolder(int32_t id) {
+    const auto kept = std::find_if(keptFolders_.begin(), keptFolders_.end(),
+                                   [&](const KeptFolder& k) { return k.id == id; });
+    if (kept == keptFolders_.end() || FindPic(id) || !EnterPortfolioFolder(false)) return nullptr;
+    bool empty = false;
+    std::unique_ptr<c_QvlPic> header;
+    std::unique_ptr<c_QvlPic> pic = ReadPicFolder(kept->name, &empty, &header);
+    EnterPortfolioFolder(false);
+    // Files put back from elsewhere may be another drawing's: only this one takes the slot.
+    if (!pic || pic->uniqueId != id) return nullptr;
+    // Its number stays kept too: the picture holds it now, and another folder may share it.
+    TakeFolder(pic.get(), kept->name);
+    keptIds_.erase(std::remove(keptIds_.begin(), keptIds_.end(), id), keptIds_.end());
+    keptFolders_.erase(kept);
+    c_QvlPic* added = pic.release();
+    AddPic(added, kQvlPicAtEnd);
+    return added;
 }
 
 void c_QvlPortfolio::KeepStrayFiles() {
@@ -177,6 +219,7 @@ void c_QvlPortfolio::LoadAllPics() {
     int32_t mostId = 0;
     keptNumbers_.clear();
     keptIds_.clear();
+    keptFolders_.clear();
     KeepStrayFiles();
     std::vector<std::string> unreadable;
     for (const std::string& name : folders) {
@@ -193,16 +236,7 @@ void c_QvlPortfolio::LoadAllPics() {
             if (header) mostId = std::max(mostId, header->uniqueId);
         }
         if (pic) {
-            KivHandle folder = KivHandle_Alloc(uint32_t(name.size() + 2));
-            if (folder) {
-                KivHandle_Ptr<char>(folder)[0] = '/';
-                std::copy(name.begin(), name.end(), KivHandle_Ptr<char>(folder) + 1);
-                KivHandle_Ptr<char>(folder)[name.size() + 1] = 0;
-                KivHandle_Free(&pic->folderName);
-                pic->folderName = folder;
-            }
-            pic->SetNameFromFolder(name.c_str());
-            pic->SetNumberFromFolder(name.c_str());
+            TakeFolder(pic.get(), name);
             mostId = std::max(mostId, pic->uniqueId);
             c_QvlPic* added = pic.release();
             // A picture the add gave a number or an id stays dirty, so that step 6 saves it.

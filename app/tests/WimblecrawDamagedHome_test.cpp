@@ -163,6 +163,15 @@ public:
         change(Path(f));
         return {f};
     }
+    // The quit's saves of the drawing and the settings, then a new process on the home.
+    void QuitAndStartAgain() {
+        ASSERT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        ASSERT_TRUE(wimblecraw::SaveSettings());
+        Restart();
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+        StartUp();
+    }
     std::vector<std::string> Folders() const {
         std::vector<std::string> names;
         std::error_code ec;
@@ -638,12 +647,7 @@ TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
 
         wimblecraw::SelectWipSlot(5);
         ASSERT_NE(portfolio->currentPic, made);
-        ASSERT_TRUE(portfolio->SaveHeader(true))
-            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
-        ASSERT_TRUE(wimblecraw::SaveSettings());
-        Restart();
-        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
-        StartUp();
+        ASSERT_NO_FATAL_FAILURE(QuitAndStartAgain());
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the damage is told again";
         EXPECT_EQ(WipSlots::SlotOf(madeId), c.slot) << "the slot was not kept";
         wimblecraw::SelectWipSlot(c.slot);
@@ -652,6 +656,132 @@ TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
         EXPECT_EQ(FirstValue(portfolio->currentPic, layer), 0.6f) << "the strokes were lost";
         for (const auto& [f, bytes] : before)
             EXPECT_EQ(Contents(f), bytes) << "the damaged file was written over: " << f;
+    }
+}
+
+// The drawing in slot 1 on disk but not readable, each way a folder is kept unread while its
+// header gives the drawing's id: the slot keeps it. The list shows it by its name, marked;
+// choosing it tells the damage again with the folder's path and opens nothing over the
+// current drawing; every later start names it "Drawing 1". Once its files are put back,
+// choosing the slot opens it, and so does the next start.
+TEST_F(DamagedHome, ADrawingThatCannotBeReadKeepsItsSlot) {
+    using Change = std::function<void(const std::string&)>;
+    const Change cutInHalf = [](const std::string& p) {
+        const std::string b = KivTestHome::Get(p);
+        KivTestHome::Put(p, b.substr(0, b.size() / 2));
+    };
+    const Change garble = [](const std::string& p) {
+        std::string b = KivTestHome::Get(p);
+        for (size_t i = 0; i < b.size(); i += 5) b[i] = char(b[i] ^ 0x5A);
+        KivTestHome::Put(p, b);
+    };
+    const Change otherSize = [](const std::string& p) {
+        std::string b = KivTestHome::Get(p);
+        auto* size = const_cast<uint8_t*>(KivChunks_FindPayloadPtr(
+            kQvlHeadSize, reinterpret_cast<const uint8_t*>(b.data()), uint32_t(b.size()), 8));
+        ASSERT_NE(size, nullptr);
+        KivBytes_PutLE32(size, 40);
+        KivBytes_PutLE32(size + 4, 30);
+        KivTestHome::Put(p, b);
+    };
+    struct Case {
+        const char* what;
+        bool pictureHeader; // else every layer header
+        Change change;
+    } cases[] = {
+        {"every layer header cut in half", false, cutInHalf},
+        {"every layer header missing", false, [](const std::string& p) { fs::remove(p); }},
+        {"every layer header empty", false, [](const std::string& p) { KivTestHome::Put(p, ""); }},
+        {"every layer header garbled", false, garble},
+        {"a picture header whose size no layer bears out", true, otherSize},
+    };
+    const std::string line = "The drawing \"Drawing 1\" in the folder\r" +
+                             QvlSaveFailure_ShownPath(Path(std::string(kPortfolio) + "Noname_1")) +
+                             "\rcannot be read.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+        SavedDrawing();
+        ASSERT_EQ(ids.size(), 3u);
+        const int32_t damagedId = WipSlots::ids[0];
+        std::vector<std::string> files;
+        if (c.pictureHeader)
+            files.push_back(Drawing("Pic.Head"));
+        else
+            for (uint32_t id : ids) files.push_back(Drawing(KivTest_LayerFile(id, ".LayHead")));
+        std::map<std::string, std::string> original, damaged;
+        for (const std::string& f : files) {
+            original[f] = KivTestHome::Get(f);
+            c.change(f);
+            damaged[f] = Contents(f);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        const auto filesKept = [&] {
+            for (const auto& [f, bytes] : damaged)
+                EXPECT_EQ(Contents(f), bytes) << "the damaged file was written over: " << f;
+        };
+        const auto label = [](int32_t slot) {
+            wimblecraw::WorkInProgressMenu list(1);
+            return std::string(list.ItemAt(slot)->label);
+        };
+
+        Restart();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(Shown().find(line + "\rA new drawing takes the strokes."), std::string::npos)
+            << Shown();
+        c_QvlPic* made = portfolio->currentPic;
+        ASSERT_NE(made, nullptr);
+        const int32_t madeId = made->uniqueId;
+        EXPECT_EQ(WipSlots::SlotOf(madeId), 1);
+        Fill(made->currentLayer, 0.6f);
+        EXPECT_EQ(label(0), "Drawing 1 (unreadable)");
+        EXPECT_EQ(label(1), "Drawing 2");
+        EXPECT_EQ(label(2), "not started yet");
+
+        // Chosen, it is told again and nothing opens over the drawing in hand.
+        wimblecraw::SelectWipSlot(0);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2) << "the choice is not told";
+        EXPECT_NE(Shown().find(line + "\r"), std::string::npos) << Shown();
+        EXPECT_EQ(Shown().find("A new drawing"), std::string::npos) << Shown();
+        EXPECT_EQ(portfolio->currentPic, made);
+        EXPECT_EQ(portfolio->CountPics(), 1);
+        EXPECT_EQ(WipSlots::ids[0], damagedId) << "the slot was given away";
+
+        // The quit and the next start: named as the list names it, in its slot still.
+        ASSERT_NO_FATAL_FAILURE(QuitAndStartAgain());
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        EXPECT_NE(Shown().find(line), std::string::npos) << Shown();
+        EXPECT_EQ(WipSlots::ids[0], damagedId);
+        EXPECT_EQ(WipSlots::SlotOf(madeId), 1);
+        EXPECT_EQ(label(0), "Drawing 1 (unreadable)");
+        wimblecraw::SelectWipSlot(0);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2);
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->currentPic->uniqueId, madeId);
+        filesKept();
+
+        // Its files put back, the slot opens it with its strokes.
+        for (const auto& [f, bytes] : original) KivTestHome::Put(f, bytes);
+        wimblecraw::SelectWipSlot(0);
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->currentPic->uniqueId, damagedId);
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2) << Shown();
+        EXPECT_EQ(FirstValue(portfolio->currentPic, ids[0]), 0.25f);
+        EXPECT_EQ(FirstValue(portfolio->currentPic, ids[2]), 0.75f);
+        EXPECT_EQ(label(0), "Drawing 1");
+        EXPECT_EQ(portfolio->CountPics(), 2);
+        ASSERT_NO_FATAL_FAILURE(QuitAndStartAgain());
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << Shown();
+        wimblecraw::SelectWipSlot(0);
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->currentPic->uniqueId, damagedId);
+        EXPECT_EQ(FirstValue(portfolio->currentPic, ids[1]), 0.5f);
+        wimblecraw::SelectWipSlot(1);
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->currentPic->uniqueId, madeId);
+        EXPECT_EQ(FirstValue(portfolio->currentPic, portfolio->currentPic->currentLayer->id), 0.6f);
     }
 }
 

@@ -3,9 +3,10 @@
 // header is told by the layer's name, and a stroke and a quit keep the layer in the picture
 // header and its file as it was; a layer whose file is cut, chosen from the Layers menu, says
 // why it takes no stroke, and with every layer's file cut a stroke says why it draws nothing;
-// a folder in a layer's way is named by the quit's question. Each start is a child process of
-// the test that runs the program as main does, so that its frames can be watched; it reports
-// on a pipe, then is killed or quits by the close button.
+// a folder in a layer's way is named by the quit's question; a drawing whose layer headers are
+// all cut keeps its Work In Progress slot and opens from it once they are back. Each start is a
+// child process of the test that runs the program as main does, so that its frames can be
+// watched; it reports on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"
@@ -64,6 +65,7 @@ std::string gDrawingName;         // the current drawing's name, as the messages
 int gCurrentSlot = -1;            // the first Work In Progress slot holding it
 std::atomic<int> gPicId{0};       // the current drawing's unique id
 std::atomic<int> gMenusShown{0};  // menus open, or opening or closing
+std::string gFirstSlotLabel;      // slot 1's item in the open slot list
 
 void FindWanted() {
     Wanted w;
@@ -151,6 +153,12 @@ void WatchFrame() {
             int32_t state, event;
             menu->GetState(&state, &event);
             menus += !menu->IsClosed() || state != kKivWindowSteady;
+            if (menu->GetFactory() == &wimblecraw::WorkInProgressMenu::Create &&
+                menu->GetFactoryArgument() == 1 && menu->GetMenuList() &&
+                menu->GetMenuList()->ItemAt(0)) {
+                std::lock_guard<std::mutex> lock(gSeenMutex);
+                gFirstSlotLabel = menu->GetMenuList()->ItemAt(0)->label;
+            }
         }
     gMenusShown = menus;
     std::lock_guard<std::mutex> lock(gSeenMutex);
@@ -274,7 +282,10 @@ protected:
     }
     // A first run that draws a stroke and quits, then every layer file of the drawing with the
     // suffix cut in half: each cut file and its bytes (none when the first run failed).
-    std::map<std::string, std::string> FirstRunWithEveryLayerFileCut(const char* suffix) {
+    // `whole` receives each cut file's bytes before the cut.
+    std::map<std::string, std::string>
+    FirstRunWithEveryLayerFileCut(const char* suffix,
+                                  std::map<std::string, std::string>* whole = nullptr) {
         const Seen first = StartOnce(true, End::kQuit);
         EXPECT_TRUE(first.started && first.quit);
         const std::vector<uint32_t> ids =
@@ -289,6 +300,7 @@ protected:
                 ADD_FAILURE() << "nothing to cut: " << file;
                 return {};
             }
+            if (whole) (*whole)[file] = bytes;
             bytes.resize(bytes.size() / 2);
             KivTestHome::Put(file, bytes);
             cut[file] = bytes;
@@ -571,19 +583,24 @@ std::string NameAndSlot() {
     return gDrawingName + " " + std::to_string(gCurrentSlot) + "\n";
 }
 
-// Goes to a Work In Progress slot through the Current Drawing menu and the slot list; false
-// when an item never showed or the drawing did not change.
-bool ChooseSlot(const std::string& w, int slot) {
+// Opens the slot list through the Current Drawing menu; false when an item never showed.
+bool OpenSlotList(const std::string& w) {
     const auto wip = [](intptr_t level) {
         return Wanted{cKiv_Window_Lite::OpenSubmenuFromZone,
                       reinterpret_cast<intptr_t>(&wimblecraw::WorkInProgressMenu::Create), true,
                       reinterpret_cast<void*>(level)};
     };
-    const int before = gPicId;
     // A menu still closing from the last choice would take the click.
     return KivTest_WaitFor("the menus closed", [] { return gMenusShown == 0; }) &&
            ClickZone(w, wip(2), "the Current Drawing menu's button") &&
-           ClickZone(w, wip(1), "the All Work In Progress item") &&
+           ClickZone(w, wip(1), "the All Work In Progress item");
+}
+
+// Goes to a Work In Progress slot through the Current Drawing menu and the slot list; false
+// when an item never showed or the drawing did not change.
+bool ChooseSlot(const std::string& w, int slot) {
+    const int before = gPicId;
+    return OpenSlotList(w) &&
            ClickZone(w, {wimblecraw::SelectWipSlotAction, slot}, "the slot's item") &&
            KivTest_WaitFor("the slot's drawing", [&] { return gPicId != before; });
 }
@@ -649,4 +666,71 @@ TEST_F(DamagedHomeProgram, ADrawingMadeInPlaceOfOneThatCannotBeReadIsReachedFrom
     EXPECT_TRUE(painted()) << "the stroke is gone";
     for (const auto& [head, bytes] : cut)
         EXPECT_EQ(KivTestHome::Get(head), bytes) << "the cut header was written over: " << head;
+}
+
+// Every layer header of the drawing in slot 1 cut in half: the slot list shows it as
+// "Drawing 1", marked; chosen, it tells the damage again with the folder's path and the new
+// drawing stays. With the headers put back the slot opens it, and the next start tells nothing
+// and opens it again. The list's shot is wimblecraw_unreadable_slot_list.png.
+TEST_F(DamagedHomeProgram, ADrawingThatCannotBeReadKeepsItsSlotAndOpensOnceItReads) {
+    std::map<std::string, std::string> whole;
+    const std::map<std::string, std::string> cut =
+        FirstRunWithEveryLayerFileCut(".LayHead", &whole);
+    ASSERT_EQ(cut.size(), 3u);
+    const std::string line = "The drawing \"Drawing 1\" in the folder\r" +
+                             QvlSaveFailure_ShownPath(Portfolio("Noname_1")) + "\rcannot be read.";
+
+    const ChildRun second = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = Noted() + NameAndSlot();
+        CloseMessage(w);
+        const int made = gPicId;
+        if (OpenSlotList(w) && KivTest_WaitFor("the slot list", [] {
+                std::lock_guard<std::mutex> lock(gSeenMutex);
+                return !gFirstSlotLabel.empty();
+            })) {
+            int32_t shotW = 0, shotH = 0;
+            gKivTestFrames.WaitMore(20, "the list drawn");
+            KivTest_GrabWindow(w, "wimblecraw_unreadable_slot_list.png", &shotW, &shotH);
+            {
+                std::lock_guard<std::mutex> lock(gSeenMutex);
+                report += "listed as " + gFirstSlotLabel + "\n";
+            }
+            if (ClickZone(w, {wimblecraw::SelectWipSlotAction, 0}, "slot 1's item") &&
+                KivTest_WaitFor("the damage told again",
+                                [] { return gMessages == 2 && gBoxesShown == 1; }))
+                report += Noted();
+        }
+        gKivTestFrames.WaitMore(20, "a choice's drawing, had one been opened");
+        report += gPicId == made ? "stayed\n" : "left\n";
+        CloseMessage(w);
+        for (const auto& [file, bytes] : whole) KivTestHome::Put(file, bytes);
+        if (ChooseSlot(w, 0)) report += "opened\n";
+        report += NameAndSlot();
+        send(report);
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(second.quit) << "the quit did not end it";
+    EXPECT_NE(second.report.find(line + "\rA new drawing takes the strokes."), std::string::npos)
+        << second.report;
+    EXPECT_NE(second.report.find("\nDrawing 2 1\n"), std::string::npos) << second.report;
+    EXPECT_NE(second.report.find("listed as Drawing 1 (unreadable)\n"), std::string::npos)
+        << second.report;
+    EXPECT_NE(second.report.find("\n2 "), std::string::npos) << "the choice was not told:\n"
+                                                             << second.report;
+    const size_t told = second.report.find("\n2 ");
+    EXPECT_NE(second.report.find(line + "\r", told), std::string::npos) << second.report;
+    EXPECT_EQ(second.report.find("A new drawing", told), std::string::npos) << second.report;
+    EXPECT_NE(second.report.find("stayed\nopened\nDrawing 1 0\n"), std::string::npos)
+        << second.report;
+    EXPECT_EQ(PictureFolders().size(), 2u) << "a drawing was made over the damaged one";
+
+    const ChildRun third = RunChild([](unsigned long id, const std::string&, const Send& send) {
+        send(Noted() + NameAndSlot());
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(third.quit) << "the quit did not end it";
+    EXPECT_EQ(third.report.rfind("0 ", 0), 0u) << "a message at the start:\n" << third.report;
+    EXPECT_NE(third.report.find("\nDrawing 1 0\n"), std::string::npos) << third.report;
+    for (const auto& [file, bytes] : whole)
+        EXPECT_EQ(KivTestHome::Get(file), bytes) << "the header put back was changed: " << file;
 }

@@ -4,6 +4,7 @@
 #include "picture/tests/QvlPortfolioTestUtil.h"
 
 #include "foundation/KivChunks.h"
+#include "host/HostText.h"
 #include "host/KivBytes.h"
 #include "picture/QvlFileCommit.h"
 
@@ -245,6 +246,54 @@ TEST_F(PortfolioDamage, ASharedNumberGoesToTheUnreadableFolder) {
         EXPECT_EQ(Folders(), want);
         EXPECT_EQ(portfolio->CountPics(), 2);
     }
+}
+
+// A folder kept unread because no layer file bears its header out, read again on request:
+// while still damaged, or holding another drawing's files, it stays kept and nothing joins;
+// with its own files back it joins with its number, id and pixels, and is kept no more.
+TEST_F(PortfolioDamage, AFolderKeptUnreadJoinsOnceItsFilesReadAgain) {
+    Restart();
+    fs::remove_all(PortfolioPath());
+    StartUp();
+    Paint(portfolio->currentPic->bottomLayer, 1.0f);
+    c_QvlPic* b = portfolio->NewPic("B", 24, 16, kQvlPicAtEnd);
+    Paint(b->NewGfxLayer(), 2.0f);
+    const int32_t bId = b->uniqueId;
+    const PicState state = StateOf(b);
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    const Files whole = FilesOf("B_2"), other = FilesOf("Noname_1");
+    const auto fill = [&](const Files& files) {
+        for (const auto& e : fs::directory_iterator(PortfolioPath("B_2")))
+            if (e.is_regular_file()) fs::remove(e.path());
+        for (const auto& [name, bytes] : files) WriteAll(PortfolioPath("B_2/" + name), bytes);
+    };
+    const std::string layerHead = FileEnding("B_2", ".LayHead");
+    WriteAll(PortfolioPath("B_2/" + layerHead), {});
+
+    Restart();
+    StartUp();
+    ASSERT_EQ(portfolio->CountPics(), 1);
+    EXPECT_EQ(portfolio->KeptFolderPath(bId), KivHost_Utf8ToMacRoman(PortfolioPath("B_2")));
+    EXPECT_EQ(portfolio->ReadKeptFolder(bId), nullptr) << "still damaged";
+    fill(other);
+    EXPECT_EQ(portfolio->ReadKeptFolder(bId), nullptr) << "another drawing's files";
+    EXPECT_EQ(portfolio->CountPics(), 1);
+    EXPECT_FALSE(portfolio->KeptFolderPath(bId).empty());
+
+    fill(whole);
+    c_QvlPic* back = portfolio->ReadKeptFolder(bId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(portfolio->CountPics(), 2);
+    EXPECT_EQ(portfolio->FindPic(bId), back);
+    EXPECT_EQ(back->number, 2);
+    EXPECT_TRUE(portfolio->KeptFolderPath(bId).empty());
+    EXPECT_EQ(std::count(portfolio->KeptIds().begin(), portfolio->KeptIds().end(), bId), 0);
+    EXPECT_EQ(portfolio->ReadKeptFolder(bId), nullptr) << "read twice";
+    ASSERT_TRUE(portfolio->SelectPic(back));
+    EXPECT_TRUE(StateOf(back) == state);
+    EXPECT_EQ(portfolio->NewPic("D", 8, 8, kQvlPicAtEnd)->number, 3);
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    EXPECT_EQ(Folders(), (std::vector<std::string>{"B_2", "D_3", "Noname_1", "Portfolio_Data"}));
 }
 
 } // namespace
