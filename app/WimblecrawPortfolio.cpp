@@ -24,6 +24,14 @@ constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
 
+// A new drawing that had to leave an id the disk held for another keeps its slot.
+void FollowNewId(int32_t from, int32_t to) {
+    if (from == 0) return;
+    for (int32_t& id : WipSlots::ids)
+        if (id == from) id = to;
+    if (gToldOutOfReach == from) gToldOutOfReach = to;
+}
+
 } // namespace
 
 // ---- The portfolio --------------------------------------------------------------------
@@ -40,7 +48,8 @@ Portfolio::Portfolio() {
                         .LayerName = DrawingLayerName,
                         .TellLayerNotDrawable = TellLayerNotDrawable,
                         .HasFreePlace = [] { return WipSlots::FirstEmpty() >= 0; },
-                        .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); }});
+                        .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); },
+                        .PicIdChanged = FollowNewId});
 }
 
 Portfolio::~Portfolio() {

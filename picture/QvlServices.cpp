@@ -107,3 +107,7 @@ bool QvlApp_HasFreePlace() {
 void QvlApp_TakePlace(const c_QvlPic* pic) {
     if (pic && gApp.TakePlace) gApp.TakePlace(pic);
 }
+
+void QvlApp_PicIdChanged(int32_t from, int32_t to) {
+    if (gApp.PicIdChanged) gApp.PicIdChanged(from, to);
+}

@@ -72,6 +72,9 @@ struct QvlAppServices {
     bool (*HasFreePlace)() = nullptr;
     // Gives the new picture, written whole to its folder, that place. Default: null, nothing.
     void (*TakePlace)(const c_QvlPic* pic) = nullptr;
+    // A picture's unique id changed (a new drawing whose id the disk already held): the
+    // places that know it by the old id follow. Default: null, nothing.
+    void (*PicIdChanged)(int32_t from, int32_t to) = nullptr;
 };
 
 // Registration by the tiers above; a reset for tests puts every default back.
@@ -101,3 +104,4 @@ std::string QvlApp_LayerName(const c_QvlPic* pic, const c_QvlLayer* layer);
 void QvlApp_TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer);
 bool QvlApp_HasFreePlace();
 void QvlApp_TakePlace(const c_QvlPic* pic);
+void QvlApp_PicIdChanged(int32_t from, int32_t to);
