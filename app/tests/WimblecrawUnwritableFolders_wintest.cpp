@@ -464,6 +464,7 @@ TEST_F(UnwritableFolders, ADriveMissingAtStartIsToldOnceAndItsDrawingIsNeverWrit
     fs::rename(home.Path("drive"), home.Path("drive.away"));
 
     enum { kTold, kMessagesAtStart, kMessagesAfterB, kSeen };
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
     const StartRun second = RunStart([&](unsigned long, const std::string& w) {
         std::vector<std::string> seen;
         if (!KivTest_WaitFor("the message at start", [] { return gMessageShown.load(); }))
@@ -482,6 +483,7 @@ TEST_F(UnwritableFolders, ADriveMissingAtStartIsToldOnceAndItsDrawingIsNeverWrit
         KivTest_Shell("xdotool key ctrl+q");
         return seen;
     });
+    unsetenv("KIV_DATA_DIR");
     ASSERT_EQ(second.seen.size(), size_t(kSeen))
         << "the start without the drive did not get through";
     EXPECT_TRUE(second.quit) << "Ctrl+Q with the drive back did not save and quit with 0";
