@@ -28,6 +28,16 @@ constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
 
+// A new drawing that had to leave an id the disk held for another keeps its slot.
+void FollowNewId(int32_t from, int32_t to) {
+    if (from == 0) return;
+    bool moved = false;
+    for (int32_t& id : WipSlots::ids)
+        if (id == from) id = to, moved = true;
+    if (gToldOutOfReach == from) gToldOutOfReach = to;
+    if (moved) WipSlots::Keep();
+}
+
 } // namespace
 
 // ---- The portfolio --------------------------------------------------------------------
@@ -46,7 +56,8 @@ Portfolio::Portfolio() {
                         .TellLayerNotDrawable = TellLayerNotDrawable,
                         .HasFreePlace = [] { return WipSlots::FirstFree() >= 0; },
                         .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); },
-                        .PlaceDrawings = WipSlots::PlaceDrawings});
+                        .PlaceDrawings = WipSlots::PlaceDrawings,
+                        .PicIdChanged = FollowNewId});
 }
 
 Portfolio::~Portfolio() {

@@ -27,6 +27,8 @@ namespace {
 constexpr const void* kSame = kKivSettings_SameVariable;
 constexpr int32_t kVersion = 100, kSubVersion = 0;
 cKiv_Settings* gSettings = nullptr;
+// The start could not reach the settings folder, so a file found there later is not this run's.
+bool gSettingsFileUnknown = false;
 
 #define WBC_ROW(tag, variable, count, size)                                                        \
     { tag, variable, kSame, count, size }
@@ -134,7 +136,17 @@ bool WriteSettings() {
     WipSlots::MarkKept();
     CopyLiveValues();
     KivFil_ClearFailure();
-    return EnterSettingsFolder() && gSettings->Write();
+    if (!EnterSettingsFolder()) return false;
+    // The drawings are saved; the slot list heals at the next start that reads this file.
+    if (gSettingsFileUnknown && KivFil_Exists(kSettingsFile)) return true;
+    if (!gSettings->Write()) return false;
+    gSettingsFileUnknown = false;
+    return true;
+}
+
+void LoadSettingsAtStart() {
+    gSettingsFileUnknown = !EnterSettingsFolder();
+    if (!gSettingsFileUnknown) LoadSettings();
 }
 
 void SanitiseSettings() {

@@ -43,6 +43,10 @@ bool WriteSettings();
 // Reads the file (the current folder is the settings folder); nonzero when a valid file was
 // read. Every value read is checked.
 int32_t LoadSettings();
+// Enters the settings folder and reads the file there. Where the folder cannot be reached (a
+// drive that is not there), the file it holds is unknown to this run: a write then leaves a
+// file it finds there alone rather than put this run's defaults over the user's settings.
+void LoadSettingsAtStart();
 // Brings every value the file gave into its range.
 void SanitiseSettings();
 

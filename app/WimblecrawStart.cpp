@@ -107,8 +107,7 @@ void CreateTextAndGadget() {
 void CreateSettingsAndLoad(bool alternative) {
     CreateSettings(alternative);
     QvlStudio_ButtonAnimation = 1;
-    if (KivFil_SelectFolder(kKivFolder_AppSupport2) && KivFil_ChangeDir(kSettingsFolder, true))
-        LoadSettings();
+    LoadSettingsAtStart();
     if (gSettingsCopies.fullscreen != -1) KivGrund_SetFullscreen(gSettingsCopies.fullscreen);
 }
 

@@ -58,6 +58,8 @@ enum class KivFilFailure : int32_t {
     kIsAFolder,  // a folder stands where a file must be
     kMissing,    // a link on the way leads to a drive or folder that is not there
 };
+// How many kinds there are: every table by kind (words, counts, names) is this long.
+constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kMissing) + 1;
 // The failure behind an error number; 0 gives kNone.
 KivFilFailure KivFil_FailureOf(int error);
 // The failure of the first write, folder creation or move that failed since the last clear

@@ -50,6 +50,8 @@ std::string XdgUserFolder(const char* var, const char* fallback) {
     return home.empty() ? std::string() : Trimmed(home + "/" + fallback);
 }
 
+std::string gAccountHomeForTests;
+
 bool IsFolder(const std::string& p) {
     std::error_code ec;
     return !p.empty() && fs::is_directory(p, ec);
@@ -59,10 +61,19 @@ bool IsFolder(const std::string& p) {
 
 std::string KivHost_HomeFolder() {
     std::string home = Env("HOME");
+    if (home.empty() && !gAccountHomeForTests.empty()) home = gAccountHomeForTests;
     if (home.empty()) {
         if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
     }
     return Trimmed(home);
+}
+
+bool KivHost_HomeUnset() {
+    return Env("HOME").empty();
+}
+
+void KivHost_SetAccountHomeForTests(const std::string& path) {
+    gAccountHomeForTests = path;
 }
 
 std::string KivHost_ExecutableFolder() {

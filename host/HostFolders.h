@@ -14,6 +14,10 @@ std::string KivHost_StandardFolder(int kind);
 
 // The user's home folder: $HOME, else the password database.
 std::string KivHost_HomeFolder();
+// Whether $HOME is unset or empty, so that the home folder is the password database's.
+bool KivHost_HomeUnset();
+// For tests: the home folder the password database stands for ("" asks the database).
+void KivHost_SetAccountHomeForTests(const std::string& path);
 // The folder of the running executable (/proc/self/exe); "" when it cannot be read.
 std::string KivHost_ExecutableFolder();
 // $KIV_DATA_DIR, else Data/ beside the executable, else the installed share folder

@@ -3,6 +3,7 @@
 // three lists of the files it met and reports them in the "Import" dialog.
 #pragma once
 
+#include "foundation/KivFil.h"
 #include "foundation/KivHandle.h"
 
 #include <cstdint>
@@ -52,8 +53,8 @@ struct QvlImportKept {
     bool operator==(const QvlImportKept&) const = default;
 };
 
-// The KivFilFailure reasons a save can give.
-constexpr int32_t kQvlImportSaveReasons = 6;
+// The KivFilFailure reasons a save can give: every kind.
+constexpr int32_t kQvlImportSaveReasons = kKivFilFailureCount;
 
 // The report's numbers: imported, resized, failed by cause, and the files not saved by the
 // disk's reason.

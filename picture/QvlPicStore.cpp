@@ -114,9 +114,16 @@ bool c_QvlPic::LayerFilesAgree(KivHandle h) const {
 
 bool c_QvlPic::EnterFolder(bool create) {
     if (!portfolio || !portfolio->EnterPortfolioFolder(create)) return false;
+    // Without a folder that this run made or read for it, a folder of its name is another
+    // drawing's: nothing is read from it or written into it.
+    const bool own = folderName != nullptr;
+    if (!own && !create) return false;
+    if (!own) portfolio->ClaimFolder(this);
     std::string path;
     BuildFolderPath(&path);
-    return KivFil_ChangeDir(path.c_str(), create);
+    if (KivFil_ChangeDir(path.c_str(), create)) return true;
+    if (!own) KivHandle_Free(&folderName);
+    return false;
 }
 
 void c_QvlPic::LoadLayerList() {

@@ -4,6 +4,8 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/HostFiles.h"
+#include "host/HostFolders.h"
 #include "host/HostText.h"
 #include "picture/QvlFilterObject.h"
 #include "picture/QvlLayer.h"
@@ -217,6 +219,10 @@ void c_QvlPortfolio::AddPic(c_QvlPic* pic, int32_t position) {
         // A name that something else holds on disk (a stray file) is passed over: the new
         // picture's folder must be one that can be made, or none of its saves could work.
         const bool reached = EnterPortfolioFolder(true);
+        // Nor does it take a number or an id of the drawings a start that could not reach
+        // the disk never read.
+        std::vector<int32_t> held;
+        if (reached && diskUnread_) LearnWhatDiskHolds(&held);
         do {
             pic->number = ++highestNumber;
         } while (reached && highestNumber < INT32_MAX &&
@@ -233,7 +239,8 @@ void c_QvlPortfolio::AddPic(c_QvlPic* pic, int32_t position) {
     if (numbered && EnterPortfolioFolder(true)) {
         std::string path;
         pic->BuildFolderPath(&path);
-        KivFil_ChangeDir(path.c_str(), true);
+        // A folder not made here is not the picture's: its first save looks for one.
+        if (!KivFil_ChangeDir(path.c_str(), true)) KivHandle_Free(&pic->folderName);
     }
 }
 
@@ -372,7 +379,22 @@ bool c_QvlPortfolio::ParseHeaderRecord(const void* bytes, uint32_t length, uint3
 }
 
 void c_QvlPortfolio::LoadHeader() {
-    if (!EnterPortfolioFolder(true) || !KivFil_ChangeDir(kDataFolder, true)) return;
+    KivFil_ClearFailure();
+    diskUnread_ = !EnterPortfolioFolder(true) || !KivFil_ChangeDir(kDataFolder, true);
+    if (diskUnread_) {
+        // Told now, not at the first stroke; and the undo steps that fail for the same
+        // reason are not told again.
+        startFailureTold_ = true;
+        startFailure_.reason = KivFil_FirstFailure();
+        startFailure_.inTheWay = KivFil_FirstFailurePath();
+        const std::string home = KivHost_HomeFolder(), path = KivHost_FirstWriteErrorPath();
+        const bool homeUnset =
+            KivHost_HomeUnset() && (home.empty() || path.empty() || path.rfind(home, 0) == 0);
+        const std::string text =
+            QvlSaveFailure_StartMessage(startFailure_.reason, startFailure_.inTheWay, homeUnset);
+        if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
+        return;
+    }
     KivFil_RemoveStaleTemporaries();
     KivHandle h = KivFil_ReadFile(kHeaderFile);
     uint32_t remembered = 0, highest = 0;
@@ -389,6 +411,11 @@ void c_QvlPortfolio::LoadHeader() {
         if (c_QvlPic* pic = FindPic(int32_t(remembered))) SelectPic(pic);
     }
     if (!SaveHeader(false)) TellSaveFailure();
+}
+
+bool c_QvlPortfolio::ToldAtStart(KivFilFailure reason, const std::string& inTheWay) const {
+    return startFailureTold_ && reason == startFailure_.reason &&
+           inTheWay == startFailure_.inTheWay;
 }
 
 void c_QvlPortfolio::ClearAllUndo() {

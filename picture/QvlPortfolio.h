@@ -135,8 +135,16 @@ public:
     // Tells the last save failure in a message box, unless a box with the same words is
     // still open: one failure is told once, however often the save is tried.
     void TellSaveFailure();
+    // Reads the portfolio; a folder that cannot be reached or made is told once, as the
+    // reason no drawing can be saved.
     void LoadHeader();
     void LoadAllPics();
+    // Gives a picture without a folder of its own (none this run made or read for it) a
+    // number and a unique id that nothing on disk holds: a folder there by its name belongs
+    // to another drawing. Called with the portfolio folder current; leaves it current.
+    void ClaimFolder(c_QvlPic* pic);
+    // Whether the start told this failure already (its drawings' folder not reached).
+    bool ToldAtStart(KivFilFailure reason, const std::string& inTheWay) const;
     void ClearAllUndo();
     void StartupStep(cKiv_Window* window);
     // The record of "Pfo.Head": false for a damaged one; else the current and highest ids.
@@ -201,6 +209,10 @@ private:
     void RecomputeHighestNumber();
     bool NumberHeld(int32_t number) const;
     void TellDamage();
+    // Raises the highest number and unique id above all that the current (portfolio) folder
+    // holds: its entries' numbers (into *numbers), "Pfo.Head" and every picture header.
+    // Returns the highest unique id found.
+    int32_t LearnWhatDiskHolds(std::vector<int32_t>* numbers);
 
     std::vector<int32_t> keptNumbers_;
     std::vector<int32_t> keptIds_;
@@ -214,6 +226,9 @@ private:
     bool holdDamage_ = false;
     bool storageCheckDue_ = false; // the start-up's storage check waits for the import report
     QvlSaveFailure saveFailure_;
+    bool diskUnread_ = false; // the start could not reach the drawings' folder
+    bool startFailureTold_ = false;
+    QvlSaveFailure startFailure_; // what the start told: its reason and what is in the way
 };
 
 // The message telling which folders and layers could not be read, one line each; the layers

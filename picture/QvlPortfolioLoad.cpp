@@ -6,6 +6,7 @@
 // never saved) is no picture: it is removed.
 #include "picture/QvlPortfolio.h"
 
+#include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
 #include "host/HostFiles.h"
@@ -258,6 +259,60 @@ void c_QvlPortfolio::LoadAllPics() {
     GiveMissingNumbers();
     SaveDirtyPics();
     CloseOneGap();
+}
+
+int32_t c_QvlPortfolio::LearnWhatDiskHolds(std::vector<int32_t>* numbers) {
+    int32_t mostId = 0;
+    const auto most = [&](uint32_t id) {
+        mostId = std::max(mostId, int32_t(std::min<uint32_t>(id, uint32_t(INT32_MAX))));
+    };
+    KivHostFolderLister lister;
+    KivHostFolderEntry e;
+    if (lister.Open(KivHost_CurrentFolder()))
+        while (lister.Next(e)) {
+            const int32_t number = c_QvlPic::NumberOfFolder(KivHost_Utf8ToMacRoman(e.name).c_str());
+            if (number > 0) {
+                numbers->push_back(number);
+                highestNumber = std::max(highestNumber, number);
+            }
+            if (!e.isFolder) continue;
+            const bool data = e.name == kDataFolder;
+            KivHandle h = KivFil_ReadHostPath(e.path + (data ? "/Pfo.Head" : "/Pic.Head"));
+            const uint32_t n = KivHandle_GetSize(h);
+            uint32_t current = 0, highest = 0;
+            if (h && data && ParseHeaderRecord(h->data, n, &current, &highest)) most(highest);
+            if (h && !data && KivChunks_Validate(h->data, n) >= 0)
+                if (const uint8_t* p = KivChunks_FindPayloadPtr(kQvlHeadUniqueId, h->data, n, 4))
+                    most(KivBytes_GetLE32(p));
+            KivHandle_Free(&h);
+        }
+    highestUniqueId = std::max(highestUniqueId, mostId);
+    return mostId;
+}
+
+void c_QvlPortfolio::ClaimFolder(c_QvlPic* pic) {
+    if (!pic) return;
+    std::vector<int32_t> held;
+    const int32_t mostId = LearnWhatDiskHolds(&held);
+    bool taken = pic->number == 0 || std::find(held.begin(), held.end(), pic->number) != held.end();
+    for (const c_QvlPic* p = firstPic; p && !taken; p = p->nextPic)
+        taken = p != pic && p->number == pic->number;
+    if (taken) {
+        do {
+            pic->number = ++highestNumber;
+        } while (highestNumber < INT32_MAX &&
+                 KivFil_Exists(pic->FolderNameFor(pic->number).c_str()));
+        pic->dirty = 1;
+    }
+    // An id up to the highest on disk may be another drawing's, or one that was deleted.
+    if (pic->uniqueId == 0 || pic->uniqueId <= mostId || UniqueIdInUse(pic->uniqueId, pic)) {
+        const int32_t old = pic->uniqueId;
+        pic->uniqueId = ++highestUniqueId;
+        pic->dirty = 1;
+        if (lastViewedId == old) lastViewedId = pic->uniqueId;
+        if (sourcePicId == old) sourcePicId = pic->uniqueId;
+        QvlApp_PicIdChanged(old, pic->uniqueId);
+    }
 }
 
 void c_QvlPortfolio::RepairDuplicates() {

@@ -25,6 +25,8 @@ const Words kWords[] = {
      "Please connect that drive or mend the link\rand try again."},
 };
 
+static_assert(std::size(kWords) == kKivFilFailureCount, "words for every kind");
+
 const Words& WordsFor(KivFilFailure reason) {
     const auto i = size_t(reason);
     return i < std::size(kWords) ? kWords[i] : kWords[0];
@@ -108,10 +110,25 @@ std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {
            QvlSaveFailure_Advice(failure.reason);
 }
 
+std::string QvlSaveFailure_StartMessage(KivFilFailure reason, const std::string& inTheWay,
+                                        bool homeUnset) {
+    std::string text = "\xA4\xA4HLYour drawing cannot be saved.\r";
+    // Without a home there may be no folder at all, and so no disk's reason.
+    if (homeUnset)
+        return text + "HOME is not set.\r" +
+               (reason == KivFilFailure::kNone ? std::string()
+                                               : Why(reason, inTheWay, true) + "\r") +
+               "What you draw is lost when the program ends.\r"
+               "Please start the program again\rwith HOME set to your home folder.";
+    return text + Why(reason, inTheWay, true) +
+           "\rUntil that is mended, what you draw\ris lost when the program ends.\r" +
+           QvlSaveFailure_Advice(reason);
+}
+
 std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay) {
     return "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r" +
            Why(reason, inTheWay, true) +
-           "\rYour drawing is kept whole.\rUndo works again for the changes\r"
+           "\rYour drawing stays as you drew it.\rUndo works again for the changes\r"
            "made once the disk does.\r" +
            QvlSaveFailure_Advice(reason);
 }

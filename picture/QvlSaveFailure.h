@@ -31,8 +31,14 @@ const char* QvlSaveFailure_Reason(KivFilFailure reason);
 const char* QvlSaveFailure_Advice(KivFilFailure reason);
 // The message box: a headline, the lines, that the changes are kept, and the advice.
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure);
+// The message box of a start whose drawings' folder cannot be reached or made: nothing drawn
+// can be kept until that is mended, and what to do. With homeUnset the folder was looked for
+// in the account's home because HOME is not set, which is what to mend.
+std::string QvlSaveFailure_StartMessage(KivFilFailure reason, const std::string& inTheWay,
+                                        bool homeUnset);
 // The message box when an undo step could not be written: undo is off until the disk works,
-// and the drawing is kept whole. What stands in the way is named as the other lines name it.
+// and the drawing stays as drawn (nothing says it is saved). What stands in the way is named
+// as the other lines name it.
 std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay);
 // The message box when an undo step's file (a real path, Mac Roman; "" unknown) could not be
 // read back: the steps beyond it are gone, the drawing is kept whole.

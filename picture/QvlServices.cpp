@@ -111,3 +111,7 @@ void QvlApp_TakePlace(const c_QvlPic* pic) {
 void QvlApp_PlaceDrawings() {
     if (gApp.PlaceDrawings) gApp.PlaceDrawings();
 }
+
+void QvlApp_PicIdChanged(int32_t from, int32_t to) {
+    if (gApp.PicIdChanged) gApp.PicIdChanged(from, to);
+}

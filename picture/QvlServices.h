@@ -75,6 +75,9 @@ struct QvlAppServices {
     // Gives every picture of the portfolio that holds strokes and has no place one, at each
     // start before the Import folder is read. Default: null, nothing.
     void (*PlaceDrawings)() = nullptr;
+    // A picture's unique id changed (a new drawing whose id the disk already held): the
+    // places that know it by the old id follow. Default: null, nothing.
+    void (*PicIdChanged)(int32_t from, int32_t to) = nullptr;
 };
 
 // Registration by the tiers above; a reset for tests puts every default back.
@@ -105,3 +108,4 @@ void QvlApp_TellLayerNotDrawable(const c_QvlPic* pic, const c_QvlLayer* layer);
 bool QvlApp_HasFreePlace();
 void QvlApp_TakePlace(const c_QvlPic* pic);
 void QvlApp_PlaceDrawings();
+void QvlApp_PicIdChanged(int32_t from, int32_t to);

@@ -66,10 +66,12 @@ void c_QvlUndo::NoteStepWrite(bool written) {
         gUnwrittenTold = gUnwrittenTold && !written;
         return;
     }
-    if (gUnwrittenTold) return;
+    const std::string inTheWay = KivFil_FirstFailurePath();
+    // The start told already that nothing can be saved there.
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (gUnwrittenTold || (portfolio && portfolio->ToldAtStart(reason, inTheWay))) return;
     gUnwrittenTold = true;
-    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason, KivFil_FirstFailurePath()).c_str(),
-                           0);
+    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason, inTheWay).c_str(), 0);
 }
 
 void c_QvlUndo::NoteStepUnreadable(const std::string& path) {

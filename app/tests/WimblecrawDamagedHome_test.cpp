@@ -988,14 +988,14 @@ TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
         std::string told; // the message, word for word
     } faults[] = {{"a full disk", KivFilFailure::kFull,
                    "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
-                   "The disk is full.\rYour drawing is kept whole.\r"
+                   "The disk is full.\rYour drawing stays as you drew it.\r"
                    "Undo works again for the changes\rmade once the disk does.\r"
                    "Please free some room on the disk\rand try again."},
                   {"a file for the portfolio folder", KivFilFailure::kNotAFolder,
                    "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
                    "The file\r" +
                        QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) +
-                       "\rstands where a folder belongs.\rYour drawing is kept whole.\r"
+                       "\rstands where a folder belongs.\rYour drawing stays as you drew it.\r"
                        "Undo works again for the changes\rmade once the disk does.\r"
                        "Please move that file away\rand try again."}};
     for (const Fault& f : faults) {

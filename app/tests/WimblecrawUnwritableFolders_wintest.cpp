@@ -5,9 +5,11 @@
 // cannot be written, which is told once with the reason; Ctrl+Z then changes nothing, and once
 // the folder is back a stroke is undone as ever. A stroke whose undo step does not fit a full
 // disk, or whose step file goes: Ctrl+Z, Ctrl+Q and the next start keep it whole. A file
-// where the export folder belongs: the export's box names it. The shots are
+// where the export folder belongs: the export's box names it. A drive missing at start is
+// told once, and its drawing is not written over once it is back. The shots are
 // wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png, wimblecraw_undo_gap.png,
-// wimblecraw_undo_unreadable.png and wimblecraw_export_failed.png in the build folder.
+// wimblecraw_undo_unreadable.png, wimblecraw_export_failed.png and
+// wimblecraw_drive_missing.png in the build folder.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"
@@ -40,6 +42,7 @@ namespace fs = std::filesystem;
 
 std::atomic<int> gFrames{0}; // frames since the start-up was done
 std::atomic<int> gMessages{0}, gUndoCount{-1}, gPainted{-1};
+std::atomic<int> gPictures{0}; // in the portfolio
 std::atomic<bool> gMessageShown{false};
 std::atomic<int> gBoxes{0}; // message boxes on the desktop, closing ones too
 // The width of the message box in front, in pixels, and of the view; 0 without a box.
@@ -104,6 +107,7 @@ void Frame() {
     gMessages = KivWindowInfo_OpenCountForTests();
     const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     gUndoCount = pic && pic->undo ? pic->undo->UndoCount() : -1;
+    gPictures = c_QvlPortfolio::Get() ? c_QvlPortfolio::Get()->CountPics() : 0;
     gPainted = KivTest_CountPainted(8);
     gUndoButtonIdle = UndoButtonIdle();
     if (gWantMap) {
@@ -299,7 +303,7 @@ TEST_F(UnwritableFolders, UndoWhileThePortfolioFolderIsAFileIsToldOnceAndWorksAg
     EXPECT_EQ(told, "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r"
                     "The file\r" +
                         QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) +
-                        "\rstands where a folder belongs.\rYour drawing is kept whole.\r"
+                        "\rstands where a folder belongs.\rYour drawing stays as you drew it.\r"
                         "Undo works again for the changes\rmade once the disk does.\r"
                         "Please move that file away\rand try again.");
     EXPECT_EQ(messagesAfterUndo, 1) << "told once";
@@ -323,7 +327,7 @@ std::string NewestStepFile(const std::string& portfolio) {
 
 // Stroke A recorded; stroke B, down through A, leaves no step that an undo can use: it did not
 // fit a full disk (a file-size limit that no undo step fits; told at once), or its file went
-// after it was written (as a second start clears the folder; told at the undo that meets it).
+// after it was written (removed by something outside the program; told at the undo that meets it).
 // Ctrl+Z would put A's rectangle back as it was before A, cutting B: the undo button shows
 // nothing to undo once told, and after Ctrl+Z twice, after Ctrl+Q and at the next start B is
 // whole. Each start is a process of its own.
@@ -406,7 +410,7 @@ TEST_F(UnwritableFolders, AStrokeWithoutAUsableUndoStepStaysWholeAfterCtrlZAndAR
                   c.full
                       ? std::string("\xA4\xA4HLUndo does not work for now.\r"
                                     "Its steps could not be written.\r"
-                                    "The disk is full.\rYour drawing is kept whole.\r"
+                                    "The disk is full.\rYour drawing stays as you drew it.\r"
                                     "Undo works again for the changes\rmade once the disk does.\r"
                                     "Please free some room on the disk\rand try again.")
                       : "\xA4\xA4HLUndo does not work for now.\r"
@@ -434,4 +438,79 @@ TEST_F(UnwritableFolders, AStrokeWithoutAUsableUndoStepStaysWholeAfterCtrlZAndAR
         EXPECT_TRUE(restart.seen[0] == s[kAfterB])
             << "the next start shows another drawing: " << Differing(restart.seen[0], s[kAfterB]);
     }
+}
+
+// ~/.local/share a link to a drive that is not connected: the start tells once, naming the
+// link, that the drawing cannot be saved, and the stroke's failed undo step tells nothing
+// more. The drive connected again, Ctrl+Q saves the new drawing beside the one on the drive,
+// which stays byte for byte; the next start has both. The shot is
+// wimblecraw_drive_missing.png in the build folder.
+TEST_F(UnwritableFolders, ADriveMissingAtStartIsToldOnceAndItsDrawingIsNeverWrittenOver) {
+    const StartRun first = RunStart([](unsigned long, const std::string& w) {
+        WaitFrames(12);
+        KivTest_Stroke(w, 200, 150, 400, 300);
+        KivTest_WaitFor("stroke A", [] { return gPainted > 0; });
+        KivTest_Shell("xdotool key ctrl+q");
+        return std::vector<std::string>{std::to_string(gPainted)};
+    });
+    ASSERT_TRUE(first.quit) << "the first start did not save and quit";
+    const auto onDrive = KivTest_SubfolderFiles(Portfolio());
+    ASSERT_TRUE(onDrive.count("Noname_1/Pic.Head"));
+    const std::string settingsFile = home.Path(".local/share/Kivlane/Wbc/DATA2.BIN");
+    const std::string settings = KivTestHome::Get(settingsFile);
+    ASSERT_FALSE(settings.empty()) << "the first quit wrote no settings";
+    // The drive holds ~/.local/share, and is taken away.
+    const std::string link = home.Path(".local/share");
+    fs::create_directories(home.Path("drive"));
+    fs::rename(link, home.Path("drive/share"));
+    fs::create_directory_symlink(home.Path("drive/share"), link);
+    fs::rename(home.Path("drive"), home.Path("drive.away"));
+
+    enum { kTold, kMessagesAtStart, kMessagesAfterB, kSeen };
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
+    const StartRun second = RunStart([&](unsigned long, const std::string& w) {
+        std::vector<std::string> seen;
+        if (!KivTest_WaitFor("the message at start", [] { return gMessageShown.load(); }))
+            return seen;
+        WaitFrames(12);
+        seen.push_back(LastMessage());
+        seen.push_back(std::to_string(gMessages));
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_drive_missing.png", &shotW, &shotH);
+        CloseMessage(w);
+        KivTest_Stroke(w, 250, 350, 500, 200);
+        KivTest_WaitFor("stroke B", [] { return gPainted > 0; });
+        WaitFrames(12);
+        seen.push_back(std::to_string(gMessages));
+        fs::rename(home.Path("drive.away"), home.Path("drive")); // connected as asked
+        KivTest_Shell("xdotool key ctrl+q");
+        return seen;
+    });
+    unsetenv("KIV_DATA_DIR");
+    ASSERT_EQ(second.seen.size(), size_t(kSeen))
+        << "the start without the drive did not get through";
+    EXPECT_TRUE(second.quit) << "Ctrl+Q with the drive back did not save and quit with 0";
+    EXPECT_EQ(second.seen[kTold], QvlSaveFailure_StartMessage(KivFilFailure::kMissing,
+                                                              KivHost_Utf8ToMacRoman(link), false));
+    EXPECT_EQ(second.seen[kMessagesAtStart], "1");
+    EXPECT_EQ(second.seen[kMessagesAfterB], "1") << "told again at the stroke";
+    const auto now = KivTest_SubfolderFiles(Portfolio());
+    for (const auto& [file, bytes] : onDrive)
+        if (file.rfind("Portfolio_Data/", 0) != 0)
+            EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " was written over";
+    EXPECT_EQ(KivTestHome::Get(settingsFile), settings)
+        << "the quit put the defaults of a run that could not read the settings over them";
+    size_t drawings = 0;
+    for (const auto& [file, bytes] : now) drawings += file.find("/Pic.Head") != std::string::npos;
+    EXPECT_EQ(drawings, 2u) << "the new drawing was not saved beside the one on the drive";
+
+    const StartRun third = RunStart([](unsigned long id, const std::string&) {
+        WaitFrames(12);
+        std::vector<std::string> seen{std::to_string(gPictures), std::to_string(gMessages)};
+        KivTest_RequestClose(id);
+        return seen;
+    });
+    ASSERT_EQ(third.seen.size(), 2u);
+    EXPECT_EQ(third.seen[0], "2") << "both drawings are in the portfolio";
+    EXPECT_EQ(third.seen[1], "0") << "the start with the drive told something";
 }

@@ -10,7 +10,9 @@
 #include "foundation/KivMemoryBudget.h"
 #include "host/HostImage.h"
 #include "host/testing/KivTestDiskFaults.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
+#include "picture/tests/QvlSaveFailurePrint.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,24 @@ TEST(QvlImportReport, LinesByCountsAndCauses) {
         want.push_back(kept);
         EXPECT_EQ(QvlImport_ReportLines(c.counts), want);
     }
+}
+
+// A file not saved is counted under the disk's own reason, whichever kind it is (a link to a
+// drive that is not there too), and the report gives that reason's sentence.
+TEST(QvlImportReport, EveryKindOfSaveFailureIsCountedAndToldByItsOwnReason) {
+    for (int32_t reason = 1; reason < kKivFilFailureCount; ++reason) {
+        SCOPED_TRACE(::testing::PrintToString(KivFilFailure(reason)));
+        cQvl_Import run{false};
+        run.failed.push_back({"a.png", "a.png", kQvlImportNotSaved, reason});
+        const QvlImportCounts counts = run.Counts();
+        for (int32_t r = 0; r < kQvlImportSaveReasons; ++r)
+            EXPECT_EQ(counts.notSavedBy[r], r == reason ? 1 : 0) << r;
+        const std::vector<std::string> lines = QvlImport_ReportLines(counts);
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(), QvlSaveFailure_Reason(KivFilFailure(reason))),
+            lines.end());
+    }
+    EXPECT_EQ(::testing::PrintToString(KivFilFailure::kMissing), "kMissing");
 }
 
 struct Import : ImportTest {

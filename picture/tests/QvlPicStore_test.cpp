@@ -66,6 +66,7 @@ struct PicStore : PortfolioTest {
         p->portfolio = portfolio.get();
         p->SetName("Store");
         p->number = 1;
+        p->BuildFolderPath(nullptr); // its folder, as the scan found it
         p->Load();
         return p;
     }

@@ -76,3 +76,37 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
     EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kMissing),
                  "Please connect that drive or mend the link\rand try again.");
 }
+
+// The start's message when the drawings' folder is out of reach: what is in the way, that
+// what is drawn is lost at the end, and what to do; HOME by name where it is unset. Never
+// that the drawing is kept.
+TEST(QvlSaveFailure, TheStartsMessageSaysNothingDrawnIsKeptAndWhatToDo) {
+    const std::string shown = "\"/home/ann/.local/share\"";
+    const struct {
+        KivFilFailure reason;
+        std::string inTheWay;
+        bool homeUnset;
+        std::string text;
+    } cases[] = {
+        {KivFilFailure::kMissing, "/home/ann/.local/share", false,
+         "\xA4\xA4HLYour drawing cannot be saved.\rThe link\r" + shown +
+             "\rleads to a drive or folder that is not there.\r"
+             "Until that is mended, what you draw\ris lost when the program ends.\r"
+             "Please connect that drive or mend the link\rand try again."},
+        {KivFilFailure::kReadOnly, "/", true,
+         "\xA4\xA4HLYour drawing cannot be saved.\rHOME is not set.\r"
+         "The folder\r\"/\"\ris read-only.\rWhat you draw is lost when the program ends.\r"
+         "Please start the program again\rwith HOME set to your home folder."},
+        // No home at all: no folder, so no disk's reason.
+        {KivFilFailure::kNone, "", true,
+         "\xA4\xA4HLYour drawing cannot be saved.\rHOME is not set.\r"
+         "What you draw is lost when the program ends.\r"
+         "Please start the program again\rwith HOME set to your home folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = QvlSaveFailure_StartMessage(c.reason, c.inTheWay, c.homeUnset);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text.find("kept"), std::string::npos);
+    }
+}

@@ -423,14 +423,14 @@ const DiskFault kFileInTheWay{"a file where the Undo folder goes", false,
                               "\xA4\xA4HLUndo does not work for now.\r"
                               "Its steps could not be written.\r"
                               "The file\r%s\rstands where a folder belongs.\r"
-                              "Your drawing is kept whole.\r"
+                              "Your drawing stays as you drew it.\r"
                               "Undo works again for the changes\rmade once the disk does.\r"
                               "Please move that file away\rand try again."};
 const DiskFault kFullDisk{"a full disk", true,
                           "\xA4\xA4HLUndo does not work for now.\r"
                           "Its steps could not be written.\r"
                           "The disk is full.\r"
-                          "Your drawing is kept whole.\r"
+                          "Your drawing stays as you drew it.\r"
                           "Undo works again for the changes\rmade once the disk does.\r"
                           "Please free some room on the disk\rand try again."};
 
@@ -610,7 +610,7 @@ TEST_F(UndoTest, AStepWithNothingToHoldKeepsTheHistoryUntold) {
     }
 }
 
-// Stroke A, then stroke B across A; a step file goes (a second start clears the folder; a
+// Stroke A, then stroke B across A; a step file goes (something outside the program removes it; a
 // disk error cuts a file). The undo that meets it restores nothing and the steps beyond it go
 // with it: B stays whole, told once, and the next Ctrl+Z does not put A's rectangle back. A
 // redo that meets it is the mirror. Later changes are undone as ever.

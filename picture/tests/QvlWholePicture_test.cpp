@@ -58,6 +58,7 @@ struct WholePicture : UndoTest {
         p->portfolio = portfolio.get();
         p->SetNameFromFolder(folderName.c_str() + 1);
         p->SetNumberFromFolder(folderName.c_str() + 1);
+        p->BuildFolderPath(nullptr); // its folder, as the scan found it
         p->Load();
         if (!p->bottomLayer) return nullptr;
         return p;
