@@ -31,11 +31,9 @@ constexpr int32_t kLoadingMessage = 1;
 // A new drawing that had to leave an id the disk held for another keeps its slot.
 void FollowNewId(int32_t from, int32_t to) {
     if (from == 0) return;
-    bool moved = false;
     for (int32_t& id : WipSlots::ids)
-        if (id == from) id = to, moved = true;
+        if (id == from) id = to;
     if (gToldOutOfReach == from) gToldOutOfReach = to;
-    if (moved) WipSlots::Keep();
 }
 
 } // namespace

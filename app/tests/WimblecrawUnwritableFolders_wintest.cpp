@@ -498,7 +498,7 @@ TEST_F(UnwritableFolders, ADriveMissingAtStartIsToldOnceAndItsDrawingIsNeverWrit
     for (const auto& [file, bytes] : onDrive)
         if (file.rfind("Portfolio_Data/", 0) != 0)
             EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " was written over";
-    EXPECT_EQ(KivTestHome::Get(settingsFile), settings)
+    EXPECT_TRUE(KivTestHome::Get(settingsFile) == settings)
         << "the quit put the defaults of a run that could not read the settings over them";
     size_t drawings = 0;
     for (const auto& [file, bytes] : now) drawings += file.find("/Pic.Head") != std::string::npos;
