@@ -6,6 +6,7 @@
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivSettings.h"
+#include "host/HostApp.h"
 #include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
@@ -49,6 +50,9 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     });
     KivDrivenRun run;
     run.rc = KivGrund_RunApplication();
+    // SDL's connection closed while its display lives (a test's own Xvfb ends with the test),
+    // so that the next run opens the display DISPLAY names then.
+    KivHost_EndVideoForTests();
     loopEnded = true;
     driver.join();
     run.forced = forced;
