@@ -86,3 +86,6 @@ public:
 
 // The SDL2 host of the program.
 KivHostApp* KivHost_SdlApp();
+// Closes its window and its connection to the display, for tests that run the program again
+// in one process, maybe on another display.
+void KivHost_EndVideoForTests();

@@ -193,6 +193,13 @@ public:
 
     void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+    // The window and SDL's connection to the display gone, so that the next Init opens the
+    // display DISPLAY names then.
+    void EndVideo() {
+        DestroyMainWindow();
+        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
 private:
     uint32_t Flags() const { return mWindow ? SDL_GetWindowFlags(mWindow) : 0; }
     // A size the X server gave the window, which SDL reports only when it did not expect it.
@@ -234,4 +241,8 @@ private:
 KivHostApp* KivHost_SdlApp() {
     static SdlApp app;
     return &app;
+}
+
+void KivHost_EndVideoForTests() {
+    static_cast<SdlApp*>(KivHost_SdlApp())->EndVideo();
 }

@@ -373,9 +373,16 @@ private:
 
 constexpr uint64_t kMaxBuffer = uint64_t(1) << 31; // a strip or tile, decoded
 
+// Bytes of a tile the probe decodes into: the file must bear out what it declares, but the
+// probe's own buffer stays small whatever that is.
+constexpr uint64_t kProbeTileBytes = uint64_t(1) << 24;
+
 // LERC and WebP code a flat picture in next to nothing, so no header can be refused by its
 // stored bytes: the first strip or tile must decode to its declared size before the caller
-// makes the picture's buffer. It costs memory only as the codec produces bytes.
+// makes the picture's buffer. A strip is decoded row by row into one row's bytes, every row
+// checked; a tile in one call into at most kProbeTileBytes (LERC decodes the whole tile before
+// it hands any of it out; WebP's own header must name the tile's size, and the rows that fit
+// must decode). The codec's own buffer costs only what the data really decodes to.
 bool FirstStripDecodesIfUnbounded(TIFF* tif) {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -383,10 +390,20 @@ bool FirstStripDecodesIfUnbounded(TIFF* tif) {
     const bool tiled = TIFFIsTiled(tif);
     const uint64_t size = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     if (size == 0 || size > kMaxBuffer) return false;
-    const ZeroedBytes first{size_t(size)};
-    const tmsize_t want = tmsize_t(size);
-    return (tiled ? TIFFReadEncodedTile(tif, 0, first.data(), want)
-                  : TIFFReadEncodedStrip(tif, 0, first.data(), want)) >= want;
+    if (tiled) {
+        const ZeroedBytes first{size_t(std::min(size, kProbeTileBytes))};
+        const tmsize_t want = tmsize_t(first.size());
+        return TIFFReadEncodedTile(tif, 0, first.data(), want) >= want;
+    }
+    uint32_t h = 0, band = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    const uint64_t rowBytes = TIFFScanlineSize64(tif);
+    if (h == 0 || rowBytes == 0 || rowBytes > size) return false;
+    const ZeroedBytes row{size_t(rowBytes)};
+    for (uint32_t y = 0, rows = std::clamp<uint32_t>(band, 1, h); y < rows; ++y)
+        if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return false;
+    return true;
 }
 
 // Hands every stored row, top to bottom, to row(y, planes) with one pointer per plane. The

@@ -15,16 +15,19 @@
 #include "foundation/KivFil.h"
 #include "host/HostText.h"
 #include "host/testing/KivTestDiskFaults.h"
+#include "host/testing/KivTestMemory.h"
 #include "paint/QvlPicEditor.h"
 #include "paint/QvlToolBox.h"
 #include "picture/QvlExport.h"
 #include "picture/QvlImport.h"
+#include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlUndo.h"
 #include "picture/tests/QvlSaveFailurePrint.h"
 #include "platform/KivGrund.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDialog.h"
+#include "ui/tests/KivTestDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sys/resource.h>
 
 namespace {
 
@@ -60,13 +62,6 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-// The peak of this process's resident memory in KiB.
-long PeakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 // A layer filled with one colour, fully opaque, marked changed; nothing for a layer that
@@ -332,9 +327,10 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
         }
 
         Restart();
-        const long peak = PeakKiB();
+        const double peak = KivTest_PeakResidentMB();
         EXPECT_EQ(StartUp(), c.settingsRead);
-        EXPECT_LT(PeakKiB() - peak, 64L << 10) << "the start-up read no huge file";
+        EXPECT_LT(KivTest_PeakResidentMB() - peak, kKivTestLargeAllocationMB)
+            << "MB more held: the start-up read a huge file";
         EXPECT_EQ(wimblecraw::gBrushSizeIndex, c.brushSize);
         const char* shown = KivWindowInfo_LastTextForTests();
         const std::string text = shown ? shown : "";
@@ -483,6 +479,28 @@ TEST_F(DamagedHome, ALayerWhoseFileIsCutTakesNoStrokeAndTheMenuSaysWhy) {
         EXPECT_EQ(FirstValue(portfolio->currentPic, ids[1]), 0.9f) << "the stroke was lost";
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the damage is told again";
     }
+}
+
+// Chosen again while its refusal shows, the damaged layer opens no second box over the first.
+TEST_F(DamagedHome, ADamagedLayerChosenAgainWhileItsRefusalShowsOpensNoSecondBox) {
+    const std::vector<std::string> damaged =
+        DamageLayerFile(2, ".LayMap", [](const std::string& p) {
+            const std::string b = KivTestHome::Get(p);
+            KivTestHome::Put(p, b.substr(0, b.size() / 2));
+        });
+    ASSERT_EQ(damaged.size(), 1u);
+    Restart();
+    StartUp();
+    ASSERT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the start tells the damage";
+    KivTest_MakeDesktop();
+    KivMouseZone foreground = LayersMenuItem(2);
+    wimblecraw::SelectLayerAction(nullptr, &foreground);
+    ASSERT_EQ(KivWindowInfo_OpenCountForTests(), 2) << "the choice is not refused";
+    ASSERT_TRUE(QvlDesktop_IsMessageShown(Shown().c_str()));
+    wimblecraw::SelectLayerAction(nullptr, &foreground);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 2)
+        << "the refusal box was opened again over the one that shows";
+    KivTest_DeleteDesktop();
 }
 
 // Every layer file of one kind cut in half on disk. Cut pixel files leave no layer that can

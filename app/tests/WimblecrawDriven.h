@@ -6,6 +6,7 @@
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivSettings.h"
+#include "host/HostApp.h"
 #include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
@@ -49,11 +50,19 @@ inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     });
     KivDrivenRun run;
     run.rc = KivGrund_RunApplication();
+    // SDL's connection closed while its display lives (a test's own Xvfb ends with the test),
+    // so that the next run opens the display DISPLAY names then.
+    KivHost_EndVideoForTests();
     loopEnded = true;
     driver.join();
     run.forced = forced;
     return run;
 }
+
+// The frames after the start-up, and the painted pixels of the current layer they last saw
+// (every fourth on each axis; -1 before), kept by KivTest_FrameWatchingPaint.
+inline std::atomic<int> gKivTestFramesAfterStartup{0};
+inline std::atomic<int> gKivTestPainted{-1};
 
 // The frames the program started below has run.
 inline KivTestFrames gKivTestFrames;
@@ -90,8 +99,11 @@ inline void KivTest_PutBackSettingsVariables() {
 // a test's run never depends on the one before: the shell's state (launched, its window made,
 // the loop ended, the last exit status), GL's ready callback (else the next start calls the old
 // one before the launch has its texture table, and draws neither words nor icons), the count
-// of message boxes asked for, the launch's flags and the settings' variables.
+// of message boxes asked for, the launch's flags, the settings' variables and the frames and
+// paint the last run's start-up saw.
 inline void KivTest_ForgetLastRun() {
+    gKivTestFramesAfterStartup = 0;
+    gKivTestPainted = -1;
     KivGrund_ResetForTests();
     KivGL_Reset();
     KivWindowInfo_ResetForTests();
@@ -183,10 +195,6 @@ inline void KivTest_FrameAfterStartup(std::atomic<int>* framesAfterStartup) {
     if (portfolio && portfolio->startupCounter == 1) ++*framesAfterStartup;
 }
 
-// The frames after the start-up, and the painted pixels of the current layer they last saw
-// (every fourth on each axis; -1 before), kept by KivTest_FrameWatchingPaint.
-inline std::atomic<int> gKivTestFramesAfterStartup{0};
-inline std::atomic<int> gKivTestPainted{-1};
 inline void KivTest_FrameWatchingPaint() {
     KivTest_FrameAfterStartup(&gKivTestFramesAfterStartup);
     if (gKivTestFramesAfterStartup > 0) gKivTestPainted = KivTest_CountPainted(4);

@@ -184,3 +184,50 @@ TEST(WimblecrawSaveOnLeaving, AStrokeBegunWhileTheSaveRunsIsDrawnAndSaved) {
     EXPECT_EQ(run.rc, 0);
     EXPECT_TRUE(KivTest_TopLayerMap(picture) != savedA) << "stroke B was not saved at the quit";
 }
+
+// A stroke dragged off the window with the button held keeps the window until the release:
+// the program stays active meanwhile, and the release off the window counts as leaving it.
+TEST(WimblecrawPointerDrag, ADragOffTheWindowLeavesItOnlyAtTheRelease) {
+    OwnRun own;
+    ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
+    const std::string& picture = own.picture;
+    KivTest_StartProgram(KivTest_FrameWatchingPaint);
+
+    bool activeOnTheWindow = false, activeWhileHeld = false, savedOnRelease = false;
+    bool inactiveOff = false;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
+        KivTest_Input("mousemove 2 2");
+        FocusFollowsThePointer();
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        activeOnTheWindow = KivTest_WaitFor("the program active with the pointer on it",
+                                            [] { return KivGrund_IsAppActive(); });
+        if (!activeOnTheWindow) return;
+        // Three frames have run once the input returns: the crossing has been read.
+        KivTest_Input(WithWindow("mousemove --window %w 300 270 mousedown 1 sleep 0.05 "
+                                 "mousemove --window %w 500 270 sleep 0.05 "
+                                 "mousemove --window %w 700 270 sleep 0.05 mousemove 2 384",
+                                 w));
+        if (!KivTest_WaitFor("the stroke", [] { return gKivTestPainted > 0; })) return;
+        activeWhileHeld = KivGrund_IsAppActive();
+        KivTest_Input("mouseup 1");
+        savedOnRelease = KivTest_WaitFor("the stroke on disk once released off the window",
+                                         [&] { return KivTest_TopLayerMap(picture).size() > 16; });
+        inactiveOff = !KivGrund_IsAppActive();
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        KivTest_WaitFor("the program active again with the pointer back",
+                        [] { return KivGrund_IsAppActive(); });
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(activeOnTheWindow);
+    EXPECT_TRUE(activeWhileHeld)
+        << "the drag leaving the window with the button held counted as leaving it";
+    EXPECT_TRUE(savedOnRelease);
+    EXPECT_TRUE(inactiveOff) << "the release off the window did not count as leaving it";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
+}

@@ -8,11 +8,9 @@
 #include "host/testing/JpegMemoryWriter.h"
 #include "host/testing/JpegReference.h"
 #include "host/testing/KivTestChild.h"
-#include "host/testing/KivTestSanitizer.h"
+#include "host/testing/KivTestMemory.h"
 #include "host/testing/PngMemoryWriter.h"
 #include "host/KivBytes.h"
-
-#include <sys/resource.h>
 
 #include <tiffio.h>
 
@@ -670,27 +668,6 @@ TEST(HostImageRead, CursorFiles) {
     }
 }
 
-namespace {
-
-// The peak resident memory, reset to the present first (false when the system cannot).
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return bool(clear);
-}
-
-// A figure of /proc/self/status in MB ("VmHWM:" the peak, "VmRSS:" the present).
-double StatusMB(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
-
-} // namespace
-
 // A header whose samples, bits or declared size cannot be meant is refused from the header,
 // before any buffer or strip is read: at once, and without a large allocation.
 TEST(HostImageRead, TiffImpossibleHeadersAreRefusedAtOnce) {
@@ -709,11 +686,13 @@ TEST(HostImageRead, TiffImpossibleHeadersAreRefusedAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool peak = ResetPeak();
-        const double before = StatusMB("VmRSS:");
+        const bool peak = KivTest_ResetPeak();
+        const double before = KivTest_StatusMB("VmRSS:");
         int32_t w = 0, h = 0;
         EXPECT_FALSE(KivHost_ProbeImage(c.file.data(), c.file.size(), &w, &h));
-        if (peak) EXPECT_LT(StatusMB("VmHWM:") - before, 1.0);
+        if (peak)
+            EXPECT_LT(KivTest_StatusMB("VmHWM:") - before, kKivTestLargeAllocationMB)
+                << "MB more held to refuse a header of what it cannot mean";
     }
     // The same header with sane samples and the data it declares reads.
     const std::vector<uint8_t> sane =
@@ -950,13 +929,13 @@ TEST(HostImageRead, TiffStripsLargerThanTheirBytesCanHoldAreRefused) {
         };
         const std::vector<uint8_t> lie = file(65535, 900, c.lieSamples);
         EXPECT_LT(lie.size(), 400u);
-        const bool peak = ResetPeak();
-        const double before = StatusMB("VmRSS:");
+        const bool peak = KivTest_ResetPeak();
+        const double before = KivTest_StatusMB("VmRSS:");
         int32_t w = 0, h = 0;
         EXPECT_FALSE(KivHost_ProbeImage(lie.data(), lie.size(), &w, &h));
-        if (peak) {
-            EXPECT_LT(StatusMB("VmHWM:") - before, 1.0);
-        }
+        if (peak)
+            EXPECT_LT(KivTest_StatusMB("VmHWM:") - before, kKivTestLargeAllocationMB)
+                << "MB more held to refuse a " << lie.size() << "-byte file";
         const Decoded honest = Read(file(c.w, c.h, 1));
         ASSERT_TRUE(honest.ok);
         EXPECT_EQ(honest.At(int(c.w) - 1, int(c.h) - 1)[0], c.bits == 1 ? 1.0f : 0.0f);
@@ -1001,6 +980,24 @@ TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
         const Decoded d = Read(honest);
         ASSERT_TRUE(plain.ok && d.ok);
         EXPECT_EQ(d.px, plain.px);
+        if (c.compression != COMPRESSION_JBIG) {
+            // A taller picture of its true size, the end of its strip cut off: every row of
+            // the strip must decode, not the first ones alone (WebP hands out rows as they
+            // decode, 16 at a time).
+            TiffSpec tall = s;
+            tall.h = 64;
+            std::vector<uint8_t> more(tall.w * tall.h * c.samples * c.bits / 8, 255);
+            for (size_t i = 0; i < more.size(); ++i)
+                if (c.compression != COMPRESSION_WEBP || i % 4 != 3)
+                    more[i] = uint8_t(i * 29 % 251);
+            std::vector<uint8_t> strip = OnlyStrip(MakeTiff(tall, more));
+            strip.resize(strip.size() - 4);
+            const std::vector<uint8_t> cut = KivFixture_TiffOfStrip(
+                tall.w, tall.h, c.samples, c.bits, c.photometric, c.compression, strip);
+            int32_t w = 0, h = 0;
+            EXPECT_FALSE(KivHost_ProbeImage(cut.data(), cut.size(), &w, &h))
+                << "the probe took a first strip whose last rows are cut off";
+        }
         const std::vector<uint8_t> lies[] = {
             KivFixture_TiffOfHeader(65535, 900, c.samples, c.bits, c.photometric, c.compression,
                                     88), // 210 bytes
@@ -1009,14 +1006,15 @@ TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
         };
         for (const std::vector<uint8_t>& lie : lies) {
             SCOPED_TRACE(lie.size());
-            const bool peak = ResetPeak();
-            const double before = StatusMB("VmRSS:");
+            const bool peak = KivTest_ResetPeak();
+            const double before = KivTest_StatusMB("VmRSS:");
             int32_t w = 0, h = 0;
             const bool taken = KivHost_ProbeImage(lie.data(), lie.size(), &w, &h);
             const double bufferMB = taken ? double(w) * double(h) * 16.0 / (1 << 20) : 0.0;
-            EXPECT_LT(bufferMB, 16.0) << "MB of picture buffer made for a " << lie.size()
-                                      << "-byte file: the probe took a header of " << w << " x "
-                                      << h << " pixels whose first strip does not decode";
+            EXPECT_LT(bufferMB, kKivTestLargeAllocationMB)
+                << "MB of picture buffer made for a " << lie.size()
+                << "-byte file: the probe took a header of " << w << " x " << h
+                << " pixels whose first strip does not decode";
             if (taken) {
                 // Zeroed as the engine's pixel handles are, its pages untouched until written.
                 float* out = static_cast<float*>(std::calloc(size_t(w) * size_t(h), 16));
@@ -1024,10 +1022,9 @@ TEST(HostImageRead, TiffCompressionsWithoutABoundAreRefusedCheaply) {
                 EXPECT_FALSE(KivHost_DecodeImage(lie.data(), lie.size(), w, h, out));
                 std::free(out);
             }
-            // AddressSanitizer writes the shadow of every large block: an eighth of it.
-            if (peak && !kUnderSanitizer) {
-                EXPECT_LT(StatusMB("VmHWM:") - before, 16.0);
-            }
+            if (peak)
+                EXPECT_LT(KivTest_StatusMB("VmHWM:") - before, kKivTestLargeAllocationMB)
+                    << "MB more held to refuse a " << lie.size() << "-byte file";
         }
     }
 }
@@ -1066,13 +1063,6 @@ TEST(HostImageRead, TheMostCompressibleTiffsRead) {
 }
 
 namespace {
-
-// The most this process has held resident so far, in MB.
-double PeakResidentMB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 // Where a chunk of that type starts in a PNG (its length field), or 0.
 size_t FindPngChunk(const std::vector<uint8_t>& f, const char* type) {
@@ -1145,14 +1135,15 @@ TEST(HostImageRead, PngChunksLongerThanTheFileAreRefusedAtOnce) {
                                                     long(KivBytes_GetBE32(&whole[at])));
         KivBytes_PutBE32(&lie[at], 0x7FFFFFFF);
         const double grownMB = KivTest_InChild([&] {
-            const double before = PeakResidentMB();
+            const double before = KivTest_PeakResidentMB();
             int32_t w = 0, h = 0;
             const bool taken = KivHost_ProbeImage(lie.data(), lie.size(), &w, &h);
-            return taken ? -2.0 : PeakResidentMB() - before;
+            return taken ? -2.0 : KivTest_PeakResidentMB() - before;
         });
         EXPECT_NE(grownMB, -2.0) << "a file whose " << c.type << " chunk runs 2 GB past its "
                                  << lie.size() << " bytes was read";
         EXPECT_NE(grownMB, -1.0) << "the reader died";
-        EXPECT_LT(grownMB, 16.0) << "MB more held to refuse a " << lie.size() << "-byte file";
+        EXPECT_LT(grownMB, kKivTestLargeAllocationMB)
+            << "MB more held to refuse a " << lie.size() << "-byte file";
     }
 }

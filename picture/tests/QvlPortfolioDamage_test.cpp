@@ -296,4 +296,43 @@ TEST_F(PortfolioDamage, AFolderKeptUnreadJoinsOnceItsFilesReadAgain) {
     EXPECT_EQ(Folders(), (std::vector<std::string>{"B_2", "D_3", "Noname_1", "Portfolio_Data"}));
 }
 
+// The list "Pfo.Head" gone, the ids given out are known only from the folders: a drawing kept
+// on disk because its files cannot be read still holds its id, beside a readable drawing or
+// alone, and no new drawing is given it.
+TEST_F(PortfolioDamage, NoNewDrawingTakesTheIdOfAKeptFolderWhenTheListIsGone) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside a readable drawing" : "alone");
+        Restart();
+        fs::remove_all(PortfolioPath());
+        StartUp();
+        Paint(portfolio->currentPic->bottomLayer, 1.0f);
+        c_QvlPic* kept = portfolio->currentPic;
+        if (beside) {
+            kept = portfolio->NewPic("B", 24, 16, kQvlPicAtEnd);
+            Paint(kept->NewGfxLayer(), 2.0f);
+        }
+        const int32_t keptId = kept->uniqueId;
+        const std::string head = kept->GetFolderName().substr(1) + "/Pic.Head";
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            ASSERT_LE(p->uniqueId, keptId) << "the kept drawing must hold the highest id";
+        // Its header names a layer whose files are not there: read whole, the folder is kept.
+        Bytes_ b = ReadAll(PortfolioPath(head));
+        uint8_t* ids = Payload(&b, kQvlHeadLayerIds);
+        ASSERT_NE(ids, nullptr);
+        KivBytes_PutLE32(ids, KivBytes_GetLE32(ids) + 100);
+        WriteAll(PortfolioPath(head), b);
+        ASSERT_TRUE(fs::remove(PortfolioPath("Portfolio_Data/Pfo.Head")));
+
+        Restart();
+        KivWindowInfo_ResetForTests();
+        StartUp();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the kept folder is not told";
+        portfolio->NewPic("D", 8, 8, kQvlPicAtEnd);
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            EXPECT_NE(p->uniqueId, keptId)
+                << "the drawing \"" << p->name << "\" took the id of the drawing kept on disk";
+    }
+}
+
 } // namespace

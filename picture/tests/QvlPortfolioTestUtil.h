@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,30 @@ struct PicState {
                layers == o.layers && currentIndex == o.currentIndex;
     }
 };
+
+// How a failed comparison prints the states: their fields in words, each layer's pixels as
+// their byte count and a hash, so that a difference shows without thousands of bytes.
+inline void PrintTo(const LayerState& l, std::ostream* os) {
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (uint8_t b : l.pixels) hash = (hash ^ b) * 16777619u;
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    *os << "{\"" << l.name << "\" kind " << l.kind << ", " << l.w << " x " << l.h
+        << (l.visible ? ", visible" : ", hidden") << ", blend " << l.blendMode
+        << (l.blendOn ? " on" : " off") << ", opacity " << l.opacity << ", pixels "
+        << l.pixels.size() << " bytes #" << hex << "}";
+}
+
+inline void PrintTo(const PicState& s, std::ostream* os) {
+    *os << "{\"" << s.name << "\" " << s.w << " x " << s.h << ", number " << s.number << ", id "
+        << s.uniqueId << ", paper " << s.paper[0] << " " << s.paper[1] << " " << s.paper[2]
+        << ", current layer " << s.currentIndex << ", layers";
+    for (const LayerState& l : s.layers) {
+        *os << " ";
+        PrintTo(l, os);
+    }
+    *os << "}";
+}
 
 inline PicState StateOf(const c_QvlPic* p) {
     PicState s{

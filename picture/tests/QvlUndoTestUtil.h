@@ -13,8 +13,25 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
+
+// How a failed comparison prints a restore's result: its name.
+inline void PrintTo(QvlUndoRestore r, std::ostream* os) {
+    switch (r) {
+    case QvlUndoRestore::kDone:
+        *os << "kDone (restored)";
+        return;
+    case QvlUndoRestore::kNoLayer:
+        *os << "kNoLayer (the step's layer is gone)";
+        return;
+    case QvlUndoRestore::kUnreadable:
+        *os << "kUnreadable (nothing restored)";
+        return;
+    }
+    *os << "QvlUndoRestore " << int(r);
+}
 
 namespace qvltest {
 

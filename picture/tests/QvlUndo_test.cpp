@@ -681,6 +681,39 @@ TEST_F(UndoTest, AStepWhoseFileCannotBeReadIsGivenUpWithTheStepsBeyondIt) {
     }
 }
 
+// A stroke's step file gone when its undo or redo comes: nothing is restored, and the layer
+// the user works on stays current rather than the step's.
+TEST_F(UndoTest, AStrokeStepThatCannotBeReadLeavesTheCurrentLayerAsItWas) {
+    for (const bool redoing : {false, true}) {
+        SCOPED_TRACE(redoing ? "redo" : "undo");
+        FreshHistory();
+        c_QvlLayer* bottom = Pic()->bottomLayer;
+        Pic()->SetCurrentLayer(bottom);
+        Stroke(1, 1, 8, 2); // A, on the bottom layer
+        Pic()->SetCurrentLayer(bottom->above);
+        Stroke(4, 0, 2, 8); // B, on the middle layer
+        c_QvlUndo* u = Undo();
+        u->UndoRedo(0);
+        if (redoing) u->UndoRedo(0);
+        // The step the next move restores: past the one holding the present, if that is next.
+        int32_t slot = redoing ? u->nextRedo : u->newestUndo;
+        if (slot >= 0 && u->steps[size_t(slot)].id == u->lastRestoredId)
+            slot = u->steps[size_t(slot)].further;
+        ASSERT_GE(slot, 0);
+        ASSERT_EQ(u->steps[size_t(slot)].kind, kQvlUndoRect);
+        ASSERT_NE(u->steps[size_t(slot)].layerId, bottom->above->above->id);
+        fs::remove(UndoFolder() + "/" + c_QvlUndo::StepFileName(u->steps[size_t(slot)].id));
+        Pic()->SetCurrentLayer(bottom->above->above);
+        const uint32_t current = StateOf(Pic()).currentIndex;
+        const PicState shown = SeenState(Pic());
+        u->UndoRedo(redoing ? 1 : 0);
+        EXPECT_EQ(StateOf(Pic()).currentIndex, current)
+            << "the move whose step file is gone made the step's layer current";
+        EXPECT_EQ(SeenState(Pic()), shown)
+            << "the move whose step file is gone changed the picture";
+    }
+}
+
 // A redo whose rewrite fails gives up the undos; an undo with nothing to undo then moves
 // nothing, so the redo the counts offered before is still offered, and still what Ctrl+Shift+Z
 // does once the disk works again.
