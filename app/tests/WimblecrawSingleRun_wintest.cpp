@@ -265,21 +265,6 @@ TEST_F(SingleRun, TheBoxTakesTheKeysKeepsThemAndEndsOnEscapeOrSigterm) {
     EXPECT_EQ(run.rc, 0);
 }
 
-namespace {
-
-// What a path is, without following a link, and what it holds.
-std::string Describe(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(path, ec);
-    const std::string perms = std::to_string(int(st.permissions()));
-    if (fs::is_symlink(st)) return "link to " + fs::read_symlink(path, ec).string();
-    if (fs::is_directory(st)) return "folder " + perms + "\n" + Listing(path);
-    if (fs::is_regular_file(st)) return "file " + perms + ": " + KivTestHome::Get(path);
-    return "nothing";
-}
-
-} // namespace
-
 // A restored backup or a synced folder: a link (to a file elsewhere), a folder or a read-only
 // file at the lock file's place. The first runs, a second start is told and ends, and neither
 // changes what stands there nor what it leads to.
@@ -310,7 +295,8 @@ TEST_F(SingleRun, WhateverStandsAtTheLockFilesPlaceOneRunsAndASecondStartIsTold)
         const std::string elsewhere = caseHome.Path("elsewhere");
         fs::create_directories(fs::path(place).parent_path());
         c.make(place, elsewhere);
-        const std::string placeBefore = Describe(place), elsewhereBefore = Describe(elsewhere);
+        const std::string placeBefore = KivTestHome::Describe(place),
+                          elsewhereBefore = KivTestHome::Describe(elsewhere);
 
         const std::string firstErr = ErrorFile("wimblecraw_lock_place_first_stderr.txt");
         const pid_t first = KivTest_SpawnProgram(firstErr);
@@ -332,8 +318,8 @@ TEST_F(SingleRun, WhateverStandsAtTheLockFilesPlaceOneRunsAndASecondStartIsTold)
             << KivTestHome::Get(secondErr);
         EXPECT_EQ(KivTestHome::Get(firstErr).find("cannot be locked"), std::string::npos)
             << KivTestHome::Get(firstErr);
-        EXPECT_EQ(Describe(place), placeBefore);
-        EXPECT_EQ(Describe(elsewhere), elsewhereBefore);
+        EXPECT_EQ(KivTestHome::Describe(place), placeBefore);
+        EXPECT_EQ(KivTestHome::Describe(elsewhere), elsewhereBefore);
     }
 }
 

@@ -75,28 +75,7 @@ TEST(HostInstance, OneProcessHoldsTheLockAndTheNextStartReadsItsId) {
     EXPECT_NE(error, 0);
 }
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// What a path is, without following a link: its kind, its link target or its bytes, its
-// permission bits.
-std::string Describe(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(path, ec);
-    const std::string perms = std::to_string(int(st.permissions()));
-    if (fs::is_symlink(st)) return "link to " + fs::read_symlink(path, ec).string();
-    if (fs::is_directory(st)) {
-        std::string entries = "folder " + perms + ":";
-        for (const auto& e : fs::directory_iterator(path, ec))
-            entries += " " + e.path().filename().string() + "=" + KivTestHome::Get(e.path());
-        return entries;
-    }
-    if (fs::is_regular_file(st)) return "file " + perms + ": " + KivTestHome::Get(path);
-    return "nothing";
-}
-
-} // namespace
 
 // A restored backup, a synced or shared folder: whatever stands at the lock file's place is
 // left exactly as it was, so is anything it leads to, and the folder still guards the run.
@@ -143,7 +122,8 @@ TEST(HostInstance, WhatStandsAtTheLockFilesPlaceIsLeftAsItWasAndTheLockStillHold
         const std::string place = folder + "/Running.lock", elsewhere = home.Path("elsewhere");
         fs::create_directories(folder);
         c.make(place, elsewhere);
-        const std::string placeBefore = Describe(place), elsewhereBefore = Describe(elsewhere);
+        const std::string placeBefore = KivTestHome::Describe(place),
+                          elsewhereBefore = KivTestHome::Describe(elsewhere);
 
         int32_t holder = -1;
         ASSERT_EQ(KivHost_LockInstance(folder, "Running.lock", &holder),
@@ -153,9 +133,9 @@ TEST(HostInstance, WhatStandsAtTheLockFilesPlaceIsLeftAsItWasAndTheLockStillHold
         EXPECT_EQ(other.holder, c.holderKnown ? int32_t(getpid()) : 0);
         KivHost_UnlockInstance();
 
-        EXPECT_EQ(Describe(elsewhere), elsewhereBefore);
+        EXPECT_EQ(KivTestHome::Describe(elsewhere), elsewhereBefore);
         if (!c.holderKnown) {
-            EXPECT_EQ(Describe(place), placeBefore);
+            EXPECT_EQ(KivTestHome::Describe(place), placeBefore);
         }
         for (const auto& e : fs::directory_iterator(folder))
             EXPECT_EQ(e.path().filename(), "Running.lock") << "a file was left in the folder";
