@@ -15,6 +15,7 @@
 #include "host/testing/KivTestWait.h"
 #include "picture/QvlUndo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -350,11 +351,15 @@ TEST_F(SingleRun, WithoutLocksEveryStartSaysSoNamingTheFolder) {
             << told;
         if (boxed) KivTest_Shell("xdotool key Return");
         EXPECT_TRUE(KivTest_WaitFor("the box answered", [] { return KivTest_Boxes().empty(); }));
+        // Its window up with the keys before the next start, whose box it would take them from.
+        EXPECT_TRUE(KivTest_WaitFor("the window of the " + std::string(which), [&] {
+            const std::string windows = KivTest_Shell("xdotool search --name '^Wimblecraw$'");
+            const std::string focus = KivTest_Shell("xdotool getwindowfocus");
+            return size_t(std::count(windows.begin(), windows.end(), '\n')) + 1 == runs.size() &&
+                   !focus.empty() && windows.find(focus) != std::string::npos;
+        }));
         EXPECT_EQ(KivTest_WaitForExit(pid, 0), -1) << "the start ended: " << told;
     }
-    EXPECT_TRUE(KivTest_WaitFor("both windows", [] {
-        return KivTest_Shell("xdotool search --name '^Wimblecraw$' | wc -l") == "2";
-    }));
     for (const pid_t pid : runs) {
         kill(pid, SIGTERM);
         EXPECT_EQ(KivTest_WaitForExit(pid), 0);
