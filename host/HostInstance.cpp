@@ -1,59 +1,98 @@
 #include "host/HostInstance.h"
 
+#include "host/HostFiles.h"
 #include "host/HostX11.h"
-
-#include <SDL.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 int gLockFd = -1;
-std::string gLockPath;
+std::string gLockFolder;
+int (*gLockCall)(int, int) = ::flock;
 
-int32_t ReadPid(int fd) {
+// What the holder may replace and the next start may read: nothing, or a regular file of
+// this user's that is writable. A link, a folder or a file kept read-only is left alone.
+bool OwnPidPlace(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & S_IWUSR);
+}
+
+// Runs a step of the files' that is no write of the program's: what it fails with is not kept
+// as the reason of a failed save. Answers that error, 0 when it succeeded.
+template <typename Step> int Quietly(Step step) {
+    const bool clean = KivHost_FirstWriteError() == 0;
+    if (step()) return 0;
+    const int error = clean ? KivHost_FirstWriteError() : EIO;
+    if (clean) KivHost_ClearWriteError();
+    return error ? error : EIO;
+}
+
+int32_t ReadPid(const std::string& path) {
+    // Never through a link, and never waiting on a pipe that stands there.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
     char text[16] = {};
-    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    const ssize_t n = fstat(fd, &st) == 0 && OwnPidPlace(st) ? read(fd, text, sizeof text - 1) : 0;
+    close(fd);
     if (n <= 0) return 0;
     const long pid = std::strtol(text, nullptr, 10);
     return pid > 0 && pid < INT32_MAX ? int32_t(pid) : 0;
 }
 
-// The holder's id, for a second start to find its window by.
-void WritePid(int fd) {
+// The holder's id, for a second start to find its window by: a new file renamed over the old
+// one, so nothing is ever written into a file that stands there.
+void WritePid(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 ? !OwnPidPlace(st) : errno != ENOENT) return;
     const std::string text = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, text.data(), text.size(), 0);
+    // A failure costs only the raise of the window; it is no write of the program's to report.
+    Quietly([&] { return KivHost_WriteWholeFile(path, text.data(), text.size()); });
 }
 
 } // namespace
 
-KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* name,
-                                         int32_t* holderPid) {
+KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* pidName,
+                                         int32_t* holderPid, int* error) {
     *holderPid = 0;
-    const std::string path = folder + "/" + name;
-    if (gLockFd >= 0 && gLockPath == path) return KivHostInstanceLock::Taken;
+    int unused = 0;
+    if (!error) error = &unused;
+    *error = 0;
+    if (gLockFd >= 0 && gLockFolder == folder) return KivHostInstanceLock::Taken;
     KivHost_UnlockInstance();
-    // Not through the file manager: a failure here is no write of the program's to report.
-    std::error_code ec;
-    if (folder.empty()) return KivHostInstanceLock::Unavailable;
-    std::filesystem::create_directories(folder, ec);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return KivHostInstanceLock::Unavailable;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        if (held) *holderPid = ReadPid(fd);
-        close(fd);
-        return held ? KivHostInstanceLock::HeldByAnother : KivHostInstanceLock::Unavailable;
+    if (folder.empty()) {
+        *error = ENOENT;
+        return KivHostInstanceLock::Unavailable;
     }
-    WritePid(fd);
+    // The start tells a folder that cannot be made itself.
+    if ((*error = Quietly([&] { return KivHost_MakeFolders(folder); })) != 0)
+        return KivHostInstanceLock::Unavailable;
+    // A folder can be locked opened for reading; opening it changes nothing in it.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return KivHostInstanceLock::Unavailable;
+    }
+    const std::string pidPath = folder + "/" + pidName;
+    if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        close(fd);
+        if (why == EWOULDBLOCK) {
+            *holderPid = ReadPid(pidPath);
+            return KivHostInstanceLock::HeldByAnother;
+        }
+        *error = why;
+        return KivHostInstanceLock::Unavailable;
+    }
+    WritePid(pidPath);
     gLockFd = fd;
-    gLockPath = path;
+    gLockFolder = folder;
     return KivHostInstanceLock::Taken;
 }
 
@@ -61,10 +100,18 @@ void KivHost_UnlockInstance() {
     if (gLockFd < 0) return;
     close(gLockFd);
     gLockFd = -1;
-    gLockPath.clear();
+    gLockFolder.clear();
 }
 
-void KivHost_TellAlreadyRunning(int32_t holderPid, const char* utf8Title, const char* utf8Text) {
-    if (holderPid > 0) KivHostX11_RaiseWindowOfProcess(holderPid);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title, utf8Text, nullptr);
+void KivHost_SetInstanceLockCallForTests(int (*lock)(int, int)) {
+    gLockCall = lock ? lock : ::flock;
+}
+
+KivHostBoxEnd KivHost_TellAlreadyRunning(int32_t holderPid, const char* utf8Title,
+                                         const char* utf8Text) {
+    // The box first: the window brought forward before it would lose the keyboard to it at
+    // once, and an inactive program does not draw.
+    const KivHostBoxEnd end = KivHost_TellInBox(utf8Title, utf8Text, false);
+    if (end == KivHostBoxEnd::Answered && holderPid > 0) KivHostX11_RaiseWindowOfProcess(holderPid);
+    return end;
 }

@@ -1,6 +1,11 @@
-// One run of the program per user: a lock on a file in its data folder, which the system
-// drops when the process ends however it ends (flock), so a killed run never blocks the next
-// start; and what a second start tells the user before it ends.
+// One run of the program per user: a lock on its data folder itself, which the system drops
+// when the process ends however it ends (flock), so a killed run never blocks the next start;
+// and what a second start tells the user before it ends.
+//
+// The lock rests on the folder, not on a file in it, so no file at the lock file's place (a
+// link, a folder, a read-only file a backup restored) can stand in for it. The lock file only
+// tells the holder's process id, for a second start to find its window by; it is written by
+// replacing it whole, and only where nothing but the program's own writable file stands.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +14,33 @@
 enum class KivHostInstanceLock : uint8_t {
     Taken,         // this process holds it until KivHost_UnlockInstance or its end
     HeldByAnother, // another run of the program holds it
-    Unavailable,   // the lock file cannot be made: the run goes on unguarded
+    Unavailable,   // no lock can be had there (no folder, no locks on its file system)
 };
 
-// Locks the file `name` in `folder` (made, with its parents, when missing). `holderPid`
-// gets the process id the holder wrote into it (0 when unknown). Taking the lock this process
+// Locks the folder `folder` (made, with its parents, when missing) and records this process's
+// id in its file `pidName`. `holderPid` gets the id the holder recorded (0 when unknown);
+// `error` the reason (errno) when the lock is Unavailable. Taking the lock this process
 // already holds answers Taken.
-KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* name,
-                                         int32_t* holderPid);
+KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* pidName,
+                                         int32_t* holderPid, int* error = nullptr);
 void KivHost_UnlockInstance();
+// For tests: the call that locks (flock's form), to stand for a file system without locks;
+// null restores flock.
+void KivHost_SetInstanceLockCallForTests(int (*lock)(int fd, int operation));
 
-// Brings the running program's window forward where the window system allows, then tells in
-// a box with the title `utf8Title` that it already runs (`utf8Text`), until the box is closed.
-void KivHost_TellAlreadyRunning(int32_t holderPid, const char* utf8Title, const char* utf8Text);
+// How a box of KivHost_TellInBox ended.
+enum class KivHostBoxEnd : uint8_t {
+    Answered, // its button, Return, Escape or its close button
+    Signalled // SIGTERM, SIGINT or SIGHUP came while it was open
+};
+
+// Tells `utf8Text` in a box titled `utf8Title` until it is answered: the box takes the keyboard
+// when it opens, and no key meant for it reaches another window; a request to end the process
+// (SIGTERM, SIGINT, SIGHUP) closes it too. Warning style when `warning`.
+KivHostBoxEnd KivHost_TellInBox(const char* utf8Title, const char* utf8Text, bool warning);
+
+// Tells in a box that the program already runs (`utf8Text`), then brings the running
+// program's window forward where the window system allows, so that it comes back drawn and
+// with the keyboard.
+KivHostBoxEnd KivHost_TellAlreadyRunning(int32_t holderPid, const char* utf8Title,
+                                         const char* utf8Text);

@@ -4,6 +4,11 @@
 // connection, the window was destroyed from outside), after which no event can be taken.
 #pragma once
 
+// Before anything else: descriptors 0 to 2 opened on /dev/null where a launcher left them
+// closed, so that no file the program opens becomes one of them (and takes its error lines);
+// and SIGPIPE ignored, so that a standard stream whose reader has gone only fails its writes.
+void KivHost_PrepareStandardStreams();
+
 // Catches SIGHUP, unless it is ignored (nohup keeps it so). The handler only notes it.
 void KivHost_WatchHangUp();
 // Whether a hang-up came since the last call.

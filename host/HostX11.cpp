@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -101,7 +102,8 @@ const XEvent* OwnServerEvent(const SDL_Event& e, SDL_Window* window, Window* own
 // those of GLX, whose drawable it is.
 Window gWatched = 0;
 int gGlxFirstError = -1;
-XErrorHandler gPreviousErrors = nullptr;
+// For tests: the window's loss told by its errors alone, or by its DestroyNotify alone.
+bool gErrorsTellLoss = true, gDestroyTellsLoss = true;
 
 bool WindowGoneError(int code) {
     // GLXBadDrawable and GLXBadWindow are the GLX errors 2 and 12.
@@ -109,12 +111,19 @@ bool WindowGoneError(int code) {
            (gGlxFirstError >= 0 && (code == gGlxFirstError + 2 || code == gGlxFirstError + 12));
 }
 
-// Errors about the window once it is destroyed would reach the default handler, which ends
-// the program without saving; any other error goes on to the handler before.
+// Xlib's default handler ends the program on any error with exit(), which meets the sound
+// thread running and aborts with nothing saved: every error ends it here instead, through the
+// save without the display. Checks that expect errors set a handler of their own meanwhile.
 int WatchWindowErrors(Display* d, XErrorEvent* e) {
-    if (gWatched && e->resourceid == gWatched && WindowGoneError(e->error_code))
-        KivHost_EndForLostDisplay("the window was destroyed");
-    return gPreviousErrors ? gPreviousErrors(d, e) : 0;
+    if (gWatched && e->resourceid == gWatched && WindowGoneError(e->error_code)) {
+        if (gErrorsTellLoss) KivHost_EndForLostDisplay("the window was destroyed");
+        return 0;
+    }
+    char text[160] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    const std::string what = std::string("the X display refused a request (") + text +
+                             ", request code " + std::to_string(int(e->request_code)) + ")";
+    KivHost_EndForLostDisplay(what.c_str());
 }
 
 // Xlib ends the process when this returns: it never does.
@@ -183,13 +192,18 @@ void KivHostX11_WatchConnection(SDL_Window* window) {
     int opcode = 0, event = 0, error = 0;
     gGlxFirstError = XQueryExtension(x.display, "GLX", &opcode, &event, &error) ? error : -1;
     XSetIOErrorHandler(ConnectionLost);
-    const XErrorHandler before = XSetErrorHandler(WatchWindowErrors);
-    if (before != WatchWindowErrors) gPreviousErrors = before;
+    XSetErrorHandler(WatchWindowErrors);
+}
+
+void KivHostX11_SetLossPathsForTests(bool errors, bool destroyNotify) {
+    gErrorsTellLoss = errors;
+    gDestroyTellsLoss = destroyNotify;
 }
 
 void KivHostX11_EndIfDestroyed(const SDL_Event& e, SDL_Window* window) {
     const XEvent* x = OwnServerEvent(e, window, nullptr);
-    if (x && x->type == DestroyNotify && x->xdestroywindow.window == x->xany.window)
+    if (gDestroyTellsLoss && x && x->type == DestroyNotify &&
+        x->xdestroywindow.window == x->xany.window)
         KivHost_EndForLostDisplay("the window was destroyed");
 }
 
@@ -309,4 +323,8 @@ bool KivHostX11_RaiseWindowOfProcess(int pid) {
     XSetErrorHandler(previous);
     XCloseDisplay(d);
     return w != 0;
+}
+
+bool KivHostX11_ManagerRunningOn(Display* display) {
+    return ManagerRunning(display, DefaultRootWindow(display));
 }

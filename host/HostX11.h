@@ -23,11 +23,15 @@ bool KivHostX11_CanGoFullscreen(SDL_Window* window);
 // Lets SDL hand on the X server's own events (needed by KivHostX11_ConfiguredSize).
 void KivHostX11_WatchServerEvents();
 // Watches the connection and the window (null: no window any more): when the server ends or
-// drops the connection, or errors tell that the window was destroyed, the process ends
-// through KivHost_EndForLostDisplay (host/HostSession.h).
+// drops the connection, errors tell that the window was destroyed, or any other X error comes
+// (whose default handler would exit), the process ends through KivHost_EndForLostDisplay
+// (host/HostSession.h).
 void KivHostX11_WatchConnection(SDL_Window* window);
 // The same end when this event tells that the window was destroyed from outside.
 void KivHostX11_EndIfDestroyed(const SDL_Event& e, SDL_Window* window);
+// For tests: which of the two tellings of a destroyed window end the process (its errors, its
+// DestroyNotify), so that each is shown to serve alone.
+void KivHostX11_SetLossPathsForTests(bool errors, bool destroyNotify);
 // The size the X server gives the window in this event (sent on every move and resize);
 // false for any other event.
 bool KivHostX11_ConfiguredSize(const SDL_Event& e, SDL_Window* window, int* w, int* h);
@@ -46,3 +50,5 @@ void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window);
 // display DISPLAY names: activated through the window manager where one runs, else raised.
 // False when no such window was found.
 bool KivHostX11_RaiseWindowOfProcess(int pid);
+// Whether a window manager runs on the display `display` (an Xlib connection).
+bool KivHostX11_ManagerRunningOn(struct _XDisplay* display);

@@ -35,11 +35,14 @@ KivHostApp* KivGrund_Host();
 int KivGrund_RunApplication();
 // The program runs once per user: a run holds the lock of the data folder `subfolder` of the
 // standard-folder kind `folderKind` from before it reads any of its files until it ends. A
-// start that finds it held touches none of them: it brings the running window forward, says
-// that `appName` already runs (in a box and on standard error) and ends with 1.
+// start that finds it held touches none of them: it says that `appName` already runs (in a
+// box and on standard error), brings the running window forward and ends with 1. Where the
+// folder cannot be locked (no locks on its file system) the run goes on unguarded and says
+// so, naming the folder, in a box and on standard error.
 void KivGrund_SetSingleRun(int32_t folderKind, const char* subfolder, const char* appName);
-// Takes that lock (true when there is none to take, or it cannot be made); false, once told,
-// when another run holds it.
+// Takes that lock (true when there is none to take, or none can be had and the box telling
+// so was answered); false, once told, when another run holds it or a request to end the
+// process closed that box.
 bool KivGrund_TakeRunLock();
 void KivGrund_ReleaseRunLock();
 // The status of an end forced by the display or the window going from under the program

@@ -36,12 +36,15 @@ void FinishPendingTerminate() {
 }
 
 // The host ends the process with the status this answers. A quit that has run saved all.
+// Why it ends is said once the save is done: standard error may be a pipe that blocks.
 int OnDisplayLost(const char* what) {
-    std::fprintf(stderr, "wimblecraw: %s\n", what);
     const KivGrundState& s = KivGrund_State();
-    if (s.quitConfirmed) return std::max(s.exitStatus, kKivDisplayLostExitStatus);
     auto save = KivGrund_GetShellServices().OnDisplayLost;
-    return s.launched && save ? save() : kKivDisplayLostExitStatus;
+    const int status = s.quitConfirmed      ? std::max(s.exitStatus, kKivDisplayLostExitStatus)
+                       : s.launched && save ? save()
+                                            : kKivDisplayLostExitStatus;
+    std::fprintf(stderr, "wimblecraw: %s\n", what);
+    return status;
 }
 
 KivPlatformMouseEvent MouseEventOf(const KivHostEvent& e) {

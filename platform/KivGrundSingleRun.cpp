@@ -9,6 +9,7 @@
 #include "host/HostText.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,13 +33,31 @@ bool KivGrund_TakeRunLock() {
     if (base.empty()) return true;
     const std::string folder = base + "/" + gSubfolder;
     int32_t holder = 0;
-    if (KivHost_LockInstance(folder, kLockFileName, &holder) != KivHostInstanceLock::HeldByAnother)
+    int error = 0;
+    switch (KivHost_LockInstance(folder, kLockFileName, &holder, &error)) {
+    case KivHostInstanceLock::Taken:
         return true;
-    std::fprintf(stderr, "wimblecraw: %s is already running (%s/%s is held); this start ends\n",
-                 gAppName.c_str(), folder.c_str(), kLockFileName);
-    KivHost_TellAlreadyRunning(holder, gAppName.c_str(),
-                               (gAppName + " is already running.").c_str());
-    return false;
+    case KivHostInstanceLock::HeldByAnother:
+        std::fprintf(stderr, "wimblecraw: %s is already running (%s is locked); this start ends\n",
+                     gAppName.c_str(), folder.c_str());
+        KivHost_TellAlreadyRunning(holder, gAppName.c_str(),
+                                   (gAppName + " is already running.").c_str());
+        return false;
+    case KivHostInstanceLock::Unavailable:
+        break;
+    }
+    // The run goes on unguarded, and says so: a second start would not see this one, and the
+    // two would each save over the other's drawings.
+    const std::string why = std::strerror(error);
+    std::fprintf(stderr,
+                 "wimblecraw: the folder %s cannot be locked (%s): a second start of %s will "
+                 "not see that this one runs\n",
+                 folder.c_str(), why.c_str(), gAppName.c_str());
+    const std::string text = "The folder\n" + folder + "\ncannot be locked (" + why +
+                             "),\nso a second start of " + gAppName +
+                             " will not see that this one runs.\nStart it only once, or two " +
+                             "runs will save over each other's drawings.";
+    return KivHost_TellInBox(gAppName.c_str(), text.c_str(), true) == KivHostBoxEnd::Answered;
 }
 
 void KivGrund_ReleaseRunLock() {

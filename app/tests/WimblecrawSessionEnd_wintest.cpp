@@ -1,8 +1,8 @@
 // The real program, in a process of its own on a display of its own, after a stroke on its
 // active window when the session around it ends: a hang-up (a terminal closing), the X server
 // ending (a logout), the window destroyed from outside or its client killed. Each saves the
-// drawing and the settings, ends with its status and never aborts; the next start shows the
-// stroke.
+// drawing and the settings, ends with its status and never aborts, also when its standard
+// error is a pipe nobody reads any more; the next start shows the stroke.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -21,6 +21,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,8 +30,9 @@ enum class How { kHangUp, kServerEnds, kWindowClosed, kClientKilled };
 struct SessionEnd {
     const char* name;
     How how;
-    int status;       // the program's exit status
-    const char* says; // a line of its standard error, "" for none
+    int status;              // the program's exit status
+    const char* says;        // a line of its standard error, "" for none
+    bool closedPipe = false; // its standard error a pipe whose reader has gone
 };
 
 void PrintTo(const SessionEnd& end, std::ostream* os) {
@@ -41,12 +43,25 @@ void PrintTo(const SessionEnd& end, std::ostream* os) {
 // program, so the pid is the program's own.
 class Program {
 public:
-    explicit Program(const std::string& errors) {
-        const std::string line =
-            "exec '" + std::string(KIV_BINARY_DIR) + "/app/wimblecraw' 2>'" + errors + "'";
+    explicit Program(const std::string& errors, bool closedPipe = false) {
+        const std::string line = "exec '" + std::string(KIV_BINARY_DIR) + "/app/wimblecraw'" +
+                                 (closedPipe ? "" : " 2>'" + errors + "'");
         char sh[] = "sh", c[] = "-c";
         char* argv[] = {sh, c, const_cast<char*>(line.c_str()), nullptr};
-        if (posix_spawnp(&pid_, "sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        // A pipe whose reader is gone before the program writes (a `| tee` ended with its
+        // terminal): every write to it fails, or raises SIGPIPE.
+        int fds[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (closedPipe && pipe(fds) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            posix_spawn_file_actions_addclose(&actions, fds[1]);
+        }
+        if (posix_spawnp(&pid_, "sh", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        for (int fd : fds)
+            if (fd >= 0) close(fd);
     }
     ~Program() {
         if (pid_ <= 0) return;
@@ -86,13 +101,14 @@ class WimblecrawSessionEnd : public ::testing::TestWithParam<SessionEnd> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, WimblecrawSessionEnd,
-    ::testing::Values(SessionEnd{"HangUp", How::kHangUp, 0, ""},
-                      SessionEnd{"ServerEnds", How::kServerEnds, 1,
-                                 "wimblecraw: the connection to the X display was lost\n"},
-                      SessionEnd{"WindowClosed", How::kWindowClosed, 1,
-                                 "wimblecraw: the window was destroyed\n"},
-                      SessionEnd{"ClientKilled", How::kClientKilled, 1,
-                                 "wimblecraw: the connection to the X display was lost\n"}),
+    ::testing::Values(
+        SessionEnd{"HangUp", How::kHangUp, 0, ""},
+        SessionEnd{"ServerEnds", How::kServerEnds, 1,
+                   "wimblecraw: the connection to the X display was lost\n"},
+        SessionEnd{"WindowClosed", How::kWindowClosed, 1, "wimblecraw: the window was destroyed\n"},
+        SessionEnd{"ClientKilled", How::kClientKilled, 1,
+                   "wimblecraw: the connection to the X display was lost\n"},
+        SessionEnd{"ClientKilledErrorsToAClosedPipe", How::kClientKilled, 1, "", true}),
     [](const ::testing::TestParamInfo<SessionEnd>& info) { return std::string(info.param.name); });
 
 TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShowsIt) {
@@ -108,7 +124,7 @@ TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShows
 
     std::vector<uint8_t> stroked;
     {
-        Program program(errors);
+        Program program(errors, end.closedPipe);
         ASSERT_GT(program.Pid(), 0);
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         ASSERT_NE(id, 0u);

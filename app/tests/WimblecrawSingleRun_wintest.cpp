@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawSecondStart.h"
+#include "app/WimblecrawLayout.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
 #include "picture/QvlUndo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -34,10 +37,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<int> gFramesAfterStartup{0};
-std::atomic<int> gUndoCount{-1}, gPainted{-1};
+std::atomic<int> gUndoCount{-1}, gPainted{-1}, gPanelsHidden{-1};
 
 void Frame() {
     KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    gPanelsHidden = wimblecraw::gPanelsHidden;
     const c_QvlPic* pic = c_QvlPortfolio::CurrentPic();
     gUndoCount = pic && pic->undo ? pic->undo->UndoCount() : -1;
     gPainted = KivTest_CountPainted(8);
@@ -60,45 +64,14 @@ std::string Listing(const std::string& root) {
     return out.str();
 }
 
-// The program as its own process, its standard error written to `errPath`, with `env`.
-pid_t Spawn(const std::string& errPath, char* const* env = environ) {
-    const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    FILE* err = std::fopen(errPath.c_str(), "w");
-    if (!err) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    std::fclose(err);
-    return pid;
-}
-
-// The exit status (128 + the signal for a killed one), or -1 when it did not end in time.
-int WaitForExit(pid_t pid, double seconds = kKivTestDeadlineSeconds) {
-    int status = 0;
-    if (!KivTest_PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds))
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-void EndIfRunning(pid_t pid) {
-    if (pid <= 0 || WaitForExit(pid, 0) != -1) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// A window titled "Wimblecraw" other than `other`, 0 when there is none. Through xwininfo:
-// xdotool does not read a name given as UTF-8 only, as the box's is.
-unsigned long OtherWindow(unsigned long other) {
-    std::istringstream ids(KivTest_Shell(
-        "xwininfo -root -children 2>/dev/null | grep '\"Wimblecraw\":' | awk '{print $1}'"));
-    for (std::string hex; ids >> hex;)
-        if (const unsigned long id = std::strtoul(hex.c_str(), nullptr, 16); id && id != other)
-            return id;
-    return 0;
+// The keyboard focus given to a window, or to whatever is under the pointer.
+constexpr unsigned long kPointerRoot = 1;
+void FocusOn(unsigned long window) {
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+        XSync(d, 0);
+        XCloseDisplay(d);
+    }
 }
 
 class SingleRun : public ::testing::Test {
@@ -126,35 +99,36 @@ TEST_F(SingleRun, ASecondStartChangesNoFileTellsAndEndsAndTheFirstUndoesAndSaves
                              [] { return gPainted > 0 && gUndoCount == 1; }))
             return;
         paintedAfterStroke = gPainted;
-        // The pointer stays on the window, away from where the box comes, so the first keeps
-        // the keys (leaving it would save the drawing) while the second start runs.
-        KivTest_Input("mousemove --window " + w + " 5 5");
+        // The box takes the keys, which leaving the window saves the drawing for: the keys go
+        // first to the pointer, away from the window, and the home is listed once that save is
+        // done. The box gives them back to the pointer.
+        KivTest_Input("mousemove 2 2");
+        FocusOn(kPointerRoot);
+        if (!KivTest_WaitFor("the first inactive", [] { return !KivGrund_IsAppActive(); })) return;
         gKivTestFrames.WaitMore(10, "frames after the stroke");
         before = Listing(home.Root());
 
         const std::string errPath = ErrorFile("wimblecraw_second_start_stderr.txt");
-        const pid_t second = Spawn(errPath);
+        const pid_t second = KivTest_SpawnProgram(errPath);
         if (second <= 0) return;
-        unsigned long box = 0;
-        boxShown = KivTest_WaitFor("the second start's box",
-                                   [&] {
-                                       box = OtherWindow(id);
-                                       return box != 0 || WaitForExit(second, 0) != -1;
-                                   }) &&
-                   box != 0;
+        const unsigned long box = KivTest_WaitForFocusedBox(second);
+        boxShown = box != 0;
         if (boxShown) {
             KivTest_WaitFor("the box drawn", [&] {
                 return !KivTest_Shell("import -window " + std::to_string(box) + " png:" +
                                       KIV_BINARY_DIR + "/wimblecraw_already_running.png && echo ok")
                             .empty();
             });
-            KivTest_Shell("xdotool key --window " + std::to_string(box) + " Return");
+            KivTest_Shell("xdotool key Return");
         }
-        secondStatus = WaitForExit(second);
-        EndIfRunning(second);
+        secondStatus = KivTest_WaitForExit(second);
+        KivTest_EndIfRunning(second);
         told = KivTestHome::Get(errPath);
         after = Listing(home.Root());
 
+        KivTest_Input("mousemove --window " + w + " 5 5");
+        if (!KivTest_WaitFor("the first active again", [] { return KivGrund_IsAppActive(); }))
+            return;
         KivTest_Input("key ctrl+z");
         KivTest_WaitFor("the undo of the stroke made before the second start",
                         [] { return gUndoCount == 0 && gPainted == 0; });
@@ -193,22 +167,23 @@ TEST_F(SingleRun, ASecondStartChangesNoFileTellsAndEndsAndTheFirstUndoesAndSaves
 }
 
 TEST_F(SingleRun, AfterTheFirstIsKilledTheNextStartRuns) {
-    const pid_t first = Spawn(ErrorFile("wimblecraw_killed_first_stderr.txt"));
+    const pid_t first = KivTest_SpawnProgram(ErrorFile("wimblecraw_killed_first_stderr.txt"));
     ASSERT_GT(first, 0);
     ASSERT_NE(KivTest_WaitForWindow("Wimblecraw"), 0u);
     kill(first, SIGKILL);
-    EXPECT_EQ(WaitForExit(first), 128 + SIGKILL);
+    EXPECT_EQ(KivTest_WaitForExit(first), 128 + SIGKILL);
     KivTest_WaitFor("the killed one's window gone",
                     [] { return KivTest_Shell("xdotool search --name '^Wimblecraw$'").empty(); });
 
     const std::string errPath = ErrorFile("wimblecraw_after_kill_stderr.txt");
-    const pid_t next = Spawn(errPath);
+    const pid_t next = KivTest_SpawnProgram(errPath);
     ASSERT_GT(next, 0);
     EXPECT_NE(KivTest_WaitForWindow("Wimblecraw"), 0u);
-    EXPECT_EQ(WaitForExit(next, 0), -1) << "the next start ended: " << KivTestHome::Get(errPath);
+    EXPECT_EQ(KivTest_WaitForExit(next, 0), -1)
+        << "the next start ended: " << KivTestHome::Get(errPath);
     kill(next, SIGTERM);
-    EXPECT_EQ(WaitForExit(next), 0);
-    EndIfRunning(next);
+    EXPECT_EQ(KivTest_WaitForExit(next), 0);
+    KivTest_EndIfRunning(next);
     EXPECT_EQ(KivTestHome::Get(errPath).find("already running"), std::string::npos);
 }
 
@@ -229,12 +204,201 @@ TEST_F(SingleRun, WithoutADisplayItSaysSoAndEndsWithOneBeforeMakingAnyFile) {
         envp.push_back(nullptr);
 
         const std::string errPath = ErrorFile("wimblecraw_no_display_stderr.txt");
-        const pid_t pid = Spawn(errPath, envp.data());
+        const pid_t pid = KivTest_SpawnProgram(errPath, envp.data());
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(WaitForExit(pid), 1);
-        EndIfRunning(pid);
+        EXPECT_EQ(KivTest_WaitForExit(pid), 1);
+        KivTest_EndIfRunning(pid);
         const std::string told = KivTestHome::Get(errPath);
         EXPECT_NE(told.find("DISPLAY"), std::string::npos) << told;
         EXPECT_EQ(Listing(home.Root()), "") << "files made without a display";
     }
+}
+
+// The box takes the keyboard from the running program under the pointer: a key meant for it
+// (Space, which would hide the panels) never reaches the drawing; Escape answers it, and so
+// does SIGTERM, which ends the start.
+TEST_F(SingleRun, TheBoxTakesTheKeysKeepsThemAndEndsOnEscapeOrSigterm) {
+    KivTest_StartProgram(Frame);
+    struct Ending {
+        const char* how;
+        bool signal;
+        bool focused = false;
+        int status = -2;
+        bool gone = false;
+    };
+    Ending endings[] = {{"Escape", false}, {"SIGTERM", true}};
+    int panelsHidden = -1;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForStartedWindow(gFramesAfterStartup);
+        if (!id || !KivTest_WaitFor("the first active", [] { return KivGrund_IsAppActive(); }))
+            return;
+        for (Ending& e : endings) {
+            const pid_t second = KivTest_SpawnProgram(ErrorFile("wimblecraw_box_keys_stderr.txt"));
+            if (second <= 0) return;
+            e.focused = KivTest_WaitForFocusedBox(second) != 0;
+            if (e.focused) {
+                KivTest_Shell("xdotool key space");
+                if (e.signal)
+                    kill(second, SIGTERM);
+                else
+                    KivTest_Shell("xdotool key Escape");
+            }
+            e.status = KivTest_WaitForExit(second);
+            KivTest_EndIfRunning(second);
+            e.gone = KivTest_WaitFor("the box gone", [] { return KivTest_Boxes().empty(); });
+            // The keys go back to the window under the pointer.
+            if (!KivTest_WaitFor("the first active again", [] { return KivGrund_IsAppActive(); }))
+                return;
+        }
+        gKivTestFrames.WaitMore(3, "frames after the boxes");
+        panelsHidden = gPanelsHidden;
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.how);
+        EXPECT_TRUE(e.focused) << "the box did not take the keyboard";
+        EXPECT_EQ(e.status, 1);
+        EXPECT_TRUE(e.gone);
+    }
+    EXPECT_EQ(panelsHidden, 0) << "a key meant for the box reached the drawing";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the first";
+    EXPECT_EQ(run.rc, 0);
+}
+
+// A restored backup or a synced folder: a link (to a file elsewhere), a folder or a read-only
+// file at the lock file's place. The first runs, a second start is told and ends, and neither
+// changes what stands there nor what it leads to.
+TEST_F(SingleRun, WhateverStandsAtTheLockFilesPlaceOneRunsAndASecondStartIsTold) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& place, const std::string& elsewhere);
+    };
+    const Case kCases[] = {
+        {"a link to a file elsewhere",
+         [](const std::string& place, const std::string& elsewhere) {
+             KivTestHome::Put(elsewhere, std::string(2200, 'w'));
+             fs::create_symlink(elsewhere, place);
+         }},
+        {"a folder", [](const std::string& place,
+                        const std::string&) { KivTestHome::Put(place + "/inside", "kept"); }},
+        {"a read-only file",
+         [](const std::string& place, const std::string&) {
+             KivTestHome::Put(place, "a restored copy");
+             fs::permissions(place, fs::perms::owner_read | fs::perms::group_read);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome caseHome;
+        unsetenv("KIV_DATA_DIR");
+        const std::string place = caseHome.Path(".local/share/Kivlane/Wbc/Running.lock");
+        const std::string elsewhere = caseHome.Path("elsewhere");
+        fs::create_directories(fs::path(place).parent_path());
+        c.make(place, elsewhere);
+        const std::string placeBefore = KivTestHome::Describe(place),
+                          elsewhereBefore = KivTestHome::Describe(elsewhere);
+
+        const std::string firstErr = ErrorFile("wimblecraw_lock_place_first_stderr.txt");
+        const pid_t first = KivTest_SpawnProgram(firstErr);
+        ASSERT_GT(first, 0);
+        EXPECT_NE(KivTest_WaitForWindow("Wimblecraw"), 0u);
+        const std::string secondErr = ErrorFile("wimblecraw_lock_place_second_stderr.txt");
+        const pid_t second = KivTest_SpawnProgram(secondErr);
+        ASSERT_GT(second, 0);
+        const bool boxed = KivTest_WaitForFocusedBox(second) != 0;
+        if (boxed) KivTest_Shell("xdotool key Return");
+        EXPECT_TRUE(boxed) << "the second start showed no box";
+        EXPECT_EQ(KivTest_WaitForExit(second), 1) << "two runs on one portfolio";
+        KivTest_EndIfRunning(second);
+        kill(first, SIGTERM);
+        EXPECT_EQ(KivTest_WaitForExit(first), 0);
+        KivTest_EndIfRunning(first);
+        EXPECT_NE(KivTestHome::Get(secondErr).find("Wimblecraw is already running"),
+                  std::string::npos)
+            << KivTestHome::Get(secondErr);
+        EXPECT_EQ(KivTestHome::Get(firstErr).find("cannot be locked"), std::string::npos)
+            << KivTestHome::Get(firstErr);
+        EXPECT_EQ(KivTestHome::Describe(place), placeBefore);
+        EXPECT_EQ(KivTestHome::Describe(elsewhere), elsewhereBefore);
+    }
+}
+
+// Where the file system has no locks (some network homes), no run can see another: each
+// start says so, naming the folder, in a box and on standard error, and runs once the box is
+// answered, so a second run is never unsaid.
+TEST_F(SingleRun, WithoutLocksEveryStartSaysSoNamingTheFolder) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string("LD_PRELOAD=") + KIV_BINARY_DIR + "/host/libkiv_test_nolocks.so");
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const std::string folder = home.Path(".local/share/Kivlane/Wbc");
+
+    std::vector<pid_t> runs;
+    for (const char* which : {"first", "second"}) {
+        SCOPED_TRACE(which);
+        const std::string errPath =
+            ErrorFile((std::string("wimblecraw_no_locks_") + which + "_stderr.txt").c_str());
+        const pid_t pid = KivTest_SpawnProgram(errPath, envp.data());
+        ASSERT_GT(pid, 0);
+        runs.push_back(pid);
+        const bool boxed = KivTest_WaitForFocusedBox(pid) != 0;
+        const std::string told = KivTestHome::Get(errPath);
+        EXPECT_TRUE(boxed) << "the start showed no box";
+        EXPECT_NE(told.find("the folder " + folder + " cannot be locked"), std::string::npos)
+            << told;
+        if (boxed) KivTest_Shell("xdotool key Return");
+        EXPECT_TRUE(KivTest_WaitFor("the box answered", [] { return KivTest_Boxes().empty(); }));
+        // Its window up with the keys before the next start, whose box it would take them from.
+        EXPECT_TRUE(KivTest_WaitFor("the window of the " + std::string(which), [&] {
+            const std::string windows = KivTest_Shell("xdotool search --name '^Wimblecraw$'");
+            const std::string focus = KivTest_Shell("xdotool getwindowfocus");
+            return size_t(std::count(windows.begin(), windows.end(), '\n')) + 1 == runs.size() &&
+                   !focus.empty() && windows.find(focus) != std::string::npos;
+        }));
+        EXPECT_EQ(KivTest_WaitForExit(pid, 0), -1) << "the start ended: " << told;
+    }
+    for (const pid_t pid : runs) {
+        kill(pid, SIGTERM);
+        EXPECT_EQ(KivTest_WaitForExit(pid), 0);
+        KivTest_EndIfRunning(pid);
+    }
+}
+
+namespace {
+
+// Every file under `root` that holds `text`.
+std::vector<std::string> FilesHolding(const std::string& root, const std::string& text) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && KivTestHome::Get(it->path()).find(text) != std::string::npos)
+            found.push_back(it->path().string());
+    return found;
+}
+
+} // namespace
+
+// A launcher that closes all three standard streams: no file the program opens takes one of
+// their places, so the lines it writes at its end (here a lost display's) reach no file.
+TEST_F(SingleRun, WithTheStandardStreamsClosedNoFileTakesTheirLines) {
+    const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+    EXPECT_NE(id, 0u);
+    KivTest_Shell("xdotool windowkill " + std::to_string(id));
+    EXPECT_EQ(KivTest_WaitForExit(pid), kKivDisplayLostExitStatus);
+    KivTest_EndIfRunning(pid);
+    const std::string lock = KivTestHome::Get(home.Path(".local/share/Kivlane/Wbc/Running.lock"));
+    EXPECT_EQ(lock, std::to_string(pid) + "\n");
+    EXPECT_EQ(FilesHolding(home.Root(), "wimblecraw:"), std::vector<std::string>{});
 }

@@ -20,6 +20,7 @@
 #include "ui/tests/KivUiShot.h"
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,12 +37,14 @@ namespace fs = std::filesystem;
 std::atomic<int> gFramesAfterStartup{0};
 std::atomic<bool> gSaveAsked{false}, gSaved{false};
 std::atomic<bool> gQuestionSteady{false}, gHeld{false};
+std::atomic<bool> gIdle{false}; // the desktop has stopped drawing for want of input
 std::atomic<int> gAnywayX{0}, gAnywayY{0};
 std::mutex gTextMutex;
 std::string gFailure;
 
 void Frame() {
     KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    gIdle = gKiv_Desktop && gKiv_Desktop->GetIdleTime() >= gKiv_Desktop->GetIdleLimit();
     // The save a deactivation makes, on the main thread.
     if (gSaveAsked.exchange(false)) {
         wimblecraw::SaveCurrentDrawing();
@@ -115,6 +118,50 @@ TEST(WimblecrawUnsavedQuit, AFullDiskHoldsTheQuitAsksAndQuitAnywayLeavesTheDrawi
         hasMap = hasMap || name.find(".LayMap") != std::string::npos;
     EXPECT_TRUE(hasMap) << "the first stroke was saved";
     EXPECT_TRUE(KivTest_SubfolderFiles(portfolio) == saved) << "the drawing on disk changed";
+}
+
+// SIGTERM (a logout, a session manager) while the save cannot be done, once the desktop has
+// stopped drawing for want of input: the question is drawn at once, with no input to wake it.
+TEST(WimblecrawUnsavedQuit, ASigtermThatCannotSaveShowsTheQuestionAtOnce) {
+    KivTestHome home;
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+    gQuestionSteady = false, gHeld = false;
+    KivTest_StartProgram(Frame);
+    KivTestFileSizeLimit limit;
+    std::vector<uint8_t> before, shot;
+    int32_t shotW = 0, shotH = 0;
+    bool shown = false;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+        KivTest_Stroke(w, 200, 150, 400, 300);
+        gKivTestFrames.WaitMore(10, "frames after the stroke");
+        // Long enough without input that the desktop draws no more.
+        if (!WaitFor(gIdle, "the desktop idle")) return;
+        before = KivTest_GrabWindow(w, "wimblecraw_sigterm_before.png", &shotW, &shotH);
+        limit.Set(2000);
+        kill(getpid(), SIGTERM);
+        if (!WaitFor(gQuestionSteady, "the question on the unsaved drawing")) return;
+        limit.Lift();
+        shown = !KivTest_WaitForGrab(
+                     w, "wimblecraw_sigterm_question.png", "the question drawn",
+                     [&](const std::vector<uint8_t>& g, int32_t, int32_t) {
+                         return g.size() == before.size() && g != before;
+                     },
+                     &shotW, &shotH)
+                     .empty();
+        limit.Set(2000);
+        KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gAnywayX.load()) +
+                      " " + std::to_string(gAnywayY.load()) + " click 1");
+    });
+    limit.Lift();
+    KivGrund_SetShellServices({});
+    EXPECT_TRUE(gHeld.load()) << "the question never came up, or the quit went on";
+    EXPECT_TRUE(shown) << "the question was not drawn";
+    EXPECT_FALSE(run.forced) << "\"Quit Anyway\" did not end the program";
+    EXPECT_EQ(run.rc, wimblecraw::kUnsavedExitStatus);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
+#include "app/tests/WimblecrawSecondStart.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
@@ -184,4 +185,62 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_GT(KivTestHome::Get(picture + "/" + KivTest_LayerFile(ids[2], ".LayMap")).size(), 16u)
         << "the stroke was not saved";
+}
+
+// A second start while the window is hidden (Ctrl+H): once its box is answered, the window it
+// brings back is drawn and has the keyboard, not black until something else wakes it. The shot
+// is wimblecraw_wm_brought_back.png in the build folder.
+TEST(WimblecrawWindowManagerSecondStart, TheHiddenWindowComesBackDrawnOnceTheBoxIsAnswered) {
+    if (KivTest_Shell("sh -c 'command -v openbox'").empty())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    Openbox manager;
+    ASSERT_TRUE(manager.Started()) << "openbox could not be started";
+    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    KivTestHome home;
+    KivTest_StartProgram(KivTest_FrameWatchingPaint);
+    bool hidden = false, boxed = false, drawn = false, undrawnUnderTheBox = true;
+    int secondStatus = -2;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
+        if (!KivTest_WaitFor("the window framed and active",
+                             [&] { return Framed(id) && KivGrund_IsAppActive(); }))
+            return;
+        KivTest_Shell("xdotool key ctrl+h");
+        hidden = KivTest_WaitFor("the window hidden", [] {
+            return !KivGrund_IsAppActive() &&
+                   KivTest_Shell("xdotool search --onlyvisible --name '^Wimblecraw$'").empty();
+        });
+        if (!hidden) return;
+        const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +
+                                                  "/wimblecraw_wm_second_start_stderr.txt");
+        if (second <= 0) return;
+        boxed = KivTest_WaitForFocusedBox(second) != 0;
+        // Brought forward while the box has the keys, it would stay inactive and undrawn.
+        undrawnUnderTheBox =
+            KivTest_Shell("xwininfo -id " + w + " | grep 'Map State'").find("IsViewable") !=
+            std::string::npos;
+        if (boxed) KivTest_Shell("xdotool key Return");
+        secondStatus = KivTest_WaitForExit(second);
+        KivTest_EndIfRunning(second);
+        int32_t shotW = 0, shotH = 0;
+        drawn = !KivTest_WaitForGrab(w, "wimblecraw_wm_brought_back.png",
+                                     "the window brought back drawn", KivTest_ShowsNewPaper, &shotW,
+                                     &shotH)
+                     .empty() &&
+                KivTest_WaitFor("the window active", [] { return KivGrund_IsAppActive(); });
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    EXPECT_TRUE(hidden) << "Ctrl+H did not hide the window";
+    EXPECT_TRUE(boxed) << "the second start's box did not take the keyboard";
+    EXPECT_FALSE(undrawnUnderTheBox) << "the window was brought back before the box was answered";
+    EXPECT_EQ(secondStatus, 1);
+    EXPECT_TRUE(drawn) << "the window came back undrawn";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
 }

@@ -52,6 +52,23 @@ public:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // What a path is, without following a link: its kind and permission bits, and its link
+    // target, its bytes or (for a folder) its entries with their bytes.
+    static std::string Describe(const std::string& path) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(path, ec);
+        const std::string perms = std::to_string(int(st.permissions()));
+        if (fs::is_symlink(st)) return "link to " + fs::read_symlink(path, ec).string();
+        if (fs::is_directory(st)) {
+            std::string entries = "folder " + perms + ":";
+            for (const auto& e : fs::directory_iterator(path, ec))
+                entries += " " + e.path().filename().string() + "=" + Get(e.path());
+            return entries;
+        }
+        if (fs::is_regular_file(st)) return "file " + perms + ": " + Get(path);
+        return "nothing";
+    }
 
 private:
     std::string savedFolder_;

@@ -1,6 +1,8 @@
 // The one-run lock: held by one process at a time, its holder's id readable by the next
-// start, dropped by the system when the holder dies however it dies; and the display check of
-// the SDL host, which runs on a window-less video driver only where one is asked for.
+// start, dropped by the system when the holder dies however it dies, never resting on nor
+// writing into what stands at the lock file's place, and unavailable with its reason where
+// the file system has no locks; and the display check of the SDL host, which runs on a
+// window-less video driver only where one is asked for.
 #include "host/HostApp.h"
 #include "host/HostInstance.h"
 #include "host/testing/KivTestHome.h"
@@ -8,10 +10,13 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,10 +67,108 @@ TEST(HostInstance, OneProcessHoldsTheLockAndTheNextStartReadsItsId) {
     KivHost_UnlockInstance();
     EXPECT_EQ(AskFromAnotherProcess(folder).lock, int(KivHostInstanceLock::Taken));
 
-    // A folder that cannot be made leaves the run unguarded rather than refused.
+    // A folder that cannot be made gives no lock, and says why.
     KivTestHome::Put(home.Path("file"), "x");
-    EXPECT_EQ(KivHost_LockInstance(home.Path("file/Wbc"), "Running.lock", &holder),
+    int error = 0;
+    EXPECT_EQ(KivHost_LockInstance(home.Path("file/Wbc"), "Running.lock", &holder, &error),
               KivHostInstanceLock::Unavailable);
+    EXPECT_NE(error, 0);
+}
+
+namespace fs = std::filesystem;
+
+// A restored backup, a synced or shared folder: whatever stands at the lock file's place is
+// left exactly as it was, so is anything it leads to, and the folder still guards the run.
+TEST(HostInstance, WhatStandsAtTheLockFilesPlaceIsLeftAsItWasAndTheLockStillHolds) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& place, const std::string& elsewhere);
+        bool holderKnown; // the place is the program's own file, which it replaces
+    };
+    const Case kCases[] = {
+        {"a link to a file elsewhere",
+         [](const std::string& place, const std::string& elsewhere) {
+             KivTestHome::Put(elsewhere, std::string(2200, 'w'));
+             fs::create_symlink(elsewhere, place);
+         },
+         false},
+        {"a link to nothing",
+         [](const std::string& place, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere, place);
+         },
+         false},
+        {"a folder",
+         [](const std::string& place, const std::string&) {
+             KivTestHome::Put(place + "/inside", "kept");
+         },
+         false},
+        {"a read-only file",
+         [](const std::string& place, const std::string&) {
+             KivTestHome::Put(place, "a restored copy");
+             chmod(place.c_str(), 0444);
+         },
+         false},
+        {"a second name of a file elsewhere",
+         [](const std::string& place, const std::string& elsewhere) {
+             KivTestHome::Put(elsewhere, std::string(2200, 'w'));
+             fs::create_hard_link(elsewhere, place);
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        const std::string folder = home.Path(".local/share/Kivlane/Wbc");
+        const std::string place = folder + "/Running.lock", elsewhere = home.Path("elsewhere");
+        fs::create_directories(folder);
+        c.make(place, elsewhere);
+        const std::string placeBefore = KivTestHome::Describe(place),
+                          elsewhereBefore = KivTestHome::Describe(elsewhere);
+
+        int32_t holder = -1;
+        ASSERT_EQ(KivHost_LockInstance(folder, "Running.lock", &holder),
+                  KivHostInstanceLock::Taken);
+        const Answer other = AskFromAnotherProcess(folder);
+        EXPECT_EQ(other.lock, int(KivHostInstanceLock::HeldByAnother));
+        EXPECT_EQ(other.holder, c.holderKnown ? int32_t(getpid()) : 0);
+        KivHost_UnlockInstance();
+
+        EXPECT_EQ(KivTestHome::Describe(elsewhere), elsewhereBefore);
+        if (!c.holderKnown) {
+            EXPECT_EQ(KivTestHome::Describe(place), placeBefore);
+        }
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename(), "Running.lock") << "a file was left in the folder";
+    }
+}
+
+namespace {
+
+int gNoLockError = 0;
+int NoLocks(int, int) {
+    errno = gNoLockError;
+    return -1;
+}
+
+} // namespace
+
+// Some network homes have no locks: nothing is written, and the reason is told.
+TEST(HostInstance, WithoutLocksOnTheFileSystemTheLockIsUnavailableAndNothingIsWritten) {
+    for (int error : {ENOLCK, ENOSYS}) {
+        SCOPED_TRACE(error);
+        KivTestHome home;
+        const std::string folder = home.Path(".local/share/Kivlane/Wbc");
+        gNoLockError = error;
+        KivHost_SetInstanceLockCallForTests(NoLocks);
+        int32_t holder = -1;
+        int told = 0;
+        EXPECT_EQ(KivHost_LockInstance(folder, "Running.lock", &holder, &told),
+                  KivHostInstanceLock::Unavailable);
+        KivHost_SetInstanceLockCallForTests(nullptr);
+        EXPECT_EQ(told, error);
+        EXPECT_EQ(holder, 0);
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
 }
 
 TEST(HostInstance, AKilledHolderLeavesTheLockFree) {

@@ -5,10 +5,12 @@
 
 #include "platform/KivGrund.h"
 #include "platform/KivShellServices.h"
+#include "host/HostSession.h"
 
 #include <cstdio>
 
 int main() {
+    KivHost_PrepareStandardStreams();
     if (!KivGrund_RunProgramStart()) {
         std::fprintf(stderr, "wimblecraw: no application is linked into this program\n");
         return 1;

@@ -1,0 +1,275 @@
+// The box a start tells in before the program's window exists: a window of its own on a
+// connection of its own, so that it can take the keyboard where no window manager hands it
+// out, keep every key, and close on a request to end the process. SDL's box does none of
+// that (its keys go wherever the focus was, and it runs on in a process of its own). Without
+// X11 SDL's box serves.
+
+#include "host/HostInstance.h"
+#include "host/HostX11.h"
+
+#include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t gEndAsked = 0;
+
+void NoteEndAsked(int) {
+    gEndAsked = 1;
+}
+
+// SIGTERM, SIGINT and SIGHUP close the box while it is open (an ignored one stays ignored);
+// the handlers before come back after.
+class EndRequests {
+public:
+    EndRequests() {
+        gEndAsked = 0;
+        struct sigaction note {};
+        note.sa_handler = NoteEndAsked;
+        sigemptyset(&note.sa_mask);
+        for (size_t i = 0; i < kCount; ++i) {
+            watched_[i] = sigaction(kSignals[i], nullptr, &old_[i]) == 0 &&
+                          ((old_[i].sa_flags & SA_SIGINFO) || old_[i].sa_handler != SIG_IGN);
+            if (watched_[i]) sigaction(kSignals[i], &note, nullptr);
+        }
+    }
+    ~EndRequests() {
+        for (size_t i = 0; i < kCount; ++i)
+            if (watched_[i]) sigaction(kSignals[i], &old_[i], nullptr);
+    }
+
+private:
+    static constexpr size_t kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction old_[kCount] {};
+    bool watched_[kCount] = {};
+};
+
+// A window that goes while it is looked at, or a focus that cannot be given, is no reason to
+// end the program: errors are ignored while the box is open.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::vector<std::string> Lines(const char* text) {
+    std::vector<std::string> lines(1);
+    for (const char* c = text; *c; ++c)
+        if (*c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += *c;
+    return lines;
+}
+
+constexpr int kMargin = 16, kButtonW = 88;
+
+class Box {
+public:
+    Box(Display* d, const char* title, const char* text) : d_(d), lines_(Lines(text)) {
+        font_ = XLoadQueryFont(d, "fixed");
+        const int screen = DefaultScreen(d);
+        lineH_ = font_ ? font_->ascent + font_->descent + 2 : 15;
+        int textW = 0;
+        for (const std::string& line : lines_) textW = std::max(textW, Width(line));
+        buttonH_ = lineH_ + 10;
+        w_ = std::max(textW + 2 * kMargin, kButtonW + 2 * kMargin);
+        h_ = kMargin + int(lines_.size()) * lineH_ + kMargin + buttonH_ + kMargin;
+        const int x = (DisplayWidth(d, screen) - w_) / 2, y = (DisplayHeight(d, screen) - h_) / 3;
+        XSetWindowAttributes a{};
+        a.background_pixel = WhitePixel(d, screen);
+        a.event_mask =
+            ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+        window_ = XCreateWindow(d, RootWindow(d, screen), x, y, unsigned(w_), unsigned(h_), 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWBackPixel | CWEventMask, &a);
+        gc_ = XCreateGC(d, window_, 0, nullptr);
+        XSetForeground(d, gc_, BlackPixel(d, screen));
+        if (font_) XSetFont(d, gc_, font_->fid);
+        Describe(title, x, y);
+    }
+    ~Box() {
+        XFreeGC(d_, gc_);
+        XDestroyWindow(d_, window_);
+        if (font_) XFreeFont(d_, font_);
+        XSync(d_, False);
+    }
+
+    Window Id() const { return window_; }
+
+    // Handles one event; true when it answers the box.
+    bool Handle(const XEvent& e) {
+        switch (e.type) {
+        case Expose:
+            if (e.xexpose.count == 0) Draw();
+            return false;
+        case MapNotify:
+            TakeKeyboard();
+            return false;
+        case ButtonPress:
+            // A click anywhere on it gives it the keyboard where nobody else does.
+            if (!KivHostX11_ManagerRunningOn(d_)) TakeKeyboard();
+            pressedOnButton_ = OnButton(e.xbutton.x, e.xbutton.y);
+            return false;
+        case ButtonRelease:
+            return pressedOnButton_ && OnButton(e.xbutton.x, e.xbutton.y);
+        case KeyPress: {
+            XKeyEvent key = e.xkey;
+            const KeySym sym = XLookupKeysym(&key, 0);
+            return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape;
+        }
+        case ClientMessage:
+            return Atom(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False);
+        case DestroyNotify:
+            return e.xdestroywindow.window == window_;
+        default:
+            return false;
+        }
+    }
+
+private:
+    int Width(const std::string& s) const {
+        return font_ ? XTextWidth(font_, s.data(), int(s.size())) : int(s.size()) * 6;
+    }
+    void ButtonRect(int* x, int* y) const {
+        *x = (w_ - kButtonW) / 2;
+        *y = h_ - kMargin - buttonH_;
+    }
+    bool OnButton(int px, int py) const {
+        int x = 0, y = 0;
+        ButtonRect(&x, &y);
+        return px >= x && px < x + kButtonW && py >= y && py < y + buttonH_;
+    }
+
+    void Describe(const char* title, int x, int y) {
+        XStoreName(d_, window_, title);
+        const Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
+        XChangeProperty(d_, window_, XInternAtom(d_, "_NET_WM_NAME", False), utf8, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+                        int(std::strlen(title)));
+        const Atom dialog = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        XChangeProperty(d_, window_, XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+        Atom close = XInternAtom(d_, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(d_, window_, &close, 1);
+        XWMHints* hints = XAllocWMHints();
+        if (hints) {
+            hints->flags = InputHint;
+            hints->input = True;
+            XSetWMHints(d_, window_, hints);
+            XFree(hints);
+        }
+        XSizeHints* size = XAllocSizeHints();
+        if (size) {
+            size->flags = PPosition | PMinSize | PMaxSize;
+            size->x = x, size->y = y;
+            size->min_width = size->max_width = w_;
+            size->min_height = size->max_height = h_;
+            XSetWMNormalHints(d_, window_, size);
+            XFree(size);
+        }
+    }
+
+    void Draw() {
+        XClearWindow(d_, window_);
+        const int ascent = font_ ? font_->ascent : 11;
+        int y = kMargin + ascent;
+        for (const std::string& line : lines_) {
+            XDrawString(d_, window_, gc_, kMargin, y, line.data(), int(line.size()));
+            y += lineH_;
+        }
+        int bx = 0, by = 0;
+        ButtonRect(&bx, &by);
+        XDrawRectangle(d_, window_, gc_, bx, by, kButtonW - 1, unsigned(buttonH_ - 1));
+        // The keyboard's button: Return answers it.
+        XDrawRectangle(d_, window_, gc_, bx + 2, by + 2, kButtonW - 5, unsigned(buttonH_ - 5));
+        const std::string ok = "OK";
+        XDrawString(d_, window_, gc_, bx + (kButtonW - Width(ok)) / 2,
+                    by + (buttonH_ - lineH_) / 2 + ascent + 1, ok.data(), int(ok.size()));
+        XFlush(d_);
+    }
+
+    // The keys come to the box: through the window manager where one runs, else from X.
+    void TakeKeyboard() {
+        const Window root = DefaultRootWindow(d_);
+        const Atom activate = XInternAtom(d_, "_NET_ACTIVE_WINDOW", True);
+        if (activate != None && KivHostX11_ManagerRunningOn(d_)) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = window_;
+            e.xclient.message_type = activate;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 2; // asked for by the user: the start was
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        } else {
+            XSetInputFocus(d_, window_, RevertToPointerRoot, CurrentTime);
+        }
+        XFlush(d_);
+    }
+
+    Display* d_;
+    std::vector<std::string> lines_;
+    XFontStruct* font_ = nullptr;
+    Window window_ = 0;
+    GC gc_ = nullptr;
+    int lineH_ = 15, buttonH_ = 25, w_ = 0, h_ = 0;
+    bool pressedOnButton_ = false;
+};
+
+KivHostBoxEnd RunBox(Display* d, const char* title, const char* text) {
+    const EndRequests ends;
+    XSync(d, False);
+    const XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    // Where no window manager runs, the keys go back where they were once it is answered.
+    Window focus = None;
+    int revert = RevertToPointerRoot;
+    XGetInputFocus(d, &focus, &revert);
+    const bool managed = KivHostX11_ManagerRunningOn(d);
+    KivHostBoxEnd end = KivHostBoxEnd::Answered;
+    {
+        Box box(d, title, text);
+        XMapRaised(d, box.Id());
+        XFlush(d);
+        for (bool answered = false; !answered;) {
+            while (!answered && XPending(d) > 0) {
+                XEvent e;
+                XNextEvent(d, &e);
+                answered = e.xany.window == box.Id() && box.Handle(e);
+            }
+            if (answered) break;
+            if (gEndAsked) {
+                end = KivHostBoxEnd::Signalled;
+                break;
+            }
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            poll(&p, 1, 100);
+        }
+    }
+    if (!managed && focus != None) XSetInputFocus(d, focus, revert, CurrentTime);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return end;
+}
+
+} // namespace
+
+KivHostBoxEnd KivHost_TellInBox(const char* utf8Title, const char* utf8Text, bool warning) {
+    if (Display* d = XOpenDisplay(nullptr)) {
+        const KivHostBoxEnd end = RunBox(d, utf8Title, utf8Text);
+        XCloseDisplay(d);
+        return end;
+    }
+    SDL_ShowSimpleMessageBox(warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION,
+                             utf8Title, utf8Text, nullptr);
+    return KivHostBoxEnd::Answered;
+}
