@@ -68,16 +68,16 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
     KivHost_UnlockInstance();
     if (folder.empty()) {
         *error = ENOENT;
-        return KivHostInstanceLock::Unavailable;
+        return KivHostInstanceLock::NoFolder;
     }
     // The start tells a folder that cannot be made itself.
     if ((*error = Quietly([&] { return KivHost_MakeFolders(folder); })) != 0)
-        return KivHostInstanceLock::Unavailable;
+        return KivHostInstanceLock::NoFolder;
     // A folder can be locked opened for reading; opening it changes nothing in it.
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
-        return KivHostInstanceLock::Unavailable;
+        return KivHostInstanceLock::NoFolder;
     }
     const std::string pidPath = folder + "/" + pidName;
     if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0) {

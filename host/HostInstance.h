@@ -14,12 +14,13 @@
 enum class KivHostInstanceLock : uint8_t {
     Taken,         // this process holds it until KivHost_UnlockInstance or its end
     HeldByAnother, // another run of the program holds it
-    Unavailable,   // no lock can be had there (no folder, no locks on its file system)
+    NoFolder,      // the folder cannot be made or opened (a drive not there, a file in its way)
+    Unavailable,   // the folder is there but its file system has no locks
 };
 
 // Locks the folder `folder` (made, with its parents, when missing) and records this process's
 // id in its file `pidName`. `holderPid` gets the id the holder recorded (0 when unknown);
-// `error` the reason (errno) when the lock is Unavailable. Taking the lock this process
+// `error` the reason (errno) when the lock is NoFolder or Unavailable. Taking the lock this process
 // already holds answers Taken.
 KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* pidName,
                                          int32_t* holderPid, int* error = nullptr);

@@ -38,7 +38,8 @@ int KivGrund_RunApplication();
 // start that finds it held touches none of them: it says that `appName` already runs (in a
 // box and on standard error), brings the running window forward and ends with 1. Where the
 // folder cannot be locked (no locks on its file system) the run goes on unguarded and says
-// so, naming the folder, in a box and on standard error.
+// so, naming the folder, in a box and on standard error; where it cannot be made or opened at
+// all, on standard error only (the start's message about saving tells the user).
 void KivGrund_SetSingleRun(int32_t folderKind, const char* subfolder, const char* appName);
 // Takes that lock (true when there is none to take, or none can be had and the box telling
 // so was answered); false, once told, when another run holds it or a request to end the

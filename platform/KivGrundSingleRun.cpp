@@ -43,6 +43,15 @@ bool KivGrund_TakeRunLock() {
         KivHost_TellAlreadyRunning(holder, gAppName.c_str(),
                                    (gAppName + " is already running.").c_str());
         return false;
+    case KivHostInstanceLock::NoFolder:
+        // A data folder out of reach (a drive not there, a home that cannot be written) is
+        // told by the start's own message about saving, once; a box of ours before it would
+        // tell the same trouble twice.
+        std::fprintf(stderr,
+                     "wimblecraw: the folder %s cannot be made or opened (%s), so it is not "
+                     "locked: a second start of %s will not see that this one runs\n",
+                     folder.c_str(), std::strerror(error), gAppName.c_str());
+        return true;
     case KivHostInstanceLock::Unavailable:
         break;
     }

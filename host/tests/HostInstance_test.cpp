@@ -71,7 +71,7 @@ TEST(HostInstance, OneProcessHoldsTheLockAndTheNextStartReadsItsId) {
     KivTestHome::Put(home.Path("file"), "x");
     int error = 0;
     EXPECT_EQ(KivHost_LockInstance(home.Path("file/Wbc"), "Running.lock", &holder, &error),
-              KivHostInstanceLock::Unavailable);
+              KivHostInstanceLock::NoFolder);
     EXPECT_NE(error, 0);
 }
 
