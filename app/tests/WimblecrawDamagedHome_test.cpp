@@ -82,27 +82,20 @@ public:
     std::vector<uint32_t> ids; // the drawing's layers, bottom to top
     void SetUp() override {
         WimblecrawPortfolio::SetUp();
-        KivGrund_ResetForTests();
-        KivGrund_SetHost(&host);
-        new cKiv_AppInfo("Wimblecraw", "Wbc", 100, 0);
-        wimblecraw::CreateSettings(false);
-        wimblecraw::MarkLaunchFinishedForTests();
+        Launch(&host);
         importer = std::make_unique<cQvl_Import>(true);
     }
     void TearDown() override {
         cKiv_ToolBox::ResetForTests();
         importer.reset();
-        delete gKiv_AppInfo;
-        gKiv_AppInfo = nullptr;
         cQvl_PicEditor::ResetForTests();
-        wimblecraw::ResetForTests();
-        KivGrund_SetHost(nullptr);
-        KivGrund_ResetForTests();
+        Unlaunch();
         WimblecrawPortfolio::TearDown();
     }
     std::string Path(const std::string& rel) const { return home.Path(rel); }
     const std::string& Root() const { return home.Root(); }
-    // A new process on the same home: a fresh portfolio and importer, no message shown.
+    // A new process on the same home: a fresh portfolio and importer, no message shown; the
+    // slot ids stay as the last run left them where no settings file gives others.
     void Restart() {
         KivDesktop_ResetForTests();
         portfolio->DestroyAllForTests();
@@ -114,14 +107,7 @@ public:
     // The launch's settings read, then the start-up step on the picture view's first frames.
     int32_t StartUp() {
         wimblecraw::gBrushSizeIndex = 4;
-        int32_t read = 0;
-        if (KivFil_SelectFolder(kKivFolder_AppSupport2) &&
-            KivFil_ChangeDir(wimblecraw::kSettingsFolder, true))
-            read = wimblecraw::LoadSettings();
-        portfolio->startupCounter = -1;
-        portfolio->StartupStep(nullptr);
-        portfolio->StartupStep(nullptr);
-        return read;
+        return StartUpWithSettings();
     }
     // A home after a first run: one drawing of three painted layers, the settings file.
     void SavedDrawing() {

@@ -34,43 +34,22 @@ public:
     std::unique_ptr<cQvl_Import> importer;
     void SetUp() override {
         WimblecrawPortfolio::SetUp();
-        KivGrund_ResetForTests();
-        KivGrund_SetHost(&host);
-        new cKiv_AppInfo("Wimblecraw", "Wbc", 100, 0);
-        wimblecraw::CreateSettings(false);
-        wimblecraw::MarkLaunchFinishedForTests();
+        Launch(&host);
         Restart();
     }
     void TearDown() override {
         importer.reset();
-        delete gKiv_AppInfo;
-        gKiv_AppInfo = nullptr;
-        wimblecraw::ResetForTests();
-        KivGrund_SetHost(nullptr);
-        KivGrund_ResetForTests();
+        Unlaunch();
         WimblecrawPortfolio::TearDown();
     }
     // A new process on the same home: nothing of the last run is left in memory, the slot
     // list included, and no message is shown.
     void Restart() {
-        KivDesktop_ResetForTests();
-        portfolio->DestroyAllForTests();
-        portfolio = std::make_unique<ScreenPortfolio>();
-        portfolio->screenW = 48, portfolio->screenH = 32;
         importer.reset();
+        NewProcess();
         importer = std::make_unique<cQvl_Import>(true);
-        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
-        KivWindowInfo_ResetForTests();
     }
-    // The launch's settings read, then the start-up step on the picture view's first frames.
-    void StartUp() {
-        if (KivFil_SelectFolder(kKivFolder_AppSupport2) &&
-            KivFil_ChangeDir(wimblecraw::kSettingsFolder, true))
-            wimblecraw::LoadSettings();
-        portfolio->startupCounter = -1;
-        portfolio->StartupStep(nullptr);
-        portfolio->StartupStep(nullptr);
-    }
+    void StartUp() { StartUpWithSettings(); }
     // The slot list as the settings file holds it now.
     std::vector<int32_t> SlotsOnDisk() {
         std::vector<int32_t> live(std::begin(WipSlots::ids), std::end(WipSlots::ids));

@@ -63,14 +63,8 @@ public:
         KivGrund_ResetForTests();
         WimblecrawPortfolio::TearDown();
     }
-    // A new process on the same home: a fresh portfolio, no message shown, no slot known.
     void Restart() {
-        KivDesktop_ResetForTests();
-        portfolio->DestroyAllForTests();
-        portfolio = std::make_unique<ScreenPortfolio>();
-        portfolio->screenW = 48, portfolio->screenH = 32;
-        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
-        KivWindowInfo_ResetForTests();
+        NewProcess();
         // As a process starts: in a folder that is there, whose free space the start measures
         // when the drawings' folder cannot be reached.
         KivHost_SetCurrentFolder(home.Root());

@@ -2,13 +2,20 @@
 // pictures in it or loose beside it, for the tests of what the application does to them.
 #pragma once
 
+#include "app/WimblecrawApp.h"
 #include "app/WimblecrawPortfolio.h"
+#include "app/WimblecrawSettings.h"
+#include "foundation/KivAppInfo.h"
+#include "foundation/KivFil.h"
 #include "foundation/KivHandle.h"
 #include "host/testing/KivTestHome.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
+#include "platform/KivGrund.h"
+#include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +52,44 @@ protected:
         portfolio.reset();
         std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
         KivHandle_FreeAll();
+    }
+    // A new process on the same home: a portfolio of 48 x 32 drawings, no slot known, no
+    // message shown.
+    void NewProcess() {
+        KivDesktop_ResetForTests();
+        portfolio->DestroyAllForTests();
+        portfolio = std::make_unique<ScreenPortfolio>();
+        portfolio->screenW = 48, portfolio->screenH = 32;
+        std::fill(std::begin(WipSlots::ids), std::end(WipSlots::ids), 0);
+        KivWindowInfo_ResetForTests();
+    }
+    // The shell over `host` with what the launch makes before the portfolio: the identity and
+    // the settings; Unlaunch takes them back.
+    static void Launch(KivScriptedHost* host) {
+        KivGrund_ResetForTests();
+        KivGrund_SetHost(host);
+        new cKiv_AppInfo("Wimblecraw", "Wbc", 100, 0);
+        wimblecraw::CreateSettings(false);
+        wimblecraw::MarkLaunchFinishedForTests();
+    }
+    static void Unlaunch() {
+        delete gKiv_AppInfo;
+        gKiv_AppInfo = nullptr;
+        wimblecraw::ResetForTests();
+        KivGrund_SetHost(nullptr);
+        KivGrund_ResetForTests();
+    }
+    // The launch's settings read (nonzero when a file was), then the start-up step on the
+    // picture view's first frames.
+    int32_t StartUpWithSettings() {
+        int32_t read = 0;
+        if (KivFil_SelectFolder(kKivFolder_AppSupport2) &&
+            KivFil_ChangeDir(wimblecraw::kSettingsFolder, true))
+            read = wimblecraw::LoadSettings();
+        portfolio->startupCounter = -1;
+        portfolio->StartupStep(nullptr);
+        portfolio->StartupStep(nullptr);
+        return read;
     }
     std::vector<std::unique_ptr<c_QvlPic>> loose;
     // A picture of one colour layer outside the portfolio, drawn on when `drawn`.
