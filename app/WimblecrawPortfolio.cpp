@@ -141,11 +141,21 @@ int32_t WipSlots::SlotOf(int32_t uniqueId) {
     return -1;
 }
 
+namespace {
+
+// The id a slot lists: 0 for none, and for an id an earlier slot holds, as a drawing keeps only
+// its first slot.
+int32_t ListedId(int32_t slot) {
+    const int32_t id = WipSlots::ids[slot];
+    return id != 0 && WipSlots::SlotOf(id) == slot ? id : 0;
+}
+
+} // namespace
+
 bool WipSlots::IsEmpty(int32_t slot) {
     if (slot < 0 || slot >= kCount) return false;
-    const int32_t id = ids[slot];
-    // A drawing keeps only its first slot.
-    if (id == 0 || SlotOf(id) < slot) return true;
+    const int32_t id = ListedId(slot);
+    if (id == 0) return true;
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!portfolio || portfolio->FindPic(id)) return false;
     const std::vector<int32_t>& kept = portfolio->KeptIds();
@@ -154,9 +164,9 @@ bool WipSlots::IsEmpty(int32_t slot) {
 
 bool WipSlots::IsUnreadable(int32_t slot) {
     if (slot < 0 || slot >= kCount) return false;
-    const int32_t id = ids[slot];
+    const int32_t id = ListedId(slot);
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    if (id == 0 || SlotOf(id) < slot || !portfolio || portfolio->FindPic(id)) return false;
+    if (id == 0 || !portfolio || portfolio->FindPic(id)) return false;
     return !portfolio->KeptFolderPath(id).empty();
 }
 
