@@ -3,8 +3,10 @@
 # Debian packages it needs first.
 
 JOBS      ?= $(shell nproc)
-CCACHE    := $(shell command -v ccache 2>/dev/null)
-LAUNCHER  := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
+# Looked up by the recipe's shell, after `deps` has installed ccache: a launcher chosen when
+# make starts would leave the first build of a fresh machine without it, and the next
+# command would configure again and rebuild everything.
+LAUNCHER   = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 FUZZ_SECONDS ?= 15
 # -noreset: between two programs of one test the server would otherwise reset, and a window
 # made while it resets is lost.

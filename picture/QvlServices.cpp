@@ -115,3 +115,7 @@ void QvlApp_PlaceDrawings() {
 void QvlApp_PicIdChanged(int32_t from, int32_t to) {
     if (gApp.PicIdChanged) gApp.PicIdChanged(from, to);
 }
+
+bool QvlApp_PlacesKept() {
+    return !gApp.PlacesKept || gApp.PlacesKept();
+}

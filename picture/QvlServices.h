@@ -78,6 +78,9 @@ struct QvlAppServices {
     // A picture's unique id changed (a new drawing whose id the disk already held): the
     // places that know it by the old id follow. Default: null, nothing.
     void (*PicIdChanged)(int32_t from, int32_t to) = nullptr;
+    // Whether the places given so far are on disk: the Import deletes no file while the
+    // place of its picture is not. Default: null, always.
+    bool (*PlacesKept)() = nullptr;
 };
 
 // Registration by the tiers above; a reset for tests puts every default back.
@@ -109,3 +112,4 @@ bool QvlApp_HasFreePlace();
 void QvlApp_TakePlace(const c_QvlPic* pic);
 void QvlApp_PlaceDrawings();
 void QvlApp_PicIdChanged(int32_t from, int32_t to);
+bool QvlApp_PlacesKept();
