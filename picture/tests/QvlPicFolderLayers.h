@@ -1,0 +1,36 @@
+// What a picture folder holds of the picture's layers, for tests that must see them kept:
+// every layer file byte for byte, and the layer list of its "Pic.Head".
+#pragma once
+
+#include "foundation/KivChunks.h"
+#include "host/testing/KivTestHome.h"
+#include "picture/QvlPic.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace qvltest {
+
+// The payload of the record of that tag in the folder's "Pic.Head"; "none" without one.
+inline std::string HeadRecord(const std::filesystem::path& folder, uint32_t tag) {
+    const std::string head = KivTestHome::Get(folder / "Pic.Head");
+    uint32_t n = 0;
+    const uint8_t* p = KivChunks_FindPayload(tag, head.data(), uint32_t(head.size()), &n);
+    return p ? std::string(reinterpret_cast<const char*>(p), n) : "none";
+}
+
+using PicFolderLayers = std::map<std::string, std::string>;
+
+inline PicFolderLayers LayersInFolder(const std::filesystem::path& folder) {
+    PicFolderLayers out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name != "Pic.Head") out[name] = KivTestHome::Get(e.path());
+    }
+    out["layer list"] = HeadRecord(folder, kQvlHeadLayerIds);
+    return out;
+}
+
+} // namespace qvltest
