@@ -259,7 +259,7 @@ TEST_F(WimblecrawKilledImport, AKillBeforeTheAnswerCostsNoPictureItsLayers) {
     const fs::path portfolio = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
     for (const auto& [folder, layers] : before)
         after[folder] = qvltest::LayersInFolder(portfolio / folder);
-    EXPECT_EQ(after, before) << "a picture lost its layers to the answer";
+    EXPECT_EQ(qvltest::LayerChanges(before, after), "") << "pictures lost layers to the answer";
 
     const Start next = RunStart([](const std::string&) { return SlotsReport(); });
     EXPECT_TRUE(next.killed);

@@ -315,7 +315,8 @@ public:
         } else {
             importer->ReportCancel(nullptr);
         }
-        EXPECT_EQ(LayersOfAllBut(first), before) << "a picture lost its layers to the answer";
+        EXPECT_EQ(qvltest::LayerChanges(before, LayersOfAllBut(first)), "")
+            << "pictures lost layers to the answer";
         EXPECT_EQ(FilesInImport(), ok ? 0 : firstGone ? 2 : 3);
         Restart();
         StartUp();

@@ -87,7 +87,8 @@ TEST_F(Answer, ThePicturesOfARunKilledBeforeTheAnswerKeepTheirLayers) {
         } else {
             next.ReportCancel(nullptr);
         }
-        EXPECT_EQ(ImportedOnDisk(), before) << "a picture lost its layers to the answer";
+        EXPECT_EQ(LayerChanges(before, ImportedOnDisk()), "")
+            << "pictures lost layers to the answer";
         for (const std::string& file : kFiles) {
             EXPECT_EQ(fs::exists(ImportPath(file)), c.filesStay) << file;
             EXPECT_FALSE(SourceRecordOnDisk(file.substr(0, 1))) << file;
@@ -97,7 +98,7 @@ TEST_F(Answer, ThePicturesOfARunKilledBeforeTheAnswerKeepTheirLayers) {
         Restart();
         cQvl_Import later{true};
         StartUp();
-        EXPECT_EQ(ImportedOnDisk(), before);
+        EXPECT_EQ(LayerChanges(before, ImportedOnDisk()), "");
         later.ReportCancel(nullptr);
     }
 }
@@ -117,7 +118,8 @@ TEST_F(Answer, ARunKilledHalfwayThroughTheDeletionsLosesNoLayer) {
         EXPECT_EQ(Names(next.imported), (std::set<std::string>{"b.png", "c.png"}));
         next.deleteImported = 1;
         next.ReportOk(nullptr);
-        EXPECT_EQ(ImportedOnDisk(), before) << "a picture lost its layers to the answer";
+        EXPECT_EQ(LayerChanges(before, ImportedOnDisk()), "")
+            << "pictures lost layers to the answer";
         EXPECT_FALSE(fs::exists(ImportPath("b.png")));
     }
     std::ofstream(ImportPath("a.png"), std::ios::binary) << kept;
@@ -129,7 +131,7 @@ TEST_F(Answer, ARunKilledHalfwayThroughTheDeletionsLosesNoLayer) {
     EXPECT_EQ(portfolio->CountPics(), 4) << "a second picture of a.png";
     later.deleteImported = 1;
     later.ReportOk(nullptr);
-    EXPECT_EQ(ImportedOnDisk(), before) << "a picture lost its layers to the answer";
+    EXPECT_EQ(LayerChanges(before, ImportedOnDisk()), "") << "pictures lost layers to the answer";
     EXPECT_FALSE(fs::exists(ImportPath("a.png")));
 }
 
@@ -164,6 +166,47 @@ TEST_F(Answer, FilesStayWhileThePlacesOfTheirPicturesAreNotOnDisk) {
     next.deleteImported = 1;
     next.ReportOk(nullptr);
     for (const char* file : {"a.png", "b.png"}) EXPECT_FALSE(fs::exists(ImportPath(file))) << file;
+}
+
+// A picture whose folder is no longer whole when the report is answered (damaged by something
+// else meanwhile): its file is the only copy left, and stays whatever is ticked; the file of
+// the picture beside it, whole, goes.
+TEST_F(Answer, AFileStaysWhileItsPictureIsNotWholeOnDisk) {
+    const struct {
+        const char* damage;
+        void (*apply)(const fs::path& folder);
+    } cases[] = {
+        {"its header cut",
+         [](const fs::path& folder) { fs::resize_file(folder / "Pic.Head", 30); }},
+        {"its layer headers gone",
+         [](const fs::path& folder) {
+             for (const auto& e : fs::directory_iterator(folder))
+                 if (e.path().extension() == ".LayHead") fs::remove(e.path());
+         }},
+        {"its folder gone", [](const fs::path& folder) { fs::remove_all(folder); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        fs::remove_all(PortfolioPath());
+        fs::remove_all(ImportPath());
+        Restart();
+        cQvl_Import run{true};
+        StartUp();
+        MakeImportFolder();
+        WritePng(ImportPath("a.png"), 4, 4, 90, 255);
+        WritePng(ImportPath("b.png"), 5, 5, 90, 255);
+        StartUp();
+        ASSERT_EQ(run.imported.size(), 2u);
+        const c_QvlPic* a = nullptr;
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            if (std::string(p->name) == "a") a = p;
+        ASSERT_NE(a, nullptr);
+        c.apply(PortfolioPath() + a->GetFolderName());
+        run.deleteImported = 1;
+        run.ReportOk(nullptr);
+        EXPECT_TRUE(fs::exists(ImportPath("a.png"))) << "deleted while its picture is not whole";
+        EXPECT_FALSE(fs::exists(ImportPath("b.png")));
+    }
 }
 
 // Entries that are no regular file (a pipe with no writer, one named as a picture too) are

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace qvltest {
@@ -31,6 +32,37 @@ inline PicFolderLayers LayersInFolder(const std::filesystem::path& folder) {
     }
     out["layer list"] = HeadRecord(folder, kQvlHeadLayerIds);
     return out;
+}
+
+// What differs between two readings of the same pictures' folders, a line for each file that
+// changed, went or came ("picture 3: layer list changed, 4 bytes, was 20"); "" for none.
+template <typename Key>
+std::string LayerChanges(const std::map<Key, PicFolderLayers>& before,
+                         const std::map<Key, PicFolderLayers>& after) {
+    std::ostringstream out;
+    const auto compare = [&](const Key& key, const PicFolderLayers& was,
+                             const PicFolderLayers& now) {
+        for (const auto& [file, bytes] : was) {
+            const auto at = now.find(file);
+            if (at == now.end())
+                out << "picture " << key << ": " << file << " gone\n";
+            else if (at->second != bytes)
+                out << "picture " << key << ": " << file << " changed, " << at->second.size()
+                    << " bytes, was " << bytes.size() << "\n";
+        }
+        for (const auto& [file, bytes] : now)
+            if (!was.count(file)) out << "picture " << key << ": " << file << " came\n";
+    };
+    for (const auto& [key, was] : before) {
+        const auto at = after.find(key);
+        if (at == after.end())
+            out << "picture " << key << " gone\n";
+        else
+            compare(key, was, at->second);
+    }
+    for (const auto& [key, now] : after)
+        if (!before.count(key)) out << "picture " << key << " came\n";
+    return out.str();
 }
 
 } // namespace qvltest
