@@ -145,11 +145,14 @@ std::string KivHost_CanonicalFolder(const std::string& path) {
 
 bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
                            const std::function<void*(uint64_t)>& destination) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe or a device opens at once, and fstat refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
               uint64_t(st.st_size) <= maxBytes;
+    // A regular file is read as any other would be.
+    ok = ok && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
     if (ok) {
         const uint64_t n = uint64_t(st.st_size);
         auto* p = static_cast<uint8_t*>(destination(n));

@@ -23,7 +23,8 @@ std::string KivHost_CanonicalFolder(const std::string& path);
 
 // Reads a regular file whole. `destination` is called once with the file's length (at most
 // maxBytes, else the read is refused first) and returns where to put the bytes, or null to
-// give up. False when the file is missing, unreadable, too long, or changed length meanwhile.
+// give up. False when the file is missing, unreadable, too long, or changed length meanwhile,
+// and at once, without waiting, for a pipe, a socket or a device.
 bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
                            const std::function<void*(uint64_t length)>& destination);
 // Writes the bytes as the whole file: a temporary file in the same folder, flushed to disk,

@@ -41,7 +41,9 @@ struct QvlImportEntry {
     int32_t reason = 0;                      // a KivFilFailure, for kQvlImportNotSaved
     uint64_t size = 0;                       // the file as the scan found it
     int64_t modified = 0;
-    int32_t picId = 0; // imported: the unique id of the picture made from it
+    int32_t picId = 0;     // imported: the unique id of the picture made from it
+    bool regular = true;   // a regular file; anything else (a pipe, a device) is never removed
+    bool heldBack = false; // kept by the answer while its picture was not safe on disk
 };
 
 // A file the user kept in the Import folder: passed over by every later scan of the run
@@ -74,8 +76,11 @@ public:
     int32_t deleteImported = 1;
     int32_t deleteFailed = 1;
     std::vector<QvlImportKept> kept; // files left in the Import folder during this run
-    uint64_t stampSize = 0;          // the file being scanned, as IsKept found it
+    // Files that found no free place: passed over only while there is still none.
+    std::vector<QvlImportKept> waiting;
+    uint64_t stampSize = 0; // the file being scanned, as IsKept found it
     int64_t stampModified = 0;
+    bool stampRegular = true;
     c_KivFil_FolderScan* folderScan = nullptr; // while a scan runs
     std::string fileName;                      // Mac Roman name of the file being imported
     std::string hostPath;       // its real path while scanning (else resolved from fileName)
@@ -122,8 +127,9 @@ public:
     // 1 when the Import folder holds a file; in import mode every file is imported and the
     // report opens.
     int32_t ScanImportFolder(bool countOnly);
-    // Whether the file at path is one the user kept (same name, length and time); takes its
-    // stamp for the lists.
+    // Whether the file at path is one the user kept (same name, length and time), or one
+    // that waits for a free place while none is free; takes its stamp for the lists (length
+    // and time 0 for an entry that is no regular file).
     bool IsKept(const std::string& name, const std::string& path);
     // The picture of the portfolio already made from the file being scanned (by an earlier
     // run whose report was never answered), or null.
@@ -179,6 +185,9 @@ private:
     // whole; otherwise it goes with its folder and the file is listed as not saved.
     bool Commit(c_QvlPic* target);
     void Fail(int32_t cause);
+    // Whether the answer may delete the entry's file: a regular file of a deletable cause,
+    // and for an imported one only while its picture is whole on disk and placed there.
+    bool MayDelete(const QvlImportEntry& e) const;
     // The report was answered: the pictures of the imported files no longer name the files
     // they came from, so that a file the user kept is imported again at a later start.
     void ForgetSources();

@@ -7,6 +7,7 @@
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
 #include "picture/QvlSaveFailure.h"
+#include "picture/QvlServices.h"
 
 #include "foundation/KivFil.h"
 #include "foundation/KivFolderScan.h"
@@ -62,6 +63,7 @@ void cQvl_Import::RecordResult(bool success) {
     e.size = stampSize;
     e.modified = stampModified;
     e.picId = success && result ? result->uniqueId : 0;
+    e.regular = hostName.empty() || stampRegular;
     if (success && resized)
         resizedList.push_back(std::move(e));
     else if (success)
@@ -70,20 +72,34 @@ void cQvl_Import::RecordResult(bool success) {
         failed.push_back(std::move(e));
 }
 
+bool cQvl_Import::MayDelete(const QvlImportEntry& e) const {
+    if (!e.regular || !QvlImport_CauseDeletable(e.cause)) return false;
+    if (e.picId == 0) return true; // a file that failed: no picture depends on it
+    // The file is the only copy until its picture is whole on disk and reachable from a
+    // place written there too.
+    c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    c_QvlPic* pic = portfolio ? portfolio->FindPic(e.picId) : nullptr;
+    return pic && QvlApp_PlacesKept() && pic->WholeOnDisk();
+}
+
 void cQvl_Import::ClearLists() {
     if (!EnterImportFolder()) deleteImported = deleteFailed = 0;
     const std::string folder = KivHost_CurrentFolder();
+    const auto remember = [](std::vector<QvlImportKept>& into, const QvlImportKept& k) {
+        if (std::find(into.begin(), into.end(), k) == into.end()) into.push_back(k);
+    };
     // Only entries a scan listed carry a file-system name; nothing else is ever removed.
     // A file left in the folder is remembered, so that no later scan of the run imports it
-    // again.
-    const auto remove = [&](const std::vector<QvlImportEntry>& list, int32_t tick) {
-        for (const QvlImportEntry& e : list) {
+    // again; one that found no free place is tried again once there is one.
+    const auto remove = [&](std::vector<QvlImportEntry>& list, int32_t tick) {
+        for (QvlImportEntry& e : list) {
             if (e.hostName.empty()) continue;
-            if (tick && QvlImport_CauseDeletable(e.cause) &&
-                KivHost_RemoveEntry(folder, e.hostName))
-                continue;
             const QvlImportKept k{e.hostName, e.size, e.modified};
-            if (std::find(kept.begin(), kept.end(), k) == kept.end()) kept.push_back(k);
+            waiting.erase(std::remove(waiting.begin(), waiting.end(), k), waiting.end());
+            const bool deletable = tick && MayDelete(e);
+            e.heldBack = tick && !deletable && e.picId != 0;
+            if (deletable && KivHost_RemoveEntry(folder, e.hostName)) continue;
+            remember(e.cause == kQvlImportNoPlace ? waiting : kept, k);
         }
     };
     remove(imported, deleteImported);
@@ -102,7 +118,9 @@ void cQvl_Import::ForgetSources() {
     for (const auto* list : {&imported, &resizedList})
         for (const QvlImportEntry& e : *list) {
             c_QvlPic* pic = e.picId ? portfolio->FindPic(e.picId) : nullptr;
-            if (!pic || pic->importSource.fileName.empty()) continue;
+            // A file held back keeps its picture's record: the next start lists it again
+            // rather than making a second picture of it.
+            if (!pic || pic->importSource.fileName.empty() || e.heldBack) continue;
             pic->importSource = {};
             pic->dirty = 1;
             // Its header only; a failure leaves the file's name, and the picture is listed
@@ -158,7 +176,11 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
         fileName = name ? name : "";
         // The type by the real name: a name too long for its Mac Roman form still has one.
         const int32_t type = FileType(hostName.c_str());
-        if (c_QvlPic* made = MadeFromScannedFile()) {
+        if (!stampRegular) {
+            // A pipe, a socket or a device is never opened: it could hold the program.
+            failCause = kQvlImportUnreadable;
+            RecordResult(false);
+        } else if (c_QvlPic* made = MadeFromScannedFile()) {
             // Its picture was made before the report could be answered: listed again, for the
             // answer, and not made a second time.
             result = made;
@@ -175,6 +197,7 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
     folderScan = nullptr;
     hostPath.clear();
     hostName.clear();
+    stampRegular = true;
     if (!countOnly && ReportListed()) {
         deleteImported = resizedList.empty() ? 1 : 0;
         deleteFailed = 0;
@@ -186,9 +209,10 @@ int32_t cQvl_Import::ScanImportFolder(bool countOnly) {
 bool cQvl_Import::IsKept(const std::string& name, const std::string& path) {
     stampSize = 0;
     stampModified = 0;
-    if (!KivHost_FileStamp(path, &stampSize, &stampModified)) return false;
+    stampRegular = KivHost_FileStamp(path, &stampSize, &stampModified);
     const QvlImportKept k{name, stampSize, stampModified};
-    return std::find(kept.begin(), kept.end(), k) != kept.end();
+    if (std::find(kept.begin(), kept.end(), k) != kept.end()) return true;
+    return std::find(waiting.begin(), waiting.end(), k) != waiting.end() && !QvlApp_HasFreePlace();
 }
 
 void cQvl_Import::OpenReport() {

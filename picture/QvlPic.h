@@ -118,6 +118,9 @@ public:
     uint8_t allBlank = 1;
     uint8_t bookmarked = 0;
     QvlPicImportSource importSource;
+    // Read from its folder and its layer list not yet: the list in memory is empty, and a
+    // header written from it would drop every layer.
+    bool layerListUnread = false;
 
     // Sides below 1 become 1. Creates the thumbnail texture names (needs the GL context for
     // real names; without one they stay 0).
@@ -247,12 +250,16 @@ public:
     // the old picture or the new one. With kUnload the thumbnail names are deleted and the
     // layers give up their pixels. False when anything failed: then nothing of this save
     // replaced an old file, the dirty byte and the layers' changed bytes stay set and
-    // neither the layers' pixels nor the thumbnail names go.
+    // neither the layers' pixels nor the thumbnail names go. A header whose layer list this
+    // run has not read is written only once the list is read from the folder.
     bool Save(QvlSaveLayers layers, QvlUnload unload);
     // Whether the layer header files of the current folder bear out this picture's header h:
     // false without a layer list, when it lists layers and none of them is there, or when
     // none of those there has the picture's size (a damaged size record).
     bool LayerFilesAgree(KivHandle h) const;
+    // Whether its folder holds this picture whole: a "Pic.Head" read whole, of its unique id,
+    // that its layer files bear out. Changes the current folder.
+    bool WholeOnDisk();
 
     // ---- Header records (QvlPicHead.cpp) ----
     // Writes the records at `offset` of h, growing it; the offset where they end (0 for a

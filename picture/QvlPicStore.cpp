@@ -112,6 +112,16 @@ bool c_QvlPic::LayerFilesAgree(KivHandle h) const {
     return false;
 }
 
+bool c_QvlPic::WholeOnDisk() {
+    if (!EnterFolder(false)) return false;
+    KivHandle h = KivFil_ReadFile("Pic.Head");
+    bool whole = h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h));
+    const std::unique_ptr<c_QvlPic> read = whole ? ParseHeaderHandle(h) : nullptr;
+    whole = read && read->uniqueId == uniqueId && LayerFilesAgree(h);
+    KivHandle_Free(&h);
+    return whole;
+}
+
 bool c_QvlPic::EnterFolder(bool create) {
     if (!portfolio || !portfolio->EnterPortfolioFolder(create)) return false;
     // Without a folder that this run made or read for it, a folder of its name is another
@@ -133,6 +143,8 @@ void c_QvlPic::LoadLayerList() {
         return;
     }
     const uint32_t n = KivHandle_GetSize(h);
+    // Only a header read whole is one a later header may be written from.
+    if (QvlFileCommit_IsWholeRun(h->data, n)) layerListUnread = false;
     const uint8_t* cur = KivChunks_FindPayloadPtr(kQvlHeadCurrentLayer, h->data, n, 4);
     const uint32_t currentId = cur ? KivBytes_GetLE32(cur) : 0;
     uint32_t idsLength = 0;
@@ -218,6 +230,9 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     QvlFileCommit commit;
     bool ok = true;
     const bool header = dirty != 0;
+    // The list in memory is empty until it is read: written as it is, it would drop them all.
+    if (header && layerListUnread && !bottomLayer && !selectionLayer) LoadLayerList();
+    if (header && layerListUnread) return false;
     if (header) {
         KivHandle h = KivHandle_AllocZeroed(1024);
         if (!h) return false;

@@ -66,6 +66,7 @@ std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty,
     if (h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h)))
         pic = c_QvlPic::ParseHeaderHandle(h);
     if (pic && !pic->LayerFilesAgree(h)) *header = std::move(pic);
+    if (pic) pic->layerListUnread = true;
     KivHandle_Free(&h);
     if (!pic) *empty = HoldsNoPicture();
     return pic;

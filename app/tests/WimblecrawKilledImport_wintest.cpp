@@ -1,8 +1,9 @@
 // The real program, each start a process of its own on one home, with three pictures in the
 // Import folder: the first start imports them, its report's OK is clicked (the files are
-// deleted) and the process is killed (SIGKILL: no quit, as a crash or a power cut). The next
-// start lists every imported picture in a Work In Progress slot of its own, under the slot's
-// name, and each slot, chosen, opens that picture.
+// deleted) or not, and the process is killed (SIGKILL: no quit, as a crash or a power cut).
+// The pictures keep their layers whenever the report is answered, and a later start lists
+// every imported picture in a Work In Progress slot of its own, under the slot's name, and
+// each slot, chosen, opens that picture.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawPortfolio.h"
@@ -14,6 +15,7 @@
 #include "picture/QvlImport.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolio.h"
+#include "picture/tests/QvlPicFolderLayers.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivMouseZone.h"
 
@@ -121,91 +123,145 @@ Start RunStart(const std::function<std::string(const std::string& window)>& driv
     return result;
 }
 
-} // namespace
+// Run inside a start: each file's picture with its slot (-2 no picture), whether the list
+// shows it under the slot's name, and whether the slot, chosen, opens it; a line a file.
+std::string SlotsReport() {
+    KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+    std::map<std::string, int32_t> slotOf;
+    std::map<int32_t, int32_t> idInSlot;
+    {
+        std::lock_guard<std::mutex> lock(gSeenMutex);
+        slotOf = gSlotOf;
+        idInSlot = gIdInSlot;
+    }
+    // The list is read after the slots, as the user would open it.
+    gListAsked = true;
+    std::vector<std::string> labels;
+    KivTest_WaitFor("the slot list's items", [&] {
+        std::lock_guard<std::mutex> lock(gSeenMutex);
+        labels = gLabels;
+        return !labels.empty();
+    });
+    std::ostringstream report;
+    for (const char* file : kFiles) {
+        const std::string name = std::string(file).substr(0, std::string(file).find('.'));
+        const auto at = slotOf.find(name);
+        const int32_t slot = at == slotOf.end() ? -2 : at->second;
+        report << name << " " << slot;
+        if (slot >= 0 && size_t(slot) < labels.size() &&
+            labels[size_t(slot)] != wimblecraw::WipSlots::names[slot])
+            report << " listed as \"" << labels[size_t(slot)] << "\"";
+        if (slot >= 0 && idInSlot.count(slot)) {
+            const int32_t id = idInSlot[slot];
+            gChoose = slot;
+            const bool opened = KivTest_WaitFor("the slot's picture", [&] {
+                std::lock_guard<std::mutex> lock(gSeenMutex);
+                return gCurrentId == id && gCurrentShown;
+            });
+            report << (opened ? " opens" : " does not open");
+        }
+        report << "\n";
+    }
+    return report.str();
+}
 
-TEST(WimblecrawKilledImport, AfterOkAndAKillEveryImportedPictureIsInItsSlotAndOpens) {
+// A home with the three pictures in its Import folder.
+class WimblecrawKilledImport : public ::testing::Test {
+public:
     KivTestHome home;
-    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
     const std::string import = home.Path("Documents/DuvaruzOdazodi_Stuff/Import");
-    fs::create_directories(import);
-    std::vector<uint8_t> argb(size_t(64) * 48 * 4, 255);
-    for (const char* name : kFiles)
-        ASSERT_TRUE(KivHost_WriteImage(import + "/" + name, kKivHostImagePng, 64, 48, argb.data(),
-                                       true, 1.0f));
-    const auto filesLeft = [&] {
+    void SetUp() override {
+        setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+        fs::create_directories(import);
+        std::vector<uint8_t> argb(size_t(64) * 48 * 4, 255);
+        for (const char* name : kFiles)
+            ASSERT_TRUE(KivHost_WriteImage(import + "/" + name, kKivHostImagePng, 64, 48,
+                                           argb.data(), true, 1.0f));
+    }
+    void TearDown() override { unsetenv("KIV_DATA_DIR"); }
+    int FilesLeft() const {
         int n = 0;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(import, ec)) n += e.is_regular_file();
         return n;
-    };
-
-    const Start first = RunStart([&](const std::string& w) -> std::string {
+    }
+    // Run inside a start: waits for the report and clicks its OK, then for the deletions.
+    std::string ClickOk(const std::string& window) const {
         if (!KivTest_WaitFor("the report's OK", [] { return gOkX >= 0 && gOkY >= 0; }))
             return "no report";
-        KivTest_Input("mousemove --window " + w + " " + std::to_string(gOkX) + " " +
+        KivTest_Input("mousemove --window " + window + " " + std::to_string(gOkX) + " " +
                       std::to_string(gOkY) + " click 1");
-        if (!KivTest_WaitFor("the imported files deleted", [&] { return filesLeft() == 0; }))
+        if (!KivTest_WaitFor("the imported files deleted", [&] { return FilesLeft() == 0; }))
             return "not deleted";
         return "deleted";
-    });
+    }
+    // Each picture in a slot of its own, opening it, as a start's SlotsReport tells.
+    static void ExpectEachInASlotOfItsOwnThatOpensIt(const std::string& report) {
+        std::map<std::string, int32_t> slots;
+        std::istringstream lines(report);
+        std::string name, slot, opens;
+        while (lines >> name >> slot) {
+            std::getline(lines, opens);
+            EXPECT_EQ(opens, " opens") << name << " in slot " << slot << ":\n" << report;
+            slots[name] = std::stoi(slot);
+        }
+        ASSERT_EQ(slots.size(), 3u) << report;
+        std::set<int32_t> distinct;
+        for (const auto& [n, s] : slots) {
+            EXPECT_GE(s, 0) << n << " is in no slot:\n" << report;
+            distinct.insert(s);
+        }
+        EXPECT_EQ(distinct.size(), 3u) << report;
+    }
+    // The folders of the pictures made from Import files (their headers name the file),
+    // each with what it holds of its layers.
+    std::map<std::string, qvltest::PicFolderLayers> ImportedPictures() const {
+        std::map<std::string, qvltest::PicFolderLayers> out;
+        std::error_code ec;
+        const fs::path portfolio = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+        for (const auto& e : fs::directory_iterator(portfolio, ec))
+            if (qvltest::HeadRecord(e.path(), kQvlHeadImportSource) != "none")
+                out[e.path().filename().string()] = qvltest::LayersInFolder(e.path());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(WimblecrawKilledImport, AfterOkAndAKillEveryImportedPictureIsInItsSlotAndOpens) {
+    const Start first = RunStart([&](const std::string& w) { return ClickOk(w); });
     EXPECT_TRUE(first.killed);
     ASSERT_EQ(first.report, "deleted");
 
-    const Start next = RunStart([](const std::string&) -> std::string {
-        KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
-        std::map<std::string, int32_t> slotOf;
-        std::map<int32_t, int32_t> idInSlot;
-        {
-            std::lock_guard<std::mutex> lock(gSeenMutex);
-            slotOf = gSlotOf;
-            idInSlot = gIdInSlot;
-        }
-        // The list is read after the slots, as the user would open it.
-        gListAsked = true;
-        std::vector<std::string> labels;
-        KivTest_WaitFor("the slot list's items", [&] {
-            std::lock_guard<std::mutex> lock(gSeenMutex);
-            labels = gLabels;
-            return !labels.empty();
-        });
-        std::ostringstream report;
-        for (const char* file : kFiles) {
-            const std::string name = std::string(file).substr(0, std::string(file).find('.'));
-            const auto at = slotOf.find(name);
-            const int32_t slot = at == slotOf.end() ? -2 : at->second;
-            report << name << " " << slot;
-            if (slot >= 0 && size_t(slot) < labels.size() &&
-                labels[size_t(slot)] != wimblecraw::WipSlots::names[slot])
-                report << " listed as \"" << labels[size_t(slot)] << "\"";
-            if (slot >= 0 && idInSlot.count(slot)) {
-                const int32_t id = idInSlot[slot];
-                gChoose = slot;
-                const bool opened = KivTest_WaitFor("the slot's picture", [&] {
-                    std::lock_guard<std::mutex> lock(gSeenMutex);
-                    return gCurrentId == id && gCurrentShown;
-                });
-                report << (opened ? " opens" : " does not open");
-            }
-            report << "\n";
-        }
-        return report.str();
-    });
-    unsetenv("KIV_DATA_DIR");
+    const Start next = RunStart([](const std::string&) { return SlotsReport(); });
     EXPECT_TRUE(next.killed);
-    // Each picture in a slot of its own, opening it.
-    std::map<std::string, int32_t> slots;
-    std::istringstream lines(next.report);
-    std::string name, slot, opens;
-    while (lines >> name >> slot) {
-        std::getline(lines, opens);
-        EXPECT_EQ(opens, " opens") << name << " in slot " << slot << ":\n" << next.report;
-        slots[name] = std::stoi(slot);
-    }
-    ASSERT_EQ(slots.size(), 3u) << next.report;
-    std::set<int32_t> distinct;
-    for (const auto& [n, s] : slots) {
-        EXPECT_GE(s, 0) << n << " is in no slot:\n" << next.report;
-        distinct.insert(s);
-    }
-    EXPECT_EQ(distinct.size(), 3u) << next.report;
+    ExpectEachInASlotOfItsOwnThatOpensIt(next.report);
+}
+
+// Killed with the report open, the pictures whole on disk and naming their files; the next
+// start's report, answered OK, deletes the files and leaves every picture's layer list and
+// layer files as they were, and each slot opens its picture at the start after.
+TEST_F(WimblecrawKilledImport, AKillBeforeTheAnswerCostsNoPictureItsLayers) {
+    const Start first = RunStart([](const std::string&) -> std::string {
+        return KivTest_WaitFor("the report's OK", [] { return gOkX >= 0 && gOkY >= 0; })
+                   ? "listed"
+                   : "no report";
+    });
+    EXPECT_TRUE(first.killed);
+    ASSERT_EQ(first.report, "listed");
+    const std::map<std::string, qvltest::PicFolderLayers> before = ImportedPictures();
+    ASSERT_EQ(before.size(), 3u) << "the pictures on disk do not name their files";
+
+    const Start answered = RunStart([&](const std::string& w) { return ClickOk(w); });
+    EXPECT_TRUE(answered.killed);
+    ASSERT_EQ(answered.report, "deleted");
+    std::map<std::string, qvltest::PicFolderLayers> after;
+    const fs::path portfolio = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+    for (const auto& [folder, layers] : before)
+        after[folder] = qvltest::LayersInFolder(portfolio / folder);
+    EXPECT_EQ(qvltest::LayerChanges(before, after), "") << "pictures lost layers to the answer";
+
+    const Start next = RunStart([](const std::string&) { return SlotsReport(); });
+    EXPECT_TRUE(next.killed);
+    ExpectEachInASlotOfItsOwnThatOpensIt(next.report);
 }

@@ -5,6 +5,7 @@
 // Import whose report was never answered makes no second picture; and a slot whose drawing is
 // blank is free for an imported picture.
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawSettings.h"
 #include "app/tests/WimblecrawPortfolioScene.h"
 
@@ -12,6 +13,7 @@
 #include "foundation/KivFil.h"
 #include "host/HostImage.h"
 #include "picture/QvlImport.h"
+#include "picture/tests/QvlPicFolderLayers.h"
 #include "platform/KivGrund.h"
 #include "platform/tests/KivScriptedHost.h"
 #include "ui/KivDialog.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -277,3 +280,102 @@ TEST_F(KilledRun, ABlankDrawingsSlotIsFreeForAnImportedPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A first import whose run is killed with its report open (and, when `firstGone`, killed
+// again halfway through the deletions of its answer: the first file gone, its picture still
+// naming it); the next start answers. Every picture made keeps its layer list and its layer
+// files whatever the answer, and each slot opens its picture.
+class KilledBeforeTheAnswer : public KilledRun {
+public:
+    std::map<int32_t, qvltest::PicFolderLayers> LayersOfAllBut(int32_t first) const {
+        std::map<int32_t, qvltest::PicFolderLayers> out;
+        const std::string folder = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            if (p->uniqueId != first)
+                out[p->uniqueId] = qvltest::LayersInFolder(folder + p->GetFolderName());
+        return out;
+    }
+    void Answer(bool ok, bool firstGone) {
+        const int32_t first = QuitWithOneDrawing();
+        PutPngs(3);
+        Restart();
+        StartUp();
+        ASSERT_EQ(importer->imported.size(), 3u);
+        const std::map<int32_t, qvltest::PicFolderLayers> before = LayersOfAllBut(first);
+        ASSERT_EQ(before.size(), 3u);
+        Restart(); // killed with the report open
+        if (firstGone) fs::remove(ImportPath("p0.png"));
+        StartUp();
+        ASSERT_EQ(importer->imported.size(), firstGone ? 2u : 3u);
+        if (ok) {
+            importer->deleteImported = 1;
+            importer->ReportOk(nullptr);
+        } else {
+            importer->ReportCancel(nullptr);
+        }
+        EXPECT_EQ(qvltest::LayerChanges(before, LayersOfAllBut(first)), "")
+            << "pictures lost layers to the answer";
+        EXPECT_EQ(FilesInImport(), ok ? 0 : firstGone ? 2 : 3);
+        Restart();
+        StartUp();
+        for (const auto& [id, layers] : before) {
+            const int32_t slot = WipSlots::SlotOf(id);
+            ASSERT_GE(slot, 0) << id << " in no slot";
+            wimblecraw::SelectWipSlot(slot);
+            ASSERT_NE(portfolio->currentPic, nullptr);
+            EXPECT_EQ(portfolio->currentPic->uniqueId, id);
+            EXPECT_FALSE(portfolio->currentPic->UpdateBlankFlag())
+                << "slot " << slot << " opens a white page";
+        }
+        importer->ReportCancel(nullptr); // the files kept are imported again
+    }
+};
+
+TEST_F(KilledBeforeTheAnswer, OkKeepsEveryPicturesLayers) {
+    Answer(true, false);
+}
+
+TEST_F(KilledBeforeTheAnswer, CancelKeepsEveryPicturesLayers) {
+    Answer(false, false);
+}
+
+TEST_F(KilledBeforeTheAnswer, OkAfterAKillHalfwayThroughTheDeletionsKeepsEveryPicturesLayers) {
+    Answer(true, true);
+}
+
+} // namespace
+
+// Every slot taken by a drawing with strokes and a picture waiting in the Import folder: the
+// user clears a drawing as the report advises, leaves the window and comes back; that
+// activation imports the picture into the cleared drawing's slot.
+TEST_F(KilledRun, APictureThatWaitedForASlotIsImportedAtTheActivationAfterAClear) {
+    StartUp();
+    const std::vector<int32_t> ids = SavedDrawings(10, true);
+    std::copy(ids.begin(), ids.end(), WipSlots::ids);
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    PutPngs(1);
+    Restart();
+    StartUp();
+    ASSERT_EQ(importer->failed.size(), 1u);
+    ASSERT_EQ(importer->failed[0].cause, kQvlImportNoPlace);
+    importer->ReportOk(nullptr);
+    portfolio->startupCounter = -1; // an activation while every slot is still taken
+    portfolio->StartupStep(nullptr);
+    portfolio->StartupStep(nullptr);
+    EXPECT_FALSE(importer->ReportListed()) << "told again while no slot is free";
+
+    wimblecraw::SelectWipSlot(4);
+    ASSERT_EQ(portfolio->currentPic->uniqueId, ids[4]);
+    wimblecraw::ClearCurrentDrawing();
+    portfolio->startupCounter = -1; // the window active again
+    portfolio->StartupStep(nullptr);
+    portfolio->StartupStep(nullptr);
+    ASSERT_EQ(importer->imported.size(), 1u) << "the waiting picture is not tried again";
+    const c_QvlPic* made = portfolio->FindPic(importer->imported[0].picId);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(WipSlots::ids[4], made->uniqueId) << "not in the cleared drawing's slot";
+    importer->ReportOk(nullptr);
+    EXPECT_EQ(FilesInImport(), 0);
+}

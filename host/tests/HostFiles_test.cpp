@@ -2,6 +2,7 @@
 #include "host/HostFolders.h"
 
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,21 @@ TEST(HostFiles, ReadWholeFileRefusals) {
     EXPECT_FALSE(KivHost_ReadWholeFile(home.Path("none"), 100, never));
     EXPECT_FALSE(asked);
     EXPECT_FALSE(KivHost_ReadWholeFile(home.Path("ten"), 100, never)); // no room given
+}
+
+// A pipe with no writer (one a user made in a folder the program reads) is refused at once:
+// opening it for reading must not wait for a writer that never comes.
+TEST(HostFiles, ReadWholeFileRefusesAPipeWithoutWaiting) {
+    KivTestHome home;
+    const std::string pipe = home.Path("pipe.png");
+    ASSERT_TRUE(KivTest_MakePipe(pipe));
+    bool read = true;
+    const auto work = [&] {
+        read = KivHost_ReadWholeFile(pipe, 100, [](uint64_t) -> void* { return nullptr; });
+    };
+    EXPECT_TRUE(KivTest_RunsWithoutWaitingOnPipes(work, {pipe}))
+        << "the read waited in open for a writer of the pipe";
+    EXPECT_FALSE(read);
 }
 
 TEST(HostFiles, RemoveEntryRefusesUnsafeNamesAndNeverFollowsLinks) {

@@ -4,11 +4,20 @@
 #include "picture/QvlImport.h"
 #include "picture/tests/QvlPortfolioTestUtil.h"
 
+#include "foundation/KivMemoryBudget.h"
+#include "host/HostImage.h"
 #include "host/KivBytes.h"
+#include "picture/QvlPic.h"
+#include "picture/QvlServices.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +64,84 @@ struct ImportTest : PortfolioTest {
         portfolio->startupCounter = -1;
         portfolio->StartupStep(nullptr);
         portfolio->StartupStep(nullptr);
+    }
+};
+
+struct Import : ImportTest {
+    // A w x h PNG of one grey level with alpha through the host writer.
+    static void WritePng(const std::string& path, int32_t w, int32_t h, uint8_t grey, uint8_t a) {
+        std::vector<uint8_t> argb(size_t(w) * h * 4);
+        for (size_t i = 0; i < argb.size(); i += 4)
+            argb[i] = a, argb[i + 1] = argb[i + 2] = argb[i + 3] = grey;
+        ASSERT_TRUE(KivHost_WriteImage(path, kKivHostImagePng, w, h, argb.data(), true, 1.0f));
+    }
+    // No portfolio, an empty Import folder and a memory budget of 1 MB.
+    void EmptyFoldersOfOneMegabyte() {
+        std::filesystem::remove_all(PortfolioPath());
+        std::filesystem::remove_all(ImportPath());
+        MakeImportFolder();
+        KivGrund_SetMemoryBudgetForTests(1);
+    }
+    static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void MakeImportFolder() { std::filesystem::create_directories(ImportPath()); }
+};
+
+// The application's places for imported pictures, as a fake: `free` places, and the pictures
+// given one, each with what its folder held at that moment; `kept` whether the places given
+// are on disk.
+struct FakePlaces {
+    static inline int32_t free = 0;
+    static inline bool kept = true;
+    static inline std::vector<int32_t> taken;     // unique ids
+    static inline std::vector<bool> writtenWhole; // its "Pic.Head" on disk when taken
+    static inline std::string portfolioPath;
+    static void Register(int32_t places, const std::string& portfolio) {
+        free = places;
+        kept = true;
+        taken.clear();
+        writtenWhole.clear();
+        portfolioPath = portfolio;
+        QvlAppServices app;
+        app.HasFreePlace = [] { return free > 0; };
+        app.TakePlace = [](const c_QvlPic* pic) {
+            --free;
+            taken.push_back(pic->uniqueId);
+            writtenWhole.push_back(
+                std::filesystem::exists(portfolioPath + pic->GetFolderName() + "/Pic.Head"));
+        };
+        app.PlacesKept = [] { return kept; };
+        QvlServices_SetApp(app);
+    }
+};
+
+struct ImportToDisk : Import {
+    void TearDown() override {
+        QvlServices_ResetForTests();
+        Import::TearDown();
+    }
+    std::set<std::string> Names(const std::vector<QvlImportEntry>& list) const {
+        std::set<std::string> names;
+        for (const QvlImportEntry& e : list) names.insert(e.hostName);
+        return names;
+    }
+    std::set<std::string> PicNames() const {
+        std::set<std::string> names;
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic) names.insert(p->name);
+        return names;
+    }
+    // Every folder of the portfolio folder but its data folder holds a picture that is in
+    // the list: no folder is left behind by a picture that is gone.
+    void ExpectOnlyFoldersOfPictures() const {
+        std::set<std::string> folders, ofPictures;
+        for (const std::string& f : Folders())
+            if (f != "Portfolio_Data") folders.insert(f);
+        for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
+            ofPictures.insert(p->GetFolderName().substr(1)); // without its leading '/'
+
+        EXPECT_EQ(folders, ofPictures);
     }
 };
 
