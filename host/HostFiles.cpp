@@ -6,21 +6,26 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// File calls may come from several threads (the pool writes exports); they are told one at
+// a time.
+std::mutex gTraceMutex;
 KivHostFileTrace gTrace;
 
 void Trace(KivHostFileCall call, const std::string& path, const std::string& to = std::string(),
            const void* bytes = nullptr, uint64_t length = 0) {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
     if (gTrace) gTrace({call, path, to, bytes, length});
 }
 
@@ -136,6 +141,7 @@ std::string ParentOf(const std::string& path) {
 } // namespace
 
 void KivHost_SetFileTrace(KivHostFileTrace trace) {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
     gTrace = std::move(trace);
 }
 

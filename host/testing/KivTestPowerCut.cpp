@@ -3,10 +3,17 @@
 #include "host/HostFiles.h"
 #include "host/testing/KivTestHome.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
+
+void KivTest_HomesInMemory() {
+    if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+}
 
 KivTestDiskTrace::KivTestDiskTrace(const std::string& root) : root_(root) {
     ReadTree(root_, NewNode(true));

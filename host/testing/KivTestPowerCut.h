@@ -6,13 +6,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 enum class KivTestCut {
     kLoseUnsynced,    // every change not yet synced is lost
@@ -22,9 +19,7 @@ enum class KivTestCut {
 // Temporary homes made from now on on a memory file system when there is one: a kill does
 // not lose the page cache and a replay models the disk, so its states are a disk's, and its
 // syncs cost nothing.
-inline void KivTest_HomesInMemory() {
-    if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-}
+void KivTest_HomesInMemory();
 
 // Both cuts, and how a failure's message names them.
 inline constexpr KivTestCut kKivTestCuts[] = {KivTestCut::kLoseUnsynced,
