@@ -281,15 +281,73 @@ TEST_F(KilledRun, ABlankDrawingsSlotIsFreeForAnImportedPicture) {
     EXPECT_EQ(FilesInImport(), 1);
 }
 
-// The start that imports three pictures (their sizes tell them apart), OK (the files deleted),
-// a stroke on the drawing and the quit, traced; then, for a power cut after each file call
-// of it, the next start on what the disk kept: every picture is there with its layer (made
-// again from its file when that was kept), and the drawing has its first stroke, and its
-// second once the quit returned.
+// A run traced and replayed as a power cut after each of its file calls would leave the disk.
 struct PowerCut : KilledRun {
     static void SetUpTestSuite() { KivTest_HomesInMemory(); } // hundreds of starts
+    // The current drawing's second pixel made opaque (a stroke) and the quit; its id.
+    int32_t StrokeAndQuit(KivTestDiskTrace* trace) {
+        c_QvlLayer* layer = portfolio->currentPic->GetTopLayer();
+        layer->Pack(false);
+        KivHandle_Ptr<float>(layer->pixels)[7] = 1.0f;
+        layer->SetChanged(true);
+        EXPECT_EQ(wimblecraw::OnQuit(), 1);
+        trace->Mark("the quit");
+        trace->Stop();
+        return WipSlots::ids[0];
+    }
+    static bool Opaque(const c_QvlPic* pic, float x) {
+        float r, g, b, a = 0;
+        const c_QvlLayer* top = pic ? pic->GetTopLayer() : nullptr;
+        if (top) top->GetPixelAt(x, 0, &r, &g, &b, &a);
+        return a > 0;
+    }
+    // The next start after each cut: the drawing `id` with its first stroke when `drawn`
+    // before the run, and with the quit's once the quit returned; a picture of each width (4
+    // rows high) with its layer.
+    void EveryCutKeeps(const KivTestDiskTrace& trace, int32_t id, bool drawn,
+                       const std::vector<int32_t>& widths) {
+        for (size_t at = 0; at < trace.Steps(); ++at)
+            for (KivTestCut cut : kKivTestCuts) {
+                trace.Rebuild(at, cut);
+                Restart();
+                StartUp();
+                const std::string when =
+                    "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
+                const bool quit = trace.MarkedBy(at, "the quit");
+                c_QvlPic* drawing = portfolio->FindPic(id);
+                if (drawn || quit)
+                    ASSERT_TRUE(drawing && portfolio->SelectPic(drawing))
+                        << when << ": the drawing is gone";
+                if (drawn) EXPECT_TRUE(Opaque(drawing, 0)) << when << ": its first stroke is lost";
+                if (quit)
+                    EXPECT_TRUE(Opaque(drawing, 1))
+                        << when << ": the quit saved a stroke, the start shows none";
+                for (int32_t width : widths) {
+                    c_QvlPic* found = nullptr;
+                    for (c_QvlPic* p = portfolio->firstPic; p && !found; p = p->nextPic)
+                        if (p->width == width && p->height == 4) found = p;
+                    ASSERT_TRUE(found) << when << ": the picture " << width << " wide is gone";
+                    ASSERT_TRUE(portfolio->SelectPic(found));
+                    EXPECT_TRUE(Opaque(found, 0))
+                        << when << ": the picture " << width << " wide lost its layer";
+                }
+            }
+    }
 };
 
+// The first start on an empty home (every folder made then), a stroke and the quit.
+TEST_F(PowerCut, AnywhereInAFirstRunLosesNoSavedStroke) {
+    KivTestDiskTrace trace(home.Root());
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    const int32_t id = StrokeAndQuit(&trace);
+    ASSERT_NE(id, 0);
+    EveryCutKeeps(trace, id, false, {});
+}
+
+// The start that imports three pictures (their sizes tell them apart), OK (the files deleted),
+// a stroke on the drawing and the quit: every picture is there after every cut (made again
+// from its file when that was kept).
 TEST_F(PowerCut, AnywhereInAnImportAndAQuitLosesNoPictureAndNoSavedStroke) {
     const int32_t first = QuitWithOneDrawing();
     ASSERT_NE(first, 0);
@@ -302,42 +360,8 @@ TEST_F(PowerCut, AnywhereInAnImportAndAQuitLosesNoPictureAndNoSavedStroke) {
     ASSERT_EQ(FilesInImport(), 0);
     wimblecraw::SelectWipSlot(0);
     ASSERT_EQ(portfolio->currentPic->uniqueId, first);
-    c_QvlLayer* layer = portfolio->currentPic->GetTopLayer();
-    layer->Pack(false);
-    KivHandle_Ptr<float>(layer->pixels)[7] = 1.0f; // the second pixel made opaque
-    layer->SetChanged(true);
-    ASSERT_EQ(wimblecraw::OnQuit(), 1);
-    trace.Mark("the quit");
-    trace.Stop();
-
-    const auto opaque = [](const c_QvlPic* pic, float x) {
-        float r, g, b, a = 0;
-        const c_QvlLayer* top = pic ? pic->GetTopLayer() : nullptr;
-        if (top) top->GetPixelAt(x, 0, &r, &g, &b, &a);
-        return a > 0;
-    };
-    for (size_t at = 0; at < trace.Steps(); ++at)
-        for (KivTestCut cut : kKivTestCuts) {
-            trace.Rebuild(at, cut);
-            Restart();
-            StartUp();
-            const std::string when = "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
-            c_QvlPic* drawing = portfolio->FindPic(first);
-            ASSERT_TRUE(drawing && portfolio->SelectPic(drawing)) << when << ": no drawing";
-            EXPECT_TRUE(opaque(drawing, 0)) << when << ": the drawing lost its first stroke";
-            if (trace.MarkedBy(at, "the quit"))
-                EXPECT_TRUE(opaque(drawing, 1))
-                    << when << ": the quit saved the second stroke, the start shows none";
-            for (int32_t width = 6; width <= 8; ++width) {
-                c_QvlPic* found = nullptr;
-                for (c_QvlPic* p = portfolio->firstPic; p && !found; p = p->nextPic)
-                    if (p->width == width && p->height == 4) found = p;
-                ASSERT_TRUE(found) << when << ": the picture " << width << " wide is gone";
-                ASSERT_TRUE(portfolio->SelectPic(found));
-                EXPECT_TRUE(opaque(found, 0))
-                    << when << ": the picture " << width << " wide lost its layer";
-            }
-        }
+    ASSERT_EQ(StrokeAndQuit(&trace), first);
+    EveryCutKeeps(trace, first, true, {6, 7, 8});
 }
 
 } // namespace
