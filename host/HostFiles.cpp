@@ -135,7 +135,7 @@ std::vector<std::string> LevelsBelow(const std::string& existing, const std::str
 
 std::string ParentOf(const std::string& path) {
     const std::string parent = fs::path(path).parent_path().string();
-    return parent.empty() ? "/" : parent;
+    return !parent.empty() ? parent : path.compare(0, 1, "/") == 0 ? "/" : ".";
 }
 
 } // namespace
