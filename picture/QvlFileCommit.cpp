@@ -148,9 +148,8 @@ bool QvlFileCommit_Recover() {
     bool ok = true;
     if (KivHandle record = KivFil_ReadFile(kQvlCommitRecordName)) {
         std::vector<std::string> names;
-        // A damaged record names nothing to finish: it goes, as a finished one does.
-        if (!QvlFileCommit_ParseRecord(record->data, KivHandle_GetSize(record), &names))
-            names.clear();
+        // A damaged record lists nothing to finish, and goes as a finished one does.
+        QvlFileCommit_ParseRecord(record->data, KivHandle_GetSize(record), &names);
         ok = RollForward(FilesToRollForward(names));
         KivHandle_Free(&record);
     }
