@@ -205,6 +205,10 @@ bool KivFil_ReplaceFile(const char* from, const char* to) {
     return KivHost_ReplaceFile(Resolve(from), Resolve(to));
 }
 
+bool KivFil_SyncFolder() {
+    return KivHost_SyncFolder(KivHost_CurrentFolder());
+}
+
 uint64_t KivFil_GetFreeSpace() {
     return KivHost_FreeBytes(KivHost_CurrentFolder());
 }

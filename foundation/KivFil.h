@@ -91,8 +91,12 @@ bool KivFil_RemoveSingle(const char* name);
 bool KivFil_Exists(const char* name);
 // Moves or renames within the current folder's tree; true when it moved.
 bool KivFil_MoveFile(const char* from, const char* to);
-// Moves a file over another, keeping the old one's permission bits; true when it moved.
+// Moves a file over another, keeping the old one's permission bits; true when it moved. The
+// move survives a power cut once the folder is synced (KivFil_SyncFolder).
 bool KivFil_ReplaceFile(const char* from, const char* to);
+// Makes the current folder's entries as they are now survive a power cut; false when the
+// disk reports it lost them.
+bool KivFil_SyncFolder();
 // Free bytes on the volume of the current folder; 0 when unknown.
 uint64_t KivFil_GetFreeSpace();
 // Deletes every file of the current folder, hidden ones included, keeping sub-folders. Acts

@@ -6,14 +6,28 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// File calls may come from several threads (the pool writes exports); they are told one at
+// a time.
+std::mutex gTraceMutex;
+KivHostFileTrace gTrace;
+
+void Trace(KivHostFileCall call, const std::string& path, const std::string& to = std::string(),
+           const void* bytes = nullptr, uint64_t length = 0) {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    if (gTrace) gTrace({call, path, to, bytes, length});
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -41,6 +55,7 @@ int CreateTemporaryBeside(const std::string& folder, const std::string& name, st
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", long(getpid()), counter++);
         tmp = Join(folder, ".~" + name.substr(0, 160) + suffix);
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) Trace(KivHostFileCall::kCreate, tmp);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -101,14 +116,44 @@ bool NoteWriteError(int error, const std::string& path) {
     return false;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// Whether an fsync's error says the disk did not keep what it was given; a file system that
+// cannot sync a folder at all (EINVAL on some network ones) is no such failure.
+bool LostOnDisk(int error) {
+    return error == EIO || error == ENOSPC || error == EDQUOT;
+}
+
+// Each folder from `path` up to, not including, `existing`: the ones create_directories made,
+// deepest first.
+std::vector<std::string> LevelsBelow(const std::string& existing, const std::string& path) {
+    std::vector<std::string> levels;
+    for (fs::path p(path); !p.empty() && p.string() != existing; p = p.parent_path()) {
+        levels.push_back(p.string());
+        if (p == p.parent_path()) break;
+    }
+    return levels;
+}
+
+std::string ParentOf(const std::string& path) {
+    const std::string parent = fs::path(path).parent_path().string();
+    return !parent.empty() ? parent : path.compare(0, 1, "/") == 0 ? "/" : ".";
 }
 
 } // namespace
+
+void KivHost_SetFileTrace(KivHostFileTrace trace) {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    gTrace = std::move(trace);
+}
+
+bool KivHost_SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true; // nothing this process can sync (a folder it may not read)
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (synced) Trace(KivHostFileCall::kSyncFolder, folder);
+    return synced || !LostOnDisk(error) || NoteWriteError(error, folder);
+}
 
 bool KivHost_IsFolder(const std::string& path) {
     std::error_code ec;
@@ -129,11 +174,19 @@ bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifie
 }
 
 bool KivHost_MakeFolders(const std::string& path) {
+    const std::string existing = KivHost_NearestFolder(path);
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (KivHost_IsFolder(path)) return true;
     // No error code and still no folder: something that is not a folder is in the way.
-    return NoteWriteError(ec ? ec.value() : ENOTDIR, path);
+    if (!KivHost_IsFolder(path)) return NoteWriteError(ec ? ec.value() : ENOTDIR, path);
+    // A new folder survives a power cut only once the folder holding it is synced: every
+    // level made, before anything is put in it.
+    std::vector<std::string> made = LevelsBelow(existing, path);
+    std::reverse(made.begin(), made.end());
+    for (const std::string& level : made) Trace(KivHostFileCall::kMakeFolder, level);
+    bool synced = true;
+    for (const std::string& level : made) synced = KivHost_SyncFolder(ParentOf(level)) && synced;
+    return synced;
 }
 
 std::string KivHost_CanonicalFolder(const std::string& path) {
@@ -188,13 +241,15 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
         ok = step(::fchmod(fd, st.st_mode & 07777) == 0);
     ok = ok && step(MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length));
     ok = step(::fsync(fd) == 0) && ok;
+    if (ok) Trace(KivHostFileCall::kSyncFile, tmp, std::string(), bytes, length);
     ok = step(::close(fd) == 0) && ok;
     ok = ok && step(::rename(tmp.c_str(), path.c_str()) == 0);
     if (!ok) {
-        ::unlink(tmp.c_str());
+        if (::unlink(tmp.c_str()) == 0) Trace(KivHostFileCall::kRemove, tmp);
         return NoteWriteError(error, path);
     }
-    SyncFolder(folder); // the rename itself survives a crash only once the folder is synced
+    Trace(KivHostFileCall::kRename, tmp, path);
+    KivHost_SyncFolder(folder); // the rename itself survives a crash only once it is synced
     return true;
 }
 
@@ -208,7 +263,10 @@ int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string&
         std::string of;
         if (!ParseTemporaryName(d->d_name, &pid, &of)) continue;
         if (!target.empty() && of != cut) continue;
-        if (WriterIsGone(pid) && ::unlink(Join(folder, d->d_name).c_str()) == 0) ++removed;
+        const std::string path = Join(folder, d->d_name);
+        if (!WriterIsGone(pid) || ::unlink(path.c_str()) != 0) continue;
+        Trace(KivHostFileCall::kRemove, path);
+        ++removed;
     }
     ::closedir(dir);
     return removed;
@@ -222,7 +280,8 @@ bool KivHost_RemoveEntry(const std::string& folder, const std::string& name) {
     // symlink_status: a link is looked at as a link, and remove_all never descends through one.
     if (!fs::exists(fs::symlink_status(p, ec)))
         return !ec || ec == std::errc::no_such_file_or_directory;
-    fs::remove_all(p, ec);
+    const uintmax_t removed = fs::remove_all(p, ec);
+    if (!ec && removed > 0) Trace(KivHostFileCall::kRemove, p.string());
     return !ec && !fs::exists(fs::symlink_status(p, ec));
 }
 
@@ -233,7 +292,7 @@ bool KivHost_RemoveSingleEntry(const std::string& folder, const std::string& nam
     std::error_code ec;
     // remove, unlike remove_all, never empties a folder: rmdir fails on one that holds
     // anything, and a link is unlinked, not followed.
-    fs::remove(p, ec);
+    if (fs::remove(p, ec)) Trace(KivHostFileCall::kRemove, p.string());
     return !fs::exists(fs::symlink_status(p, ec));
 }
 
@@ -296,8 +355,21 @@ std::string KivHost_NearestFolder(const std::string& path) {
     return std::string();
 }
 
+namespace {
+
+bool Rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return NoteWriteError(errno, to);
+    Trace(KivHostFileCall::kRename, from, to);
+    return true;
+}
+
+} // namespace
+
 bool KivHost_MoveItem(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno, to);
+    if (!Rename(from, to)) return false;
+    // Both folders synced: the new name kept and the old one gone.
+    const bool synced = KivHost_SyncFolder(ParentOf(to));
+    return (ParentOf(from) == ParentOf(to) || KivHost_SyncFolder(ParentOf(from))) && synced;
 }
 
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
@@ -305,7 +377,7 @@ bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
     if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::chmod(from.c_str(), st.st_mode & 07777) != 0)
         return NoteWriteError(errno, from);
-    return ::rename(from.c_str(), to.c_str()) == 0 || NoteWriteError(errno, to);
+    return Rename(from, to);
 }
 
 uint64_t KivHost_FreeBytes(const std::string& path) {

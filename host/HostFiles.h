@@ -16,8 +16,13 @@ bool KivHost_Exists(const std::string& path);
 // A regular file's length and modification time (nanoseconds since the epoch); false when
 // there is no regular file at the path.
 bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifiedNs);
-// The folder with every missing parent; true when it exists afterwards.
+// The folder with every missing parent; true when it exists afterwards and every level made
+// is synced into the folder holding it, so that a power cut keeps it.
 bool KivHost_MakeFolders(const std::string& path);
+// Makes the folder's entries as they are now (files made, renamed or removed in it) survive
+// a power cut. False, kept as the first write error, only when the disk reports it lost them;
+// a folder this process cannot open or a file system that cannot sync folders counts as done.
+bool KivHost_SyncFolder(const std::string& folder);
 // The canonical form of an existing folder (links and ".." resolved), "" when it is none.
 std::string KivHost_CanonicalFolder(const std::string& path);
 
@@ -62,12 +67,31 @@ bool KivHost_RemoveEntry(const std::string& folder, const std::string& name);
 // The same for one entry only: a file, a link or an empty folder; a folder that still holds
 // anything stays. True when nothing of that name is left.
 bool KivHost_RemoveSingleEntry(const std::string& folder, const std::string& name);
-// Renames or moves a file or folder; true when it moved.
+// Renames or moves a file or folder and syncs the folders on both sides; true when it moved
+// and was synced.
 bool KivHost_MoveItem(const std::string& from, const std::string& to);
-// Moves a file over another, the new one taking the old one's permission bits first.
+// Moves a file over another, the new one taking the old one's permission bits first. Not
+// synced: a caller replacing several files of one folder syncs it once after them.
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to);
 // Free bytes for an unprivileged user on the volume holding the path; 0 when unknown.
 uint64_t KivHost_FreeBytes(const std::string& path);
+
+// What the calls above do to the disk, one event a system call that changes it, for tests
+// that rebuild a run as a power cut would leave it. kCreate: a new empty file; kSyncFile: the
+// file's contents (bytes, length) are on disk; kSyncFolder: the folder's entries are;
+// kRename: path moved to `to`; kRemove: path gone (a folder with its contents);
+// kMakeFolder: a new empty folder.
+enum class KivHostFileCall { kCreate, kSyncFile, kSyncFolder, kRename, kRemove, kMakeFolder };
+struct KivHostFileEvent {
+    KivHostFileCall call;
+    const std::string& path;
+    const std::string& to;
+    const void* bytes;
+    uint64_t length;
+};
+// Called on the thread of each call, after it succeeded; an empty function ends the tracing.
+using KivHostFileTrace = std::function<void(const KivHostFileEvent&)>;
+void KivHost_SetFileTrace(KivHostFileTrace trace);
 
 // Hidden in the listing sense: the last path component starts with '.'.
 bool KivHost_FileHiddenAtPath(const std::string& path);

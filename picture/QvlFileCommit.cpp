@@ -28,7 +28,10 @@ bool EndsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// Moves every listed staged file that is still there over its name.
+// Moves every listed staged file that is still there over its name, then removes the
+// record. The moves are synced before the record goes, and its removal after: a power cut
+// may keep a later change of a folder without an earlier one, and a record gone with its
+// moves lost would leave the staged files looking like a save that never committed.
 bool RollForward(const std::vector<std::string>& names) {
     bool all = true;
     for (const std::string& n : names) {
@@ -37,7 +40,10 @@ bool RollForward(const std::vector<std::string>& names) {
         // Gone already: moved by an earlier, interrupted roll-forward.
         if (KivHost_Exists(KivHost_ResolvePath(from.c_str()))) all = false;
     }
-    return all;
+    if (!all || !KivFil_SyncFolder()) return false;
+    KivFil_DeleteFile(kQvlCommitRecordName);
+    KivFil_SyncFolder();
+    return true;
 }
 
 bool WholeRun(KivHandle h) {
@@ -142,10 +148,10 @@ bool QvlFileCommit_Recover() {
     bool ok = true;
     if (KivHandle record = KivFil_ReadFile(kQvlCommitRecordName)) {
         std::vector<std::string> names;
-        if (QvlFileCommit_ParseRecord(record->data, KivHandle_GetSize(record), &names))
-            ok = RollForward(FilesToRollForward(names));
+        // A damaged record lists nothing to finish, and goes as a finished one does.
+        QvlFileCommit_ParseRecord(record->data, KivHandle_GetSize(record), &names);
+        ok = RollForward(FilesToRollForward(names));
         KivHandle_Free(&record);
-        if (ok) KivFil_DeleteFile(kQvlCommitRecordName);
     }
     // What is staged now belongs to no record: a save that never reached its commit.
     std::vector<std::string> leftovers;
@@ -205,7 +211,6 @@ bool QvlFileCommit::Commit() {
     recorded_ = true;
     // From here on the new set counts; a failed move is finished by the next recovery.
     if (!RollForward(names_)) return false;
-    KivFil_DeleteFile(kQvlCommitRecordName);
     names_.clear();
     return true;
 }

@@ -5,10 +5,12 @@
 // The scheme is a roll-forward log. Each new file is first written whole as "<name>.new"
 // (itself an atomic write). Then the commit record "Pic.Commit", listing the names, is
 // written atomically: that is the moment the new set counts. Then each "<name>.new" is moved
-// over "<name>" and the record is removed. Whoever finds the folder later (a load, a save)
-// runs QvlFileCommit_Recover first: with a record it finishes the moves; without one, staged
-// files are the leftovers of a save that never committed and are removed, which leaves the
-// old set. Every file name works in the current folder.
+// over "<name>", the folder is synced, and only then is the record removed (and the folder
+// synced again): a power cut may keep a later change of a folder and lose an earlier one, and
+// so staged files without a record can only be those of a save that never committed. Whoever
+// finds the folder later (a load, a save) runs QvlFileCommit_Recover first: with a record it
+// finishes the moves; without one, staged files are such leftovers and are removed, which
+// leaves the old set. Every file name works in the current folder.
 #pragma once
 
 #include "foundation/KivHandle.h"

@@ -2,8 +2,9 @@
 // the Work In Progress list on disk is written whenever a slot is given or taken, so every
 // drawing made or imported is in its slot at the next start; a start gives each drawing with
 // strokes that is in no slot the first free one, and says so once when none is free; an
-// Import whose report was never answered makes no second picture; and a slot whose drawing is
-// blank is free for an imported picture.
+// Import whose report was never answered makes no second picture; a slot whose drawing is
+// blank is free for an imported picture; and a power cut anywhere in an Import and a quit
+// loses no picture and no saved stroke.
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawDrawingActions.h"
 #include "app/WimblecrawSettings.h"
@@ -12,6 +13,7 @@
 #include "foundation/KivAppInfo.h"
 #include "foundation/KivFil.h"
 #include "host/HostImage.h"
+#include "host/testing/KivTestPowerCut.h"
 #include "picture/QvlImport.h"
 #include "picture/tests/QvlPicFolderLayers.h"
 #include "platform/KivGrund.h"
@@ -67,12 +69,15 @@ public:
     std::string ImportPath(const std::string& rel = "") const {
         return home.Path("Documents/DuvaruzOdazodi_Stuff/Import/" + rel);
     }
-    void PutPngs(int32_t count) {
+    // White PNGs of 4 rows, the first 6 pixels wide, each next one `widen` more.
+    void PutPngs(int32_t count, int32_t widen = 0) {
         fs::create_directories(ImportPath());
-        std::vector<uint8_t> argb(size_t(6) * 4 * 4, 255);
-        for (int32_t i = 0; i < count; ++i)
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t w = 6 + i * widen;
+            std::vector<uint8_t> argb(size_t(w) * 4 * 4, 255);
             ASSERT_TRUE(KivHost_WriteImage(ImportPath("p" + std::to_string(i) + ".png"),
-                                           kKivHostImagePng, 6, 4, argb.data(), true, 1.0f));
+                                           kKivHostImagePng, w, 4, argb.data(), true, 1.0f));
+        }
     }
     int32_t FilesInImport() const {
         int32_t n = 0;
@@ -277,6 +282,89 @@ TEST_F(KilledRun, ABlankDrawingsSlotIsFreeForAnImportedPicture) {
     EXPECT_EQ(at[2], "and then 'Clear' it to make room for a new drawing.");
     importer->ReportCancel(nullptr);
     EXPECT_EQ(FilesInImport(), 1);
+}
+
+// A run traced and replayed as a power cut after each of its file calls would leave the disk.
+struct PowerCut : KilledRun {
+    static void SetUpTestSuite() { KivTest_HomesInMemory(); } // hundreds of starts
+    // The current drawing's second pixel made opaque (a stroke) and the quit; its id.
+    int32_t StrokeAndQuit(KivTestDiskTrace* trace) {
+        c_QvlLayer* layer = portfolio->currentPic->GetTopLayer();
+        layer->Pack(false);
+        KivHandle_Ptr<float>(layer->pixels)[7] = 1.0f;
+        layer->SetChanged(true);
+        EXPECT_EQ(wimblecraw::OnQuit(), 1);
+        trace->Mark("the quit");
+        trace->Stop();
+        return WipSlots::ids[0];
+    }
+    static bool Opaque(const c_QvlPic* pic, float x) {
+        float r, g, b, a = 0;
+        const c_QvlLayer* top = pic ? pic->GetTopLayer() : nullptr;
+        if (top) top->GetPixelAt(x, 0, &r, &g, &b, &a);
+        return a > 0;
+    }
+    // The next start after each cut: the drawing `id` with its first stroke when `drawn`
+    // before the run, and with the quit's once the quit returned; a picture of each width (4
+    // rows high) with its layer.
+    void EveryCutKeeps(const KivTestDiskTrace& trace, int32_t id, bool drawn,
+                       const std::vector<int32_t>& widths) {
+        for (size_t at = 0; at < trace.Steps(); ++at)
+            for (KivTestCut cut : kKivTestCuts) {
+                trace.Rebuild(at, cut);
+                Restart();
+                StartUp();
+                const std::string when =
+                    "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
+                const bool quit = trace.MarkedBy(at, "the quit");
+                c_QvlPic* drawing = portfolio->FindPic(id);
+                if (drawn || quit)
+                    ASSERT_TRUE(drawing && portfolio->SelectPic(drawing))
+                        << when << ": the drawing is gone";
+                if (drawn) EXPECT_TRUE(Opaque(drawing, 0)) << when << ": its first stroke is lost";
+                if (quit)
+                    EXPECT_TRUE(Opaque(drawing, 1))
+                        << when << ": the quit saved a stroke, the start shows none";
+                for (int32_t width : widths) {
+                    c_QvlPic* found = nullptr;
+                    for (c_QvlPic* p = portfolio->firstPic; p && !found; p = p->nextPic)
+                        if (p->width == width && p->height == 4) found = p;
+                    ASSERT_TRUE(found) << when << ": the picture " << width << " wide is gone";
+                    ASSERT_TRUE(portfolio->SelectPic(found));
+                    EXPECT_TRUE(Opaque(found, 0))
+                        << when << ": the picture " << width << " wide lost its layer";
+                }
+            }
+    }
+};
+
+// The first start on an empty home (every folder made then), a stroke and the quit.
+TEST_F(PowerCut, AnywhereInAFirstRunLosesNoSavedStroke) {
+    KivTestDiskTrace trace(home.Root());
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    const int32_t id = StrokeAndQuit(&trace);
+    ASSERT_NE(id, 0);
+    EveryCutKeeps(trace, id, false, {});
+}
+
+// The start that imports three pictures (their sizes tell them apart), OK (the files deleted),
+// a stroke on the drawing and the quit: every picture is there after every cut (made again
+// from its file when that was kept).
+TEST_F(PowerCut, AnywhereInAnImportAndAQuitLosesNoPictureAndNoSavedStroke) {
+    const int32_t first = QuitWithOneDrawing();
+    ASSERT_NE(first, 0);
+    PutPngs(3, 1);
+    Restart();
+    KivTestDiskTrace trace(home.Root());
+    StartUp();
+    ASSERT_EQ(importer->imported.size(), 3u);
+    importer->ReportOk(nullptr);
+    ASSERT_EQ(FilesInImport(), 0);
+    wimblecraw::SelectWipSlot(0);
+    ASSERT_EQ(portfolio->currentPic->uniqueId, first);
+    ASSERT_EQ(StrokeAndQuit(&trace), first);
+    EveryCutKeeps(trace, first, true, {6, 7, 8});
 }
 
 } // namespace

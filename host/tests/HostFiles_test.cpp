@@ -3,6 +3,7 @@
 
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestPipe.h"
+#include "host/testing/KivTestPowerCut.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,44 @@ TEST(HostFiles, RemoveEntryRefusesUnsafeNamesAndNeverFollowsLinks) {
     EXPECT_TRUE(KivHost_RemoveEntry(dir, "sub")); // a folder goes with its contents
     EXPECT_FALSE(fs::exists(dir + "/sub"));
     EXPECT_TRUE(KivHost_RemoveEntry(dir, "never-there"));
+}
+
+// Folders made and moved, then a file written in them, replayed as a power cut just after the
+// calls returned would leave the disk: the file is at its place with its bytes, and a moved
+// folder is no longer at its old place.
+TEST(HostFiles, FoldersMadeOrMovedSurviveAPowerCutOnceTheCallsReturned) {
+    struct Case {
+        const char* name;
+        std::function<bool(const KivTestHome&)> run;
+        const char* file; // where the written file must be
+        const char* gone; // what must not be there any more, or null
+    };
+    const Case cases[] = {
+        {"three missing levels made",
+         [](const KivTestHome& h) {
+             return KivHost_MakeFolders(h.Path("a/b/c")) &&
+                    KivHost_WriteWholeFile(h.Path("a/b/c/f"), "bytes", 5);
+         },
+         "a/b/c/f", nullptr},
+        {"a folder moved into another",
+         [](const KivTestHome& h) {
+             return KivHost_MakeFolders(h.Path("x")) && KivHost_MakeFolders(h.Path("y")) &&
+                    KivHost_WriteWholeFile(h.Path("x/f"), "bytes", 5) &&
+                    KivHost_MoveItem(h.Path("x"), h.Path("y/x"));
+         },
+         "y/x/f", "x"},
+    };
+    for (const Case& c : cases)
+        for (KivTestCut cut : kKivTestCuts) {
+            KivTestHome home;
+            KivTestDiskTrace trace(home.Root());
+            ASSERT_TRUE(c.run(home)) << c.name;
+            trace.Stop();
+            trace.Rebuild(trace.Steps() - 1, cut);
+            EXPECT_EQ(KivTestHome::Get(home.Path(c.file)), "bytes")
+                << c.name << ": " << c.file << " lost by " << KivTest_CutName(cut);
+            if (c.gone)
+                EXPECT_FALSE(fs::exists(home.Path(c.gone)))
+                    << c.name << ": " << c.gone << " back after " << KivTest_CutName(cut);
+        }
 }

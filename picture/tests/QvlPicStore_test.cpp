@@ -6,6 +6,7 @@
 
 #include "foundation/KivChunks.h"
 #include "foundation/KivFil.h"
+#include "host/testing/KivTestPowerCut.h"
 #include "host/testing/KivTestSanitizer.h"
 
 #include <gtest/gtest.h>
@@ -274,12 +275,38 @@ TEST_F(PicStore, SavesKeepPermissionsAndRecoveryFinishesACommittedSet) {
     KivHandle_Free(&head);
 }
 
-// A kill does not lose the page cache, so a memory file system shows the same states as a
-// disk, and its saves are short enough for hundreds of rounds.
+// A save replayed as a power cut after each of its file calls would leave the disk: the next
+// load reads one whole version of the picture, and the new one once the save returned.
+TEST_F(PicStore, APowerCutDuringASaveLeavesOneWholeVersionTheNewOnceItReturned) {
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const PicState before = StateOf(pic);
+    for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above) Paint(l, 5.0f);
+    pic->dirty = 1;
+    const PicState after = StateOf(pic);
+    KivTestDiskTrace trace(home.Root());
+    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    trace.Mark("the save");
+    trace.Stop();
+    for (size_t at = 0; at < trace.Steps(); ++at)
+        for (KivTestCut cut : kKivTestCuts) {
+            trace.Rebuild(at, cut);
+            const std::unique_ptr<c_QvlPic> back = Reread();
+            const std::string when = "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
+            ASSERT_NE(back, nullptr) << when << ": the picture does not load";
+            PicState s = StateOf(back.get());
+            s.name = before.name, s.number = before.number, s.uniqueId = before.uniqueId;
+            if (trace.MarkedBy(at, "the save"))
+                ASSERT_TRUE(s == after) << when << ": the save returned, and the next load "
+                                        << (s == before ? "reads the picture as before it"
+                                                        : "reads neither version whole");
+            else
+                ASSERT_TRUE(s == before || s == after) << when << ": neither version whole";
+        }
+}
+
+// On a memory file system, whose saves are short enough for hundreds of rounds.
 struct KilledWriter : PicStore {
-    static void SetUpTestSuite() {
-        if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-    }
+    static void SetUpTestSuite() { KivTest_HomesInMemory(); }
 };
 
 // Two versions of one picture with layers of different sizes, saved again and again by a
