@@ -258,8 +258,9 @@ TEST(HostFiles, FoldersMadeOrMovedSurviveAPowerCutOnceTheCallsReturned) {
             trace.Rebuild(trace.Steps() - 1, cut);
             EXPECT_EQ(KivTestHome::Get(home.Path(c.file)), "bytes")
                 << c.name << ": " << c.file << " lost by " << KivTest_CutName(cut);
-            if (c.gone)
+            if (c.gone) {
                 EXPECT_FALSE(fs::exists(home.Path(c.gone)))
                     << c.name << ": " << c.gone << " back after " << KivTest_CutName(cut);
+            }
         }
 }
