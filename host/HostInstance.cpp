@@ -131,8 +131,8 @@ std::string KivHost_FolderInTheWay(const std::string& folder, int error) {
     if (!broken.empty())
         return broken + " is a link to " + LinkTarget(broken) + ", which is not there";
     const std::string blocker = KivHost_FirstNonFolderOnPath(folder);
-    struct stat own {
-    }, target{};
+    struct stat own {};
+    struct stat target {};
     if (blocker.empty() || lstat(blocker.c_str(), &own) != 0 || stat(blocker.c_str(), &target) != 0)
         return std::strerror(error);
     if (S_ISLNK(own.st_mode))
