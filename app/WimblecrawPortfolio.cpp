@@ -69,8 +69,7 @@ Portfolio* Portfolio::Get() {
 }
 
 bool Portfolio::EnterPortfolioFolder(bool create) {
-    return KivFil_SelectFolder(kKivFolder_AppSupport) &&
-           KivFil_ChangeDir("Kivlane/Wimblecraw_Stuff/Portfolio", create);
+    return KivFil_SelectFolder(kKivFolder_AppSupport) && KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
 bool Portfolio::EnterExportFolder(bool create) {

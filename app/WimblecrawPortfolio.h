@@ -14,6 +14,9 @@ struct KivMouseZone;
 
 namespace wimblecraw {
 
+// The drawings' folder under Application Support.
+constexpr char kPortfolioFolder[] = "Kivlane/Wimblecraw_Stuff/Portfolio";
+
 class Portfolio : public c_QvlPortfolio {
 public:
     // Sets the whole-step fit zoom, makes the filter factory and becomes the singleton.

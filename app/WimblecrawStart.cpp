@@ -166,6 +166,7 @@ void Start() {
     if (!gApp) gApp = new App;
     KivGrund_Start(gTitle, Launch, OnShutdown);
     KivGrund_SetSingleRun(kKivFolder_AppSupport2, kSettingsFolder, "Wimblecraw");
+    KivGrund_SetSingleRunDrawings(kKivFolder_AppSupport, kPortfolioFolder);
 }
 
 void Launch() {

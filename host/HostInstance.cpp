@@ -3,18 +3,24 @@
 #include "host/HostFiles.h"
 #include "host/HostX11.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-int gLockFd = -1;
-std::string gLockFolder;
+struct HeldLock {
+    std::string folder;
+    int fd;
+};
+std::vector<HeldLock> gHeld;
 int (*gLockCall)(int, int) = ::flock;
 
 // What the holder may replace and the next start may read: nothing, or a regular file of
@@ -56,6 +62,21 @@ void WritePid(const std::string& path) {
     Quietly([&] { return KivHost_WriteWholeFile(path, text.data(), text.size()); });
 }
 
+// What a path that is no folder is, as a user would name it.
+const char* KindOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return "a file";
+    if (S_ISFIFO(st.st_mode)) return "a pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "no folder";
+}
+
+std::string LinkTarget(const std::string& link) {
+    char target[4096];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
+    return n > 0 && size_t(n) < sizeof target ? std::string(target, size_t(n)) : std::string("?");
+}
+
 } // namespace
 
 KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* pidName,
@@ -64,8 +85,9 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
     int unused = 0;
     if (!error) error = &unused;
     *error = 0;
-    if (gLockFd >= 0 && gLockFolder == folder) return KivHostInstanceLock::Taken;
-    KivHost_UnlockInstance();
+    if (std::any_of(gHeld.begin(), gHeld.end(),
+                    [&](const HeldLock& h) { return h.folder == folder; }))
+        return KivHostInstanceLock::Taken;
     if (folder.empty()) {
         *error = ENOENT;
         return KivHostInstanceLock::NoFolder;
@@ -79,28 +101,43 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
         *error = errno;
         return KivHostInstanceLock::NoFolder;
     }
-    const std::string pidPath = folder + "/" + pidName;
+    const std::string pidPath = pidName ? folder + "/" + pidName : std::string();
     if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
         close(fd);
         if (why == EWOULDBLOCK) {
-            *holderPid = ReadPid(pidPath);
+            if (pidName) *holderPid = ReadPid(pidPath);
             return KivHostInstanceLock::HeldByAnother;
         }
         *error = why;
         return KivHostInstanceLock::Unavailable;
     }
-    WritePid(pidPath);
-    gLockFd = fd;
-    gLockFolder = folder;
+    if (pidName) WritePid(pidPath);
+    gHeld.push_back({folder, fd});
     return KivHostInstanceLock::Taken;
 }
 
 void KivHost_UnlockInstance() {
-    if (gLockFd < 0) return;
-    close(gLockFd);
-    gLockFd = -1;
-    gLockFolder.clear();
+    for (const HeldLock& h : gHeld) close(h.fd);
+    gHeld.clear();
+}
+
+int32_t KivHost_InstanceHolder(const std::string& pidPath) {
+    return ReadPid(pidPath);
+}
+
+std::string KivHost_FolderInTheWay(const std::string& folder, int error) {
+    const std::string broken = KivHost_FirstBrokenLinkOnPath(folder);
+    if (!broken.empty())
+        return broken + " is a link to " + LinkTarget(broken) + ", which is not there";
+    const std::string blocker = KivHost_FirstNonFolderOnPath(folder);
+    struct stat own {};
+    struct stat target {};
+    if (blocker.empty() || lstat(blocker.c_str(), &own) != 0 || stat(blocker.c_str(), &target) != 0)
+        return std::strerror(error);
+    if (S_ISLNK(own.st_mode))
+        return blocker + " is a link to " + KindOf(target) + " (" + LinkTarget(blocker) + ")";
+    return blocker + " is " + KindOf(target);
 }
 
 void KivHost_SetInstanceLockCallForTests(int (*lock)(int, int)) {

@@ -1,6 +1,8 @@
-// One run of the program per user: a lock on its data folder itself, which the system drops
+// One run of the program per user: locks on its folders themselves, which the system drops
 // when the process ends however it ends (flock), so a killed run never blocks the next start;
-// and what a second start tells the user before it ends.
+// and what a second start tells the user before it ends. A lock rests on the folder's inode:
+// a folder renamed or deleted under its holder takes the lock off its path, so a run locks
+// every folder whose files must have one writer (its data and its drawings).
 //
 // The lock rests on the folder, not on a file in it, so no file at the lock file's place (a
 // link, a folder, a read-only file a backup restored) can stand in for it. The lock file only
@@ -18,13 +20,21 @@ enum class KivHostInstanceLock : uint8_t {
     Unavailable,   // the folder is there but its file system has no locks
 };
 
-// Locks the folder `folder` (made, with its parents, when missing) and records this process's
-// id in its file `pidName`. `holderPid` gets the id the holder recorded (0 when unknown);
-// `error` the reason (errno) when the lock is NoFolder or Unavailable. Taking the lock this process
-// already holds answers Taken.
+// Locks the folder `folder` (made, with its parents, when missing) and, unless `pidName` is
+// null, records this process's id in its file `pidName`. `holderPid` gets the id the holder
+// recorded there (0 when unknown or `pidName` is null); `error` the reason (errno) when the
+// lock is NoFolder or Unavailable. Taking a lock this process already holds answers Taken;
+// the locks of other folders it holds stay.
 KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* pidName,
                                          int32_t* holderPid, int* error = nullptr);
+// Drops every lock this process holds.
 void KivHost_UnlockInstance();
+// The process id a holder recorded at `pidPath`; 0 when none can be read there.
+int32_t KivHost_InstanceHolder(const std::string& pidPath);
+// What keeps the folder `folder` from being made or opened, for the user, naming it by its
+// path: "/h/x is a file", "/h/x is a link to /mnt/y, which is not there"; the system's reason
+// for `error` where nothing stands in the way.
+std::string KivHost_FolderInTheWay(const std::string& folder, int error);
 // For tests: the call that locks (flock's form), to stand for a file system without locks;
 // null restores flock.
 void KivHost_SetInstanceLockCallForTests(int (*lock)(int fd, int operation));

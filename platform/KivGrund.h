@@ -34,14 +34,19 @@ KivHostApp* KivGrund_Host();
 // already runs.
 int KivGrund_RunApplication();
 // The program runs once per user: a run holds the lock of the data folder `subfolder` of the
-// standard-folder kind `folderKind` from before it reads any of its files until it ends. A
-// start that finds it held touches none of them: it says that `appName` already runs (in a
-// box and on standard error), brings the running window forward and ends with 1. Where the
-// folder cannot be locked (no locks on its file system) the run goes on unguarded and says
-// so, naming the folder, in a box and on standard error; where it cannot be made or opened at
-// all, on standard error only (the start's message about saving tells the user).
+// standard-folder kind `folderKind`, and that of its drawings' folder (below), from before it
+// reads any of its files until it ends. A start that finds either held touches none of them:
+// it says that `appName` already runs (in a box and on standard error), brings the running
+// window forward and ends with 1. Where a folder cannot be locked (no locks on its file
+// system) the run goes on unguarded and says so, naming the folder, in a box and on standard
+// error. Where the data folder cannot be made or opened (what stands in its way named) the
+// start says so in a box and on standard error while the drawings' folder is fine, else on
+// standard error only (the start's message about saving tells the user).
 void KivGrund_SetSingleRun(int32_t folderKind, const char* subfolder, const char* appName);
-// Takes that lock (true when there is none to take, or none can be had and the box telling
+// The drawings' folder, locked besides the data folder, so that a data folder renamed or
+// deleted under a run still leaves its drawings to it alone.
+void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder);
+// Takes those locks (true when there is none to take, or none can be had and the box telling
 // so was answered); false, once told, when another run holds it or a request to end the
 // process closed that box.
 bool KivGrund_TakeRunLock();

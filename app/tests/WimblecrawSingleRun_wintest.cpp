@@ -2,7 +2,8 @@
 // changes no file of its (the listing of the home with sizes and times is the same after),
 // says on standard error and in a box that the program already runs, and ends with 1 once
 // the box is closed; the first's undo of a stroke made before it and its save at quit work as
-// before. After a SIGKILL of the first the next start runs. Without a display the program
+// before, and so is a second start after the data folder was renamed or deleted under the
+// first. After a SIGKILL of the first the next start runs. Without a display the program
 // says so, naming DISPLAY, and ends with 1 before it makes any file. The box's shot is
 // wimblecraw_already_running.png in the build folder.
 #include <gtest/gtest.h>
@@ -266,6 +267,59 @@ TEST_F(SingleRun, TheBoxTakesTheKeysKeepsThemAndEndsOnEscapeOrSigterm) {
     EXPECT_EQ(run.rc, 0);
 }
 
+namespace {
+
+// A start that tells something in a box before it runs.
+struct BoxedStart {
+    pid_t pid = -1;
+    bool boxed = false; // the box came and took the keyboard
+    std::string told;   // its standard error while the box was open
+    bool up = false;    // once the box was answered, its window came with the keyboard
+};
+
+// Starts the program, answers its box with Return and waits for its window, the
+// `windows`-th titled so, to hold the keys, which the next start's box would take from it.
+BoxedStart StartThroughItsBox(const std::string& errPath, size_t windows,
+                              char* const* env = environ) {
+    BoxedStart s;
+    s.pid = KivTest_SpawnProgram(errPath, env);
+    if (s.pid <= 0) return s;
+    s.boxed = KivTest_WaitForFocusedBox(s.pid) != 0;
+    s.told = KivTestHome::Get(errPath);
+    if (s.boxed) KivTest_Shell("xdotool key Return");
+    if (!KivTest_WaitFor("the box answered", [] { return KivTest_Boxes().empty(); })) return s;
+    s.up = KivTest_WaitFor("the window of the start", [&] {
+        const std::string found = KivTest_Shell("xdotool search --name '^Wimblecraw$'");
+        const std::string focus = KivTest_Shell("xdotool getwindowfocus");
+        return size_t(std::count(found.begin(), found.end(), '\n')) + 1 == windows &&
+               !focus.empty() && found.find(focus) != std::string::npos;
+    });
+    return s;
+}
+
+// A second start while one runs: it must show the "already running" box, which Return
+// answers, say so on standard error and end with 1.
+void ExpectASecondStartToldAndEnded(const std::string& errPath) {
+    const pid_t second = KivTest_SpawnProgram(errPath);
+    ASSERT_GT(second, 0);
+    const bool boxed = KivTest_WaitForFocusedBox(second) != 0;
+    if (boxed) KivTest_Shell("xdotool key Return");
+    EXPECT_TRUE(boxed) << "the second start showed no box";
+    EXPECT_EQ(KivTest_WaitForExit(second), 1) << "two runs on one portfolio";
+    KivTest_EndIfRunning(second);
+    const std::string told = KivTestHome::Get(errPath);
+    EXPECT_NE(told.find("Wimblecraw is already running"), std::string::npos) << told;
+}
+
+// A run ended as a session's end ends it: SIGTERM, then its status must be 0.
+void ExpectEndsOnSigterm(pid_t pid) {
+    kill(pid, SIGTERM);
+    EXPECT_EQ(KivTest_WaitForExit(pid), 0);
+    KivTest_EndIfRunning(pid);
+}
+
+} // namespace
+
 // A restored backup or a synced folder: a link (to a file elsewhere), a folder or a read-only
 // file at the lock file's place. The first runs, a second start is told and ends, and neither
 // changes what stands there nor what it leads to.
@@ -303,20 +357,8 @@ TEST_F(SingleRun, WhateverStandsAtTheLockFilesPlaceOneRunsAndASecondStartIsTold)
         const pid_t first = KivTest_SpawnProgram(firstErr);
         ASSERT_GT(first, 0);
         EXPECT_NE(KivTest_WaitForWindow("Wimblecraw"), 0u);
-        const std::string secondErr = ErrorFile("wimblecraw_lock_place_second_stderr.txt");
-        const pid_t second = KivTest_SpawnProgram(secondErr);
-        ASSERT_GT(second, 0);
-        const bool boxed = KivTest_WaitForFocusedBox(second) != 0;
-        if (boxed) KivTest_Shell("xdotool key Return");
-        EXPECT_TRUE(boxed) << "the second start showed no box";
-        EXPECT_EQ(KivTest_WaitForExit(second), 1) << "two runs on one portfolio";
-        KivTest_EndIfRunning(second);
-        kill(first, SIGTERM);
-        EXPECT_EQ(KivTest_WaitForExit(first), 0);
-        KivTest_EndIfRunning(first);
-        EXPECT_NE(KivTestHome::Get(secondErr).find("Wimblecraw is already running"),
-                  std::string::npos)
-            << KivTestHome::Get(secondErr);
+        ExpectASecondStartToldAndEnded(ErrorFile("wimblecraw_lock_place_second_stderr.txt"));
+        ExpectEndsOnSigterm(first);
         EXPECT_EQ(KivTestHome::Get(firstErr).find("cannot be locked"), std::string::npos)
             << KivTestHome::Get(firstErr);
         EXPECT_EQ(KivTestHome::Describe(place), placeBefore);
@@ -341,29 +383,94 @@ TEST_F(SingleRun, WithoutLocksEveryStartSaysSoNamingTheFolder) {
         SCOPED_TRACE(which);
         const std::string errPath =
             ErrorFile((std::string("wimblecraw_no_locks_") + which + "_stderr.txt").c_str());
-        const pid_t pid = KivTest_SpawnProgram(errPath, envp.data());
-        ASSERT_GT(pid, 0);
-        runs.push_back(pid);
-        const bool boxed = KivTest_WaitForFocusedBox(pid) != 0;
-        const std::string told = KivTestHome::Get(errPath);
-        EXPECT_TRUE(boxed) << "the start showed no box";
-        EXPECT_NE(told.find("the folder " + folder + " cannot be locked"), std::string::npos)
-            << told;
-        if (boxed) KivTest_Shell("xdotool key Return");
-        EXPECT_TRUE(KivTest_WaitFor("the box answered", [] { return KivTest_Boxes().empty(); }));
-        // Its window up with the keys before the next start, whose box it would take them from.
-        EXPECT_TRUE(KivTest_WaitFor("the window of the " + std::string(which), [&] {
-            const std::string windows = KivTest_Shell("xdotool search --name '^Wimblecraw$'");
-            const std::string focus = KivTest_Shell("xdotool getwindowfocus");
-            return size_t(std::count(windows.begin(), windows.end(), '\n')) + 1 == runs.size() &&
-                   !focus.empty() && windows.find(focus) != std::string::npos;
-        }));
-        EXPECT_EQ(KivTest_WaitForExit(pid, 0), -1) << "the start ended: " << told;
+        const BoxedStart start = StartThroughItsBox(errPath, runs.size() + 1, envp.data());
+        ASSERT_GT(start.pid, 0);
+        runs.push_back(start.pid);
+        EXPECT_TRUE(start.boxed) << "the start showed no box";
+        EXPECT_NE(start.told.find("the folder " + folder + " cannot be locked"), std::string::npos)
+            << start.told;
+        EXPECT_TRUE(start.up) << "no window with the keys after the box";
+        EXPECT_EQ(KivTest_WaitForExit(start.pid, 0), -1) << "the start ended: " << start.told;
     }
     for (const pid_t pid : runs) {
-        kill(pid, SIGTERM);
-        EXPECT_EQ(KivTest_WaitForExit(pid), 0);
-        KivTest_EndIfRunning(pid);
+        ExpectEndsOnSigterm(pid);
+    }
+}
+
+// A sync tool, a settings reset or a restored backup moves the data folder from under the
+// first run: its drawings are still its alone, so a second start is told that it already
+// runs and ends with 1.
+TEST_F(SingleRun, WhateverIsDoneToTheDataFolderUnderTheFirstASecondStartIsTold) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& data);
+    };
+    const Case kCases[] = {
+        {"renamed", [](const std::string& data) { fs::rename(data, data + ".moved"); }},
+        {"deleted", [](const std::string& data) { fs::remove_all(data); }},
+        {"renamed and a copy put back",
+         [](const std::string& data) {
+             fs::rename(data, data + ".moved");
+             fs::copy(data + ".moved", data, fs::copy_options::recursive);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome caseHome;
+        unsetenv("KIV_DATA_DIR");
+        const std::string data = caseHome.Path(".local/share/Kivlane/Wbc");
+        const pid_t first = KivTest_SpawnProgram(ErrorFile("wimblecraw_moved_first_stderr.txt"));
+        ASSERT_GT(first, 0);
+        EXPECT_NE(KivTest_WaitForWindow("Wimblecraw"), 0u);
+        c.change(data);
+
+        ExpectASecondStartToldAndEnded(ErrorFile("wimblecraw_moved_second_stderr.txt"));
+        ExpectEndsOnSigterm(first);
+    }
+}
+
+// Anything but a folder at the data folder's place, the drawings' folder fine: the start
+// says so in a box and on standard error, naming the folder and what stands there, and runs
+// once the box is answered; a second start is still told that the first runs, and ends.
+TEST_F(SingleRun, WithNoFolderAtTheDataFoldersPlaceTheStartSaysWhatStandsThereAndOneRuns) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& data, const std::string& elsewhere);
+        const char* standing; // after the data folder's path; "%" stands for elsewhere
+    };
+    const Case kCases[] = {
+        {"a file", [](const std::string& data, const std::string&) { KivTestHome::Put(data, "x"); },
+         " is a file"},
+        {"a link that leads nowhere",
+         [](const std::string& data, const std::string& elsewhere) {
+             fs::create_directories(fs::path(data).parent_path());
+             fs::create_symlink(elsewhere, data);
+         },
+         " is a link to %, which is not there"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome caseHome;
+        unsetenv("KIV_DATA_DIR");
+        const std::string data = caseHome.Path(".local/share/Kivlane/Wbc");
+        const std::string elsewhere = caseHome.Path("drive/Wbc");
+        c.make(data, elsewhere);
+        std::string standing = data + c.standing;
+        if (const size_t at = standing.find('%'); at != std::string::npos)
+            standing.replace(at, 1, elsewhere);
+
+        const BoxedStart first =
+            StartThroughItsBox(ErrorFile("wimblecraw_data_place_first_stderr.txt"), 1);
+        ASSERT_GT(first.pid, 0);
+        EXPECT_TRUE(first.boxed) << "the start showed no box";
+        EXPECT_NE(
+            first.told.find("the folder " + data + " cannot be made or opened (" + standing + ")"),
+            std::string::npos)
+            << first.told;
+        EXPECT_TRUE(first.up) << "no window with the keys after the box";
+        ExpectASecondStartToldAndEnded(ErrorFile("wimblecraw_data_place_second_stderr.txt"));
+        // Its quit would ask about the settings it cannot save, which is not what is shown here.
+        KivTest_EndIfRunning(first.pid);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,7 +29,7 @@ struct Answer {
     int32_t holder = -1;
 };
 
-Answer AskFromAnotherProcess(const std::string& folder) {
+Answer AskFromAnotherProcess(const std::string& folder, const char* pidName = "Running.lock") {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
@@ -37,7 +38,7 @@ Answer AskFromAnotherProcess(const std::string& folder) {
         // As a process of its own: the copy of the parent's descriptor is no lock of its own.
         KivHost_UnlockInstance();
         Answer a;
-        a.lock = int(KivHost_LockInstance(folder, "Running.lock", &a.holder));
+        a.lock = int(KivHost_LockInstance(folder, pidName, &a.holder));
         (void)!write(fds[1], &a, sizeof a);
         _exit(0);
     }
@@ -140,6 +141,99 @@ TEST(HostInstance, WhatStandsAtTheLockFilesPlaceIsLeftAsItWasAndTheLockStillHold
         for (const auto& e : fs::directory_iterator(folder))
             EXPECT_EQ(e.path().filename(), "Running.lock") << "a file was left in the folder";
     }
+}
+
+// A sync tool, a settings reset or a restored backup renames or deletes the data folder
+// under its holder: the lock goes with the folder, off its path, and the drawings' folder,
+// locked too, still keeps a second start out. Its id is read from the data folder's file.
+TEST(HostInstance, WithTheDataFolderRenamedOrDeletedTheDrawingsFolderStillRefusesAnother) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& data);
+        bool holderKnown; // the holder's file is back at its place
+    };
+    const Case kCases[] = {
+        {"renamed", [](const std::string& data) { fs::rename(data, data + ".moved"); }, false},
+        {"deleted", [](const std::string& data) { fs::remove_all(data); }, false},
+        {"renamed and a copy put back",
+         [](const std::string& data) {
+             fs::rename(data, data + ".moved");
+             fs::copy(data + ".moved", data, fs::copy_options::recursive);
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        const std::string data = home.Path(".local/share/Kivlane/Wbc");
+        const std::string drawings = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+        int32_t holder = -1;
+        ASSERT_EQ(KivHost_LockInstance(drawings, nullptr, &holder), KivHostInstanceLock::Taken);
+        ASSERT_EQ(KivHost_LockInstance(data, "Running.lock", &holder), KivHostInstanceLock::Taken);
+        EXPECT_TRUE(fs::is_empty(drawings)) << "the drawings' folder got a file of the lock's";
+        c.change(data);
+
+        const Answer other = AskFromAnotherProcess(drawings, nullptr);
+        EXPECT_EQ(other.lock, int(KivHostInstanceLock::HeldByAnother))
+            << "locking the data folder let go of the drawings' folder";
+        EXPECT_EQ(KivHost_InstanceHolder(data + "/Running.lock"),
+                  c.holderKnown ? int32_t(getpid()) : 0);
+        KivHost_UnlockInstance();
+        EXPECT_EQ(AskFromAnotherProcess(drawings, nullptr).lock, int(KivHostInstanceLock::Taken))
+            << "the unlock kept a lock";
+    }
+}
+
+// What keeps the data folder from being made or opened is named by its path and its kind.
+TEST(HostInstance, WhatStandsInTheWayOfTheFolderIsNamedByItsPathAndKind) {
+    struct Case {
+        const char* what;
+        const char* blocker; // under the home
+        void (*make)(const std::string& blocker, const std::string& elsewhere);
+        const char* told; // after the blocker's path; "%" stands for the elsewhere path
+    };
+    const Case kCases[] = {
+        {"a file at the folder's place", ".local/share/Kivlane/Wbc",
+         [](const std::string& b, const std::string&) { KivTestHome::Put(b, "x"); }, " is a file"},
+        {"a file where a parent goes", ".local/share/Kivlane",
+         [](const std::string& b, const std::string&) { KivTestHome::Put(b, "x"); }, " is a file"},
+        {"a link that leads nowhere", ".local/share/Kivlane/Wbc",
+         [](const std::string& b, const std::string& e) {
+             fs::create_directories(fs::path(b).parent_path());
+             fs::create_symlink(e, b);
+         },
+         " is a link to %, which is not there"},
+        {"a link to a file", ".local/share/Kivlane/Wbc",
+         [](const std::string& b, const std::string& e) {
+             KivTestHome::Put(e, "x");
+             fs::create_directories(fs::path(b).parent_path());
+             fs::create_symlink(e, b);
+         },
+         " is a link to a file (%)"},
+        {"a pipe", ".local/share/Kivlane/Wbc",
+         [](const std::string& b, const std::string&) {
+             fs::create_directories(fs::path(b).parent_path());
+             mkfifo(b.c_str(), 0600);
+         },
+         " is a pipe"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        const std::string folder = home.Path(".local/share/Kivlane/Wbc");
+        const std::string blocker = home.Path(c.blocker), elsewhere = home.Path("drive/Wbc");
+        c.make(blocker, elsewhere);
+        int32_t holder = -1;
+        int error = 0;
+        ASSERT_EQ(KivHost_LockInstance(folder, "Running.lock", &holder, &error),
+                  KivHostInstanceLock::NoFolder);
+        std::string told = c.told;
+        if (const size_t at = told.find('%'); at != std::string::npos)
+            told.replace(at, 1, elsewhere);
+        EXPECT_EQ(KivHost_FolderInTheWay(folder, error), blocker + told);
+    }
+    // Nothing in the way: the system's reason.
+    EXPECT_EQ(KivHost_FolderInTheWay("/proc/kiv-none", EACCES), std::strerror(EACCES));
 }
 
 namespace {
