@@ -6,6 +6,7 @@
 #include "host/testing/KivTestWait.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -18,8 +19,25 @@
 
 extern char** environ;
 
-// The program as its own process, its standard error written to `errPath`, with `env`.
+// The glyph strips the program's start needs, in a Data folder made where KIV_DATA_DIR names
+// none: a test home names one that is not there (its runs in the test's own process draw no
+// words), and the program would end at its start without them. A Data folder that is there
+// is left as the test made it.
+inline void KivTest_GiveDataTheFonts() {
+    const char* data = std::getenv("KIV_DATA_DIR");
+    std::error_code ec;
+    if (!data || !*data || std::filesystem::exists(data, ec)) return;
+    std::filesystem::create_directories(data, ec);
+    for (const char* name : {"font.jpg", "icons.jpg"})
+        std::filesystem::copy_file(std::string(KIV_SOURCE_DIR) + "/resources/Data/" + name,
+                                   std::string(data) + "/" + name,
+                                   std::filesystem::copy_options::skip_existing, ec);
+}
+
+// The program as its own process, its standard error written to `errPath`, with `env`; the
+// Data folder of KIV_DATA_DIR gets the fonts first.
 inline pid_t KivTest_SpawnProgram(const std::string& errPath, char* const* env = environ) {
+    KivTest_GiveDataTheFonts();
     const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     FILE* err = std::fopen(errPath.c_str(), "w");
