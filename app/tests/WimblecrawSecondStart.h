@@ -19,14 +19,15 @@
 
 extern char** environ;
 
-// The glyph strips the program's start needs, in a Data folder made where KIV_DATA_DIR names
-// none: a test home names one that is not there (its runs in the test's own process draw no
-// words), and the program would end at its start without them. A Data folder that is there
-// is left as the test made it.
+// The glyph strips the program's start needs, put into a test home's Data folder (KivTestHome
+// points KIV_DATA_DIR at $HOME/Data, which its runs in the test's own process leave without a
+// font), where the program would end at its start without them. Any other Data folder is left
+// as the test made it.
 inline void KivTest_GiveDataTheFonts() {
     const char* data = std::getenv("KIV_DATA_DIR");
+    const char* home = std::getenv("HOME");
+    if (!data || !home || std::string(data) != std::string(home) + "/Data") return;
     std::error_code ec;
-    if (!data || !*data || std::filesystem::exists(data, ec)) return;
     std::filesystem::create_directories(data, ec);
     for (const char* name : {"font.jpg", "icons.jpg"})
         std::filesystem::copy_file(std::string(KIV_SOURCE_DIR) + "/resources/Data/" + name,
