@@ -121,7 +121,9 @@ TEST_F(DataFolder, AMissingSoundOrTextureIsToldOnceAndTheProgramRuns) {
     EXPECT_EQ(KivTest_WaitForExit(pid), 0);
     KivTest_EndIfRunning(pid);
     const std::string told = KivTestHome::Get(errPath);
-    EXPECT_EQ(Count(told, "Klink.WAV" + inData), 1u) << told;
-    EXPECT_EQ(Count(told, "pg128.bin" + inData), 1u) << told;
+    EXPECT_EQ(Count(told, "Klink.WAV" + inData), 1u)
+        << "the missing sound is not told once, naming the Data folder: " << told;
+    EXPECT_EQ(Count(told, "pg128.bin" + inData), 1u)
+        << "the missing texture file is not told once, naming the Data folder: " << told;
     EXPECT_EQ(told.find("does not start"), std::string::npos) << told;
 }
