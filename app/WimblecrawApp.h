@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class cKiv_Desktop;
 class cKiv_Font;
@@ -88,13 +89,36 @@ void OpenWorkInProgressMenu(KivSysMenuItem* item, const char* selector, void* se
 void OnSystemMenuCommand(KivSysMenuItem* item, const char* selector, void* sender);
 void ApplySoundSetting();
 
+// --- The Data folder (WimblecrawDataCheck.cpp)
+
+// A file of the Data folder that cannot serve: its name, what is wrong with it ("is
+// missing", "cannot be read or is damaged") and what the user would not see without it.
+struct DataFileLack {
+    const char* name;
+    const char* trouble;
+    const char* without;
+};
+// What is wrong with the file `name` of the Data folder `folder` that did not serve.
+const char* DataFileTrouble(const std::string& folder, const char* name);
+// The fonts' glyph strips of the Data folder `folder` that are missing, unreadable or hold
+// fewer cells than their font's map draws.
+std::vector<DataFileLack> FontsLackingIn(const std::string& folder);
+// Before the home is touched: true when the Data folder holds both fonts; else tells which
+// file lacks, naming the folder, on standard error and in the shell's own box (which needs no
+// font of the program's) and answers false: the start must end.
+bool DataFolderServesTheStart();
+// Tells once on standard error that the file `name` of the Data folder did not serve, naming
+// the folder, and what stands `instead`.
+void TellDataFileLacking(const char* name, const char* instead);
+
 // --- Textures (WimblecrawTextures.cpp)
 
 // The w x h frames of a one-byte-per-pixel file. A file of 8 x w x h bytes is used as it is;
 // one of 3 x 8 x w x h (three bytes per pixel) is converted to one byte per pixel and written
 // back once (a failed write is harmless). Anything else, a missing file included, gives a
-// generated block of 8 frames. Null only when memory is short.
-KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName);
+// generated block of 8 frames (`generated` then set, when given). Null only when memory is
+// short.
+KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName, bool* generated = nullptr);
 // The colour material frames as 3-byte RGB pixels, 128 x 128 each, one below another: only
 // from a JPEG that decodes 128 wide and at least 7 frames tall; null otherwise.
 KivHandle LoadMaterialFrames(const char* fileName);

@@ -115,7 +115,8 @@ void CreateSoundsAndButtons() {
     KivFil_SelectFolder(kKivFolder_Data);
     static const KivSoundListEntry kSounds[] = {
         {"TARGET.AVR", 0.025, 3.0}, {"Klink.WAV", 0.05, 1.0}, {nullptr, 0, 0}};
-    gKiv_Desktop->GetSoundBank()->Load(kSounds);
+    for (const char* silent : gKiv_Desktop->GetSoundBank()->Load(kSounds))
+        TellDataFileLacking(silent, "the program runs without that sound");
     gBoxShape = new cKiv_InterfaceShape;
     gPrototypeButton = new cKiv_SimpleButton;
     gPrototypeButton->SetClickSound(0);

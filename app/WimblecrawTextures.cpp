@@ -47,7 +47,7 @@ KivHandle GeneratedMaterialFrames() {
 
 } // namespace
 
-KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName) {
+KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName, bool* generated) {
     const uint64_t frames = uint64_t(w) * uint64_t(h) * kGreyTextureFrames;
     if (w <= 0 || h <= 0 || frames * 3 > kKivHandleMaxSize) return nullptr;
     KivHandle file = KivFil_ReadFile(fileName);
@@ -55,6 +55,7 @@ KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName) {
     if (length == frames) return file;
     if (length != frames * 3) {
         KivHandle_Free(&file);
+        if (generated) *generated = true;
         return GeneratedGreyFrames(w, h);
     }
     // Three bytes per pixel: keep the first of each group, once, for the next starts too.
@@ -97,14 +98,19 @@ void LoadTextures() {
     KivFil_SelectFolder(kKivFolder_Data);
     KivGL_GenTextures(UiTextureTable, kUiTextureCount);
     const uint32_t frame = kTextureSide * kTextureSide;
-    KivHandle grey = LoadByteTexture(kTextureSide, kTextureSide, "pg128.bin");
+    bool generated = false;
+    KivHandle grey = LoadByteTexture(kTextureSide, kTextureSide, "pg128.bin", &generated);
+    if (generated) TellDataFileLacking("pg128.bin", "plain grey frames stand in for its textures");
     if (const uint8_t* p = KivHandle_Ptr<uint8_t>(grey))
         for (int32_t i = 0; i < kGreyTextureFrames; ++i)
             KivGL_CreateTextureLuminance(&UiTextureTable[i], p + i * frame, kTextureSide,
                                          kTextureSide, kWrap, kFilter);
     KivHandle_Free(&grey);
     KivHandle rgb = LoadMaterialFrames("Material128.JPG");
-    if (!rgb) rgb = GeneratedMaterialFrames();
+    if (!rgb) {
+        TellDataFileLacking("Material128.JPG", "flat colours stand in for its textures");
+        rgb = GeneratedMaterialFrames();
+    }
     if (const uint8_t* p = KivHandle_Ptr<uint8_t>(rgb))
         for (int32_t i = 0; i < kMaterialTextureCount; ++i)
             KivGL_CreateTextureRgb(&UiTextureTable[kMaterialTextureFirst + i],

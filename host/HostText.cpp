@@ -36,8 +36,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Decodes one UTF-8 sequence at s[i]; a malformed byte decodes as U+FFFD and advances one.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
+} // namespace
+
+uint32_t KivHost_NextCodePoint(const std::string& s, size_t& i) {
     const uint8_t c = uint8_t(s[i]);
     int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
     if (extra < 0 || i + extra >= s.size() + (extra == 0)) {
@@ -56,6 +57,8 @@ uint32_t NextCodePoint(const std::string& s, size_t& i) {
     i += size_t(extra) + 1;
     return cp;
 }
+
+namespace {
 
 std::string& Current() {
     static std::string folder = std::filesystem::current_path().string();
@@ -87,7 +90,7 @@ std::string KivHost_Utf8ToMacRoman(const std::string& utf8, bool* lossless) {
     std::string out;
     bool exact = true;
     for (size_t i = 0; i < utf8.size();) {
-        const uint32_t cp = NextCodePoint(utf8, i);
+        const uint32_t cp = KivHost_NextCodePoint(utf8, i);
         if (cp < 0x80) {
             out += char(cp);
             continue;

@@ -10,6 +10,9 @@
 
 // Unicode code point of a Mac Roman byte.
 uint32_t KivHost_MacRomanToUnicode(uint8_t c);
+// Decodes one UTF-8 sequence at s[i] and moves i past it; a malformed byte decodes as U+FFFD
+// and advances one.
+uint32_t KivHost_NextCodePoint(const std::string& s, size_t& i);
 // Appends a code point to UTF-8 text.
 void KivHost_AppendUtf8(std::string& out, uint32_t codePoint);
 std::string KivHost_MacRomanToUtf8(const char* macRoman);

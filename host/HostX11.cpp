@@ -303,26 +303,30 @@ bool KivHostX11_RaiseWindowOfProcess(int pid) {
     const Window root = DefaultRootWindow(d);
     const Window w = WindowOfProcess(d, root, pid);
     if (w) {
-        const Atom activate = XInternAtom(d, "_NET_ACTIVE_WINDOW", True);
-        if (activate != None && ManagerRunning(d, root) && RootSupports(d, root, activate)) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = w;
-            e.xclient.message_type = activate;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = 2; // asked for by the user, as a pager asks
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        } else {
-            // The keyboard stays where X gives it: taken from under the pointer, the running
-            // program would take that for leaving its window.
-            XMapRaised(d, w);
-        }
+        // The keyboard stays where X gives it: taken from under the pointer, the running
+        // program would take that for leaving its window.
+        if (!KivHostX11_AskToActivate(d, w)) XMapRaised(d, w);
     }
     XSync(d, False);
     XSetErrorHandler(previous);
     XCloseDisplay(d);
     return w != 0;
+}
+
+bool KivHostX11_AskToActivate(Display* d, unsigned long window) {
+    const Window root = DefaultRootWindow(d);
+    const Atom activate = XInternAtom(d, "_NET_ACTIVE_WINDOW", True);
+    if (activate == None || !ManagerRunning(d, root) || !RootSupports(d, root, activate))
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = activate;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // asked for by the user: a start or a pager asks
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    return true;
 }
 
 bool KivHostX11_ManagerRunningOn(Display* display) {

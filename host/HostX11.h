@@ -52,3 +52,6 @@ void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window);
 bool KivHostX11_RaiseWindowOfProcess(int pid);
 // Whether a window manager runs on the display `display` (an Xlib connection).
 bool KivHostX11_ManagerRunningOn(struct _XDisplay* display);
+// Asks the window manager of `display` to activate its top-level window `window`, as the
+// user asked for it; false, nothing sent, where no manager runs or it does not support that.
+bool KivHostX11_AskToActivate(struct _XDisplay* display, unsigned long window);

@@ -5,6 +5,7 @@
 // X11 SDL's box serves.
 
 #include "host/HostInstance.h"
+#include "host/HostText.h"
 #include "host/HostX11.h"
 
 #include <SDL.h>
@@ -61,14 +62,32 @@ int IgnoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
-std::vector<std::string> Lines(const char* text) {
-    std::vector<std::string> lines(1);
-    for (const char* c = text; *c; ++c)
-        if (*c == '\n')
+// The text's lines as the characters X draws from a font of two-byte codes: decoded from
+// UTF-8 (a character past the codes' range shows as '?'). A font of one-byte codes draws the
+// first 256 of them, which are Latin-1's.
+using BoxLine = std::vector<XChar2b>;
+std::vector<BoxLine> Lines(const char* text) {
+    std::vector<BoxLine> lines(1);
+    const std::string s = text;
+    for (size_t i = 0; i < s.size();) {
+        const uint32_t c = KivHost_NextCodePoint(s, i);
+        if (c == '\n') {
             lines.emplace_back();
-        else
-            lines.back() += *c;
+            continue;
+        }
+        const uint32_t code = c > 0xFFFF ? '?' : c;
+        lines.back().push_back(
+            {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)});
+    }
     return lines;
+}
+
+// The fixed font with every Unicode character it has, else the plain one.
+XFontStruct* LoadBoxFont(Display* d) {
+    for (const char* name : {"-misc-fixed-medium-r-semicondensed--13-*-*-*-*-*-iso10646-1",
+                             "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1", "fixed"})
+        if (XFontStruct* font = XLoadQueryFont(d, name)) return font;
+    return nullptr;
 }
 
 constexpr int kMargin = 16, kButtonW = 88;
@@ -76,11 +95,11 @@ constexpr int kMargin = 16, kButtonW = 88;
 class Box {
 public:
     Box(Display* d, const char* title, const char* text) : d_(d), lines_(Lines(text)) {
-        font_ = XLoadQueryFont(d, "fixed");
+        font_ = LoadBoxFont(d);
         const int screen = DefaultScreen(d);
         lineH_ = font_ ? font_->ascent + font_->descent + 2 : 15;
         int textW = 0;
-        for (const std::string& line : lines_) textW = std::max(textW, Width(line));
+        for (const BoxLine& line : lines_) textW = std::max(textW, Width(line));
         buttonH_ = lineH_ + 10;
         w_ = std::max(textW + 2 * kMargin, kButtonW + 2 * kMargin);
         h_ = kMargin + int(lines_.size()) * lineH_ + kMargin + buttonH_ + kMargin;
@@ -137,8 +156,8 @@ public:
     }
 
 private:
-    int Width(const std::string& s) const {
-        return font_ ? XTextWidth(font_, s.data(), int(s.size())) : int(s.size()) * 6;
+    int Width(const BoxLine& s) const {
+        return font_ ? XTextWidth16(font_, s.data(), int(s.size())) : int(s.size()) * 6;
     }
     void ButtonRect(int* x, int* y) const {
         *x = (w_ - kButtonW) / 2;
@@ -183,8 +202,8 @@ private:
         XClearWindow(d_, window_);
         const int ascent = font_ ? font_->ascent : 11;
         int y = kMargin + ascent;
-        for (const std::string& line : lines_) {
-            XDrawString(d_, window_, gc_, kMargin, y, line.data(), int(line.size()));
+        for (const BoxLine& line : lines_) {
+            XDrawString16(d_, window_, gc_, kMargin, y, line.data(), int(line.size()));
             y += lineH_;
         }
         int bx = 0, by = 0;
@@ -192,33 +211,21 @@ private:
         XDrawRectangle(d_, window_, gc_, bx, by, kButtonW - 1, unsigned(buttonH_ - 1));
         // The keyboard's button: Return answers it.
         XDrawRectangle(d_, window_, gc_, bx + 2, by + 2, kButtonW - 5, unsigned(buttonH_ - 5));
-        const std::string ok = "OK";
-        XDrawString(d_, window_, gc_, bx + (kButtonW - Width(ok)) / 2,
-                    by + (buttonH_ - lineH_) / 2 + ascent + 1, ok.data(), int(ok.size()));
+        const BoxLine ok = Lines("OK")[0];
+        XDrawString16(d_, window_, gc_, bx + (kButtonW - Width(ok)) / 2,
+                      by + (buttonH_ - lineH_) / 2 + ascent + 1, ok.data(), int(ok.size()));
         XFlush(d_);
     }
 
     // The keys come to the box: through the window manager where one runs, else from X.
     void TakeKeyboard() {
-        const Window root = DefaultRootWindow(d_);
-        const Atom activate = XInternAtom(d_, "_NET_ACTIVE_WINDOW", True);
-        if (activate != None && KivHostX11_ManagerRunningOn(d_)) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = window_;
-            e.xclient.message_type = activate;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = 2; // asked for by the user: the start was
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        } else {
+        if (!KivHostX11_AskToActivate(d_, window_))
             XSetInputFocus(d_, window_, RevertToPointerRoot, CurrentTime);
-        }
         XFlush(d_);
     }
 
     Display* d_;
-    std::vector<std::string> lines_;
+    std::vector<BoxLine> lines_;
     XFontStruct* font_ = nullptr;
     Window window_ = 0;
     GC gc_ = nullptr;

@@ -79,6 +79,10 @@ void KivGrund_Start(const char*, void (*launch)(), void (*shutdown)()) {
     KivInput_ClearMouseHandlers();
 }
 
+void KivGrund_RefuseToRun() {
+    gState.runRefused = true;
+}
+
 void KivGrund_SetActivationCallback(void (*callback)(int32_t active)) {
     gState.activation = callback;
 }

@@ -30,9 +30,13 @@ void KivGrund_SetActivationCallback(void (*callback)(int32_t active));
 void KivGrund_SetHost(KivHostApp* host);
 KivHostApp* KivGrund_Host();
 // Runs the event loop until the program has shut down; the exit status when it ended
-// normally (0 unless set), 1 when no display or no window could be had or the program
-// already runs.
+// normally (0 unless set), 1 when no display or no window could be had, the program
+// already runs or the start was refused.
 int KivGrund_RunApplication();
+// A start that cannot run (a file it needs is missing, and the caller has told so):
+// KivGrund_RunApplication then ends with 1 at once, before it opens the display or takes the
+// run lock, so nothing of the home is read or written.
+void KivGrund_RefuseToRun();
 // The program runs once per user: a run holds the lock of the data folder `subfolder` of the
 // standard-folder kind `folderKind`, and that of its drawings' folder (below), from before it
 // reads any of its files until it ends. A start that finds either held touches none of them:

@@ -60,6 +60,7 @@ struct KivGrundState {
     bool quitConfirmed = false;
     bool terminatePending = false; // QuitNow ran: terminate after the current frame
     bool terminated = false;       // the loop ends
+    bool runRefused = false;       // the start found it cannot run
     int exitStatus = 0;            // what the loop returns when it ends normally
     int32_t lastReportedActivation = 1;
     uint32_t systemVersion = 0;

@@ -368,6 +368,7 @@ void KivGrund_RunLoopPass() {
 }
 
 int KivGrund_RunApplication() {
+    if (KivGrund_State().runRefused) return 1;
     // The host says why when it has no display.
     if (!Host()->Init()) return 1;
     if (!KivGrund_TakeRunLock()) return 1;

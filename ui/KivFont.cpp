@@ -77,30 +77,34 @@ bool cKiv_Font::CutCells(const uint8_t* coverage, int32_t d, int32_t cells) {
     return true;
 }
 
+KivGlyphStrip KivFont_DecodeStrip(KivHandle bytes) {
+    KivImage image;
+    KivImage_Init(&image);
+    image.source = bytes;
+    KivGlyphStrip strip;
+    const bool decoded = image.source && KivImage_DecodeJpeg(&image);
+    KivHandle_Free(&image.source);
+    const int32_t d = image.width;
+    if (decoded && image.pixels && d > 0 && d % 4 == 0) {
+        strip.side = d;
+        strip.cells = std::min(image.height / d, kKivFontMaxCells);
+        // The red channel is the coverage.
+        const uint32_t* words = KivHandle_Ptr<uint32_t>(image.pixels);
+        strip.coverage.resize(size_t(d) * size_t(d) * size_t(strip.cells));
+        for (size_t i = 0; i < strip.coverage.size(); ++i)
+            strip.coverage[i] = uint8_t(words[i] >> 16);
+    }
+    KivHandle_Free(&image.pixels);
+    return strip;
+}
+
 bool cKiv_Font::LoadGlyphTextures(const char* fileName) {
     std::fill(std::begin(textures_), std::end(textures_), 0u);
     KivHandle_Free(&cellHandle_);
     cells_ = nullptr;
     cellCount_ = 0;
-    KivImage image;
-    KivImage_Init(&image);
-    image.source = KivFil_ReadFile(fileName);
-    if (!image.source) return false;
-    const bool decoded = KivImage_DecodeJpeg(&image);
-    KivHandle_Free(&image.source);
-    const int32_t d = image.width;
-    const int32_t cells = d > 0 ? std::min(image.height / d, kKivFontMaxCells) : 0;
-    bool ok = false;
-    if (decoded && cells > 0 && image.pixels) {
-        // The red channel is the coverage.
-        const uint32_t* words = KivHandle_Ptr<uint32_t>(image.pixels);
-        std::vector<uint8_t> coverage(size_t(d) * size_t(d) * size_t(cells));
-        for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t(words[i] >> 16);
-        KivHandle_Free(&image.pixels);
-        ok = CutCells(coverage.data(), d, cells);
-    }
-    KivHandle_Free(&image.pixels);
-    return ok;
+    const KivGlyphStrip strip = KivFont_DecodeStrip(KivFil_ReadFile(fileName));
+    return strip.cells > 0 && CutCells(strip.coverage.data(), strip.side, strip.cells);
 }
 
 // ---- the back end ----

@@ -8,6 +8,7 @@
 #include "ui/KivTextDisplay.h"
 
 #include <cstdint>
+#include <vector>
 
 // One cell of a glyph: cell number from 1 (0 ends a list), offset from the glyph's centre
 // in glyph widths (dx) and glyph heights (dy), y up.
@@ -26,6 +27,16 @@ struct KivFontCell {
 };
 
 constexpr int32_t kKivFontMaxCells = 256;
+
+// A glyph strip image decoded: the cell side (the image's width) and the coverage (the red
+// channel) of its whole cells, cell 1 at the top. No cells when the bytes are no baseline
+// JPEG or the width is no cell side an alpha texture takes (a positive multiple of 4).
+struct KivGlyphStrip {
+    int32_t side = 0, cells = 0;
+    std::vector<uint8_t> coverage;
+};
+// Decodes the file's bytes (null: no cells) and frees them.
+KivGlyphStrip KivFont_DecodeStrip(KivHandle bytes);
 
 class cKiv_Font {
 public:

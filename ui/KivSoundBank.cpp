@@ -58,11 +58,11 @@ void cKiv_Sound::Release() {
     sample_ = {};
 }
 
-void cKiv_Sound::LoadFile(const char* name) {
+bool cKiv_Sound::LoadFile(const char* name) {
     Release();
     if (!name) {
         KivSound_MakeSilence(&sample_);
-        return;
+        return false;
     }
     const char* ext = Extension(name);
     const bool avr = ext && std::strcmp(ext, "AVR") == 0;
@@ -90,14 +90,16 @@ void cKiv_Sound::LoadFile(const char* name) {
         }
     }
     if (!made) KivSound_MakeSilence(&sample_);
+    return made;
 }
 
 cKiv_SoundBank::cKiv_SoundBank() : slots_(kInitialSlots) {}
 
 cKiv_SoundBank::~cKiv_SoundBank() = default; // each sound stops its voices as it goes
 
-void cKiv_SoundBank::Load(const KivSoundListEntry* list) {
-    if (!list) return;
+std::vector<const char*> cKiv_SoundBank::Load(const KivSoundListEntry* list) {
+    std::vector<const char*> silent;
+    if (!list) return silent;
     size_t count = 0;
     while (list[count].name) ++count;
     // The table grows by a block of slots, or to the list when that is longer.
@@ -106,11 +108,12 @@ void cKiv_SoundBank::Load(const KivSoundListEntry* list) {
     for (size_t i = 0; i < count; ++i) {
         slots_[i].reset();
         auto sound = std::make_unique<cKiv_Sound>();
-        sound->LoadFile(list[i].name);
+        if (!sound->LoadFile(list[i].name)) silent.push_back(list[i].name);
         sound->volume = list[i].volume;
         sound->rate = list[i].rate;
         slots_[i] = std::move(sound);
     }
+    return silent;
 }
 
 const cKiv_Sound* cKiv_SoundBank::Get(int32_t n) const {

@@ -29,8 +29,9 @@ public:
     cKiv_Sound(const cKiv_Sound&) = delete;
     cKiv_Sound& operator=(const cKiv_Sound&) = delete;
 
-    // Reads the file `name` of the current folder (see the file rules above).
-    void LoadFile(const char* name);
+    // Reads the file `name` of the current folder (see the file rules above); false when
+    // neither it nor its cache gave a sound, which is silence then.
+    bool LoadFile(const char* name);
 
     const KivSoundSample& Sample() const { return sample_; }
     double volume = 1.0;
@@ -51,8 +52,9 @@ public:
     cKiv_SoundBank& operator=(const cKiv_SoundBank&) = delete;
 
     // Entry i becomes sound i + 1, replacing what was there; later sounds stay. The Data
-    // folder becomes the current folder. A null list does nothing.
-    void Load(const KivSoundListEntry* list);
+    // folder becomes the current folder. A null list does nothing. Returns the names of the
+    // entries that gave no sound (each is silence).
+    std::vector<const char*> Load(const KivSoundListEntry* list);
     // Plays sound n once at gain 16384 x its volume and pitch 65536 x its rate factor; 0,
     // numbers past the table, empty slots and a muted bank are silent.
     void Play(int32_t n);

@@ -19,6 +19,7 @@
 #include "foundation/KivFil.h"
 #include "app/WimblecrawToolBox.h"
 #include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawSecondStart.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "foundation/KivRandom.h"
 #include "host/HostImage.h"
@@ -425,6 +426,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     // The pointer off the window: a button under it would glow, and on a slow machine show its
     // help by the time of the shot.
     KivTest_Shell("xdotool mousemove 1279 1023");
+    KivTest_GiveDataTheFonts();
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     const unsigned long again = KivTest_WaitForWindow("Wimblecraw");

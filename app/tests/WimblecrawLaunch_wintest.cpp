@@ -9,6 +9,7 @@
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawSecondStart.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "foundation/KivHandle.h"
 #include "picture/QvlPic.h"
@@ -233,6 +234,7 @@ TEST(WimblecrawLaunch, ShowsTheDrawingOpensTheMenusQuitsAndComesBackToTheDrawing
     // The next run, as its own process: it makes no new drawing and keeps this one current.
     const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    KivTest_GiveDataTheFonts();
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     const unsigned long next = KivTest_WaitForWindow("Wimblecraw");

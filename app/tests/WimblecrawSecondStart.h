@@ -6,6 +6,7 @@
 #include "host/testing/KivTestWait.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -18,8 +19,26 @@
 
 extern char** environ;
 
-// The program as its own process, its standard error written to `errPath`, with `env`.
+// The glyph strips the program's start needs, put into a test home's Data folder (KivTestHome
+// points KIV_DATA_DIR at $HOME/Data, which its runs in the test's own process leave without a
+// font), where the program would end at its start without them. Any other Data folder is left
+// as the test made it.
+inline void KivTest_GiveDataTheFonts() {
+    const char* data = std::getenv("KIV_DATA_DIR");
+    const char* home = std::getenv("HOME");
+    if (!data || !home || std::string(data) != std::string(home) + "/Data") return;
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    for (const char* name : {"font.jpg", "icons.jpg"})
+        std::filesystem::copy_file(std::string(KIV_SOURCE_DIR) + "/resources/Data/" + name,
+                                   std::string(data) + "/" + name,
+                                   std::filesystem::copy_options::skip_existing, ec);
+}
+
+// The program as its own process, its standard error written to `errPath`, with `env`; the
+// Data folder of KIV_DATA_DIR gets the fonts first.
 inline pid_t KivTest_SpawnProgram(const std::string& errPath, char* const* env = environ) {
+    KivTest_GiveDataTheFonts();
     const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     FILE* err = std::fopen(errPath.c_str(), "w");

@@ -80,6 +80,26 @@ Ending RunInChild(Trouble trouble, bool errors, bool destroyNotify) {
     return end;
 }
 
+// What ended the child, for a failure's words: only the handler's status 7 is a pass.
+std::string EndedBy(const Ending& end) {
+    switch (end.status) {
+    case 7:
+        return "the display-lost handler";
+    case 0:
+        return "nothing: the trouble passed unnoticed and the program ran on to its end";
+    case 1:
+        return "Xlib's own handler (its exit status 1)";
+    case 3:
+    case 4:
+    case 5:
+        return "the test's own set-up, which found no SDL window on X11 (status " +
+               std::to_string(end.status) + ")";
+    default:
+        return end.status > 128 ? "the signal " + std::to_string(end.status - 128)
+                                : "an exit with status " + std::to_string(end.status);
+    }
+}
+
 } // namespace
 
 TEST(HostX11, EachTellingOfADestroyedWindowEndsTheProgramAlone) {
@@ -95,13 +115,13 @@ TEST(HostX11, EachTellingOfADestroyedWindowEndsTheProgramAlone) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Ending end = RunInChild(c.trouble, c.errors, c.destroyNotify);
-        EXPECT_EQ(end.status, 7);
+        EXPECT_EQ(end.status, 7) << "ended by " << EndedBy(end);
         EXPECT_EQ(end.what, "the window was destroyed");
     }
 }
 
 TEST(HostX11, AnyOtherXErrorEndsThroughTheDisplayLostHandler) {
     const Ending end = RunInChild(Trouble::kStrayError, true, true);
-    EXPECT_EQ(end.status, 7) << "Xlib's own handler ended the program";
+    EXPECT_EQ(end.status, 7) << "ended by " << EndedBy(end);
     EXPECT_EQ(end.what.rfind("the X display refused a request (", 0), 0u) << end.what;
 }
