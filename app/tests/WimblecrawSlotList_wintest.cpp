@@ -249,3 +249,77 @@ TEST_F(SlotListProgram, WithoutHomeTheQuitsQuestionGivesTheStartsAdvice) {
         << asked;
     EXPECT_EQ(asked.find("Please move that file away"), std::string::npos) << asked;
 }
+
+// The only drawing's "Pic.Head" emptied: the start makes a new drawing, which takes slot 2,
+// not the slot the unreadable one holds, and the list on disk (the one in memory) still names
+// that one first.
+// The header put back, choosing slot 1 opens the drawing.
+TEST_F(SlotListProgram, ADrawingWhoseHeaderIsEmptyKeepsItsSlotAndOpensOnceItIsBack) {
+    const int first = FirstRun();
+    ASSERT_NE(first, 0);
+    const std::string head =
+        home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1/Pic.Head");
+    const std::string whole = KivTestHome::Get(head);
+    ASSERT_FALSE(whole.empty());
+    KivTestHome::Put(head, "");
+    bool keptAtStart = false;
+    int slotOneAtStart = 0, madeId = 0, opened = 0;
+    const KivDrivenRun run = RunProgram([&](const std::string& w) {
+        if (!KivTest_WaitFor("the damage at start", [] { return gMessageShown.load(); })) return;
+        WaitFrames(6);
+        keptAtStart = gPlacesKept;
+        slotOneAtStart = gFirstSlot;
+        madeId = gCurrentId;
+        KivTest_Shell("xdotool mousemove --window " + w + " 5 5 key Return");
+        WaitFrames(6);
+        KivTestHome::Put(head, whole);
+        gChooseSlot = 0;
+        KivTest_WaitFor("the choice of slot 1", [] { return gChooseSlot < 0; });
+        WaitFrames(6);
+        opened = gCurrentId;
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    EXPECT_FALSE(run.forced);
+    EXPECT_NE(madeId, first);
+    EXPECT_EQ(slotOneAtStart, first) << "the new drawing took the unreadable drawing's slot";
+    EXPECT_TRUE(keptAtStart) << "the list on disk is not the one the program shows";
+    EXPECT_EQ(opened, first) << "slot 1 does not open the drawing once its header is back";
+}
+
+// Three drawings with strokes, the current one's layer headers cut: the start names it and
+// names the drawing it opens in its place, which takes the strokes.
+TEST_F(SlotListProgram, AStartWhoseCurrentDrawingCannotBeReadNamesTheOneThatTakesTheStrokes) {
+    const KivDrivenRun first = RunProgram([&](const std::string& w) {
+        for (int slot = 0; slot < 3; ++slot) {
+            if (slot > 0) {
+                gChooseSlot = slot;
+                KivTest_WaitFor("the choice of a slot", [] { return gChooseSlot < 0; });
+                WaitFrames(6);
+            }
+            KivTest_Stroke(w, 200, 150 + 50 * slot, 400, 300);
+            WaitFrames(6);
+        }
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    ASSERT_EQ(first.rc, 0);
+    // The third drawing made, the current one, has the third folder.
+    int cut = 0;
+    const fs::path folder = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_3");
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(folder, ec))
+        if (f.path().extension() == ".LayHead") {
+            KivTestHome::Put(f.path(), KivTestHome::Get(f.path()).substr(0, 3));
+            ++cut;
+        }
+    ASSERT_GT(cut, 0) << "no layer header of the current drawing found";
+    std::string told;
+    const KivDrivenRun second = RunProgram([&](const std::string&) {
+        if (!KivTest_WaitFor("the damage at start", [] { return gMessageShown.load(); })) return;
+        told = LastMessage();
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    EXPECT_FALSE(second.forced);
+    EXPECT_NE(told.find("\"Drawing 3\" in the folder"), std::string::npos) << told;
+    EXPECT_NE(told.find("The drawing \"Drawing 1\" takes the strokes."), std::string::npos)
+        << "the start does not say which drawing takes the strokes: " << told;
+}
