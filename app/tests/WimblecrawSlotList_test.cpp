@@ -311,4 +311,35 @@ TEST_F(SlotList, AStartWhoseCurrentDrawingCannotBeReadNamesTheOneItOpens) {
         << "the start does not say which drawing is open: " << told;
 }
 
+// A drawing added while the drawings' folder was out of reach, after a start that read it,
+// whose id another run's drawings took meanwhile: its first save raises its id, the list on
+// disk follows at once, and its folder is made beside the others.
+TEST_F(SlotList, AnIdThatChangesAtTheFirstSaveIsWrittenToTheListAtOnce) {
+    QuitWithDrawings(1);
+    Restart();
+    StartUp();
+    UnplugDrawings();
+    c_QvlPic* added = Picture(48, 32, true);
+    ASSERT_NE(added, nullptr);
+    const int32_t slot = WipSlots::GiveSlot(added);
+    ASSERT_EQ(slot, 1);
+    PlugDrawingsIn();
+    // The portfolio's list as another run left it: ids up to 10 are taken.
+    const std::string head = Stuff("Portfolio/Portfolio_Data/Pfo.Head");
+    std::string bytes = KivTestHome::Get(head);
+    ASSERT_GE(bytes.size(), 24u);
+    bytes.replace(20, 4, std::string("\x0A\0\0\0", 4));
+    KivTestHome::Put(head, bytes);
+    const int32_t before = added->uniqueId;
+    ASSERT_TRUE(portfolio->SavePicNoted(added, QvlSaveLayers::kWrite, QvlUnload::kKeep))
+        << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    ASSERT_GT(added->uniqueId, 10) << "the id was not raised: " << before;
+    EXPECT_EQ(WipSlots::ids[slot], added->uniqueId);
+    EXPECT_EQ(SlotsOnDisk()[slot], added->uniqueId) << "the new id is not in the list on disk";
+    EXPECT_TRUE(fs::is_directory(Stuff("Portfolio" + added->GetFolderName())))
+        << "no folder " << added->GetFolderName() << " in the portfolio";
+    for (const auto& e : fs::directory_iterator(home.Path(".local/share/Kivlane/Wbc")))
+        EXPECT_FALSE(e.is_directory()) << e.path() << " made in the settings folder";
+}
+
 } // namespace
