@@ -320,6 +320,8 @@ void c_QvlPortfolio::ClaimFolder(c_QvlPic* pic) {
         if (lastViewedId == old) lastViewedId = pic->uniqueId;
         if (sourcePicId == old) sourcePicId = pic->uniqueId;
         QvlApp_PicIdChanged(old, pic->uniqueId);
+        // The application's lists write their own files elsewhere as they follow.
+        EnterPortfolioFolder(false);
     }
 }
 
