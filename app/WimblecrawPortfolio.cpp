@@ -5,6 +5,8 @@
 #include "app/WimblecrawNamedPalette.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivFil.h"
+#include "host/HostFolders.h"
+#include "host/HostText.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlPortfolioDesktop.h"
@@ -30,6 +32,7 @@ bool gToldListUnsaved = false;           // a failed write of the list, told unt
 constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
+constexpr char kPortfolioFolder[] = "Kivlane/Wimblecraw_Stuff/Portfolio"; // in Application Support
 
 // A new drawing that had to leave an id the disk held for another keeps its slot.
 void FollowNewId(int32_t from, int32_t to) {
@@ -81,8 +84,7 @@ Portfolio* Portfolio::Get() {
 }
 
 bool Portfolio::EnterPortfolioFolder(bool create) {
-    return KivFil_SelectFolder(kKivFolder_AppSupport) &&
-           KivFil_ChangeDir("Kivlane/Wimblecraw_Stuff/Portfolio", create);
+    return KivFil_SelectFolder(kKivFolder_AppSupport) && KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
 bool Portfolio::EnterExportFolder(bool create) {
@@ -185,6 +187,10 @@ std::string WipSlots::UnreadablePath(int32_t slot) {
     const int32_t id = ListedId(slot);
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (id == 0 || !portfolio || portfolio->FindPic(id)) return {};
+    // The start could not read the drawings: each may be on the disk it could not reach.
+    if (portfolio->DrawingsUnread())
+        return KivHost_Utf8ToMacRoman(KivHost_StandardFolder(kKivFolder_AppSupport) + "/" +
+                                      kPortfolioFolder);
     // A folder whose header gave no id may hold any drawing the portfolio lacks.
     const std::string own = portfolio->KeptFolderPath(id);
     return own.empty() ? portfolio->KeptFolderPath(0) : own;

@@ -63,7 +63,7 @@ struct WipSlots {
     static bool IsEmpty(int32_t slot);
     // Whether the slot holds a drawing that is on disk but cannot be read: its id is the one
     // the header of a folder kept unread gives, or it names no drawing while a folder is kept
-    // whose header gave no id.
+    // whose header gave no id or while the drawings' folder could not be read.
     static bool IsUnreadable(int32_t slot);
     // The path of the folder kept unread that the slot's drawing may be in; empty when none.
     static std::string UnreadablePath(int32_t slot);

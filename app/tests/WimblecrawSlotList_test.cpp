@@ -116,9 +116,10 @@ public:
 };
 
 // Ten drawings in the ten slots, or two: a start whose drawings' folder is behind a link to a
-// drive that is not there writes no slot list, gives no slot of theirs away and makes a new
-// drawing under an id none of them holds. Drive back, a stroke, the quit: the next start has
-// every drawing in its own slot, the new one in the first free slot (or in none, and told).
+// drive that is not there writes no slot list, gives no slot of theirs away (choosing one says
+// it cannot be read) and makes a new drawing under an id none of them holds. Drive back, a stroke,
+// the quit: the next start has every drawing in its own slot, the new one in the first free slot
+// (or in none, and told).
 TEST_F(SlotList, AStartThatCannotReadTheDrawingsLeavesTheirSlotsAsTheyWere) {
     for (const int32_t n : {10, 2}) {
         SCOPED_TRACE(std::to_string(n) + " drawings");
@@ -136,6 +137,13 @@ TEST_F(SlotList, AStartThatCannotReadTheDrawingsLeavesTheirSlotsAsTheyWere) {
             EXPECT_EQ(WipSlots::ids[i], before[i]) << "slot " << i + 1 << " given away";
         c_QvlPic* made = portfolio->currentPic;
         ASSERT_NE(made, nullptr);
+        // Chosen, a slot of theirs says it cannot be read and opens nothing over it.
+        EXPECT_TRUE(WipSlots::IsUnreadable(1)) << "slot 2 not shown unreadable";
+        KivWindowInfo_ResetForTests();
+        wimblecraw::SelectWipSlot(1);
+        EXPECT_EQ(portfolio->currentPic, made) << "choosing slot 2 opened another drawing";
+        EXPECT_EQ(WipSlots::ids[1], before[1]);
+        EXPECT_NE(Shown().find("\"Drawing 2\" in the folder"), std::string::npos) << Shown();
         EXPECT_EQ(std::count(before.begin(), before.end(), made->uniqueId), 0)
             << "the new drawing took the id of a drawing on the drive";
         Draw(made->GetTopLayer(), true);
