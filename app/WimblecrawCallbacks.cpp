@@ -116,8 +116,10 @@ void SaveSettingsInto(QvlSaveFailure* failure) {
     if (failure->settings || SaveSettings()) return;
     failure->settings = true;
     if (failure->reason == KivFilFailure::kNone) {
-        failure->reason = KivFil_FirstFailure();
-        failure->inTheWay = KivFil_FirstFailurePath();
+        const QvlSaveFailure why = SettingsFailure();
+        failure->reason = why.reason;
+        failure->inTheWay = why.inTheWay;
+        failure->homeUnset = why.homeUnset;
     }
 }
 

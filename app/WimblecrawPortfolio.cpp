@@ -5,8 +5,12 @@
 #include "app/WimblecrawNamedPalette.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivFil.h"
+#include "host/HostFolders.h"
+#include "host/HostText.h"
 #include "picture/QvlLayer.h"
 #include "picture/QvlPic.h"
+#include "picture/QvlPortfolioDesktop.h"
+#include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
@@ -24,9 +28,11 @@ Portfolio* gPortfolio = nullptr;
 int32_t gToldOutOfReach = 0;             // the drawing last told to be in no slot
 bool gToldNoSlotAtStart = false;         // drawings a start found no free slot for, told
 int32_t gKeptIds[WipSlots::kCount] = {}; // the ids as the settings file holds them
+bool gToldListUnsaved = false;           // a failed write of the list, told until one works
 constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
+constexpr char kPortfolioFolder[] = "Kivlane/Wimblecraw_Stuff/Portfolio"; // in Application Support
 
 // A new drawing that had to leave an id the disk held for another keeps its slot.
 void FollowNewId(int32_t from, int32_t to) {
@@ -34,6 +40,13 @@ void FollowNewId(int32_t from, int32_t to) {
     for (int32_t& id : WipSlots::ids)
         if (id == from) id = to;
     if (gToldOutOfReach == from) gToldOutOfReach = to;
+    WipSlots::Keep();
+}
+
+// Whether the drawings' folder could not be read at the start.
+bool DrawingsUnread() {
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    return portfolio && portfolio->DrawingsUnread();
 }
 
 } // namespace
@@ -46,6 +59,7 @@ Portfolio::Portfolio() {
     gPortfolio = this;
     gToldOutOfReach = 0;
     gToldNoSlotAtStart = false;
+    gToldListUnsaved = false;
     // The picture model's messages name a drawing as the slot list does, and a stroke on a
     // layer that cannot take it is told as the Layers menu tells it.
     // An imported picture takes a slot, from which it is opened again, or is not imported.
@@ -55,7 +69,8 @@ Portfolio::Portfolio() {
                         .HasFreePlace = [] { return WipSlots::FirstFree() >= 0; },
                         .TakePlace = [](const c_QvlPic* pic) { WipSlots::GiveSlot(pic); },
                         .PlaceDrawings = WipSlots::PlaceDrawings,
-                        .PicIdChanged = FollowNewId});
+                        .PicIdChanged = FollowNewId,
+                        .PlacesKept = WipSlots::PlacesKept});
 }
 
 Portfolio::~Portfolio() {
@@ -85,6 +100,11 @@ int32_t Portfolio::MinFreeStorageMB() {
 c_QvlPic* Portfolio::NewDefaultPic() {
     int32_t w = 0, h = 0;
     GetDefaultPicSize(&w, &h);
+    // The slot list may name drawings the start could not read: a new drawing takes none of
+    // their ids, so that no slot of theirs follows it when its first save changes its id.
+    if (DrawingsUnread())
+        highestUniqueId = std::max(
+            highestUniqueId, *std::max_element(std::begin(WipSlots::ids), std::end(WipSlots::ids)));
     c_QvlPic* pic = NewPic("Noname", w, h, kQvlPicAfterCurrent);
     if (!pic) return nullptr;
     NamedPalette::GetRgb(NamedPalette::Get(), NamedPalette::kDefaultPaper, &pic->paperR,
@@ -127,6 +147,7 @@ void Portfolio::OnPicLoaded(c_QvlPic* pic) {
 // ---- The slots ------------------------------------------------------------------------
 
 int32_t WipSlots::ids[WipSlots::kCount] = {};
+int32_t WipSlots::listed[WipSlots::kCount] = {};
 const char* const WipSlots::names[WipSlots::kCount] = {
     "Drawing 1", "Drawing 2", "Drawing 3", "Drawing 4", "Drawing 5",
     "Drawing 6", "Drawing 7", "Drawing 8", "Drawing 9", "Drawing 10"};
@@ -156,17 +177,27 @@ bool WipSlots::IsEmpty(int32_t slot) {
     const int32_t id = ListedId(slot);
     if (id == 0) return true;
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    if (!portfolio || portfolio->FindPic(id)) return false;
+    if (!portfolio || portfolio->FindPic(id) || portfolio->DrawingsUnread()) return false;
     const std::vector<int32_t>& kept = portfolio->KeptIds();
-    return std::find(kept.begin(), kept.end(), id) == kept.end();
+    return std::find(kept.begin(), kept.end(), id) == kept.end() && !IsUnreadable(slot);
+}
+
+std::string WipSlots::UnreadablePath(int32_t slot) {
+    if (slot < 0 || slot >= kCount) return {};
+    const int32_t id = ListedId(slot);
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    if (id == 0 || !portfolio || portfolio->FindPic(id)) return {};
+    // The start could not read the drawings: each may be on the disk it could not reach.
+    if (portfolio->DrawingsUnread())
+        return KivHost_Utf8ToMacRoman(KivHost_StandardFolder(kKivFolder_AppSupport) + "/" +
+                                      kPortfolioFolder);
+    // A folder whose header gave no id may hold any drawing the portfolio lacks.
+    const std::string own = portfolio->KeptFolderPath(id);
+    return own.empty() ? portfolio->KeptFolderPath(0) : own;
 }
 
 bool WipSlots::IsUnreadable(int32_t slot) {
-    if (slot < 0 || slot >= kCount) return false;
-    const int32_t id = ListedId(slot);
-    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    if (id == 0 || !portfolio || portfolio->FindPic(id)) return false;
-    return !portfolio->KeptFolderPath(id).empty();
+    return !UnreadablePath(slot).empty();
 }
 
 int32_t WipSlots::FirstEmpty() {
@@ -212,14 +243,18 @@ int32_t WipSlots::FirstFree() {
 }
 
 int32_t WipSlots::GiveSlot(const c_QvlPic* pic) {
+    const bool had = pic && SlotOf(pic->uniqueId) >= 0;
+    const int32_t slot = TakeSlot(pic);
+    if (slot >= 0 && !had) Keep();
+    return slot;
+}
+
+int32_t WipSlots::TakeSlot(const c_QvlPic* pic) {
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (!pic || pic->uniqueId == 0 || !portfolio || portfolio->FindPic(pic->uniqueId) != pic)
         return -1;
     int32_t slot = SlotOf(pic->uniqueId);
-    if (slot < 0 && (slot = FirstFree()) >= 0) {
-        ids[slot] = pic->uniqueId;
-        Keep();
-    }
+    if (slot < 0 && (slot = FirstFree()) >= 0) ids[slot] = pic->uniqueId;
     return slot;
 }
 
@@ -237,12 +272,31 @@ void WipSlots::PlaceDrawings() {
 }
 
 void WipSlots::Keep() {
-    if (std::equal(std::begin(ids), std::end(ids), gKeptIds)) return;
-    WriteSettings();
+    if (PlacesKept() || DrawingsUnread()) return;
+    if (WriteSettings()) {
+        gToldListUnsaved = false;
+        return;
+    }
+    if (gToldListUnsaved) return;
+    gToldListUnsaved = true;
+    const std::string text = QvlSaveFailure_Message(SettingsFailure());
+    if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
 }
 
 void WipSlots::MarkKept() {
     std::copy(std::begin(ids), std::end(ids), gKeptIds);
+}
+
+void WipSlots::ListForWrite() {
+    std::copy_n(DrawingsUnread() ? gKeptIds : ids, kCount, listed);
+}
+
+void WipSlots::MarkWritten() {
+    std::copy(std::begin(listed), std::end(listed), gKeptIds);
+}
+
+bool WipSlots::PlacesKept() {
+    return std::equal(std::begin(ids), std::end(ids), gKeptIds);
 }
 
 // ---- The slot menu --------------------------------------------------------------------
@@ -362,15 +416,19 @@ void SelectWipSlot(int32_t slot) {
     // read again first, so that files put back open it.
     if (WipSlots::IsUnreadable(slot)) portfolio->ReadKeptFolder(WipSlots::ids[slot]);
     if (WipSlots::IsUnreadable(slot)) {
-        portfolio->NoteDamage(c_QvlPortfolio::UnreadableFolderLine(
-            WipSlots::names[slot], portfolio->KeptFolderPath(WipSlots::ids[slot])));
+        portfolio->NoteDamage(c_QvlPortfolio::UnreadableFolderLine(WipSlots::names[slot],
+                                                                   WipSlots::UnreadablePath(slot)));
         return;
     }
     c_QvlPic* previous = portfolio->currentPic;
     // The drawing left may take a free slot here, the chosen one among them: then it stays.
     if (portfolio->FindPic(WipSlots::ids[slot]) != previous && StopsOutOfReach(previous)) return;
     if (c_QvlPic* pic = portfolio->FindPic(WipSlots::ids[slot])) {
-        portfolio->SelectPic(pic);
+        // A drawing that could not be saved stays current (the select told it): no id changed.
+        if (!portfolio->SelectPic(pic)) {
+            QvlPicView_SetRebuild();
+            return;
+        }
     } else {
         // A drawing that could not be saved stays current, whole.
         if (!portfolio->SaveCurrentPic(true)) {

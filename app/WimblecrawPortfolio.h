@@ -61,11 +61,15 @@ struct WipSlots {
     // The first slot holding the id, -1 none.
     static int32_t SlotOf(int32_t uniqueId);
     // Whether the slot holds no drawing: its id is 0 or names no drawing of the portfolio.
-    // A drawing whose folder is kept on disk unread still holds its slot.
+    // A drawing whose folder is kept on disk unread still holds its slot, and so does every
+    // id while the drawings' folder could not be read: the drawing may be one of those.
     static bool IsEmpty(int32_t slot);
     // Whether the slot holds a drawing that is on disk but cannot be read: its id is the one
-    // the header of a folder kept unread gives.
+    // the header of a folder kept unread gives, or it names no drawing while a folder is kept
+    // whose header gave no id or while the drawings' folder could not be read.
     static bool IsUnreadable(int32_t slot);
+    // The path of the folder kept unread that the slot's drawing may be in; empty when none.
+    static std::string UnreadablePath(int32_t slot);
     // The first empty slot, -1 when all ten are taken.
     static int32_t FirstEmpty();
     // Whether a new or imported drawing may take the slot: it is empty, or its drawing is
@@ -77,15 +81,27 @@ struct WipSlots {
     // The slot of a drawing of the portfolio, which takes the first free one when it has
     // none; -1 when none is free (or for no drawing of the portfolio).
     static int32_t GiveSlot(const c_QvlPic* pic);
+    // The same without writing the list: the caller writes it and tells its failure.
+    static int32_t TakeSlot(const c_QvlPic* pic);
     // Every drawing of the portfolio that holds strokes and is in no slot takes the first
     // free one, in portfolio order; when none is left for one, a message says so (once a
     // run).
     static void PlaceDrawings();
     // Writes the settings file when the ids differ from those it holds, so that the list on
-    // disk never lags the program's: a run that ends without a quit loses no slot.
+    // disk never lags the program's: a run that ends without a quit loses no slot. A write
+    // that fails is told once (until one works) and tried again at the next change and at the
+    // quit. While the drawings' folder could not be read nothing is written.
     static void Keep();
-    // The ids are those the settings file holds (just read or written).
+    // The ids are those the settings file holds (just read).
     static void MarkKept();
+    // The ids a write of the settings file puts in its list: the ids, or, while the drawings'
+    // folder could not be read, those the file held (its ids may be those drawings').
+    static int32_t listed[kCount];
+    static void ListForWrite();
+    // The list just written is the one the file holds.
+    static void MarkWritten();
+    // Whether the ids on disk are those in memory.
+    static bool PlacesKept();
 };
 
 // The slot menu (level 1) and the current-drawing menu (any other level).

@@ -40,7 +40,7 @@ cKiv_Window* OpenQuestion() {
 
 std::string Words(const QvlSaveFailure& failure) {
     // The advice's last sentence goes on with the other choice.
-    std::string advice = QvlSaveFailure_Advice(failure.reason);
+    std::string advice = QvlSaveFailure_AdviceFor(failure);
     if (!advice.empty() && advice.back() == '.') advice.pop_back();
     return QvlSaveFailure_Lines(failure) + "\r" + advice +
            ",\ror quit anyway and lose the changes not saved.";

@@ -26,6 +26,7 @@ namespace {
 
 constexpr const void* kSame = kKivSettings_SameVariable;
 constexpr int32_t kVersion = 100, kSubVersion = 0;
+constexpr uint32_t kLaunchTimeTag = 2;
 cKiv_Settings* gSettings = nullptr;
 // The start could not reach the settings folder, so a file found there later is not this run's.
 bool gSettingsFileUnknown = false;
@@ -39,13 +40,13 @@ bool gSettingsFileUnknown = false;
 
 // The launch time is written from this launch and read into the previous one's.
 const KivSettingsEntry kTable[] = {
-    {2, &gLaunchTime[0], &gLaunchTime[1], 1, 0},
+    {kLaunchTimeTag, &gLaunchTime[0], &gLaunchTime[1], 1, 0},
     WBC_ROW(3, gSettingsCopies.viewAndToolBox, 4, 1),
     WBC_ROW(4, gSettingsCopies.ui, 4, 1),
     WBC_ROW(1, gSettingsCopies.version, 4, 4),
     WBC_ROW(kFullscreenTag, &gSettingsCopies.fullscreen, 1, 4),
     WBC_ROW(kWindowTag, gSettingsCopies.window, 5, 4),
-    WBC_ROW(5, WipSlots::ids, 10, 4),
+    {5, WipSlots::ids, WipSlots::listed, 10, 4},
     WBC_COLOUR_SETS,
     WBC_ROW(13, ColorSets::selected, 10, 4),
     WBC_ROW(14, &ColorSets::current, 1, 4),
@@ -58,11 +59,11 @@ const KivSettingsEntry kTable[] = {
 };
 
 const KivSettingsEntry kAltTable[] = {
-    {2, &gLaunchTime[0], &gLaunchTime[1], 1, 0},
+    {kLaunchTimeTag, &gLaunchTime[0], &gLaunchTime[1], 1, 0},
     WBC_ROW(3, gSettingsCopies.viewAndToolBox, 4, 1),
     WBC_ROW(4, gSettingsCopies.ui, 4, 1),
     WBC_ROW(1, gSettingsCopies.version, 4, 4),
-    WBC_ROW(5, WipSlots::ids, 10, 4),
+    {5, WipSlots::ids, WipSlots::listed, 10, 4},
     WBC_COLOUR_SETS,
     WBC_ROW(13, ColorSets::selected, 10, 4),
     WBC_ROW(14, &ColorSets::current, 1, 4),
@@ -127,21 +128,32 @@ void CreateSettings(bool alternative) {
 bool SaveSettings() {
     if (!LaunchFinished() || !gSettings) return true;
     // The current drawing keeps the slot it is named after, so a later start lists it.
-    WipSlots::GiveSlot(c_QvlPortfolio::CurrentPic());
+    WipSlots::TakeSlot(c_QvlPortfolio::CurrentPic());
     return WriteSettings();
 }
 
 bool WriteSettings() {
     if (!LaunchFinished() || !gSettings) return true;
-    WipSlots::MarkKept();
     CopyLiveValues();
+    WipSlots::ListForWrite();
     KivFil_ClearFailure();
     if (!EnterSettingsFolder()) return false;
     // The drawings are saved; the slot list heals at the next start that reads this file.
     if (gSettingsFileUnknown && KivFil_Exists(kSettingsFile)) return true;
-    if (!gSettings->Write()) return false;
+    // A file that holds these values already (but for this launch's time) loses nothing where
+    // it cannot be written: a full disk with nothing changed since the start.
+    if (!gSettings->Write() && !gSettings->FileHolds(kLaunchTimeTag)) return false;
     gSettingsFileUnknown = false;
+    WipSlots::MarkWritten();
     return true;
+}
+
+QvlSaveFailure SettingsFailure() {
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    return {.reason = KivFil_FirstFailure(),
+            .inTheWay = KivFil_FirstFailurePath(),
+            .settings = true,
+            .homeUnset = portfolio && portfolio->HomeUnsetAtStart()};
 }
 
 void LoadSettingsAtStart() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/KivSettings.h"
+#include "picture/QvlSaveFailure.h"
 
 #include <cstdint>
 
@@ -38,8 +39,11 @@ void CreateSettings(bool alternative);
 // not be entered or made or the file not written: KivFil_FirstFailure then says why.
 bool SaveSettings();
 // Writes the file with the values as they are (the slot list's own writes, as its ids change):
-// the current drawing is given no slot first.
+// the current drawing is given no slot first. The ids count as kept once the file holds them.
 bool WriteSettings();
+// What a failed write of the file (KivFil_FirstFailure) could not save and why, as the quit's
+// question and the slot list's message tell it.
+QvlSaveFailure SettingsFailure();
 // Reads the file (the current folder is the settings folder); nonzero when a valid file was
 // read. Every value read is checked.
 int32_t LoadSettings();

@@ -156,22 +156,55 @@ void KivSettings_Unscramble(uint8_t* bytes, uint32_t n, bool bigEndian) {
 cKiv_Settings::cKiv_Settings(const KivSettingsEntry* rows, const char* fileName)
     : rows_(rows && TagsUnique(rows) ? rows : nullptr), fileName_(fileName) {}
 
-bool cKiv_Settings::Write() {
-    if (!rows_ || !fileName_) return false;
+KivHandle cKiv_Settings::Image() const {
+    if (!rows_ || !fileName_) return nullptr;
     const uint64_t size = TableFileSize(rows_);
-    if (size > kKivHandleMaxSize) return false;
+    if (size > kKivHandleMaxSize) return nullptr;
     KivHandle h = KivHandle_AllocZeroed(uint32_t(size));
-    if (!h) return false;
+    if (!h) return nullptr;
     uint8_t* b = KivHandle_Ptr<uint8_t>(h);
     const bool big = bigEndianOutput;
     Put32(b + 4, kHeaderLength, big);
     uint64_t off = kHeaderLength;
     for (const KivSettingsEntry* r = rows_; r->tag; ++r) off += PutRecord(b + off, *r, big);
     Put32(b + 8, ByteSum(b, uint32_t(size)), big);
-    KivSettings_Scramble(b, uint32_t(size), big);
+    return h;
+}
+
+bool cKiv_Settings::Write() {
+    KivHandle h = Image();
+    if (!h) return false;
+    KivSettings_Scramble(KivHandle_Ptr<uint8_t>(h), KivHandle_GetSize(h), bigEndianOutput);
     const bool ok = KivFil_WriteFile(h, fileName_);
     KivHandle_Free(&h);
     return ok;
+}
+
+bool cKiv_Settings::FileHolds(uint32_t exceptTag) const {
+    KivHandle mine = Image();
+    KivHandle file = mine ? KivFil_ReadFileAtMost(fileName_, KivHandle_GetSize(mine)) : nullptr;
+    const uint32_t n = KivHandle_GetSize(mine);
+    bool same = file && KivHandle_GetSize(file) == n;
+    uint8_t* a = KivHandle_Ptr<uint8_t>(mine);
+    uint8_t* b = KivHandle_Ptr<uint8_t>(file);
+    bool big = false;
+    same = same && DetectOrder(b, &big) && big == bigEndianOutput;
+    if (same) {
+        KivSettings_Unscramble(b, n, big);
+        // The checksum and the record let through may differ; every other byte may not.
+        std::memset(a + 8, 0, 4);
+        std::memset(b + 8, 0, 4);
+        uint64_t off = kHeaderLength;
+        for (const KivSettingsEntry* r = rows_; r->tag; ++r) {
+            const uint32_t len = 8 + r->count * WriteWidth(r->elementSize);
+            if (r->tag == exceptTag) std::memcpy(b + off + 8, a + off + 8, len - 8);
+            off += len;
+        }
+        same = std::memcmp(a, b, n) == 0;
+    }
+    KivHandle_Free(&file);
+    KivHandle_Free(&mine);
+    return same;
 }
 
 bool cKiv_Settings::Read() {

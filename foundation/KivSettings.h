@@ -9,6 +9,8 @@
 //   payload}, then 8 zero bytes. The whole file is then scrambled word by word.
 #pragma once
 
+#include "foundation/KivHandle.h"
+
 #include <cstdint>
 
 // Write-source value meaning "the row's own variable": a unique address, compared and never
@@ -35,6 +37,10 @@ public:
     // Builds the file image and writes it into the current folder; false when the table was
     // refused, memory is short or the write failed (the old file then stays as it was).
     bool Write();
+    // Whether the file in the current folder holds what Write would write now, but for the
+    // record of the tag given (a value that changes at every run): a failed write then loses
+    // nothing.
+    bool FileHolds(uint32_t exceptTag) const;
     // Reads the file of the current folder into the variables; false when it is missing, 23
     // bytes or shorter, of neither byte order or fails its checksum (variables untouched),
     // and, before reading it, when it is longer than 16 times the table's file plus 64 KiB.
@@ -44,6 +50,9 @@ public:
     bool bigEndianOutput = false;
 
 private:
+    // The file image as Write writes it, before the scramble; null when the table was refused
+    // or memory is short.
+    KivHandle Image() const;
     const KivSettingsEntry* rows_;
     const char* fileName_;
 };

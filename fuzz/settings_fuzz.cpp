@@ -1,4 +1,5 @@
-// Random settings files through cKiv_Settings::Read. The first input byte picks how the rest
+// Random settings files through cKiv_Settings::Read and FileHolds (the comparison with what a
+// write would write, but for one record). The first input byte picks how the rest
 // becomes the file: stored as it is (the checks refuse almost all of it), or taken as an
 // unscrambled image that gets a correct checksum and the scramble in one byte order, so the
 // record walk itself meets damaged records.
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     cKiv_Settings settings(kRows, "DATA2.BIN");
+    settings.FileHolds(3);
     settings.Read();
     return 0;
 }

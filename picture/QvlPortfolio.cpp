@@ -37,6 +37,18 @@ c_QvlPortfolio* gPortfolio = nullptr;
 const char* const kDataFolder = "Portfolio_Data";
 const char* const kHeaderFile = "Pfo.Head";
 
+// Whether the file of the current folder holds exactly the handle's bytes: a write of them
+// that failed lost nothing.
+bool FileHolds(KivHandle h, const char* name) {
+    const uint32_t n = KivHandle_GetSize(h);
+    KivHandle held = KivFil_ReadFileAtMost(name, n);
+    const uint8_t* mine = KivHandle_Ptr<uint8_t>(h);
+    const bool same = held && KivHandle_GetSize(held) == n &&
+                      std::equal(mine, mine + n, KivHandle_Ptr<uint8_t>(held));
+    KivHandle_Free(&held);
+    return same;
+}
+
 std::string LastComponent(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -330,9 +342,15 @@ bool c_QvlPortfolio::SavePicNoted(c_QvlPic* pic, QvlSaveLayers layers, QvlUnload
     saveFailure_ = {};
     if (pic->Save(layers, unload)) return true;
     saveFailure_.picture = QvlApp_DrawingName(pic);
+    NoteFailureReason();
+    return false;
+}
+
+void c_QvlPortfolio::NoteFailureReason() {
     saveFailure_.reason = KivFil_FirstFailure();
     saveFailure_.inTheWay = KivFil_FirstFailurePath();
-    return false;
+    // Every save of a run without HOME fails as its start did: the advice is the start's.
+    saveFailure_.homeUnset = startFailure_.homeUnset;
 }
 
 bool c_QvlPortfolio::SaveHeader(bool unload) {
@@ -349,12 +367,13 @@ bool c_QvlPortfolio::SaveHeader(bool unload) {
         KivBytes_PutLE32(p + 16, uint32_t(currentPic->uniqueId));
         KivBytes_PutLE32(p + 20, uint32_t(highestUniqueId));
     }
-    written = h && KivHandle_Resize(h, kQvlPfoHeadLength) && KivFil_WriteFile(h, kHeaderFile);
+    // A header the disk holds already loses nothing where it cannot be written (a full disk).
+    written = h && KivHandle_Resize(h, kQvlPfoHeadLength) &&
+              (KivFil_WriteFile(h, kHeaderFile) || FileHolds(h, kHeaderFile));
     KivHandle_Free(&h);
     if (!written) {
         saveFailure_.header = true;
-        saveFailure_.reason = KivFil_FirstFailure();
-        saveFailure_.inTheWay = KivFil_FirstFailurePath();
+        NoteFailureReason();
     }
     if (!picSaved || !written) return false;
     // Everything is on disk: this save only gives the pixels up, and keeps them (with what
@@ -388,10 +407,10 @@ void c_QvlPortfolio::LoadHeader() {
         startFailure_.reason = KivFil_FirstFailure();
         startFailure_.inTheWay = KivFil_FirstFailurePath();
         const std::string home = KivHost_HomeFolder(), path = KivHost_FirstWriteErrorPath();
-        const bool homeUnset =
+        startFailure_.homeUnset =
             KivHost_HomeUnset() && (home.empty() || path.empty() || path.rfind(home, 0) == 0);
-        const std::string text =
-            QvlSaveFailure_StartMessage(startFailure_.reason, startFailure_.inTheWay, homeUnset);
+        const std::string text = QvlSaveFailure_StartMessage(
+            startFailure_.reason, startFailure_.inTheWay, startFailure_.homeUnset);
         if (!QvlDesktop_IsMessageShown(text.c_str())) cKiv_Window_Info::Open(text.c_str(), 0);
         return;
     }
@@ -409,6 +428,8 @@ void c_QvlPortfolio::LoadHeader() {
     currentPic = nullptr;
     if (valid) {
         if (c_QvlPic* pic = FindPic(int32_t(remembered))) SelectPic(pic);
+        currentKeptUnread_ = !currentPic && std::find(keptIds_.begin(), keptIds_.end(),
+                                                      int32_t(remembered)) != keptIds_.end();
     }
     if (!SaveHeader(false)) TellSaveFailure();
 }

@@ -145,6 +145,11 @@ public:
     void ClaimFolder(c_QvlPic* pic);
     // Whether the start told this failure already (its drawings' folder not reached).
     bool ToldAtStart(KivFilFailure reason, const std::string& inTheWay) const;
+    // Whether the start could not reach the drawings' folder: the drawings on disk are
+    // unknown to this run.
+    bool DrawingsUnread() const { return diskUnread_; }
+    // Whether the start found that folder out of reach because HOME is not set.
+    bool HomeUnsetAtStart() const { return startFailure_.homeUnset; }
     void ClearAllUndo();
     void StartupStep(cKiv_Window* window);
     // The record of "Pfo.Head": false for a damaged one; else the current and highest ids.
@@ -176,12 +181,13 @@ public:
     // Unique ids that the headers of those folders give, where a header could be read: the
     // drawings are on disk, and come back once their files can be read again.
     const std::vector<int32_t>& KeptIds() const { return keptIds_; }
-    // The whole path (Mac Roman) of the folder kept unread whose header gave the id; empty
-    // when none.
+    // The whole path (Mac Roman) of the folder kept unread whose header gave the id; with id 0
+    // the first one whose header gave none (its drawing's id is unknown); empty when none.
     std::string KeptFolderPath(int32_t id) const;
-    // Reads the folder kept unread for the id again: once its files read, the picture joins
-    // the portfolio (not selected) and is returned, and the folder is no longer kept; else
-    // null. A folder gone (or behind a link to a missing disk) stays kept for this run.
+    // Reads the folder kept unread for the id again, or those whose header gave no id: once
+    // the files of the id's drawing read, the picture joins the portfolio (not selected) and
+    // is returned, and its folder is no longer kept; else null. A folder gone (or behind a
+    // link to a missing disk) stays kept for this run.
     c_QvlPic* ReadKeptFolder(int32_t id);
     // The line that tells a picture folder that cannot be read; `drawing` is its name as
     // shown, "" when unknown.
@@ -191,6 +197,8 @@ public:
     void DestroyAllForTests();
 
 private:
+    // The reason of the failure just met, into the last save failure.
+    void NoteFailureReason();
     void LinkPic(c_QvlPic* pic, int32_t position);
     // DestroyPic without its guard: a member of the list goes with its folder.
     void RemoveWithFolder(c_QvlPic* pic);
@@ -221,12 +229,14 @@ private:
         std::string name; // in the portfolio folder
         std::string path; // whole, Mac Roman
     };
-    std::vector<KeptFolder> keptFolders_; // those whose header gave an id
+    std::vector<KeptFolder> keptFolders_; // id 0: the header gave none
     std::vector<QvlDamageLine> damageLines_;
     bool holdDamage_ = false;
     bool storageCheckDue_ = false; // the start-up's storage check waits for the import report
     QvlSaveFailure saveFailure_;
     bool diskUnread_ = false; // the start could not reach the drawings' folder
+    // The start's current drawing is kept unread: another one opens, and the start says which.
+    bool currentKeptUnread_ = false;
     bool startFailureTold_ = false;
     QvlSaveFailure startFailure_; // what the start told: its reason and what is in the way
 };

@@ -132,7 +132,9 @@ std::string c_QvlPortfolio::KeepUnreadableFolder(const std::string& name, const 
     if (id > 0 && std::find(keptIds_.begin(), keptIds_.end(), id) == keptIds_.end())
         keptIds_.push_back(id);
     const std::string path = KivHost_Utf8ToMacRoman(KivHost_CurrentFolder()) + "/" + name;
-    if (id > 0 && KeptFolderPath(id).empty()) keptFolders_.push_back({id, name, path});
+    // One whose id is unknown is kept under 0: any id that names no drawing may be its.
+    if (id <= 0 || KeptFolderPath(id).empty())
+        keptFolders_.push_back({std::max(id, 0), name, path});
     return UnreadableFolderLine(header ? QvlApp_DrawingName(header) : std::string(), path);
 }
 
@@ -151,22 +153,28 @@ std::string c_QvlPortfolio::KeptFolderPath(int32_t id) const {
 }
 
 c_QvlPic* c_QvlPortfolio::ReadKeptFolder(int32_t id) {
-    const auto kept = std::find_if(keptFolders_.begin(), keptFolders_.end(),
-                                   [&](const KeptFolder& k) { return k.id == id; });
-    if (kept == keptFolders_.end() || FindPic(id) || !EnterPortfolioFolder(false)) return nullptr;
-    bool empty = false;
-    std::unique_ptr<c_QvlPic> header;
-    std::unique_ptr<c_QvlPic> pic = ReadPicFolder(kept->name, &empty, &header);
-    EnterPortfolioFolder(false);
-    // Files put back from elsewhere may be another drawing's: only this one takes the slot.
-    if (!pic || pic->uniqueId != id) return nullptr;
-    // Its number stays kept too: the picture holds it now, and another folder may share it.
-    TakeFolder(pic.get(), kept->name);
-    keptIds_.erase(std::remove(keptIds_.begin(), keptIds_.end(), id), keptIds_.end());
-    keptFolders_.erase(kept);
-    c_QvlPic* added = pic.release();
-    AddPic(added, kQvlPicAtEnd);
-    return added;
+    if (id <= 0 || FindPic(id)) return nullptr;
+    // Its own folder first, then those whose drawing's id is unknown.
+    for (const int32_t as : {id, 0})
+        for (auto kept = keptFolders_.begin(); kept != keptFolders_.end(); ++kept) {
+            if (kept->id != as || !EnterPortfolioFolder(false)) continue;
+            bool empty = false;
+            std::unique_ptr<c_QvlPic> header;
+            std::unique_ptr<c_QvlPic> pic = ReadPicFolder(kept->name, &empty, &header);
+            EnterPortfolioFolder(false);
+            // Files put back from elsewhere may be another drawing's: only this one takes the
+            // slot.
+            if (!pic || pic->uniqueId != id) continue;
+            // Its number stays kept too: the picture holds it now, and another folder may
+            // share it.
+            TakeFolder(pic.get(), kept->name);
+            keptIds_.erase(std::remove(keptIds_.begin(), keptIds_.end(), id), keptIds_.end());
+            keptFolders_.erase(kept);
+            c_QvlPic* added = pic.release();
+            AddPic(added, kQvlPicAtEnd);
+            return added;
+        }
+    return nullptr;
 }
 
 void c_QvlPortfolio::KeepStrayFiles() {
@@ -313,6 +321,8 @@ void c_QvlPortfolio::ClaimFolder(c_QvlPic* pic) {
         if (lastViewedId == old) lastViewedId = pic->uniqueId;
         if (sourcePicId == old) sourcePicId = pic->uniqueId;
         QvlApp_PicIdChanged(old, pic->uniqueId);
+        // The application's lists write their own files elsewhere as they follow.
+        EnterPortfolioFolder(false);
     }
 }
 

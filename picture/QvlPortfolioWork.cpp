@@ -13,6 +13,7 @@
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "ui/KivDialog.h"
+#include "ui/KivTextDisplay.h"
 
 namespace {
 
@@ -93,6 +94,13 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
             SelectPic(firstPic);
         else
             currentPic->Load();
+        // The one left unread was where the strokes went: the user is told where they go now.
+        if (currentKeptUnread_ && currentPic) {
+            std::string shown = QvlApp_DrawingName(currentPic);
+            KivText_DisarmMarkup(shown.data());
+            NoteDamage("The drawing \"" + shown + "\" takes the strokes.");
+        }
+        currentKeptUnread_ = false;
     } else {
         NewDefaultPic();
     }

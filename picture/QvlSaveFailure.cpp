@@ -77,6 +77,7 @@ std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
     if (failure.header) text += "The portfolio's list of drawings could not be saved.\r";
     if (failure.settings)
         text += "The settings and the Work In Progress list could not be saved.\r";
+    if (failure.homeUnset) text += "HOME is not set.\r";
     return text + Why(failure.reason, failure.inTheWay, brokenPaths);
 }
 
@@ -104,10 +105,17 @@ const char* QvlSaveFailure_Advice(KivFilFailure reason) {
     return WordsFor(reason).advice;
 }
 
+namespace {
+const char kHomeAdvice[] = "Please start the program again\rwith HOME set to your home folder.";
+} // namespace
+
+std::string QvlSaveFailure_AdviceFor(const QvlSaveFailure& failure) {
+    return failure.homeUnset ? kHomeAdvice : QvlSaveFailure_Advice(failure.reason);
+}
+
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {
     return "\xA4\xA4HLYour work could not be saved.\r" + QvlSaveFailure_Lines(failure) +
-           "\rIts changes are kept while the program runs.\r" +
-           QvlSaveFailure_Advice(failure.reason);
+           "\rIts changes are kept while the program runs.\r" + QvlSaveFailure_AdviceFor(failure);
 }
 
 std::string QvlSaveFailure_StartMessage(KivFilFailure reason, const std::string& inTheWay,
@@ -118,8 +126,7 @@ std::string QvlSaveFailure_StartMessage(KivFilFailure reason, const std::string&
         return text + "HOME is not set.\r" +
                (reason == KivFilFailure::kNone ? std::string()
                                                : Why(reason, inTheWay, true) + "\r") +
-               "What you draw is lost when the program ends.\r"
-               "Please start the program again\rwith HOME set to your home folder.";
+               "What you draw is lost when the program ends.\r" + kHomeAdvice;
     return text + Why(reason, inTheWay, true) +
            "\rUntil that is mended, what you draw\ris lost when the program ends.\r" +
            QvlSaveFailure_Advice(reason);

@@ -15,6 +15,9 @@ struct QvlSaveFailure {
     // as an absolute Mac Roman path; empty when that is not the reason or it is not known.
     std::string inTheWay = {};
     bool settings = false; // the application's settings file, with its Work In Progress list
+    // HOME is not set, so the folders were looked for where they cannot be made: that is what
+    // to mend, as the start told.
+    bool homeUnset = false;
     bool Any() const { return !picture.empty() || header || settings; }
     bool operator==(const QvlSaveFailure&) const = default;
 };
@@ -29,6 +32,9 @@ std::string QvlSaveFailure_OneLine(const QvlSaveFailure& failure);
 const char* QvlSaveFailure_Reason(KivFilFailure reason);
 // What to do about it, by the reason.
 const char* QvlSaveFailure_Advice(KivFilFailure reason);
+// What to do about this failure: start again with HOME set where it is unset, else by the
+// reason.
+std::string QvlSaveFailure_AdviceFor(const QvlSaveFailure& failure);
 // The message box: a headline, the lines, that the changes are kept, and the advice.
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure);
 // The message box of a start whose drawings' folder cannot be reached or made: nothing drawn

@@ -605,7 +605,8 @@ TEST_F(DamagedHome, ADrawingMadeInPlaceOfOneThatCannotBeReadHasASlot) {
     } cases[] = {
         {"the layer headers", Damage::kLayerHeaders,
          "The drawing \"Drawing 1\" in the folder" + told, 1},
-        {"the picture header too", Damage::kPictureHeader, "The drawing in the folder" + told, 0},
+        // Its id unknown, the slot whose id names no drawing is kept for it.
+        {"the picture header too", Damage::kPictureHeader, "The drawing in the folder" + told, 1},
         {"a file in place of the folder", Damage::kFileInPlace,
          "The file\r" + QvlSaveFailure_ShownPath(folder.string()) +
              "\rstands where a drawing's folder belongs.",
@@ -907,7 +908,17 @@ TEST_F(DamagedHome, AFailedSaveOfTheStartUpIsTold) {
         std::function<void(DamagedHome&)> make;
         std::string told;
     } cases[] = {
-        {"the portfolio's list, rewritten after the load", [](DamagedHome& t) { t.SavedDrawing(); },
+        // Its highest id below the drawing's, so that the rewrite has something to save: a
+        // list the disk holds already loses nothing.
+        {"the portfolio's list, rewritten after the load",
+         [](DamagedHome& t) {
+             t.SavedDrawing();
+             const std::string head = t.Path(std::string(kPortfolio) + "Portfolio_Data/Pfo.Head");
+             std::string bytes = KivTestHome::Get(head);
+             ASSERT_GE(bytes.size(), 24u);
+             bytes.replace(20, 4, std::string(4, '\0'));
+             KivTestHome::Put(head, bytes);
+         },
          "The portfolio's list of drawings could not be saved."},
         {"a drawing of a number another holds, given a new one",
          [](DamagedHome& t) {
@@ -926,13 +937,16 @@ TEST_F(DamagedHome, AFailedSaveOfTheStartUpIsTold) {
         c.make(*this);
         ASSERT_FALSE(HasFatalFailure());
         Restart();
+        KivTest_MakeDesktop(); // so that every box stays to be found, the slot list's too
         KivTestFileSizeLimit limit;
         limit.Set(30);
         StartUp();
         limit.Lift();
         EXPECT_GE(KivWindowInfo_OpenCountForTests(), 1);
-        EXPECT_NE(Shown().find(c.told), std::string::npos) << Shown();
-        EXPECT_NE(Shown().find("The disk is full."), std::string::npos) << Shown();
+        const std::string told = "\xA4\xA4HLYour work could not be saved.\r" + c.told +
+                                 "\rThe disk is full.\rIts changes are kept while the program "
+                                 "runs.\rPlease free some room on the disk\rand try again.";
+        EXPECT_TRUE(QvlDesktop_IsMessageShown(told.c_str())) << "last shown: " << Shown();
         ASSERT_NE(portfolio->currentPic, nullptr);
         Fill(portfolio->currentPic->currentLayer, 0.9f);
         EXPECT_TRUE(portfolio->SaveHeader(true))

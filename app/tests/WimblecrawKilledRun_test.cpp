@@ -178,8 +178,9 @@ TEST_F(KilledRun, ADrawingMadeInAChosenSlotIsInThatSlotAfterAKill) {
 // slot taken by drawings with strokes the start says how many are in none, once a run.
 TEST_F(KilledRun, AStartGivesEveryDrawingWithStrokesInNoSlotTheFirstFreeOne) {
     StartUp(); // the default drawing, blank
+    std::vector<int32_t> blank = {portfolio->currentPic->uniqueId};
     const std::vector<int32_t> drawn = SavedDrawings(3, true);
-    SavedDrawings(1, false);
+    blank.push_back(SavedDrawings(1, false)[0]);
     fs::remove(home.Path(".local/share/Kivlane/Wbc/DATA2.BIN")); // never written
     Restart();
     StartUp();
@@ -193,9 +194,25 @@ TEST_F(KilledRun, AStartGivesEveryDrawingWithStrokesInNoSlotTheFirstFreeOne) {
     };
     std::vector<int32_t> want = inOrder(drawn);
     want.resize(10);
-    EXPECT_EQ(std::vector<int32_t>(std::begin(WipSlots::ids), std::end(WipSlots::ids)), want)
-        << "the blank drawings take none";
-    EXPECT_EQ(SlotsOnDisk(), want);
+    // Each drawing that is not where it belongs, by what it holds.
+    const auto misplaced = [&] {
+        std::string text;
+        const auto slotName = [](int32_t slot) {
+            return slot < 0 ? std::string("none") : std::to_string(slot + 1);
+        };
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != 0 && WipSlots::ids[i] != want[i])
+                text += "the drawing with strokes " + std::to_string(want[i]) + " is in slot " +
+                        slotName(WipSlots::SlotOf(want[i])) + ", not " + slotName(int32_t(i)) +
+                        "; ";
+        for (int32_t id : blank)
+            if (WipSlots::SlotOf(id) >= 0)
+                text += "the blank drawing " + std::to_string(id) + " took slot " +
+                        slotName(WipSlots::SlotOf(id)) + "; ";
+        return text;
+    };
+    EXPECT_EQ(misplaced(), "");
+    EXPECT_EQ(SlotsOnDisk(), want) << "the list on disk lags the program's";
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
 
     const std::vector<int32_t> more = SavedDrawings(9, true);

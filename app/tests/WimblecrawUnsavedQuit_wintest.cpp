@@ -329,9 +329,9 @@ void SettingsFrame() {
 
 } // namespace
 
-// The drawing saved, a full disk that the settings file alone meets (it is written last and
-// is larger than the files the quit rewrites): Ctrl+Q is held with the question naming the
-// settings; "Try Again" once there is room writes them and quits with 0.
+// The drawing saved and a setting changed, a full disk that the settings file alone meets (it
+// is written last and is larger than the files the quit rewrites): Ctrl+Q is held with the
+// question naming the settings; "Try Again" once there is room writes them and quits with 0.
 TEST(WimblecrawUnsavedQuit, SettingsThatCannotBeWrittenHoldTheQuitUntilTryAgainWritesThem) {
     KivTestHome home;
     const std::string settings = home.Path(".local/share/Kivlane/Wbc/DATA2.BIN");
@@ -349,6 +349,10 @@ TEST(WimblecrawUnsavedQuit, SettingsThatCannotBeWrittenHoldTheQuitUntilTryAgainW
         if (!WaitFor(a.saved, "the save")) return;
         // As the start wrote them with the first drawing's slot.
         const std::string before = KivTestHome::Get(settings);
+        // A setting changed (the panels' side), so that the quit has them to write: a file
+        // that holds them already loses nothing.
+        KivTest_Shell("xdotool key Tab");
+        gKivTestFrames.WaitMore(6, "frames after the key");
         limit.Set(2000); // the list of drawings fits, the settings do not
         KivTest_Shell("xdotool key ctrl+q");
         if (!WaitFor(a.steady, "the question on the settings")) return;

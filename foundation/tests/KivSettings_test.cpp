@@ -256,3 +256,39 @@ TEST_F(KivSettingsTest, AFileFarLongerThanTheTableIsRefused) {
         EXPECT_EQ(v, c.read ? 77u : 123u) << c.length;
     }
 }
+
+// Whether the file holds what a write would write, but for one record let through: the same
+// values, or only that record changed, hold; any other value changed, a byte-swapped file, a
+// file of another table or none at all do not.
+TEST_F(KivSettingsTest, TheFileHoldsTheValuesButForTheRecordLetThrough) {
+    uint32_t launch = 7, kept[2] = {1, 2};
+    const KivSettingsEntry rows[] = {{2, &launch, kKivSettings_SameVariable, 1, 4},
+                                     {5, kept, kKivSettings_SameVariable, 2, 4},
+                                     {0, nullptr, nullptr, 0, 0}};
+    const KivSettingsEntry fewer[] = {{5, kept, kKivSettings_SameVariable, 2, 4},
+                                      {0, nullptr, nullptr, 0, 0}};
+    cKiv_Settings settings(rows, "DATA2.BIN");
+    EXPECT_FALSE(settings.FileHolds(2)) << "no file";
+    struct Case {
+        const char* what;
+        void (*change)(uint32_t* launch, uint32_t* kept);
+        bool holds;
+    } cases[] = {
+        {"nothing changed", [](uint32_t*, uint32_t*) {}, true},
+        {"the record let through", [](uint32_t* l, uint32_t*) { *l = 8; }, true},
+        {"another record", [](uint32_t*, uint32_t* k) { k[1] = 3; }, false},
+    };
+    for (const Case& c : cases) {
+        launch = 7, kept[0] = 1, kept[1] = 2;
+        ASSERT_TRUE(settings.Write());
+        c.change(&launch, kept);
+        EXPECT_EQ(settings.FileHolds(2), c.holds) << c.what;
+    }
+    launch = 7, kept[0] = 1, kept[1] = 2;
+    settings.bigEndianOutput = true;
+    ASSERT_TRUE(settings.Write());
+    settings.bigEndianOutput = false;
+    EXPECT_FALSE(settings.FileHolds(2)) << "a byte-swapped file";
+    ASSERT_TRUE(cKiv_Settings(fewer, "DATA2.BIN").Write());
+    EXPECT_FALSE(settings.FileHolds(2)) << "a file of another table";
+}

@@ -1,0 +1,353 @@
+// The Work In Progress list on disk is written only from what this run read: a start that
+// cannot reach the drawings' folder leaves it as it was, and a drawing whose header cannot be
+// read keeps its slot. A list that could not be written is told once, counts as not kept (so
+// the Import deletes nothing) and is written at the next change once the disk lets it.
+#include "app/WimblecrawApp.h"
+#include "app/WimblecrawSettings.h"
+#include "app/tests/WimblecrawPortfolioScene.h"
+
+#include "foundation/KivFil.h"
+#include "foundation/KivSettings.h"
+#include "host/HostFolders.h"
+#include "host/testing/KivTestDiskFaults.h"
+#include "picture/QvlSaveFailure.h"
+#include "picture/QvlServices.h"
+#include "platform/KivGrund.h"
+#include "platform/tests/KivScriptedHost.h"
+#include "ui/KivDialog.h"
+#include "ui/tests/KivTestDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kStuff[] = ".local/share/Kivlane/Wimblecraw_Stuff";
+
+std::string Ids(const std::vector<int32_t>& ids) {
+    std::string text;
+    for (int32_t id : ids) text += std::to_string(id) + " ";
+    return text;
+}
+
+class SlotList : public WimblecrawPortfolio {
+public:
+    KivScriptedHost host;
+    // The words of the last message box.
+    static std::string Shown() {
+        const char* text = KivWindowInfo_LastTextForTests();
+        return text ? text : "";
+    }
+    void SetUp() override {
+        WimblecrawPortfolio::SetUp();
+        Launch(&host);
+        Restart();
+    }
+    void TearDown() override {
+        KivTest_DeleteDesktop();
+        KivHost_SetAccountHomeForTests("");
+        setenv("HOME", home.Root().c_str(), 1);
+        setenv("XDG_DATA_HOME", home.Path(".local/share").c_str(), 1);
+        Unlaunch();
+        WimblecrawPortfolio::TearDown();
+    }
+    // A new process on the same home, in a folder that is there.
+    void Restart() {
+        NewProcess();
+        KivHost_SetCurrentFolder(home.Root());
+    }
+    void StartUp() { StartUpWithSettings(); }
+    // The slot list as the settings file holds it, read without touching the program's.
+    std::vector<int32_t> SlotsOnDisk() const {
+        int32_t read[WipSlots::kCount] = {};
+        const KivSettingsEntry rows[] = {{5, read, kKivSettings_SameVariable, 10, 4},
+                                         {0, nullptr, nullptr, 0, 0}};
+        cKiv_Settings file(rows, wimblecraw::kSettingsFile);
+        if (!KivFil_SelectFolder(kKivFolder_AppSupport2) ||
+            !KivFil_ChangeDir(wimblecraw::kSettingsFolder, false) || !file.Read())
+            return {};
+        return {std::begin(read), std::end(read)};
+    }
+    static std::vector<int32_t> SlotsInMemory() {
+        return {std::begin(WipSlots::ids), std::end(WipSlots::ids)};
+    }
+    // A first run ended by a quit: n drawings with a stroke each, in slots 1 to n; their ids.
+    std::vector<int32_t> QuitWithDrawings(int32_t n) {
+        std::vector<int32_t> ids;
+        StartUp();
+        for (int32_t i = 0; i < n; ++i) {
+            c_QvlPic* pic = i == 0 ? portfolio->currentPic : portfolio->NewDefaultPic();
+            if (!pic) return ids;
+            Draw(pic->GetTopLayer(), true);
+            ids.push_back(pic->uniqueId);
+        }
+        EXPECT_TRUE(portfolio->SaveHeader(true));
+        EXPECT_TRUE(wimblecraw::SaveSettings());
+        std::vector<int32_t> want = ids;
+        want.resize(WipSlots::kCount);
+        EXPECT_EQ(SlotsOnDisk(), want) << "the first run's slots";
+        return ids;
+    }
+    std::string Stuff(const std::string& rel = "") const {
+        return home.Path(std::string(kStuff) + (rel.empty() ? "" : "/" + rel));
+    }
+    // The drawings' folder moved to a drive and linked there, then the drive taken away; the
+    // settings folder beside it stays.
+    void UnplugDrawings() {
+        fs::create_directories(home.Path("drive"));
+        fs::rename(Stuff(), home.Path("drive/Stuff"));
+        fs::create_directory_symlink(home.Path("drive/Stuff"), Stuff());
+        fs::rename(home.Path("drive"), home.Path("drive.away"));
+    }
+    void PlugDrawingsIn() { fs::rename(home.Path("drive.away"), home.Path("drive")); }
+    // The folder of the drawing with that id, as the portfolio named it.
+    std::string FolderOf(int32_t id) const {
+        const c_QvlPic* pic = portfolio->FindPic(id);
+        return pic ? Stuff("Portfolio" + pic->GetFolderName()) : std::string();
+    }
+};
+
+// Ten drawings in the ten slots, or two: a start whose drawings' folder is behind a link to a
+// drive that is not there writes no slot list, gives no slot of theirs away (choosing one says
+// it cannot be read) and makes a new drawing under an id none of them holds. Drive back, a stroke,
+// the quit: the next start has every drawing in its own slot, the new one in the first free slot
+// (or in none, and told).
+TEST_F(SlotList, AStartThatCannotReadTheDrawingsLeavesTheirSlotsAsTheyWere) {
+    for (const int32_t n : {10, 2}) {
+        SCOPED_TRACE(std::to_string(n) + " drawings");
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        Restart();
+        const std::vector<int32_t> drawn = QuitWithDrawings(n);
+        ASSERT_EQ(int32_t(drawn.size()), n);
+        const std::vector<int32_t> before = SlotsOnDisk();
+        Restart();
+        UnplugDrawings();
+        StartUp();
+        EXPECT_EQ(SlotsOnDisk(), before)
+            << "the start wrote the slot list from drawings it could not read";
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(WipSlots::ids[i], before[i]) << "slot " << i + 1 << " given away";
+        c_QvlPic* made = portfolio->currentPic;
+        ASSERT_NE(made, nullptr);
+        // Chosen, a slot of theirs says it cannot be read and opens nothing over it.
+        EXPECT_TRUE(WipSlots::IsUnreadable(1)) << "slot 2 not shown unreadable";
+        KivWindowInfo_ResetForTests();
+        wimblecraw::SelectWipSlot(1);
+        EXPECT_EQ(portfolio->currentPic, made) << "choosing slot 2 opened another drawing";
+        EXPECT_EQ(WipSlots::ids[1], before[1]);
+        EXPECT_NE(Shown().find("\"Drawing 2\" in the folder"), std::string::npos) << Shown();
+        EXPECT_EQ(std::count(before.begin(), before.end(), made->uniqueId), 0)
+            << "the new drawing took the id of a drawing on the drive";
+        Draw(made->GetTopLayer(), true);
+        PlugDrawingsIn();
+        ASSERT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        ASSERT_TRUE(wimblecraw::SaveSettings());
+        const int32_t madeId = made->uniqueId;
+        EXPECT_EQ(SlotsOnDisk(), before) << "the quit wrote slots of drawings it never read";
+
+        Restart();
+        StartUp();
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(WipSlots::ids[i], before[i]) << "slot " << i + 1 << " lost its drawing";
+            EXPECT_NE(portfolio->FindPic(before[i]), nullptr) << "drawing " << i + 1 << " gone";
+        }
+        EXPECT_EQ(WipSlots::SlotOf(madeId), n < WipSlots::kCount ? n : -1)
+            << "the new drawing's slot: " << Ids(SlotsInMemory());
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), n < WipSlots::kCount ? 0 : 1) << Shown();
+    }
+}
+
+// The only drawing's "Pic.Head" empty or cut: its id cannot be known, so the slot whose id names
+// no drawing is kept for it, shown unreadable and given to no new drawing; the list on disk
+// is not rewritten. Choosing the slot says the drawing cannot be read; once the header is
+// back, choosing it opens the drawing, and a start finds it in its slot.
+TEST_F(SlotList, ADrawingWhoseHeaderCannotBeReadKeepsItsSlot) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> damage; // the header as left
+    } cases[] = {
+        {"an empty header", [](const std::string&) { return std::string(); }},
+        {"a cut header",
+         [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        Restart();
+        const std::vector<int32_t> drawn = QuitWithDrawings(1);
+        ASSERT_EQ(drawn.size(), 1u);
+        const std::string head = FolderOf(drawn[0]) + "/Pic.Head";
+        const std::string whole = KivTestHome::Get(head);
+        ASSERT_FALSE(whole.empty());
+        KivTestHome::Put(head, c.damage(whole));
+        const std::vector<int32_t> before = SlotsOnDisk();
+
+        Restart();
+        StartUp();
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_NE(portfolio->currentPic->uniqueId, drawn[0]);
+        EXPECT_EQ(WipSlots::ids[0], drawn[0]) << "the unreadable drawing's slot was given away";
+        EXPECT_EQ(SlotsOnDisk()[0], drawn[0]) << "the list on disk lost the unreadable drawing";
+        EXPECT_FALSE(WipSlots::IsEmpty(0));
+        EXPECT_TRUE(WipSlots::IsUnreadable(0)) << "the slot list does not show it unreadable";
+        EXPECT_NE(WipSlots::FirstFree(), 0) << "a new drawing may take its slot";
+
+        KivWindowInfo_ResetForTests();
+        wimblecraw::SelectWipSlot(0);
+        EXPECT_NE(portfolio->currentPic->uniqueId, drawn[0]);
+        EXPECT_NE(Shown().find("\"Drawing 1\" in the folder"), std::string::npos) << Shown();
+        EXPECT_EQ(WipSlots::ids[0], drawn[0]);
+
+        KivTestHome::Put(head, whole);
+        wimblecraw::SelectWipSlot(0);
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->currentPic->uniqueId, drawn[0]) << "the header back, still not open";
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+
+        Restart(); // killed
+        StartUp();
+        EXPECT_EQ(WipSlots::ids[0], drawn[0]);
+        EXPECT_NE(portfolio->FindPic(drawn[0]), nullptr);
+    }
+}
+
+// The settings file cannot be written (a folder stands at its name): choosing a slot that
+// makes a new drawing tells it once, with the quit's words, and the places do not count as
+// kept, so the Import keeps its files. Another change does not tell it again. Once the
+// folder is gone the next change writes the list, and the places count as kept again.
+TEST_F(SlotList, AListThatCouldNotBeWrittenIsToldOnceAndWrittenAtTheNextChange) {
+    QuitWithDrawings(1);
+    Restart();
+    StartUp();
+    ASSERT_TRUE(QvlApp_PlacesKept());
+    const std::string file = home.Path(".local/share/Kivlane/Wbc/DATA2.BIN");
+    fs::remove(file);
+    fs::create_directory(file);
+    KivWindowInfo_ResetForTests();
+
+    wimblecraw::SelectWipSlot(4);
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_EQ(WipSlots::ids[4], portfolio->currentPic->uniqueId);
+    EXPECT_FALSE(QvlApp_PlacesKept()) << "a list that could not be written counts as kept";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "the failed write was not told";
+    EXPECT_EQ(Shown().rfind("\xA4\xA4HLYour work could not be saved.\r"
+                            "The settings and the Work In Progress list could not be saved.\r",
+                            0),
+              0u)
+        << Shown();
+    wimblecraw::SelectWipSlot(6);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told again: " << Shown();
+
+    fs::remove(file);
+    WipSlots::Keep(); // as the slot list does each time it is opened
+    EXPECT_EQ(SlotsOnDisk(), SlotsInMemory()) << "the list was not written again";
+    EXPECT_TRUE(QvlApp_PlacesKept());
+}
+
+// A full home with nothing changed since the start: the quit finds every file as it was, asks
+// nothing and ends with 0.
+TEST_F(SlotList, AQuitWithNothingToSaveOnAFullHomeAsksNothing) {
+    QuitWithDrawings(2);
+    Restart();
+    StartUp();
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    ASSERT_TRUE(portfolio->SaveHeader(false));
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    KivTestFileSizeLimit full;
+    full.Set(1);
+    gKiv_Desktop->Quit();
+    EXPECT_EQ(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr)
+        << "asked: " << wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+    EXPECT_EQ(KivGrund_ExitStatus(), 0);
+}
+
+// HOME unset, the account's home a file: the quit's question gives the start's reason and
+// advice, not the advice of the folder it met.
+TEST_F(SlotList, TheQuitWithoutHomeRepeatsTheStartsAdvice) {
+    KivTestHome::Put(home.Path("account"), "not a folder");
+    KivHost_SetAccountHomeForTests(home.Path("account"));
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    Restart();
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    StartUp();
+    ASSERT_NE(Shown().find("HOME is not set"), std::string::npos) << Shown();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    Draw(portfolio->currentPic->GetTopLayer(), true);
+    gKiv_Desktop->Quit();
+    ASSERT_NE(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr);
+    const std::string asked = wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_NE(asked.find("HOME is not set.\r"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Please start the program again\rwith HOME set to your home folder,\r"
+                         "or quit anyway and lose the changes not saved."),
+              std::string::npos)
+        << asked;
+    wimblecraw::QuitAnywayAction(nullptr, nullptr);
+}
+
+// Three drawings with strokes, the current one's layer headers cut: the start names it as
+// unreadable and names the drawing it opens in its place, which takes the strokes.
+TEST_F(SlotList, AStartWhoseCurrentDrawingCannotBeReadNamesTheOneItOpens) {
+    const std::vector<int32_t> drawn = QuitWithDrawings(3);
+    ASSERT_EQ(drawn.size(), 3u);
+    ASSERT_EQ(portfolio->currentPic->uniqueId, drawn[2]);
+    int32_t cut = 0;
+    for (const auto& f : fs::directory_iterator(FolderOf(drawn[2])))
+        if (f.path().extension() == ".LayHead") {
+            KivTestHome::Put(f.path(), KivTestHome::Get(f.path()).substr(0, 3));
+            ++cut;
+        }
+    ASSERT_GT(cut, 0);
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    const std::string opened = wimblecraw::DrawingName(portfolio->currentPic);
+    EXPECT_NE(portfolio->currentPic->uniqueId, drawn[2]);
+    const std::string told = Shown();
+    EXPECT_NE(told.find("\"Drawing 3\" in the folder"), std::string::npos) << told;
+    EXPECT_NE(told.find("The drawing \"" + opened + "\" takes the strokes."), std::string::npos)
+        << "the start does not say which drawing is open: " << told;
+}
+
+// A drawing added while the drawings' folder was out of reach, after a start that read it,
+// whose id another run's drawings took meanwhile: its first save raises its id, the list on
+// disk follows at once, and its folder is made beside the others.
+TEST_F(SlotList, AnIdThatChangesAtTheFirstSaveIsWrittenToTheListAtOnce) {
+    QuitWithDrawings(1);
+    Restart();
+    StartUp();
+    UnplugDrawings();
+    c_QvlPic* added = Picture(48, 32, true);
+    ASSERT_NE(added, nullptr);
+    const int32_t slot = WipSlots::GiveSlot(added);
+    ASSERT_EQ(slot, 1);
+    PlugDrawingsIn();
+    // The portfolio's list as another run left it: ids up to 10 are taken.
+    const std::string head = Stuff("Portfolio/Portfolio_Data/Pfo.Head");
+    std::string bytes = KivTestHome::Get(head);
+    ASSERT_GE(bytes.size(), 24u);
+    bytes.replace(20, 4, std::string("\x0A\0\0\0", 4));
+    KivTestHome::Put(head, bytes);
+    const int32_t before = added->uniqueId;
+    ASSERT_TRUE(portfolio->SavePicNoted(added, QvlSaveLayers::kWrite, QvlUnload::kKeep))
+        << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    ASSERT_GT(added->uniqueId, 10) << "the id was not raised: " << before;
+    EXPECT_EQ(WipSlots::ids[slot], added->uniqueId);
+    EXPECT_EQ(SlotsOnDisk()[slot], added->uniqueId) << "the new id is not in the list on disk";
+    EXPECT_TRUE(fs::is_directory(Stuff("Portfolio" + added->GetFolderName())))
+        << "no folder " << added->GetFolderName() << " in the portfolio";
+    for (const auto& e : fs::directory_iterator(home.Path(".local/share/Kivlane/Wbc")))
+        EXPECT_FALSE(e.is_directory()) << e.path() << " made in the settings folder";
+}
+
+} // namespace
