@@ -14,6 +14,7 @@
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
 #include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -146,9 +147,18 @@ namespace {
 // The save that leaving the window makes, held as a slow disk holds it until the driver has
 // brought the pointer back and drawn a stroke: all of that then reaches the program at once.
 std::atomic<bool> gHoldTheSave{false}, gSaveHeld{false}, gLetTheSaveEnd{false};
+std::atomic<bool> gTimerRestarted{false};
 
 void HeldSave(int32_t active) {
     wimblecraw::OnActivation(active);
+    if (active && gSaveHeld && !gTimerRestarted.exchange(true)) {
+        // Back on the window after the held save: the next frame a whole interval away, so
+        // that the press queued behind this activation comes before it, as on a machine where
+        // the activation takes no time. A frame between them would end the activating click's
+        // turn and let a press taken for one draw all the same.
+        KivGrund_Pump().StopVblTimer();
+        KivGrund_Pump().StartVblTimer();
+    }
     if (active || !gHoldTheSave.exchange(false)) return;
     gSaveHeld = true;
     KivTest_PollUntil([] { return gLetTheSaveEnd.load(); }, kKivTestDeadlineSeconds);
