@@ -268,9 +268,10 @@ bool InkedAt(const std::vector<uint8_t>& grab, int32_t w, const std::vector<uint
 
 } // namespace
 
-// Ctrl+Z with the pointer off the window (the keys stay with it where no window manager runs)
-// undoes and shows the undo at once; a stroke begun as soon as the pointer is back is drawn.
-TEST(WimblecrawUndoOffTheWindow, TheUndoShowsAtOnceAndAPressRightAfterComingBackDraws) {
+// Ctrl+Z and Ctrl+Shift+Z with the pointer off the window (the keys stay with it where no
+// window manager runs) undo and redo and show it at once; a stroke begun as soon as the
+// pointer is back is drawn.
+TEST(WimblecrawUndoOffTheWindow, TheUndoAndRedoShowAtOnceAndAPressRightAfterComingBackDraws) {
     OwnRun own;
     ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
     const std::string& picture = own.picture;
@@ -278,7 +279,7 @@ TEST(WimblecrawUndoOffTheWindow, TheUndoShowsAtOnceAndAPressRightAfterComingBack
 
     const std::vector<std::pair<int32_t, int32_t>> strokeA = {{200, 150}, {250, 150}, {300, 150}};
     const std::vector<std::pair<int32_t, int32_t>> strokeB = {{250, 400}, {350, 400}, {450, 400}};
-    bool shownA = false, undone = false, undoShown = false, drawnB = false;
+    bool shownA = false, undone = false, undoShown = false, redoShown = false, drawnB = false;
     std::string savedA;
     const KivDrivenRun run = KivTest_RunDriven([&] {
         const std::string w = ActiveWithThePointerOnIt();
@@ -290,6 +291,11 @@ TEST(WimblecrawUndoOffTheWindow, TheUndoShowsAtOnceAndAPressRightAfterComingBack
         const auto shows = [&](const std::vector<std::pair<int32_t, int32_t>>& points) {
             return [&, points](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
                 return sw == gw && sh == gh && InkedAt(g, gw, paper, points);
+            };
+        };
+        const auto hides = [&](const std::vector<std::pair<int32_t, int32_t>>& points) {
+            return [&, points](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
+                return sw == gw && sh == gh && !InkedAt(g, gw, paper, points);
             };
         };
         KivTest_Stroke(w, 150, 150, 350, 150);
@@ -308,14 +314,19 @@ TEST(WimblecrawUndoOffTheWindow, TheUndoShowsAtOnceAndAPressRightAfterComingBack
         undone = KivTest_WaitFor("stroke A undone with the pointer off the window", [&] {
             return gKivTestPainted >= 0 && gKivTestPainted < paintedA;
         });
-        undoShown =
-            !KivTest_WaitForGrab(
-                 w, "wimblecraw_undo_off.png", "the undo shown with the pointer off the window",
-                 [&](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
-                     return sw == gw && sh == gh && !InkedAt(g, gw, paper, strokeA);
-                 },
-                 &gw, &gh)
-                 .empty();
+        undoShown = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png",
+                                         "the undo shown with the pointer off the window",
+                                         hides(strokeA), &gw, &gh)
+                         .empty();
+        // The redo, then the undo again.
+        KivTest_Shell("xdotool key ctrl+shift+z");
+        redoShown = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png",
+                                         "the redo shown with the pointer off the window",
+                                         shows(strokeA), &gw, &gh)
+                         .empty();
+        KivTest_Shell("xdotool key ctrl+z");
+        KivTest_WaitForGrab(w, "wimblecraw_undo_off.png", "the second undo shown", hides(strokeA),
+                            &gw, &gh);
         // Back on the window and pressing at once: one chain of input.
         KivTest_Shell("xdotool " + KivTest_StrokeChain(w, 150, 400, 550, 400));
         drawnB = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png", "stroke B shown",
@@ -327,6 +338,7 @@ TEST(WimblecrawUndoOffTheWindow, TheUndoShowsAtOnceAndAPressRightAfterComingBack
     ASSERT_TRUE(shownA);
     EXPECT_TRUE(undone) << "Ctrl+Z with the pointer off the window did not undo";
     EXPECT_TRUE(undoShown) << "the window went on showing the undone stroke";
+    EXPECT_TRUE(redoShown) << "the window did not show the stroke that Ctrl+Shift+Z redid";
     EXPECT_TRUE(drawnB) << "the press right after the pointer came back drew nothing";
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
