@@ -43,7 +43,7 @@ void OnFrame() {
     const double now = KivTime_Now();
     gFrameDelta = gPreviousFrameTime == 0 ? 0 : now - gPreviousFrameTime;
     gPreviousFrameTime = now;
-    if (!gKiv_Desktop || !gKiv_Desktop->IsActive()) return;
+    if (!gKiv_Desktop || !gKiv_Desktop->WantsFrame()) return;
     Studio* studio = Studio::Get();
     // Its windows went with an earlier desktop: a new run needs a new studio.
     if (studio && studio->GetDesktop() != gKiv_Desktop) delete studio;

@@ -139,8 +139,9 @@ void cKiv_Desktop::Frame(double dt) {
             return;
         }
     }
-    if (!active_ || KivGL_ViewSize.width == 0 || KivGL_ViewSize.height == 0) return;
-    if (busyState_ != 0) idleTime_ = 0;
+    if (!WantsFrame() || KivGL_ViewSize.width == 0 || KivGL_ViewSize.height == 0) return;
+    if (busyState_ != 0 || jobToShow_) idleTime_ = 0;
+    jobToShow_ = 0;
     if (idleSleep_ && dt < idleLimit_) {
         idleTime_ += dt;
         const int32_t redraws = KivGL_GetRedrawCount();
@@ -453,6 +454,8 @@ void cKiv_Desktop::StepBusyJob() {
     busyWindow_ = nullptr;
     busyText_ = nullptr;
     busyState_ = 0;
+    // The message is gone: drawn again also where the desktop is not active.
+    jobToShow_ = 1;
 }
 
 void cKiv_Desktop::DrawBusyMessage(const char* text) {

@@ -78,6 +78,9 @@ public:
     // The application's activation; a deactivation while quitting confirms the quit.
     void SetActive(int32_t active);
     int32_t IsActive() const { return active_; }
+    // Whether a frame has work: the desktop is active, or a job queued while it was not (an
+    // undo by the keys with the pointer off the window) is still to run and be shown.
+    bool WantsFrame() const { return active_ || busyState_ != 0 || jobToShow_; }
     void SetDefaultCursorPair(const KivCursorPair* pair) { defaultCursorPair_ = pair; }
     const KivCursorPair* GetDefaultCursorPair() const { return defaultCursorPair_; }
     cKiv_SoundBank* GetSoundBank() const { return soundBank_; }
@@ -208,6 +211,7 @@ private:
     KivKeyHook keyHook_ = nullptr;
     const char* busyText_ = nullptr;
     uint8_t busyState_ = 0;
+    uint8_t jobToShow_ = 0; // a job ran: the next frame draws what it did
     KivBusyJob busyJob_ = nullptr;
     cKiv_Window* busyWindow_ = nullptr;
     intptr_t busyValue_ = 0;

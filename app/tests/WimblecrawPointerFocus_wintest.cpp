@@ -3,7 +3,8 @@
 // when a stroke drags it out and is released outside, whether the keyboard stays with the
 // window (as SDL gives it, where no window manager runs) or follows the pointer (X's focus
 // PointerRoot, as a window manager that ends leaves it). Back on the window, Ctrl+Q quits. A
-// stroke begun while that save still runs is drawn and saved.
+// stroke begun while that save still runs is drawn and saved. Ctrl+Z with the pointer off the
+// window undoes and shows it at once, and a stroke begun right after coming back is drawn.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -13,9 +14,12 @@
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
 #include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +67,20 @@ struct OwnRun {
     const std::string picture =
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
 };
+
+// The program's window once started, with the pointer on it and the program active; empty
+// when that never came.
+std::string ActiveWithThePointerOnIt() {
+    const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+    if (!id) return {};
+    const std::string w = std::to_string(id);
+    KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
+    KivTest_Input("mousemove --window " + w + " 450 300");
+    if (!KivTest_WaitFor("the program active with the pointer on it",
+                         [] { return KivGrund_IsAppActive(); }))
+        return {};
+    return w;
+}
 
 } // namespace
 
@@ -129,9 +147,18 @@ namespace {
 // The save that leaving the window makes, held as a slow disk holds it until the driver has
 // brought the pointer back and drawn a stroke: all of that then reaches the program at once.
 std::atomic<bool> gHoldTheSave{false}, gSaveHeld{false}, gLetTheSaveEnd{false};
+std::atomic<bool> gTimerRestarted{false};
 
 void HeldSave(int32_t active) {
     wimblecraw::OnActivation(active);
+    if (active && gSaveHeld && !gTimerRestarted.exchange(true)) {
+        // Back on the window after the held save: the next frame a whole interval away, so
+        // that the press queued behind this activation comes before it, as on a machine where
+        // the activation takes no time. A frame between them would end the activating click's
+        // turn and let a press taken for one draw all the same.
+        KivGrund_Pump().StopVblTimer();
+        KivGrund_Pump().StartVblTimer();
+    }
     if (active || !gHoldTheSave.exchange(false)) return;
     gSaveHeld = true;
     KivTest_PollUntil([] { return gLetTheSaveEnd.load(); }, kKivTestDeadlineSeconds);
@@ -153,14 +180,8 @@ TEST(WimblecrawSaveOnLeaving, AStrokeBegunWhileTheSaveRunsIsDrawnAndSaved) {
     bool held = false, drawnB = false;
     std::string savedA;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
-        if (!id) return;
-        const std::string w = std::to_string(id);
-        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
-        KivTest_Input("mousemove --window " + w + " 450 300");
-        if (!KivTest_WaitFor("the program active with the pointer on it",
-                             [] { return KivGrund_IsAppActive(); }))
-            return;
+        const std::string w = ActiveWithThePointerOnIt();
+        if (w.empty()) return;
         KivTest_Stroke(w, 150, 150, 350, 150);
         if (!KivTest_WaitFor("stroke A", [] { return gKivTestPainted > 0; })) return;
         const int paintedA = gKivTestPainted;
@@ -230,4 +251,96 @@ TEST(WimblecrawPointerDrag, ADragOffTheWindowLeavesItOnlyAtTheRelease) {
     EXPECT_TRUE(inactiveOff) << "the release off the window did not count as leaving it";
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
+}
+
+namespace {
+
+// Whether a grab differs from the paper at any of those window pixels.
+bool InkedAt(const std::vector<uint8_t>& grab, int32_t w, const std::vector<uint8_t>& paper,
+             const std::vector<std::pair<int32_t, int32_t>>& points) {
+    for (auto [x, y] : points) {
+        const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        for (size_t c = 1; c < 4; ++c)
+            if (std::abs(int(grab[at + c]) - int(paper[at + c])) > 2) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Ctrl+Z and Ctrl+Shift+Z with the pointer off the window (the keys stay with it where no
+// window manager runs) undo and redo and show it at once; a stroke begun as soon as the
+// pointer is back is drawn.
+TEST(WimblecrawUndoOffTheWindow, TheUndoAndRedoShowAtOnceAndAPressRightAfterComingBackDraws) {
+    OwnRun own;
+    ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
+    const std::string& picture = own.picture;
+    KivTest_StartProgram(KivTest_FrameWatchingPaint);
+
+    const std::vector<std::pair<int32_t, int32_t>> strokeA = {{200, 150}, {250, 150}, {300, 150}};
+    const std::vector<std::pair<int32_t, int32_t>> strokeB = {{250, 400}, {350, 400}, {450, 400}};
+    bool shownA = false, undone = false, undoShown = false, redoShown = false, drawnB = false;
+    std::string savedA;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const std::string w = ActiveWithThePointerOnIt();
+        if (w.empty()) return;
+        int32_t gw = 0, gh = 0;
+        const std::vector<uint8_t> paper =
+            KivTest_GrabWindow(w, "wimblecraw_undo_off.png", &gw, &gh);
+        if (paper.empty()) return;
+        const auto shows = [&](const std::vector<std::pair<int32_t, int32_t>>& points) {
+            return [&, points](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
+                return sw == gw && sh == gh && InkedAt(g, gw, paper, points);
+            };
+        };
+        const auto hides = [&](const std::vector<std::pair<int32_t, int32_t>>& points) {
+            return [&, points](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
+                return sw == gw && sh == gh && !InkedAt(g, gw, paper, points);
+            };
+        };
+        KivTest_Stroke(w, 150, 150, 350, 150);
+        shownA = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png", "stroke A shown",
+                                      shows(strokeA), &gw, &gh)
+                      .empty();
+        if (!shownA) return;
+        const int paintedA = gKivTestPainted;
+        // 28 pixels below the window: leaving it saves stroke A.
+        KivTest_Input("mousemove --window " + w + " 300 568");
+        if (!KivTest_WaitFor("stroke A on disk once the pointer left",
+                             [&] { return KivTest_TopLayerMap(picture).size() > 16; }))
+            return;
+        savedA = KivTest_TopLayerMap(picture);
+        KivTest_Shell("xdotool key ctrl+z");
+        undone = KivTest_WaitFor("stroke A undone with the pointer off the window", [&] {
+            return gKivTestPainted >= 0 && gKivTestPainted < paintedA;
+        });
+        undoShown = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png",
+                                         "the undo shown with the pointer off the window",
+                                         hides(strokeA), &gw, &gh)
+                         .empty();
+        // The redo, then the undo again.
+        KivTest_Shell("xdotool key ctrl+shift+z");
+        redoShown = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png",
+                                         "the redo shown with the pointer off the window",
+                                         shows(strokeA), &gw, &gh)
+                         .empty();
+        KivTest_Shell("xdotool key ctrl+z");
+        KivTest_WaitForGrab(w, "wimblecraw_undo_off.png", "the second undo shown", hides(strokeA),
+                            &gw, &gh);
+        // Back on the window and pressing at once: one chain of input.
+        KivTest_Shell("xdotool " + KivTest_StrokeChain(w, 150, 400, 550, 400));
+        drawnB = !KivTest_WaitForGrab(w, "wimblecraw_undo_off.png", "stroke B shown",
+                                      shows(strokeB), &gw, &gh)
+                      .empty();
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(shownA);
+    EXPECT_TRUE(undone) << "Ctrl+Z with the pointer off the window did not undo";
+    EXPECT_TRUE(undoShown) << "the window went on showing the undone stroke";
+    EXPECT_TRUE(redoShown) << "the window did not show the stroke that Ctrl+Shift+Z redid";
+    EXPECT_TRUE(drawnB) << "the press right after the pointer came back drew nothing";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_NE(KivTest_TopLayerMap(picture), savedA) << "the undo and stroke B were not saved";
 }

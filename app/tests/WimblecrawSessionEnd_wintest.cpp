@@ -2,7 +2,8 @@
 // active window when the session around it ends: a hang-up (a terminal closing), the X server
 // ending (a logout), the window destroyed from outside or its client killed. Each saves the
 // drawing and the settings, ends with its status and never aborts, also when its standard
-// error is a pipe nobody reads any more; the next start shows the stroke.
+// error is a pipe nobody reads any more, or one full that nobody reads yet (the save comes
+// before the line that says why); the next start shows the stroke.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -10,6 +11,7 @@
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestPipe.h"
 #include "host/testing/KivTestWait.h"
 
 #include <csignal>
@@ -27,41 +29,44 @@ namespace {
 
 enum class How { kHangUp, kServerEnds, kWindowClosed, kClientKilled };
 
+// Where the program's standard error goes: a file; a pipe whose reader has gone; a pipe the
+// test fills before the end and reads only once the stroke is on disk, so that a write to it
+// blocks until then.
+enum class Errors { kFile, kClosedPipe, kFullPipe };
+
 struct SessionEnd {
     const char* name;
     How how;
-    int status;              // the program's exit status
-    const char* says;        // a line of its standard error, "" for none
-    bool closedPipe = false; // its standard error a pipe whose reader has gone
+    int status;       // the program's exit status
+    const char* says; // a line of its standard error, "" for none
+    Errors errors = Errors::kFile;
 };
 
 void PrintTo(const SessionEnd& end, std::ostream* os) {
     *os << end.name;
 }
 
-// The program with its standard error in a file. The shell sends it there and becomes the
-// program, so the pid is the program's own.
+// The program with its standard error where `errors` says (for a file, `file`). The shell
+// sends it there and becomes the program, so the pid is the program's own.
 class Program {
 public:
-    explicit Program(const std::string& errors, bool closedPipe = false) {
+    explicit Program(const std::string& file, Errors errors = Errors::kFile) {
         const std::string line = "exec '" + std::string(KIV_BINARY_DIR) + "/app/wimblecraw'" +
-                                 (closedPipe ? "" : " 2>'" + errors + "'");
+                                 (errors == Errors::kFile ? " 2>'" + file + "'" : "");
         char sh[] = "sh", c[] = "-c";
         char* argv[] = {sh, c, const_cast<char*>(line.c_str()), nullptr};
-        // A pipe whose reader is gone before the program writes (a `| tee` ended with its
-        // terminal): every write to it fails, or raises SIGPIPE.
-        int fds[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (closedPipe && pipe(fds) == 0) {
-            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-            posix_spawn_file_actions_addclose(&actions, fds[0]);
-            posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (errors != Errors::kFile) {
+            // A pipe whose reader is gone before the program writes (a `| tee` ended with its
+            // terminal), or one the test reads only later.
+            pipe_.emplace(errors == Errors::kFullPipe);
+            if (pipe_->Writer() >= 0)
+                posix_spawn_file_actions_adddup2(&actions, pipe_->Writer(), 2);
         }
         if (posix_spawnp(&pid_, "sh", &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        for (int fd : fds)
-            if (fd >= 0) close(fd);
+        if (pipe_) pipe_->CloseWriter();
     }
     ~Program() {
         if (pid_ <= 0) return;
@@ -69,6 +74,8 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     pid_t Pid() const { return pid_; }
+    // The pipe of standard error, when it is one.
+    KivTestPipe* ErrorPipe() { return pipe_ ? &*pipe_ : nullptr; }
     // The exit status (128 + the signal when one ended it), or -1 when it did not end.
     int WaitForExit() {
         int status = 0;
@@ -80,6 +87,7 @@ public:
     }
 
 private:
+    std::optional<KivTestPipe> pipe_;
     pid_t pid_ = -1;
 };
 
@@ -108,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         SessionEnd{"WindowClosed", How::kWindowClosed, 1, "wimblecraw: the window was destroyed\n"},
         SessionEnd{"ClientKilled", How::kClientKilled, 1,
                    "wimblecraw: the connection to the X display was lost\n"},
-        SessionEnd{"ClientKilledErrorsToAClosedPipe", How::kClientKilled, 1, "", true}),
+        SessionEnd{"ClientKilledErrorsToAClosedPipe", How::kClientKilled, 1, "",
+                   Errors::kClosedPipe},
+        SessionEnd{"ClientKilledErrorsToAFullPipe", How::kClientKilled, 1,
+                   "wimblecraw: the connection to the X display was lost\n", Errors::kFullPipe}),
     [](const ::testing::TestParamInfo<SessionEnd>& info) { return std::string(info.param.name); });
 
 TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShowsIt) {
@@ -123,8 +134,9 @@ TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShows
     const std::string errors = home.Path("errors.txt");
 
     std::vector<uint8_t> stroked;
+    std::string said;
     {
-        Program program(errors, end.closedPipe);
+        Program program(errors, end.errors);
         ASSERT_GT(program.Pid(), 0);
         const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
         ASSERT_NE(id, 0u);
@@ -148,6 +160,10 @@ TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShows
         stroked = Middle(shot, gw, gh);
         ASSERT_LE(KivTest_TopLayerMap(picture).size(), 16u)
             << "the stroke was saved before the end";
+        if (end.errors == Errors::kFullPipe) {
+            ASSERT_TRUE(program.ErrorPipe()->Fill())
+                << "the pipe of standard error could not be filled";
+        }
 
         switch (end.how) {
         case How::kHangUp:
@@ -163,9 +179,15 @@ TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShows
             KivTest_Shell("xdotool windowkill " + w);
             break;
         }
+        if (end.errors == Errors::kFullPipe) {
+            EXPECT_TRUE(KivTest_WaitFor("the stroke saved while standard error blocks", [&] {
+                return KivTest_TopLayerMap(picture).size() > 16;
+            })) << "the line saying why the program ends was written before the save";
+            said = program.ErrorPipe()->Drain();
+        }
         EXPECT_EQ(program.WaitForExit(), end.status);
     }
-    const std::string said = KivTestHome::Get(errors);
+    if (end.errors != Errors::kFullPipe) said = KivTestHome::Get(errors);
     EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
     EXPECT_NE(said.find(end.says), std::string::npos) << said;
     EXPECT_GT(KivTest_TopLayerMap(picture).size(), 16u) << "the stroke was not saved";

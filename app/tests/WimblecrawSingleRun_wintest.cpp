@@ -487,10 +487,19 @@ std::vector<std::string> FilesHolding(const std::string& root, const std::string
     return found;
 }
 
+// What a descriptor of a running process points at ("" when it has none).
+std::string DescriptorTarget(pid_t pid, int fd) {
+    std::error_code ec;
+    const fs::path target =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+    return ec ? std::string() : target.string();
+}
+
 } // namespace
 
-// A launcher that closes all three standard streams: no file the program opens takes one of
-// their places, so the lines it writes at its end (here a lost display's) reach no file.
+// A launcher that closes all three standard streams: the program opens them on /dev/null, so
+// no file or connection it opens takes one of their places, and the lines it writes at its
+// end (here a lost display's) reach no file.
 TEST_F(SingleRun, WithTheStandardStreamsClosedNoFileTakesTheirLines) {
     const std::string program = std::string(KIV_BINARY_DIR) + "/app/wimblecraw";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
@@ -502,6 +511,10 @@ TEST_F(SingleRun, WithTheStandardStreamsClosedNoFileTakesTheirLines) {
     posix_spawn_file_actions_destroy(&actions);
     const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
     EXPECT_NE(id, 0u);
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(DescriptorTarget(pid, fd), "/dev/null")
+            << "standard stream " << fd
+            << " of the running program is not /dev/null: what the program opened took its place";
     KivTest_Shell("xdotool windowkill " + std::to_string(id));
     EXPECT_EQ(KivTest_WaitForExit(pid), kKivDisplayLostExitStatus);
     KivTest_EndIfRunning(pid);

@@ -1,31 +1,76 @@
-// Named pipes that no process writes to, as a user may leave one in a folder the program
-// reads, and running work that must never wait on them.
+// A pipe for a child's standard error, its ends closed on exec so that no other child of the
+// test holds one: with its reader gone (every write fails, or raises SIGPIPE), or with the
+// reader kept by the test, which may fill the pipe so that the child's next write blocks
+// until the test reads it.
 #pragma once
 
-#include <chrono>
-#include <fcntl.h>
-#include <functional>
-#include <future>
+#include "host/testing/KivTestWait.h"
+
+#include <cerrno>
 #include <string>
-#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
-#include <vector>
 
-inline bool KivTest_MakePipe(const std::string& path) {
-    return ::mkfifo(path.c_str(), 0600) == 0;
-}
-
-// Runs `work` on a thread of its own: false when it is still running after 30 s, then each
-// pipe's writing end is opened and closed so that a reader blocked on it goes on and the
-// work ends.
-inline bool KivTest_RunsWithoutWaitingOnPipes(const std::function<void()>& work,
-                                              const std::vector<std::string>& pipes) {
-    std::future<void> done = std::async(std::launch::async, work);
-    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return true;
-    for (const std::string& pipe : pipes) {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
+class KivTestPipe {
+public:
+    explicit KivTestPipe(bool keepReader) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        writer_ = fds[1];
+        if (!keepReader) {
+            close(fds[0]);
+            return;
+        }
+        reader_ = fds[0];
+        // The test's own way in, which never blocks: opening the pipe anew gives it an open
+        // file of its own, so the child's end stays blocking.
+        filler_ = open(("/proc/self/fd/" + std::to_string(writer_)).c_str(),
+                       O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     }
-    done.wait();
-    return false;
-}
+    ~KivTestPipe() {
+        for (int fd : {reader_, writer_, filler_})
+            if (fd >= 0) close(fd);
+    }
+    KivTestPipe(const KivTestPipe&) = delete;
+    KivTestPipe& operator=(const KivTestPipe&) = delete;
+
+    // The end the child writes to (-1 when there is no pipe), closed here once it has it.
+    int Writer() const { return writer_; }
+    void CloseWriter() {
+        if (writer_ >= 0) close(writer_);
+        writer_ = -1;
+    }
+    // Fills the pipe with dots: the child's next write blocks. False when it could not.
+    bool Fill() {
+        if (filler_ < 0) return false;
+        const std::string dots(4096, '.');
+        while (write(filler_, dots.data(), dots.size()) > 0) {
+        }
+        const bool full = errno == EAGAIN;
+        close(filler_);
+        filler_ = -1;
+        return full;
+    }
+    // What the pipe holds after the dots, read until every writer has closed it.
+    std::string Drain() {
+        std::string got;
+        char buf[4096];
+        while (reader_ >= 0) {
+            pollfd p{reader_, POLLIN, 0};
+            const int ready = poll(&p, 1, int(kKivTestDeadlineSeconds * 1000));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            const ssize_t n = read(reader_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+        got.erase(0, got.find_first_not_of('.'));
+        return got;
+    }
+
+private:
+    int reader_ = -1, writer_ = -1, filler_ = -1;
+};

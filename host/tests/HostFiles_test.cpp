@@ -2,7 +2,7 @@
 #include "host/HostFolders.h"
 
 #include "host/testing/KivTestHome.h"
-#include "host/testing/KivTestPipe.h"
+#include "host/testing/KivTestFifo.h"
 #include "host/testing/KivTestPowerCut.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "picture/QvlImport.h"
 #include "picture/tests/QvlImportTestUtil.h"
 
-#include "host/testing/KivTestPipe.h"
+#include "host/testing/KivTestFifo.h"
 #include "picture/QvlPic.h"
 #include "picture/tests/QvlPicFolderLayers.h"
 

@@ -176,6 +176,32 @@ TEST_F(KivDesktopTest, InputIsIgnoredForThreeDrawnFramesAfterABusyRequest) {
                                   std::pair<size_t, size_t>{1, 1}));
 }
 
+// An undo by the keys with the pointer off the window: the job runs, its result is drawn,
+// and input is taken again once the pointer is back.
+TEST_F(KivDesktopTest, AJobQueuedWhileInactiveRunsIsShownAndThenTheFramesRest) {
+    cKiv_Window* w = OpenSteady(0, 0, 0.5f, 0.5f);
+    gKivUiLog.zones[w] = {KivUiTest_Zone(1, 0, 0, 0.2f, 0.2f)};
+    Frames(3);
+    desk_->SetActive(0);
+    EXPECT_THAT(RunsOfOneFrame(), IsEmpty()) << "an inactive desktop drew with nothing to do";
+    ASSERT_EQ(desk_->RunWithBusyMessage(OtherJob, nullptr, 5, 2), kKivBusyQueued);
+    std::vector<std::pair<size_t, size_t>> frames; // (windows drawn, jobs run) after each frame
+    for (int frame = 0; frame < 4; ++frame) {
+        const size_t drawn = RunsOfOneFrame().size();
+        frames.push_back({drawn, gJobs.size()});
+    }
+    // The message, the job, what it did; then nothing.
+    EXPECT_THAT(frames,
+                ElementsAre(std::pair<size_t, size_t>{1, 0}, std::pair<size_t, size_t>{1, 1},
+                            std::pair<size_t, size_t>{1, 1}, std::pair<size_t, size_t>{0, 1}))
+        << "a job queued while the desktop was inactive was not run and shown";
+    desk_->SetActive(1);
+    gKivUiLog.fired.clear();
+    Press(0, 0, 10);
+    Release(0, 0, 10);
+    EXPECT_EQ(gKivUiLog.fired.size(), 1u) << "the press after coming back was ignored";
+}
+
 TEST_F(KivDesktopTest, TheQuitScriptConfirmsInTheFourthFrameAtTheApplicationsTime) {
     desk_->SetAnimationTime(0);
     desk_->SetQuitCallback(OnQuit);
