@@ -32,7 +32,6 @@ bool gToldListUnsaved = false;           // a failed write of the list, told unt
 constexpr int32_t kColourLayerKind = 1;
 constexpr int32_t kViewFitWhole = 3;
 constexpr int32_t kLoadingMessage = 1;
-constexpr char kPortfolioFolder[] = "Kivlane/Wimblecraw_Stuff/Portfolio"; // in Application Support
 
 // A new drawing that had to leave an id the disk held for another keeps its slot.
 void FollowNewId(int32_t from, int32_t to) {

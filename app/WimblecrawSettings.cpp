@@ -150,10 +150,12 @@ bool WriteSettings() {
 
 QvlSaveFailure SettingsFailure() {
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
-    return {.reason = KivFil_FirstFailure(),
-            .inTheWay = KivFil_FirstFailurePath(),
-            .settings = true,
-            .homeUnset = portfolio && portfolio->HomeUnsetAtStart()};
+    QvlSaveFailure failure;
+    failure.reason = KivFil_FirstFailure();
+    failure.inTheWay = KivFil_FirstFailurePath();
+    failure.settings = true;
+    failure.homeUnset = portfolio && portfolio->HomeUnsetAtStart();
+    return failure;
 }
 
 void LoadSettingsAtStart() {
