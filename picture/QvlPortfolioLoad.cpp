@@ -106,7 +106,7 @@ std::string QvlPortfolio_DamageMessage(const std::vector<QvlDamageLine>& lines) 
         }
         text += std::string(l.line).erase(at, clause.size()) + "\r";
     }
-    return text + "They were left as they are on the disk:\rnothing was changed or deleted.";
+    return text + "The files were left as they are on the disk:\rnothing was changed or deleted.";
 }
 
 void c_QvlPortfolio::NoteDamage(const std::string& line, const std::string& drawing) {

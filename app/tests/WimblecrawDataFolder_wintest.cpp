@@ -88,7 +88,9 @@ TEST_F(DataFolder, WithoutAFontTheStartSaysWhichFileInABoxAndEndsBeforeTouchingT
         const std::string errPath = ErrorFile("wimblecraw_data_folder_stderr.txt");
         const pid_t pid = KivTest_SpawnProgram(errPath);
         ASSERT_GT(pid, 0);
-        const bool boxed = KivTest_WaitForFocusedBox(pid) != 0;
+        const unsigned long box = KivTest_WaitForFocusedBox(pid);
+        const bool boxed = box != 0;
+        if (boxed) KivTest_GrabBox(box, "wimblecraw_data_folder_box.png");
         if (boxed) KivTest_Shell("xdotool key Return");
         const int status = KivTest_WaitForExit(pid);
         KivTest_EndIfRunning(pid);

@@ -95,3 +95,12 @@ inline unsigned long KivTest_WaitForFocusedBox(pid_t pid) {
     });
     return box;
 }
+
+// Writes the box's picture into the build folder as `name`, to be looked at by eye.
+inline void KivTest_GrabBox(unsigned long box, const std::string& name) {
+    KivTest_WaitFor("the box drawn", [&] {
+        return !KivTest_Shell("import -window " + std::to_string(box) + " png:" + KIV_BINARY_DIR +
+                              "/" + name + " && echo ok")
+                    .empty();
+    });
+}

@@ -115,11 +115,7 @@ TEST_F(SingleRun, ASecondStartChangesNoFileTellsAndEndsAndTheFirstUndoesAndSaves
         const unsigned long box = KivTest_WaitForFocusedBox(second);
         boxShown = box != 0;
         if (boxShown) {
-            KivTest_WaitFor("the box drawn", [&] {
-                return !KivTest_Shell("import -window " + std::to_string(box) + " png:" +
-                                      KIV_BINARY_DIR + "/wimblecraw_already_running.png && echo ok")
-                            .empty();
-            });
+            KivTest_GrabBox(box, "wimblecraw_already_running.png");
             KivTest_Shell("xdotool key Return");
         }
         secondStatus = KivTest_WaitForExit(second);
@@ -280,11 +276,13 @@ struct BoxedStart {
 // Starts the program, answers its box with Return and waits for its window, the
 // `windows`-th titled so, to hold the keys, which the next start's box would take from it.
 BoxedStart StartThroughItsBox(const std::string& errPath, size_t windows,
-                              char* const* env = environ) {
+                              char* const* env = environ, const std::string& shot = "") {
     BoxedStart s;
     s.pid = KivTest_SpawnProgram(errPath, env);
     if (s.pid <= 0) return s;
-    s.boxed = KivTest_WaitForFocusedBox(s.pid) != 0;
+    const unsigned long box = KivTest_WaitForFocusedBox(s.pid);
+    s.boxed = box != 0;
+    if (s.boxed && !shot.empty()) KivTest_GrabBox(box, shot);
     s.told = KivTestHome::Get(errPath);
     if (s.boxed) KivTest_Shell("xdotool key Return");
     if (!KivTest_WaitFor("the box answered", [] { return KivTest_Boxes().empty(); })) return s;
@@ -460,7 +458,8 @@ TEST_F(SingleRun, WithNoFolderAtTheDataFoldersPlaceTheStartSaysWhatStandsThereAn
             standing.replace(at, 1, elsewhere);
 
         const BoxedStart first =
-            StartThroughItsBox(ErrorFile("wimblecraw_data_place_first_stderr.txt"), 1);
+            StartThroughItsBox(ErrorFile("wimblecraw_data_place_first_stderr.txt"), 1, environ,
+                               "wimblecraw_data_place_box.png");
         ASSERT_GT(first.pid, 0);
         EXPECT_TRUE(first.boxed) << "the start showed no box";
         EXPECT_NE(

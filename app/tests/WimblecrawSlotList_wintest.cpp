@@ -288,6 +288,7 @@ TEST_F(SlotListProgram, ADrawingWhoseHeaderIsEmptyKeepsItsSlotAndOpensOnceItIsBa
 
 // Three drawings with strokes, the current one's layer headers cut: the start names it and
 // names the drawing it opens in its place, which takes the strokes.
+// The start's message is wimblecraw_takes_the_strokes.png in the build folder.
 TEST_F(SlotListProgram, AStartWhoseCurrentDrawingCannotBeReadNamesTheOneThatTakesTheStrokes) {
     const KivDrivenRun first = RunProgram([&](const std::string& w) {
         for (int slot = 0; slot < 3; ++slot) {
@@ -313,11 +314,16 @@ TEST_F(SlotListProgram, AStartWhoseCurrentDrawingCannotBeReadNamesTheOneThatTake
         }
     ASSERT_GT(cut, 0) << "no layer header of the current drawing found";
     std::string told;
-    const KivDrivenRun second = RunProgram([&](const std::string&) {
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
+    const KivDrivenRun second = RunProgram([&](const std::string& w) {
         if (!KivTest_WaitFor("the damage at start", [] { return gMessageShown.load(); })) return;
         told = LastMessage();
+        WaitFrames(6);
+        int32_t gw = 0, gh = 0;
+        KivTest_GrabWindow(w, "wimblecraw_takes_the_strokes.png", &gw, &gh);
         KivTest_Shell("xdotool key ctrl+q");
     });
+    unsetenv("KIV_DATA_DIR");
     EXPECT_FALSE(second.forced);
     EXPECT_NE(told.find("\"Drawing 3\" in the folder"), std::string::npos) << told;
     EXPECT_NE(told.find("The drawing \"Drawing 1\" takes the strokes."), std::string::npos)
