@@ -249,8 +249,9 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
         return NoteWriteError(error, path);
     }
     Trace(KivHostFileCall::kRename, tmp, path);
-    KivHost_SyncFolder(folder); // the rename itself survives a crash only once it is synced
-    return true;
+    // The rename itself survives a crash only once its folder is synced: a disk that says it
+    // did not keep it has not saved the file.
+    return KivHost_SyncFolder(folder);
 }
 
 int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string& target) {

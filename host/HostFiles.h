@@ -35,7 +35,8 @@ bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
 // Writes the bytes as the whole file: a temporary file in the same folder, flushed to disk,
 // then renamed over the target, which keeps its permission bits. On any failure (a full disk,
 // the file-size limit: SIGXFSZ is ignored) the old file stays exactly as it was. Temporaries
-// of the same target that an earlier, killed writer left are removed first.
+// of the same target that an earlier, killed writer left are removed first. False too when
+// the disk reports that it lost the rename (the folder's sync failed): the save is not done.
 bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length);
 // The error number (errno) of the first whole-file write, folder creation or move that failed
 // on this thread since the last clear; 0 when none did. A caller that must say why a save
