@@ -98,6 +98,9 @@ public:
         SDL_SetWindowMinimumSize(mWindow, minW, minH);
         // The window keeps the engine's 4:3 content shape where the window manager honours it.
         KivHostX11_LockAspect(mWindow, minW, minH);
+        // The place kept in the settings is the content's; without this a window manager
+        // would put its frame there, and the content below and right of it at every start.
+        KivHostX11_PlaceByContent(mWindow);
         KivHostX11_WatchServerEvents();
         KivHostX11_WatchConnection(mWindow);
         KivHost_WatchHangUp();
@@ -125,7 +128,13 @@ public:
     void SetContentRect(const KivHostRect& r) override {
         if (!mWindow) return;
         SDL_SetWindowSize(mWindow, r.w, r.h);
-        SDL_SetWindowPosition(mWindow, r.x, r.y);
+        // SDL takes off the frame's extents it knows, which only come some events after the
+        // window is shown; the window manager places the content itself
+        // (KivHostX11_PlaceByContent), so they are given back and the content lands at r whether
+        // SDL knows them yet or not.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
+        SDL_SetWindowPosition(mWindow, r.x + left, r.y + top);
     }
 
     bool IsZoomed() override { return Flags() & SDL_WINDOW_MAXIMIZED; }

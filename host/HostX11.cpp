@@ -158,6 +158,19 @@ void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH) {
     XFree(hints);
 }
 
+void KivHostX11_PlaceByContent(SDL_Window* window) {
+    const X11Window x = Of(window);
+    if (!x.display) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    if (!XGetWMNormalHints(x.display, x.window, hints, &supplied)) hints->flags = 0;
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(x.display, x.window, hints);
+    XFree(hints);
+}
+
 void KivHostX11_DrawableSize(SDL_Window* window, int* w, int* h) {
     *w = *h = 0;
     const X11Window x = Of(window);

@@ -16,6 +16,10 @@ void KivHostX11_KeepToTheNamedScreen();
 // Hints that keep the window's content at 4:3 (where the window manager honours them) with
 // the given minimum size.
 void KivHostX11_LockAspect(SDL_Window* window, int minW, int minH);
+// Asks the window manager to place the window by its content (static gravity): a position
+// asked for is the content's top left, not that of the frame the manager puts round it. The
+// window's other size hints stay.
+void KivHostX11_PlaceByContent(SDL_Window* window);
 // The window's drawable size in pixels as the X server has it; SDL's when not on X11.
 void KivHostX11_DrawableSize(SDL_Window* window, int* w, int* h);
 // False on X11 when no window manager that supports full-screen windows is running.

@@ -3,7 +3,7 @@
 // keyboard focus is left to the pointer (or to nobody). The window must go on drawing and
 // taking input: once what it showed is lost, the paper shows again, a stroke paints, Ctrl+Q
 // saves it. The shots are wimblecraw_wm_gone.png and wimblecraw_wm_gone_no_focus.png in the
-// build folder.
+// build folder. Below, the window's place from one start to the next, framed or not.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,4 +245,144 @@ TEST(WimblecrawWindowManagerSecondStart, TheHiddenWindowComesBackDrawnOnceTheBox
     EXPECT_TRUE(drawn) << "the window came back undrawn";
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
+}
+
+namespace {
+
+// The top left of the window's content on the screen; false when it cannot be read.
+bool ContentPlace(unsigned long window, int* x, int* y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    Window child = 0;
+    const bool ok = XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
+    XCloseDisplay(d);
+    return ok;
+}
+
+struct Desktop {
+    const char* name;
+    bool openbox; // else no window manager runs
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* os) {
+    *os << desktop.name;
+}
+
+class WimblecrawWindowPlace : public ::testing::TestWithParam<Desktop> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(On, WimblecrawWindowPlace,
+                         ::testing::Values(Desktop{"Openbox", true},
+                                           Desktop{"NoWindowManager", false}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Moved and quit, the window comes back at the next start with its content where it was left,
+// and again at each start after: a frame the window manager puts round it moves it nowhere.
+TEST_P(WimblecrawWindowPlace, TheWindowComesBackWhereItWasLeftAtEveryStart) {
+    const Desktop desktop = GetParam();
+    if (desktop.openbox && KivTest_Shell("sh -c 'command -v openbox'").empty())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
+    // Room for the window at the place it is moved to.
+    OwnDisplay display({"1280x1024x24"});
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    std::optional<Openbox> manager;
+    if (desktop.openbox) {
+        manager.emplace();
+        ASSERT_TRUE(manager->Started()) << "openbox could not be started";
+        ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    }
+    KivTestHome home;
+    int leftX = 0, leftY = 0;
+    // The first start moves the window; each start after finds it where the one before left it.
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        KivTest_StartProgram(KivTest_FrameWatchingPaint);
+        bool ready = false, moved = start > 0, placed = start == 0;
+        int x = -1, y = -1;
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const unsigned long id = KivTest_WaitForStartedWindow(gKivTestFramesAfterStartup);
+            if (!id) return;
+            const std::string w = std::to_string(id);
+            ready = KivTest_WaitFor("the window framed by openbox and active", [&] {
+                return !desktop.openbox || (Framed(id) && KivGrund_IsAppActive());
+            });
+            if (!ready) return;
+            if (start == 0) {
+                int x0 = -1, y0 = -1;
+                ContentPlace(id, &x0, &y0);
+                KivTest_Shell("xdotool windowmove " + w + " 302 240");
+                moved = KivTest_WaitFor("the window moved", [&] {
+                    return ContentPlace(id, &x, &y) && (x != x0 || y != y0);
+                });
+                leftX = x, leftY = y;
+            } else {
+                placed = KivTest_WaitFor("the window where the last start left it", [&] {
+                    return ContentPlace(id, &x, &y) && std::abs(x - leftX) <= 1 &&
+                           std::abs(y - leftY) <= 1;
+                });
+            }
+            // The program has seen its place before it quits; the keys follow the pointer
+            // where no window manager runs.
+            KivTest_Input("mousemove --window " + w + " 5 5");
+            KivTest_Shell("xdotool key ctrl+q");
+        });
+        KivGrund_SetShellServices({});
+        ASSERT_TRUE(ready);
+        ASSERT_TRUE(moved) << "xdotool did not move the window";
+        EXPECT_TRUE(placed) << "the window's content came back at " << x << "," << y << ", not at "
+                            << leftX << "," << leftY << " where it was left";
+        EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+        ASSERT_EQ(run.rc, 0);
+        if (!placed) break;
+    }
+}
+
+namespace {
+
+// Whether openbox has told the window its frame's extents.
+bool FrameExtentsTold(unsigned long window) {
+    return KivTest_Shell("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS")
+               .find(" = ") != std::string::npos;
+}
+
+} // namespace
+
+// The SDL host alone: a place set once SDL has learnt the frame round its window (which the
+// program's start never waits for) is the content's too, not the frame's nor above and left of
+// it by the frame.
+TEST(WimblecrawWindowPlaceHost, APlaceSetOnceSdlKnowsTheFrameIsTheContents) {
+    if (KivTest_Shell("sh -c 'command -v openbox'").empty())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
+    OwnDisplay display({"1280x1024x24"});
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    Openbox manager;
+    ASSERT_TRUE(manager.Started()) << "openbox could not be started";
+    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    KivHostApp* host = KivHost_SdlApp();
+    ASSERT_TRUE(host->Init());
+    ASSERT_TRUE(host->CreateMainWindow({100, 100, 640, 480}, "Placed", 240, 240));
+    const unsigned long id = KivTest_WaitForWindow("Placed");
+    KivHostEvent event;
+    const bool told = id && KivTest_WaitFor("openbox to tell the window its frame", [&] {
+                          host->WaitEvent(0.01, &event);
+                          return FrameExtentsTold(id);
+                      });
+    // The extents came before the window was mapped: whatever is queued holds them.
+    while (host->WaitEvent(0, &event)) {
+    }
+    int x = -1, y = -1;
+    bool placed = false;
+    if (told) {
+        host->SetContentRect({302, 240, 640, 480});
+        placed = KivTest_WaitFor("the window's content at 302,240", [&] {
+            host->WaitEvent(0.01, &event);
+            return ContentPlace(id, &x, &y) && x == 302 && y == 240;
+        });
+    }
+    KivHost_EndVideoForTests();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(placed) << "the content went to " << x << "," << y << ", not 302,240";
 }
