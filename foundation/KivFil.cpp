@@ -118,14 +118,24 @@ bool KivFil_WriteFile(KivHandle h, const char* name) {
     return ok;
 }
 
+bool KivFil_WrittenButNotKept(const char* name) {
+    return name && KivHost_WrittenButNotKept(Resolve(name));
+}
+
 KivFilFailure KivFil_FailureOf(int error) {
+    // ENOTSUP and EOPNOTSUPP are one number here, not everywhere.
+    if (error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP)
+        return KivFilFailure::kUnsupported;
     switch (error) {
     case 0:
         return KivFilFailure::kNone;
-    case EACCES:
-    case EPERM:
     case EROFS:
         return KivFilFailure::kReadOnly;
+    case EACCES:
+    case EPERM:
+        return KivFilFailure::kDenied;
+    case ENAMETOOLONG:
+        return KivFilFailure::kNameTooLong;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -158,7 +168,7 @@ std::string KivFil_FirstFailurePath() {
         inTheWay = KivHost_FirstNonFolderOnPath(path);
     else if (reason == KivFilFailure::kIsAFolder && KivHost_IsFolder(path))
         inTheWay = path;
-    else if (reason == KivFilFailure::kReadOnly)
+    else if (reason == KivFilFailure::kReadOnly || reason == KivFilFailure::kDenied)
         inTheWay = KivHost_NearestFolder(path);
     else if (reason == KivFilFailure::kMissing)
         inTheWay = KivHost_FirstBrokenLinkOnPath(path);

@@ -47,28 +47,35 @@ KivHandle KivFil_ReadHostPath(const std::string& utf8Path);
 // stays as it was. False for a null handle or a failed write; a caller that drops data after
 // saving checks the result first.
 bool KivFil_WriteFile(KivHandle h, const char* name);
+// Whether this run's last write of the file reached its name but the disk reported it lost the
+// folder's sync: the file reads back as written, yet a power cut may lose it, so its bytes on
+// disk do not stand for a save.
+bool KivFil_WrittenButNotKept(const char* name);
 
 // Why a write failed, in the words a user is told.
 enum class KivFilFailure : int32_t {
     kNone = 0,
-    kReadOnly,   // the folder or the disk may not be written
-    kFull,       // no room left (the disk, a quota, the file-size limit)
-    kNotAFolder, // a file stands where a folder must be
-    kReadWrite,  // the disk reported an error, or anything else
-    kIsAFolder,  // a folder stands where a file must be
-    kMissing,    // a link on the way leads to a drive or folder that is not there
+    kReadOnly,    // the disk may not be written (a read-only file system)
+    kFull,        // no room left (the disk, a quota, the file-size limit)
+    kNotAFolder,  // a file stands where a folder must be
+    kReadWrite,   // the disk reported an error, or anything else
+    kIsAFolder,   // a folder stands where a file must be
+    kMissing,     // a link on the way leads to a drive or folder that is not there
+    kNameTooLong, // a name or path longer than the file system takes
+    kUnsupported, // the file system does not offer a call the write needs
+    kDenied,      // permission denied: the folder may not be written by this user
 };
 // How many kinds there are: every table by kind (words, counts, names) is this long.
-constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kMissing) + 1;
+constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kDenied) + 1;
 // The failure behind an error number; 0 gives kNone.
 KivFilFailure KivFil_FailureOf(int error);
 // The failure of the first write, folder creation or move that failed since the last clear
 // (kNone when none did): a caller that tells why a save failed clears it before the save.
 KivFilFailure KivFil_FirstFailure();
 // What that failure is about, as an absolute Mac Roman path: for kNotAFolder the file where a
-// folder belongs, for kIsAFolder the folder where a file belongs, for kReadOnly the folder
-// that may not be written, for kMissing the link whose target is not there; "" otherwise or
-// when it is gone.
+// folder belongs, for kIsAFolder the folder where a file belongs, for kReadOnly and kDenied
+// the folder that may not be written, for kMissing the link whose target is not there; ""
+// otherwise or when it is gone.
 std::string KivFil_FirstFailurePath();
 // A file of the current folder that cannot be written because a folder stands at its name,
 // kept as the failure of a write of it.

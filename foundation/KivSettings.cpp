@@ -181,6 +181,8 @@ bool cKiv_Settings::Write() {
 }
 
 bool cKiv_Settings::FileHolds(uint32_t exceptTag) const {
+    // Bytes this run wrote that the disk did not keep are no save, whatever they hold.
+    if (KivFil_WrittenButNotKept(fileName_)) return false;
     KivHandle mine = Image();
     KivHandle file = mine ? KivFil_ReadFileAtMost(fileName_, KivHandle_GetSize(mine)) : nullptr;
     const uint32_t n = KivHandle_GetSize(mine);

@@ -38,8 +38,9 @@ public:
     // refused, memory is short or the write failed (the old file then stays as it was).
     bool Write();
     // Whether the file in the current folder holds what Write would write now, but for the
-    // record of the tag given (a value that changes at every run): a failed write then loses
-    // nothing.
+    // record of the tag given (a value that changes at every run), and is on disk: a failed
+    // write then loses nothing. False when this run's own write put it there but its folder's
+    // sync failed.
     bool FileHolds(uint32_t exceptTag) const;
     // Reads the file of the current folder into the variables; false when it is missing, 23
     // bytes or shorter, of neither byte order or fails its checksum (variables untouched),

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,6 +28,40 @@ void Trace(KivHostFileCall call, const std::string& path, const std::string& to 
            const void* bytes = nullptr, uint64_t length = 0) {
     std::lock_guard<std::mutex> lock(gTraceMutex);
     if (gTrace) gTrace({call, path, to, bytes, length});
+}
+
+std::mutex gFaultMutex;
+KivHostFileFaults gFaults;
+
+// Runs the call, or fails it with the error a test chose for it.
+template <typename Call> int Unless(KivHostFaultCall fault, const std::string& path, Call call) {
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(gFaultMutex);
+        if (gFaults) error = gFaults(fault, path);
+    }
+    if (error == 0) return call();
+    errno = error;
+    return -1;
+}
+
+// Whether the old file's permission bits went to the new one, or the file system has none to
+// keep (FAT through FUSE, some network mounts): either way the write goes on.
+bool ModeKept(int result) {
+    return result == 0 || errno == EPERM || errno == ENOSYS || errno == ENOTSUP ||
+           errno == EOPNOTSUPP;
+}
+
+// Files whose last whole-file write reached their name but whose folder sync failed.
+std::mutex gNotKeptMutex;
+std::set<std::string> gNotKept;
+
+void NoteKept(const std::string& path, bool kept) {
+    std::lock_guard<std::mutex> lock(gNotKeptMutex);
+    if (kept)
+        gNotKept.erase(path);
+    else
+        gNotKept.insert(path);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -145,10 +180,16 @@ void KivHost_SetFileTrace(KivHostFileTrace trace) {
     gTrace = std::move(trace);
 }
 
+void KivHost_SetFileFaultsForTests(KivHostFileFaults faults) {
+    std::lock_guard<std::mutex> lock(gFaultMutex);
+    gFaults = std::move(faults);
+}
+
 bool KivHost_SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return true; // nothing this process can sync (a folder it may not read)
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced =
+        Unless(KivHostFaultCall::kSyncFolder, folder, [fd] { return ::fsync(fd); }) == 0;
     const int error = errno;
     ::close(fd);
     if (synced) Trace(KivHostFileCall::kSyncFolder, folder);
@@ -234,11 +275,12 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
         if (!done && error == 0) error = errno;
         return done;
     };
-    // The file keeps its permission bits across the replacement.
+    // The file keeps its permission bits across the replacement where it has any.
     struct stat st {};
     bool ok = true;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ok = step(::fchmod(fd, st.st_mode & 07777) == 0);
+        ok = step(ModeKept(Unless(KivHostFaultCall::kKeepMode, path,
+                                  [&] { return ::fchmod(fd, st.st_mode & 07777); })));
     ok = ok && step(MoveAll(::write, fd, static_cast<const uint8_t*>(bytes), length));
     ok = step(::fsync(fd) == 0) && ok;
     if (ok) Trace(KivHostFileCall::kSyncFile, tmp, std::string(), bytes, length);
@@ -250,8 +292,15 @@ bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t
     }
     Trace(KivHostFileCall::kRename, tmp, path);
     // The rename itself survives a crash only once its folder is synced: a disk that says it
-    // did not keep it has not saved the file.
-    return KivHost_SyncFolder(folder);
+    // did not keep it has not saved the file, though the file reads back as written.
+    const bool kept = KivHost_SyncFolder(folder);
+    NoteKept(path, kept);
+    return kept;
+}
+
+bool KivHost_WrittenButNotKept(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gNotKeptMutex);
+    return gNotKept.count(path) > 0;
 }
 
 int KivHost_RemoveStaleTemporaries(const std::string& folder, const std::string& target) {
@@ -376,7 +425,8 @@ bool KivHost_MoveItem(const std::string& from, const std::string& to) {
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
     struct stat st {};
     if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::chmod(from.c_str(), st.st_mode & 07777) != 0)
+        !ModeKept(Unless(KivHostFaultCall::kKeepMode, to,
+                         [&] { return ::chmod(from.c_str(), st.st_mode & 07777); })))
         return NoteWriteError(errno, from);
     return Rename(from, to);
 }

@@ -37,7 +37,13 @@ bool KivHost_ReadWholeFile(const std::string& path, uint64_t maxBytes,
 // the file-size limit: SIGXFSZ is ignored) the old file stays exactly as it was. Temporaries
 // of the same target that an earlier, killed writer left are removed first. False too when
 // the disk reports that it lost the rename (the folder's sync failed): the save is not done.
+// Keeping the permission bits is a courtesy: where the file system has none to set (chmod
+// fails with EPERM, ENOSYS or ENOTSUP) the write goes on.
 bool KivHost_WriteWholeFile(const std::string& path, const void* bytes, uint64_t length);
+// Whether the file at the path was last put there by a whole-file write of this process whose
+// folder sync failed: it reads back as written, but a power cut may still lose it. A later
+// write of it that is synced clears it.
+bool KivHost_WrittenButNotKept(const std::string& path);
 // The error number (errno) of the first whole-file write, folder creation or move that failed
 // on this thread since the last clear; 0 when none did. A caller that must say why a save
 // failed clears it first and reads it after.
@@ -71,8 +77,9 @@ bool KivHost_RemoveSingleEntry(const std::string& folder, const std::string& nam
 // Renames or moves a file or folder and syncs the folders on both sides; true when it moved
 // and was synced.
 bool KivHost_MoveItem(const std::string& from, const std::string& to);
-// Moves a file over another, the new one taking the old one's permission bits first. Not
-// synced: a caller replacing several files of one folder syncs it once after them.
+// Moves a file over another, the new one taking the old one's permission bits first where the
+// file system has them (as for a whole-file write). Not synced: a caller replacing several
+// files of one folder syncs it once after them.
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to);
 // Free bytes for an unprivileged user on the volume holding the path; 0 when unknown.
 uint64_t KivHost_FreeBytes(const std::string& path);
@@ -93,6 +100,14 @@ struct KivHostFileEvent {
 // Called on the thread of each call, after it succeeded; an empty function ends the tracing.
 using KivHostFileTrace = std::function<void(const KivHostFileEvent&)>;
 void KivHost_SetFileTrace(KivHostFileTrace trace);
+
+// Tests only: the calls a file system may refuse, failed on purpose. Called before each folder
+// sync (with the folder) and each copy of a replaced file's permission bits (with the file
+// replaced); an error number returned fails the call with it, 0 lets it run. An empty
+// function ends the faults.
+enum class KivHostFaultCall { kSyncFolder, kKeepMode };
+using KivHostFileFaults = std::function<int(KivHostFaultCall call, const std::string& path)>;
+void KivHost_SetFileFaultsForTests(KivHostFileFaults faults);
 
 // Hidden in the listing sense: the last path component starts with '.'.
 bool KivHost_FileHiddenAtPath(const std::string& path);

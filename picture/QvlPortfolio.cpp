@@ -37,9 +37,10 @@ c_QvlPortfolio* gPortfolio = nullptr;
 const char* const kDataFolder = "Portfolio_Data";
 const char* const kHeaderFile = "Pfo.Head";
 
-// Whether the file of the current folder holds exactly the handle's bytes: a write of them
-// that failed lost nothing.
+// Whether the file of the current folder holds exactly the handle's bytes, on disk: a write of
+// them that failed lost nothing. Not when this run's own write left them there unsynced.
 bool FileHolds(KivHandle h, const char* name) {
+    if (KivFil_WrittenButNotKept(name)) return false;
     const uint32_t n = KivHandle_GetSize(h);
     KivHandle held = KivFil_ReadFileAtMost(name, n);
     const uint8_t* mine = KivHandle_Ptr<uint8_t>(h);

@@ -23,6 +23,12 @@ const Words kWords[] = {
      "Please move that folder away\rand try again."},
     {"A link on its way leads to a drive or folder\rthat is not there.",
      "Please connect that drive or mend the link\rand try again."},
+    {"The name is too long for the disk.",
+     "Please use shorter names for its folders\rand try again."},
+    {"The file system does not offer\rwhat saving needs.",
+     "Please keep the files on another disk\rand try again."},
+    {"Permission to write in its folder\rwas denied.",
+     "Please make the folder writable\rand try again."},
 };
 
 static_assert(std::size(kWords) == kKivFilFailureCount, "words for every kind");
@@ -61,6 +67,9 @@ std::string Why(KivFilFailure reason, const std::string& inTheWay, bool brokenPa
         return "The folder\r" + ShownPath(inTheWay, brokenPaths) + "\rstands where a file belongs.";
     if (!inTheWay.empty() && reason == KivFilFailure::kReadOnly)
         return "The folder\r" + ShownPath(inTheWay, brokenPaths) + "\ris read-only.";
+    if (!inTheWay.empty() && reason == KivFilFailure::kDenied)
+        return "Permission to write in the folder\r" + ShownPath(inTheWay, brokenPaths) +
+               "\rwas denied.";
     if (!inTheWay.empty() && reason == KivFilFailure::kMissing)
         return "The link\r" + ShownPath(inTheWay, brokenPaths) +
                "\rleads to a drive or folder that is not there.";

@@ -134,7 +134,7 @@ TEST_F(MissingDataFolder, TheStartTellsOnceThatTheDrawingCannotBeSavedAndWhy) {
              unsetenv("XDG_DATA_HOME");
              return std::string("/sys");
          },
-         KivFilFailure::kReadOnly, false, "Please make the folder writable"},
+         KivFilFailure::kDenied, false, "Please make the folder writable"},
         {"HOME unset, the account's home a file",
          [](MissingDataFolder& t) {
              KivTestHome::Put(t.HomePath("account"), "not a folder");

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -411,6 +413,101 @@ TEST_F(UnsavedSettings, TryAgainThatStillCannotWriteThemStillNamesTheSettings) {
               0u)
         << wimblecraw::UnsavedWorkQuestionText();
     EXPECT_FALSE(fs::is_regular_file(SettingsFile()));
+}
+
+// Every sync of one folder reported lost by the disk (EIO): the new bytes are at the file's
+// name, but nothing says they survive a power cut, so they are no save. The settings, the
+// portfolio's list and the drawing are held and asked about alike, the slot list does not
+// count as on disk, and "Try Again" once the disk syncs quits with 0. A file system that
+// cannot sync folders at all (EINVAL) saves: the quit asks nothing.
+TEST_F(UnsavedSettings, AFolderSyncTheDiskReportsLostHoldsTheQuitAndAsks) {
+    const struct Case {
+        const char* name;
+        std::string folder; // "" for every folder
+        int error;
+        QvlSaveFailure expected;
+    } cases[] = {
+        {"the settings folder",
+         settingsFolder,
+         EIO,
+         {"", false, KivFilFailure::kReadWrite, "", true}},
+        {"the portfolio's data folder",
+         folder + "/Portfolio_Data",
+         EIO,
+         {"", true, KivFilFailure::kReadWrite}},
+        {"the drawing's folder",
+         folder + pic->GetFolderName(),
+         EIO,
+         {"Drawing 1", false, KivFilFailure::kReadWrite}},
+        {"every folder, on a file system that cannot sync them", "", EINVAL, {}},
+    };
+    int32_t slot = 100;
+    float grey = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KivGrund_ResetForTests();
+        if (!pic->GetTopLayer()->pixels) pic->Load();
+        ASSERT_TRUE(portfolio->SaveHeader(false));
+        ASSERT_TRUE(wimblecraw::SaveSettings());
+        PaintAll(pic->GetTopLayer(), grey += 0.0625f); // never what the disk holds
+        WipSlots::ids[3] = ++slot;                     // what only the settings keep
+        KivTestFileFaults faults(
+            c.folder.empty()
+                ? [](KivHostFaultCall call,
+                     const std::
+                         string&) { return call == KivHostFaultCall::kSyncFolder ? EINVAL : 0; }
+                : KivTestFileFaults::SyncOf(c.folder, c.error));
+        gKiv_Desktop->Quit();
+        cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
+        if (!c.expected.Any()) {
+            EXPECT_EQ(question, nullptr) << "asked: " << wimblecraw::UnsavedWorkQuestionText();
+            EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+            EXPECT_EQ(KivGrund_ExitStatus(), 0);
+        } else {
+            ASSERT_NE(question, nullptr)
+                << "the quit ends as if saved, though the disk reported the folder's sync lost";
+            EXPECT_EQ(wimblecraw::UnsavedWorkFailure(), c.expected);
+            if (c.expected.settings)
+                EXPECT_FALSE(WipSlots::PlacesKept())
+                    << "the slot list counts as on disk, so the Import would delete its files";
+            faults.Lift();
+            wimblecraw::TryAgainAction(question, nullptr);
+            EXPECT_TRUE(gKiv_Desktop->IsQuitting()) << wimblecraw::UnsavedWorkQuestionText();
+            EXPECT_EQ(KivGrund_ExitStatus(), 0);
+            EXPECT_TRUE(WipSlots::PlacesKept());
+        }
+        KivTest_DeleteDesktop();
+        KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    }
+}
+
+// A file system without permission bits (chmod failing with EPERM on FAT, ENOSYS through FUSE,
+// ENOTSUP on some network mounts): every file that replaces another is written all the same,
+// and the quit saves the drawing, the portfolio's list and the settings and asks nothing.
+TEST_F(UnsavedSettings, WhereChmodFailsTheQuitSavesEverythingAndAsksNothing) {
+    float grey = 0.0f;
+    int32_t slot = 100;
+    for (const int error : {EPERM, ENOSYS, ENOTSUP}) {
+        SCOPED_TRACE(std::strerror(error));
+        KivGrund_ResetForTests();
+        if (!pic->GetTopLayer()->pixels) pic->Load();
+        ASSERT_TRUE(portfolio->SaveHeader(false));
+        ASSERT_TRUE(wimblecraw::SaveSettings());
+        const auto drawings = KivTest_SubfolderFiles(folder);
+        const std::string settings = KivTestHome::Get(SettingsFile());
+        PaintAll(pic->GetTopLayer(), grey += 0.0625f);
+        WipSlots::ids[3] = ++slot;
+        KivTestFileFaults faults(KivTestFileFaults::EveryModeCopy(error));
+        gKiv_Desktop->Quit();
+        EXPECT_EQ(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr)
+            << "asked: " << wimblecraw::UnsavedWorkQuestionText();
+        EXPECT_TRUE(gKiv_Desktop->IsQuitting());
+        EXPECT_EQ(KivGrund_ExitStatus(), 0);
+        EXPECT_TRUE(KivTest_SubfolderFiles(folder) != drawings) << "the drawing was not saved";
+        EXPECT_TRUE(KivTestHome::Get(SettingsFile()) != settings) << "the settings were not saved";
+        KivTest_DeleteDesktop();
+        KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    }
 }
 
 // An inactive program cannot ask: it quits with the failure's status, and its error output

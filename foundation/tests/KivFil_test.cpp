@@ -133,9 +133,13 @@ TEST_F(KivFilTest, TheFirstFailedWriteSaysWhy) {
         KivFilFailure failure;
     } errors[] = {
         {0, KivFilFailure::kNone},
-        {EACCES, KivFilFailure::kReadOnly},
-        {EPERM, KivFilFailure::kReadOnly},
+        {EACCES, KivFilFailure::kDenied},
+        {EPERM, KivFilFailure::kDenied},
         {EROFS, KivFilFailure::kReadOnly},
+        {ENAMETOOLONG, KivFilFailure::kNameTooLong},
+        {ENOSYS, KivFilFailure::kUnsupported},
+        {ENOTSUP, KivFilFailure::kUnsupported},
+        {EOPNOTSUPP, KivFilFailure::kUnsupported},
         {ENOSPC, KivFilFailure::kFull},
         {EDQUOT, KivFilFailure::kFull},
         {EFBIG, KivFilFailure::kFull},
@@ -208,13 +212,22 @@ TEST_F(KivFilTest, TheFirstFailedWriteNamesWhatStandsInTheWay) {
         {"a folder through a link to nothing",
          [] { return KivFil_ChangeDir("a link/inside", true); }, KivFilFailure::kMissing,
          home.Path("Documents/a link")},
-        // Root writes anywhere: the error a read-only folder gives is noted as the host notes it.
-        {"a file in a read-only folder",
+        // Root writes anywhere: the errors a folder that may not be written gives are noted as
+        // the host notes them.
+        {"a file in a folder without permission to write",
          [&] {
              KivHost_NoteWriteError(EACCES, home.Path("Documents/a folder/new file"));
              return false;
          },
+         KivFilFailure::kDenied, home.Path("Documents/a folder")},
+        {"a file on a read-only disk",
+         [&] {
+             KivHost_NoteWriteError(EROFS, home.Path("Documents/a folder/new file"));
+             return false;
+         },
          KivFilFailure::kReadOnly, home.Path("Documents/a folder")},
+        {"a name too long", [&] { return KivFil_WriteFile(h, std::string(300, 'n').c_str()); },
+         KivFilFailure::kNameTooLong, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

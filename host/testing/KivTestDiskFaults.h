@@ -1,8 +1,10 @@
 // Faults of the disk that a test can make whoever runs it (root ignores permission bits):
-// a file-size limit, which fails a write like a full disk, and a snapshot of the files a
-// folder's sub-folders hold, to show that nothing on disk changed.
+// a file-size limit, which fails a write like a full disk, folder syncs and permission copies
+// failed as some file systems fail them, and a snapshot of the files a folder's sub-folders
+// hold, to show that nothing on disk changed.
 #pragma once
 
+#include "host/HostFiles.h"
 #include "host/testing/KivTestHome.h"
 
 #include <sys/resource.h>
@@ -10,6 +12,37 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+
+// Fails the host's folder syncs and permission copies this process makes as the function
+// chooses (KivHost_SetFileFaultsForTests), until Lift or the end of its scope.
+class KivTestFileFaults {
+public:
+    explicit KivTestFileFaults(KivHostFileFaults faults) {
+        KivHost_SetFileFaultsForTests(std::move(faults));
+    }
+    ~KivTestFileFaults() { Lift(); }
+    KivTestFileFaults(const KivTestFileFaults&) = delete;
+    KivTestFileFaults& operator=(const KivTestFileFaults&) = delete;
+    void Lift() { KivHost_SetFileFaultsForTests(nullptr); }
+
+    // Every sync of the folder (whatever path leads to it) fails with the error.
+    static KivHostFileFaults SyncOf(std::string folder, int error) {
+        return [folder = std::move(folder), error](KivHostFaultCall call, const std::string& path) {
+            std::error_code ec;
+            return call == KivHostFaultCall::kSyncFolder &&
+                           std::filesystem::equivalent(path, folder, ec)
+                       ? error
+                       : 0;
+        };
+    }
+    // Every copy of a replaced file's permission bits fails with the error.
+    static KivHostFileFaults EveryModeCopy(int error) {
+        return [error](KivHostFaultCall call, const std::string&) {
+            return call == KivHostFaultCall::kKeepMode ? error : 0;
+        };
+    }
+};
 
 // Limits the size of the files this process (and the programs it starts) writes, from Set
 // until Lift or the end of its scope.

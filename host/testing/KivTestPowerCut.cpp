@@ -139,6 +139,18 @@ bool KivTestDiskTrace::MarkedBy(size_t at, const std::string& what) const {
     return false;
 }
 
+bool KivTestDiskTrace::EntrySyncedBy(size_t at, const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int folder = -1;
+    std::string name;
+    if (!Split(path, &folder, &name)) return false;
+    for (size_t i = 0; i <= at && i < steps_.size(); ++i)
+        if (steps_[i].kind == Kind::kSyncFolder && steps_[i].folder == folder &&
+            steps_[i].synced.count(name))
+            return true;
+    return false;
+}
+
 std::string KivTestDiskTrace::Describe(size_t at) const {
     return at < steps_.size() ? "step " + std::to_string(at) + " (" + steps_[at].what + ")"
                               : "the end";

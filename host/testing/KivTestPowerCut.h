@@ -44,6 +44,9 @@ public:
     size_t Steps() const { return steps_.size(); }
     // Whether the mark was made before a cut after step `at`.
     bool MarkedBy(size_t at, const std::string& what) const;
+    // Whether by step `at` a sync of its folder held the entry at `path` (a file written): a
+    // cut after it keeps the entry, until a later change of that folder.
+    bool EntrySyncedBy(size_t at, const std::string& path) const;
     // What step `at` was, for a failure's message.
     std::string Describe(size_t at) const;
     // Replaces what `root` holds by the tree a cut just after step `at` leaves.

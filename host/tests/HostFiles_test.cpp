@@ -1,6 +1,7 @@
 #include "host/HostFiles.h"
 #include "host/HostFolders.h"
 
+#include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestFifo.h"
 #include "host/testing/KivTestPowerCut.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
@@ -164,6 +166,76 @@ TEST(HostFiles, TheFirstFailedWriteKeepsItsErrorAndPath) {
         EXPECT_EQ(KivHost_FirstWriteErrorPath(), first) << "a later failure took the path over";
     }
     KivHost_ClearWriteError();
+}
+
+// The folder's sync after the rename: a disk that reports the entry lost (EIO, ENOSPC) has
+// not saved the file, though it reads back as written, and the file counts as not kept until a
+// write of it is synced; a file system that cannot sync folders at all (EINVAL) saves.
+TEST(HostFiles, AWriteWhoseFolderSyncTheDiskLosesIsNoSaveAndItsFileIsNotKept) {
+    const struct {
+        int error;
+        bool saved;
+    } cases[] = {{EIO, false}, {ENOSPC, false}, {EINVAL, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        KivTestHome home;
+        const std::string folder = home.Path("d"), f = folder + "/f";
+        ASSERT_TRUE(KivHost_MakeFolders(folder));
+        ASSERT_TRUE(KivHost_WriteWholeFile(f, "old", 3));
+        KivHost_ClearWriteError();
+        KivTestFileFaults faults(KivTestFileFaults::SyncOf(folder, c.error));
+        EXPECT_EQ(KivHost_WriteWholeFile(f, "new", 3), c.saved)
+            << (c.saved ? "a file system that cannot sync folders fails every write"
+                        : "a write whose folder sync the disk reported lost counts as saved");
+        EXPECT_EQ(KivTestHome::Get(f), "new") << "the renamed file is at its name";
+        EXPECT_EQ(KivHost_FirstWriteError(), c.saved ? 0 : c.error);
+        EXPECT_EQ(KivHost_FirstWriteErrorPath(), c.saved ? "" : folder);
+        EXPECT_EQ(KivHost_WrittenButNotKept(f), !c.saved)
+            << "whether the file at the name is a save the disk kept";
+        // A later write that fails before its rename leaves the file as unkept as it was.
+        KivHost_ClearWriteError();
+        const std::string big(100000, 'x');
+        {
+            KivTestFileSizeLimit full;
+            full.Set(4096);
+            EXPECT_FALSE(KivHost_WriteWholeFile(f, big.data(), big.size()));
+        }
+        EXPECT_EQ(KivHost_WrittenButNotKept(f), !c.saved) << "after a write that failed first";
+        faults.Lift();
+        EXPECT_TRUE(KivHost_WriteWholeFile(f, "kept", 4));
+        EXPECT_FALSE(KivHost_WrittenButNotKept(f)) << "a synced write keeps it";
+        KivHost_ClearWriteError();
+    }
+}
+
+// Keeping the old file's permission bits is a courtesy: where the file system has none (chmod
+// fails with EPERM on FAT, ENOSYS through FUSE, ENOTSUP on some network mounts) a whole-file
+// write and a replacement go on; any other failure of it fails them, the old file kept.
+TEST(HostFiles, AFileSystemWithoutPermissionBitsStillReplacesFiles) {
+    const struct {
+        int error;
+        bool replaced;
+    } cases[] = {
+        {EPERM, true}, {ENOSYS, true}, {ENOTSUP, true}, {EOPNOTSUPP, true}, {EIO, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        KivTestHome home;
+        const std::string f = home.Path("f"), staged = home.Path("f.new");
+        ASSERT_TRUE(KivHost_WriteWholeFile(f, "old", 3));
+        ASSERT_TRUE(KivHost_WriteWholeFile(staged, "staged", 6));
+        KivHost_ClearWriteError();
+        KivTestFileFaults faults(KivTestFileFaults::EveryModeCopy(c.error));
+        EXPECT_EQ(KivHost_WriteWholeFile(f, "new", 3), c.replaced)
+            << "a whole-file write where the mode cannot be copied";
+        EXPECT_EQ(KivTestHome::Get(f), c.replaced ? "new" : "old");
+        EXPECT_EQ(KivHost_ReplaceFile(staged, f), c.replaced)
+            << "a replacement where the mode cannot be copied";
+        EXPECT_EQ(KivTestHome::Get(f), c.replaced ? "staged" : "old");
+        EXPECT_EQ(KivHost_FirstWriteError(), c.replaced ? 0 : c.error);
+        EXPECT_EQ(CountEntries(home.Root()), c.replaced ? 1u : 2u) << "a temporary left";
+        KivHost_ClearWriteError();
+    }
 }
 
 TEST(HostFiles, ReadWholeFileRefusals) {

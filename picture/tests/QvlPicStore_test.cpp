@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -275,33 +276,71 @@ TEST_F(PicStore, SavesKeepPermissionsAndRecoveryFinishesACommittedSet) {
     KivHandle_Free(&head);
 }
 
-// A save replayed as a power cut after each of its file calls would leave the disk: the next
-// load reads one whole version of the picture, and the new one once the save returned.
-TEST_F(PicStore, APowerCutDuringASaveLeavesOneWholeVersionTheNewOnceItReturned) {
-    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
-    const PicState before = StateOf(pic);
-    for (c_QvlLayer* l = pic->bottomLayer; l; l = l->above) Paint(l, 5.0f);
-    pic->dirty = 1;
-    const PicState after = StateOf(pic);
-    KivTestDiskTrace trace(home.Root());
-    ASSERT_TRUE(pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+// What `ReplayASecondSave` hands each cut: the trace, the step the cut follows, the cut's
+// words for a message, the picture the next load reads (null when none does) named as the one
+// before, and the picture before and after the save.
+using CutCheck =
+    std::function<void(const KivTestDiskTrace& trace, size_t at, const std::string& when,
+                       const PicState* read, const PicState& before, const PicState& after)>;
+
+// The picture saved, then new pixels in every layer saved again, that second save replayed as
+// a power cut after each of its file calls would leave the disk (its return marked "the
+// save"); stops at the first fatal failure of `check`.
+void ReplayASecondSave(PicStore& t, const CutCheck& check) {
+    ASSERT_TRUE(t.pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
+    const PicState before = StateOf(t.pic);
+    for (c_QvlLayer* l = t.pic->bottomLayer; l; l = l->above) Paint(l, 5.0f);
+    t.pic->dirty = 1;
+    const PicState after = StateOf(t.pic);
+    KivTestDiskTrace trace(t.home.Root());
+    ASSERT_TRUE(t.pic->Save(QvlSaveLayers::kWrite, QvlUnload::kKeep));
     trace.Mark("the save");
     trace.Stop();
     for (size_t at = 0; at < trace.Steps(); ++at)
         for (KivTestCut cut : kKivTestCuts) {
             trace.Rebuild(at, cut);
-            const std::unique_ptr<c_QvlPic> back = Reread();
-            const std::string when = "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
-            ASSERT_NE(back, nullptr) << when << ": the picture does not load";
-            PicState s = StateOf(back.get());
+            const std::unique_ptr<c_QvlPic> back = t.Reread();
+            PicState s = back ? StateOf(back.get()) : PicState{};
             s.name = before.name, s.number = before.number, s.uniqueId = before.uniqueId;
-            if (trace.MarkedBy(at, "the save"))
-                ASSERT_TRUE(s == after) << when << ": the save returned, and the next load "
-                                        << (s == before ? "reads the picture as before it"
-                                                        : "reads neither version whole");
-            else
-                ASSERT_TRUE(s == before || s == after) << when << ": neither version whole";
+            check(trace, at, "after " + trace.Describe(at) + ", " + KivTest_CutName(cut),
+                  back ? &s : nullptr, before, after);
+            if (testing::Test::HasFatalFailure()) return;
         }
+}
+
+// A save replayed as a power cut after each of its file calls would leave the disk: the next
+// load reads one whole version of the picture, and the new one once the save returned.
+TEST_F(PicStore, APowerCutDuringASaveLeavesOneWholeVersionTheNewOnceItReturned) {
+    ReplayASecondSave(*this, [](const KivTestDiskTrace& trace, size_t at, const std::string& when,
+                                const PicState* s, const PicState& before, const PicState& after) {
+        ASSERT_NE(s, nullptr) << when << ": the picture does not load";
+        if (trace.MarkedBy(at, "the save"))
+            ASSERT_TRUE(*s == after) << when << ": the save returned, and the next load "
+                                     << (*s == before ? "reads the picture as before it"
+                                                      : "reads neither version whole");
+        else
+            ASSERT_TRUE(*s == before || *s == after) << when << ": neither version whole";
+    });
+}
+
+// Once the commit record is on disk the save counts, whatever a cut keeps after it: the next
+// load reads the new version, never the old one from staged files that lost their record.
+TEST_F(PicStore, APowerCutOnceTheCommitRecordIsOnDiskLoadsTheNewVersion) {
+    const std::string record = Folder() + "/" + kQvlCommitRecordName;
+    size_t committed = 0;
+    ReplayASecondSave(
+        *this, [&](const KivTestDiskTrace& trace, size_t at, const std::string& when,
+                   const PicState* s, const PicState& before, const PicState& after) {
+            if (!trace.EntrySyncedBy(at, record)) return;
+            ++committed;
+            ASSERT_NE(s, nullptr) << when << ": the picture does not load";
+            ASSERT_TRUE(*s == after)
+                << when << ": the commit record was on disk, and the next load "
+                << (*s == before ? "reads the picture as before the save (the record went before "
+                                   "the moves it names were synced)"
+                                 : "reads neither version whole");
+        });
+    EXPECT_GT(committed, 0u) << "no step of the save put its commit record on disk";
 }
 
 // On a memory file system, whose saves are short enough for hundreds of rounds.

@@ -68,6 +68,13 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
          "A link on its way leads to a drive or folder\rthat is not there."},
         {KivFilFailure::kNotAFolder, path,
          "The file\r" + shown + "\rstands where a folder belongs."},
+        // Permission denied, a name too long, a call the file system does not offer: each its
+        // own words, neither a read or write error nor a read-only disk.
+        {KivFilFailure::kDenied, path,
+         "Permission to write in the folder\r" + shown + "\rwas denied."},
+        {KivFilFailure::kDenied, "", "Permission to write in its folder\rwas denied."},
+        {KivFilFailure::kNameTooLong, "", "The name is too long for the disk."},
+        {KivFilFailure::kUnsupported, "", "The file system does not offer\rwhat saving needs."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -75,6 +82,12 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
     }
     EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kMissing),
                  "Please connect that drive or mend the link\rand try again.");
+    EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kDenied),
+                 "Please make the folder writable\rand try again.");
+    EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kNameTooLong),
+                 "Please use shorter names for its folders\rand try again.");
+    EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kUnsupported),
+                 "Please keep the files on another disk\rand try again.");
 }
 
 // The start's message when the drawings' folder is out of reach: what is in the way, that
