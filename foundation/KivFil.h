@@ -57,9 +57,10 @@ enum class KivFilFailure : int32_t {
     kReadWrite,  // the disk reported an error, or anything else
     kIsAFolder,  // a folder stands where a file must be
     kMissing,    // a link on the way leads to a drive or folder that is not there
+    kMoved,      // a folder the run locked and read was moved, deleted or replaced (ESTALE)
 };
 // How many kinds there are: every table by kind (words, counts, names) is this long.
-constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kMissing) + 1;
+constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kMoved) + 1;
 // The failure behind an error number; 0 gives kNone.
 KivFilFailure KivFil_FailureOf(int error);
 // The failure of the first write, folder creation or move that failed since the last clear
@@ -67,8 +68,8 @@ KivFilFailure KivFil_FailureOf(int error);
 KivFilFailure KivFil_FirstFailure();
 // What that failure is about, as an absolute Mac Roman path: for kNotAFolder the file where a
 // folder belongs, for kIsAFolder the folder where a file belongs, for kReadOnly the folder
-// that may not be written, for kMissing the link whose target is not there; "" otherwise or
-// when it is gone.
+// that may not be written, for kMissing the link whose target is not there, for kMoved the
+// folder that moved (the path it had); "" otherwise or when it is gone.
 std::string KivFil_FirstFailurePath();
 // A file of the current folder that cannot be written because a folder stands at its name,
 // kept as the failure of a write of it.

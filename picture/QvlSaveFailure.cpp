@@ -23,6 +23,8 @@ const Words kWords[] = {
      "Please move that folder away\rand try again."},
     {"A link on its way leads to a drive or folder\rthat is not there.",
      "Please connect that drive or mend the link\rand try again."},
+    {"Its folder was moved, deleted or replaced\rwhile the program ran.",
+     "Please put that folder back\rand try again."},
 };
 
 static_assert(std::size(kWords) == kKivFilFailureCount, "words for every kind");
@@ -64,6 +66,9 @@ std::string Why(KivFilFailure reason, const std::string& inTheWay, bool brokenPa
     if (!inTheWay.empty() && reason == KivFilFailure::kMissing)
         return "The link\r" + ShownPath(inTheWay, brokenPaths) +
                "\rleads to a drive or folder that is not there.";
+    if (!inTheWay.empty() && reason == KivFilFailure::kMoved)
+        return "The folder\r" + ShownPath(inTheWay, brokenPaths) +
+               "\rwas moved, deleted or replaced\rwhile the program ran.";
     return WordsFor(reason).reason;
 }
 

@@ -8,8 +8,8 @@
 
 inline void PrintTo(KivFilFailure failure, std::ostream* os) {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"kNone",      "kReadOnly",  "kFull",   "kNotAFolder",
-                                      "kReadWrite", "kIsAFolder", "kMissing"};
+    constexpr const char* kNames[] = {"kNone",      "kReadOnly",  "kFull",    "kNotAFolder",
+                                      "kReadWrite", "kIsAFolder", "kMissing", "kMoved"};
     static_assert(std::size(kNames) == kKivFilFailureCount, "a name for every kind");
     const auto i = size_t(failure);
     if (i < std::size(kNames))

@@ -68,6 +68,10 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
          "A link on its way leads to a drive or folder\rthat is not there."},
         {KivFilFailure::kNotAFolder, path,
          "The file\r" + shown + "\rstands where a folder belongs."},
+        {KivFilFailure::kMoved, path,
+         "The folder\r" + shown + "\rwas moved, deleted or replaced\rwhile the program ran."},
+        {KivFilFailure::kMoved, "",
+         "Its folder was moved, deleted or replaced\rwhile the program ran."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -75,6 +79,8 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
     }
     EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kMissing),
                  "Please connect that drive or mend the link\rand try again.");
+    EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kMoved),
+                 "Please put that folder back\rand try again.");
 }
 
 // The start's message when the drawings' folder is out of reach: what is in the way, that
