@@ -78,6 +78,12 @@ void Frame() {
     gSeen.steady = true;
 }
 
+// Whether a grab shows a new drawing's paper at the window pixel (x, y).
+bool PaperAt(const std::vector<uint8_t>& grab, int32_t w, int x, int y) {
+    const uint8_t* p = &grab[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return std::abs(p[1] - 0x59) <= 2 && std::abs(p[2] - 0x27) <= 2 && std::abs(p[3] - 0x20) <= 2;
+}
+
 void Click(const std::string& w, int x, int y) {
     KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
                   std::to_string(y) + " click 1");
@@ -224,13 +230,15 @@ TEST(WimblecrawMovedFolders, WithKivlaneMovedASecondProgramKeepsItsDrawingAndThe
             other ? KivTest_WaitForGrab(o, "wimblecraw_moved_second_run.png",
                                         "the second's new drawing", KivTest_ShowsNewPaper, &gw, &gh)
                   : std::vector<uint8_t>();
-        if (!paper.empty()) {
-            KivTest_Shell("xdotool " + KivTest_StrokeChain(o, 300, 200, 500, 350));
-            KivTest_WaitForGrab(
-                o, "wimblecraw_moved_second_run.png", "the second's stroke drawn",
-                [&](const std::vector<uint8_t>& g, int32_t, int32_t) { return g != paper; }, &gw,
-                &gh);
-        }
+        // Stroked again until the stroke shows: a press may only activate a window that has
+        // not got the keyboard.
+        if (!paper.empty())
+            KivTest_WaitFor("the second's stroke drawn", [&] {
+                KivTest_Shell("xdotool " + KivTest_StrokeChain(o, 300, 200, 500, 350));
+                const std::vector<uint8_t> g =
+                    KivTest_GrabWindow(o, "wimblecraw_moved_second_run.png", &gw, &gh);
+                return !g.empty() && !PaperAt(g, gw, 400, 275);
+            });
         kill(second, SIGTERM); // a quit that saves
         secondStatus = KivTest_WaitForExit(second);
         KivTest_EndIfRunning(second);
