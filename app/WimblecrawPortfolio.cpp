@@ -12,6 +12,7 @@
 #include "picture/QvlPortfolioDesktop.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
+#include "platform/KivGrund.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 
@@ -83,7 +84,12 @@ Portfolio* Portfolio::Get() {
 }
 
 bool Portfolio::EnterPortfolioFolder(bool create) {
-    return KivFil_SelectFolder(kKivFolder_AppSupport) && KivFil_ChangeDir(kPortfolioFolder, create);
+    if (!KivFil_SelectFolder(kKivFolder_AppSupport)) return false;
+    // A folder at the path that is not the one this run locked and read (that one was moved
+    // under it) may be another run's: a save into it would leave only the layers that changed.
+    // Refused as a failed entry is, in the folder above.
+    if (!KivGrund_DrawingsFolderInPlace()) return KivFil_ChangeDir(nullptr, false);
+    return KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
 bool Portfolio::EnterExportFolder(bool create) {

@@ -81,7 +81,10 @@ const KivSettingsEntry kAltTable[] = {
 #undef WBC_ROW
 
 bool EnterSettingsFolder() {
-    return KivFil_SelectFolder(kKivFolder_AppSupport2) && KivFil_ChangeDir(kSettingsFolder, true);
+    if (!KivFil_SelectFolder(kKivFolder_AppSupport2)) return false;
+    // With both folders moved under the run, the path's folder may be another run's.
+    if (!KivGrund_DataFolderInPlace()) return KivFil_ChangeDir(nullptr, false);
+    return KivFil_ChangeDir(kSettingsFolder, true);
 }
 
 // The live values into the copy records: what the file does not hold keeps them.

@@ -145,6 +145,8 @@ KivFilFailure KivFil_FailureOf(int error) {
         return KivFilFailure::kNotAFolder;
     case EISDIR:
         return KivFilFailure::kIsAFolder;
+    case ESTALE:
+        return KivFilFailure::kMoved;
     default:
         return KivFilFailure::kReadWrite;
     }
@@ -172,6 +174,8 @@ std::string KivFil_FirstFailurePath() {
         inTheWay = KivHost_NearestFolder(path);
     else if (reason == KivFilFailure::kMissing)
         inTheWay = KivHost_FirstBrokenLinkOnPath(path);
+    else if (reason == KivFilFailure::kMoved)
+        inTheWay = path;
     return KivHost_Utf8ToMacRoman(inTheWay);
 }
 

@@ -64,9 +64,10 @@ enum class KivFilFailure : int32_t {
     kNameTooLong, // a name or path longer than the file system takes
     kUnsupported, // the file system does not offer a call the write needs
     kDenied,      // permission denied: the folder may not be written by this user
+    kMoved,       // a folder the run locked and read was moved, deleted or replaced (ESTALE)
 };
 // How many kinds there are: every table by kind (words, counts, names) is this long.
-constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kDenied) + 1;
+constexpr int32_t kKivFilFailureCount = int32_t(KivFilFailure::kMoved) + 1;
 // The failure behind an error number; 0 gives kNone.
 KivFilFailure KivFil_FailureOf(int error);
 // The failure of the first write, folder creation or move that failed since the last clear
@@ -74,8 +75,8 @@ KivFilFailure KivFil_FailureOf(int error);
 KivFilFailure KivFil_FirstFailure();
 // What that failure is about, as an absolute Mac Roman path: for kNotAFolder the file where a
 // folder belongs, for kIsAFolder the folder where a file belongs, for kReadOnly and kDenied
-// the folder that may not be written, for kMissing the link whose target is not there; ""
-// otherwise or when it is gone.
+// the folder that may not be written, for kMissing the link whose target is not there, for
+// kMoved the folder that moved (the path it had); "" otherwise or when it is gone.
 std::string KivFil_FirstFailurePath();
 // A file of the current folder that cannot be written because a folder stands at its name,
 // kept as the failure of a write of it.

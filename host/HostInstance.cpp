@@ -122,6 +122,56 @@ void KivHost_UnlockInstance() {
     gHeld.clear();
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the path names the folder open at `fd`; a path that cannot be looked at for a reason
+// other than naming nothing counts as naming it.
+bool AtItsPath(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) != 0) return true;
+    if (stat(path.c_str(), &named) == 0) return SameFile(held, named);
+    return errno != ENOENT;
+}
+
+} // namespace
+
+std::string KivHost_LockedFolderMoved(const std::string& folder) {
+    const auto held = std::find_if(gHeld.begin(), gHeld.end(),
+                                   [&](const HeldLock& h) { return h.folder == folder; });
+    struct stat locked {};
+    struct stat named {};
+    if (held == gHeld.end() || fstat(held->fd, &locked) != 0) return {};
+    // What cannot be written into is told by the step that fails on it: a file in the way, a
+    // link to a drive that is not there, a folder without permission.
+    if (stat(folder.c_str(), &named) == 0 ? !S_ISDIR(named.st_mode) || SameFile(locked, named)
+                                          : errno != ENOENT)
+        return {};
+    if (!KivHost_FirstBrokenLinkOnPath(folder).empty()) return {};
+    // Up the path while the folder at it is not the one the locked folder was in then.
+    std::string moved = folder;
+    int below = -1;
+    for (;;) {
+        const size_t slash = moved.rfind('/');
+        if (slash == 0 || slash == std::string::npos) break;
+        const int above =
+            openat(below < 0 ? held->fd : below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (below >= 0) close(below);
+        below = above;
+        // Without its parent to be had, the folder itself is the one that went.
+        if (above < 0) break;
+        const std::string parent = moved.substr(0, slash);
+        if (AtItsPath(above, parent)) break;
+        moved = parent;
+    }
+    if (below >= 0) close(below);
+    return moved;
+}
+
 int32_t KivHost_InstanceHolder(const std::string& pidPath) {
     return ReadPid(pidPath);
 }

@@ -2,7 +2,8 @@
 // when the process ends however it ends (flock), so a killed run never blocks the next start;
 // and what a second start tells the user before it ends. A lock rests on the folder's inode:
 // a folder renamed or deleted under its holder takes the lock off its path, so a run locks
-// every folder whose files must have one writer (its data and its drawings).
+// every folder whose files must have one writer (its data and its drawings), and asks whether
+// the path still names the folder it locked before it writes there.
 //
 // The lock rests on the folder, not on a file in it, so no file at the lock file's place (a
 // link, a folder, a read-only file a backup restored) can stand in for it. The lock file only
@@ -29,6 +30,13 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
                                          int32_t* holderPid, int* error = nullptr);
 // Drops every lock this process holds.
 void KivHost_UnlockInstance();
+// Where the folder `folder` this process locked no longer stands at its path (moved, deleted
+// or replaced under the run, which takes the lock off the path): the outermost folder of the
+// path that is no longer the one the locked folder was in (".../Kivlane" when the folder went
+// with it). "" while the path still names the locked folder, when this process holds no lock
+// on it, and where nothing can be written at the path (a file in the way, a link to a drive
+// that is not there, no permission): the step that fails on it tells its own.
+std::string KivHost_LockedFolderMoved(const std::string& folder);
 // The process id a holder recorded at `pidPath`; 0 when none can be read there.
 int32_t KivHost_InstanceHolder(const std::string& pidPath);
 // What keeps the folder `folder` from being made or opened, for the user, naming it by its

@@ -29,6 +29,8 @@ const Words kWords[] = {
      "Please keep the files on another disk\rand try again."},
     {"Permission to write in its folder\rwas denied.",
      "Please make the folder writable\rand try again."},
+    {"Its folder was moved, deleted or replaced\rwhile the program ran.",
+     "Please put that folder back\rand try again."},
 };
 
 static_assert(std::size(kWords) == kKivFilFailureCount, "words for every kind");
@@ -73,6 +75,9 @@ std::string Why(KivFilFailure reason, const std::string& inTheWay, bool brokenPa
     if (!inTheWay.empty() && reason == KivFilFailure::kMissing)
         return "The link\r" + ShownPath(inTheWay, brokenPaths) +
                "\rleads to a drive or folder that is not there.";
+    if (!inTheWay.empty() && reason == KivFilFailure::kMoved)
+        return "The folder\r" + ShownPath(inTheWay, brokenPaths) +
+               "\rwas moved, deleted or replaced\rwhile the program ran.";
     return WordsFor(reason).reason;
 }
 

@@ -11,8 +11,9 @@ struct QvlSaveFailure {
     std::string picture; // the drawing that was not saved (its name); empty when it was
     bool header = false; // the portfolio's own file "Pfo.Head" was not written
     KivFilFailure reason = KivFilFailure::kNone;
-    // What stands in the way (a file where a folder belongs, a folder where a file belongs),
-    // as an absolute Mac Roman path; empty when that is not the reason or it is not known.
+    // What stands in the way (a file where a folder belongs, a folder where a file belongs) or
+    // the folder that moved, as an absolute Mac Roman path; empty when that is not the reason
+    // or it is not known.
     std::string inTheWay = {};
     bool settings = false; // the application's settings file, with its Work In Progress list
     // HOME is not set, so the folders were looked for where they cannot be made: that is what

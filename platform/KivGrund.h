@@ -55,6 +55,15 @@ void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder);
 // process closed that box.
 bool KivGrund_TakeRunLock();
 void KivGrund_ReleaseRunLock();
+// Whether the drawings' folder this run locked still stands at its path. False where the path
+// names another folder or none since (the folder was moved, deleted or replaced under the run):
+// what stands there now is no folder this run read, so nothing is to be read from it or written
+// into it, and the folder of the path that moved is kept as the reason of the failed write
+// (KivFilFailure::kMoved). True where no lock on it was taken.
+bool KivGrund_DrawingsFolderInPlace();
+// The same for the data folder, which is safe to write also while the drawings' folder stands
+// at its path: no other run can start then.
+bool KivGrund_DataFolderInPlace();
 // The status of an end forced by the display or the window going from under the program
 // (the X server ended, the window was destroyed from outside), once what needs no display
 // is saved; a quit that had already finished keeps its own status when that is higher.

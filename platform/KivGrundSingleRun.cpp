@@ -9,10 +9,12 @@
 
 #include "platform/KivGrund.h"
 
+#include "host/HostFiles.h"
 #include "host/HostFolders.h"
 #include "host/HostInstance.h"
 #include "host/HostText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -124,4 +126,23 @@ bool KivGrund_TakeRunLock() {
 
 void KivGrund_ReleaseRunLock() {
     KivHost_UnlockInstance();
+}
+
+namespace {
+
+bool InPlace(const Guarded& guarded) {
+    const std::string moved = KivHost_LockedFolderMoved(guarded.Path());
+    if (moved.empty()) return true;
+    KivHost_NoteWriteError(ESTALE, moved);
+    return false;
+}
+
+} // namespace
+
+bool KivGrund_DrawingsFolderInPlace() {
+    return InPlace(gDrawings);
+}
+
+bool KivGrund_DataFolderInPlace() {
+    return KivHost_LockedFolderMoved(gDrawings.Path()).empty() || InPlace(gData);
 }

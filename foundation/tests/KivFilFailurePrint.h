@@ -10,7 +10,7 @@ inline void PrintTo(KivFilFailure failure, std::ostream* os) {
     // In the order of the enumeration.
     constexpr const char* kNames[] = {"kNone",        "kReadOnly",  "kFull",    "kNotAFolder",
                                       "kReadWrite",   "kIsAFolder", "kMissing", "kNameTooLong",
-                                      "kUnsupported", "kDenied"};
+                                      "kUnsupported", "kDenied",    "kMoved"};
     static_assert(std::size(kNames) == kKivFilFailureCount, "a name for every kind");
     const auto i = size_t(failure);
     if (i < std::size(kNames))

@@ -184,6 +184,84 @@ TEST(HostInstance, WithTheDataFolderRenamedOrDeletedTheDrawingsFolderStillRefuse
     }
 }
 
+// A sync tool, a clean-up or a restore moves the drawings' folder, or a folder above it, from
+// under its holder: the holder learns that its path no longer names the folder it locked, and
+// which folder of the path moved; put back, the folder counts as in place again. A copy or a
+// new folder at the path is not the locked one.
+TEST(HostInstance, ALockedFolderMovedDeletedOrReplacedIsToldByTheFolderThatMoved) {
+    using Change = void (*)(const std::string& root);
+    struct Case {
+        const char* what;
+        Change change;
+        const char* moved; // under the home's Kivlane parent; "" for none
+    };
+    static const std::string kStuff = "/Kivlane/Wimblecraw_Stuff";
+    const Case kCases[] = {
+        {"left alone", [](const std::string&) {}, ""},
+        {"renamed",
+         [](const std::string& r) {
+             fs::rename(r + kStuff + "/Portfolio", r + kStuff + "/Portfolio.moved");
+         },
+         "/Kivlane/Wimblecraw_Stuff/Portfolio"},
+        {"renamed and put back",
+         [](const std::string& r) {
+             fs::rename(r + kStuff, r + kStuff + ".moved");
+             fs::rename(r + kStuff + ".moved", r + kStuff);
+         },
+         ""},
+        {"its parent renamed",
+         [](const std::string& r) { fs::rename(r + kStuff, r + kStuff + ".moved"); },
+         "/Kivlane/Wimblecraw_Stuff"},
+        {"its parent renamed and the path made again",
+         [](const std::string& r) {
+             fs::rename(r + kStuff, r + kStuff + ".moved");
+             fs::create_directories(r + kStuff + "/Portfolio");
+         },
+         "/Kivlane/Wimblecraw_Stuff"},
+        {"the folder above its parent renamed",
+         [](const std::string& r) { fs::rename(r + "/Kivlane", r + "/Kivlane.moved"); },
+         "/Kivlane"},
+        {"renamed and a copy put back",
+         [](const std::string& r) {
+             fs::rename(r + kStuff + "/Portfolio", r + kStuff + "/Portfolio.moved");
+             fs::copy(r + kStuff + "/Portfolio.moved", r + kStuff + "/Portfolio",
+                      fs::copy_options::recursive);
+         },
+         "/Kivlane/Wimblecraw_Stuff/Portfolio"},
+        {"deleted with its parent", [](const std::string& r) { fs::remove_all(r + kStuff); },
+         "/Kivlane/Wimblecraw_Stuff"},
+        {"deleted", [](const std::string& r) { fs::remove_all(r + kStuff + "/Portfolio"); },
+         "/Kivlane/Wimblecraw_Stuff/Portfolio"},
+        // The steps that fail on them tell a file in the way and a drive that is not there.
+        {"renamed and a file put at its place",
+         [](const std::string& r) {
+             fs::rename(r + kStuff, r + kStuff + ".moved");
+             KivTestHome::Put(r + kStuff, "in the way");
+         },
+         ""},
+        {"behind a link to a drive that is not there",
+         [](const std::string& r) {
+             fs::rename(r + "/Kivlane", r + "/Kivlane.moved");
+             fs::create_directory_symlink(r + "/drive/Kivlane", r + "/Kivlane");
+         },
+         ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        const std::string root = home.Path(".local/share");
+        const std::string drawings = root + kStuff + "/Portfolio";
+        int32_t holder = -1;
+        ASSERT_EQ(KivHost_LockInstance(drawings, nullptr, &holder), KivHostInstanceLock::Taken);
+        KivTestHome::Put(drawings + "/Noname_1/Pic.Head", "head");
+        c.change(root);
+        EXPECT_EQ(KivHost_LockedFolderMoved(drawings), *c.moved ? root + c.moved : "");
+        EXPECT_EQ(KivHost_LockedFolderMoved(root + "/Kivlane/Wbc"), "") << "a folder not locked";
+        KivHost_UnlockInstance();
+        EXPECT_EQ(KivHost_LockedFolderMoved(drawings), "") << "the lock dropped";
+    }
+}
+
 // What keeps the data folder from being made or opened is named by its path and its kind.
 TEST(HostInstance, WhatStandsInTheWayOfTheFolderIsNamedByItsPathAndKind) {
     struct Case {

@@ -75,6 +75,10 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
         {KivFilFailure::kDenied, "", "Permission to write in its folder\rwas denied."},
         {KivFilFailure::kNameTooLong, "", "The name is too long for the disk."},
         {KivFilFailure::kUnsupported, "", "The file system does not offer\rwhat saving needs."},
+        {KivFilFailure::kMoved, path,
+         "The folder\r" + shown + "\rwas moved, deleted or replaced\rwhile the program ran."},
+        {KivFilFailure::kMoved, "",
+         "Its folder was moved, deleted or replaced\rwhile the program ran."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -88,6 +92,8 @@ TEST(QvlSaveFailure, EachReasonNamesItsPathOrSaysThePlainReason) {
                  "Please use shorter names for its folders\rand try again.");
     EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kUnsupported),
                  "Please keep the files on another disk\rand try again.");
+    EXPECT_STREQ(QvlSaveFailure_Advice(KivFilFailure::kMoved),
+                 "Please put that folder back\rand try again.");
 }
 
 // The start's message when the drawings' folder is out of reach: what is in the way, that

@@ -1,0 +1,265 @@
+// The real program under Xvfb with its folders moved from under it (a clean-up, a sync tool, a
+// restore): a stroke, `Kivlane/Wimblecraw_Stuff` or `Kivlane` itself moved away, a second
+// stroke, Ctrl+Q. The quit is held with the question naming the folder that moved, and nothing
+// is written where the folders were nor into the moved ones; "Quit Anyway" ends with the
+// unsaved-work status, and "Try Again" once the folder is back saves both strokes, which the
+// next start shows. With `Kivlane` moved a second program runs on folders of its own at the
+// path, and the first writes nothing into them: the next start shows the second's stroke. The
+// question's shot is wimblecraw_moved_folder_question.png in the build folder.
+#include <gtest/gtest.h>
+
+#include "app/WimblecrawApp.h"
+#include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawMovedFolders.h"
+#include "app/tests/WimblecrawSecondStart.h"
+#include "host/HostText.h"
+#include "host/testing/HostXTest.h"
+#include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestWait.h"
+#include "picture/QvlPortfolio.h"
+#include "picture/QvlSaveFailure.h"
+#include "picture/tests/QvlSaveFailurePrint.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
+#include "ui/KivMouseZone.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the frames see of the program and its question, taken on the main thread.
+struct Seen {
+    std::atomic<int> afterStartup{0}, painted{-1};
+    std::atomic<bool> steady{false}, held{false};
+    std::atomic<bool> storageWarned{false}; // the free space of no folder was measured
+    std::atomic<int> tryAgainX{0}, tryAgainY{0}, anywayX{0}, anywayY{0};
+    std::mutex mutex;
+    std::string words;
+    QvlSaveFailure failure;
+    void Reset() {
+        afterStartup = 0, painted = -1;
+        steady = false, held = false, storageWarned = false;
+    }
+} gSeen;
+
+void Frame() {
+    KivTest_FrameAfterStartup(&gSeen.afterStartup);
+    if (gSeen.afterStartup > 0) gSeen.painted = KivTest_CountPainted(8);
+    const char* told = KivWindowInfo_LastTextForTests();
+    if (told && std::strcmp(told, kQvlStorageWarning) == 0) gSeen.storageWarned = true;
+    cKiv_Window* q =
+        gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
+    int32_t state = 0, event = 0;
+    if (q) q->GetState(&state, &event);
+    const KivMouseZone* ok = q ? q->GetMouseSurface()->FindZone(kKivZoneOk) : nullptr;
+    const KivMouseZone* anyway = q ? q->GetMouseSurface()->FindZone(kKivZoneThird) : nullptr;
+    if (!ok || !anyway || state != kKivWindowSteady || gSeen.steady) return;
+    int x = 0, y = 0;
+    KivTest_ZonePixels(q, ok, &x, &y);
+    gSeen.tryAgainX = x, gSeen.tryAgainY = y;
+    KivTest_ZonePixels(q, anyway, &x, &y);
+    gSeen.anywayX = x, gSeen.anywayY = y;
+    {
+        std::lock_guard<std::mutex> lock(gSeen.mutex);
+        gSeen.words = wimblecraw::UnsavedWorkQuestionText();
+        gSeen.failure = wimblecraw::UnsavedWorkFailure();
+    }
+    gSeen.held = !gKiv_Desktop->IsQuitting();
+    gSeen.steady = true;
+}
+
+// Whether a grab shows a new drawing's paper at the window pixel (x, y).
+bool PaperAt(const std::vector<uint8_t>& grab, int32_t w, int x, int y) {
+    const uint8_t* p = &grab[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return std::abs(p[1] - 0x59) <= 2 && std::abs(p[2] - 0x27) <= 2 && std::abs(p[3] - 0x20) <= 2;
+}
+
+void Click(const std::string& w, int x, int y) {
+    KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
+                  std::to_string(y) + " click 1");
+}
+
+// The pointer and the keys back on the window (no window manager gives them), once it is active.
+bool BackOnTheWindow(const std::string& w) {
+    KivTest_Shell("xdotool mousemove --window " + w + " 5 5 windowfocus " + w);
+    return KivTest_WaitFor("the window active", [] { return KivGrund_IsAppActive(); });
+}
+
+// Ctrl+Q, until the question stands.
+bool Quit() {
+    KivTest_Shell("xdotool key ctrl+q");
+    return KivTest_WaitFor("the question on the unsaved drawing",
+                           [] { return gSeen.steady.load(); });
+}
+
+// A start of the program in this process that only counts what the current layer shows, then
+// quits: the pixels it found painted (every eighth on each axis), -1 when it did not start.
+int PaintedAtTheNextStart() {
+    gSeen.Reset();
+    KivTest_StartProgram(Frame);
+    int painted = -1;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForStartedWindow(gSeen.afterStartup);
+        if (!id) return;
+        painted = gSeen.painted;
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    EXPECT_FALSE(run.forced) << "the next start did not quit";
+    EXPECT_EQ(run.rc, 0) << "the next start could not save";
+    return painted;
+}
+
+// The window of this home's program that is not `first`; 0 when none came.
+unsigned long OtherWindow(unsigned long first) {
+    unsigned long other = 0;
+    KivTest_WaitFor("the second program's window", [&] {
+        std::istringstream found(KivTest_Shell("xdotool search --name '^Wimblecraw$' 2>/dev/null"));
+        for (unsigned long id = 0; found >> id;)
+            if (id != first) other = id;
+        return other != 0;
+    });
+    return other;
+}
+
+} // namespace
+
+TEST(WimblecrawMovedFolders, ACtrlQAfterTheFolderMovedAsksAndNothingIsWrittenWhereItWas) {
+    struct Case {
+        KivMovedFolder moved;
+        bool putBack; // put back while asked, then "Try Again"; else "Quit Anyway"
+    };
+    const Case kCases[] = {{kKivMovedStuff, false}, {kKivMovedKivlane, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.moved.what);
+        KivTestHome home;
+        setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the fonts, so that words show
+        const std::string folder = home.Path(std::string(".local/share/") + c.moved.folder);
+        gSeen.Reset();
+        KivTest_StartProgram(Frame);
+        std::map<std::string, std::string> movedBefore, movedWhileAsked;
+        bool pathEmptyWhileAsked = false;
+        int paintedAtQuit = -1;
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const unsigned long id = KivTest_WaitForStartedWindow(gSeen.afterStartup);
+            if (!id) return;
+            const std::string w = std::to_string(id);
+            KivTest_Stroke(w, 200, 150, 400, 300);
+            if (!KivTest_WaitFor("the first stroke", [] { return gSeen.painted > 0; })) return;
+            const int first = gSeen.painted;
+            fs::rename(folder, folder + ".moved");
+            movedBefore = KivTest_Tree(folder + ".moved");
+            KivTest_Stroke(w, 200, 350, 450, 250);
+            if (!KivTest_WaitFor("the second stroke", [&] { return gSeen.painted > first; }))
+                return;
+            paintedAtQuit = gSeen.painted;
+            if (!BackOnTheWindow(w) || !Quit()) return;
+            pathEmptyWhileAsked = !fs::exists(folder);
+            movedWhileAsked = KivTest_Tree(folder + ".moved");
+            int32_t shotW = 0, shotH = 0;
+            KivTest_GrabWindow(w, "wimblecraw_moved_folder_question.png", &shotW, &shotH);
+            if (c.putBack) {
+                fs::rename(folder + ".moved", folder);
+                Click(w, gSeen.tryAgainX, gSeen.tryAgainY);
+            } else {
+                Click(w, gSeen.anywayX, gSeen.anywayY);
+            }
+        });
+        KivGrund_SetShellServices({});
+        EXPECT_FALSE(run.forced) << "the question's button did not end the program";
+        EXPECT_TRUE(gSeen.held.load()) << "the quit asked nothing and went on";
+        EXPECT_EQ(run.rc, c.putBack ? 0 : wimblecraw::kUnsavedExitStatus);
+        {
+            std::lock_guard<std::mutex> lock(gSeen.mutex);
+            EXPECT_EQ(gSeen.failure.reason, KivFilFailure::kMoved) << gSeen.words;
+            EXPECT_EQ(gSeen.failure.inTheWay, KivHost_Utf8ToMacRoman(folder)) << gSeen.words;
+            EXPECT_NE(gSeen.words.find("The drawing \"Drawing 1\" could not be saved."),
+                      std::string::npos)
+                << gSeen.words;
+            EXPECT_NE(gSeen.words.find("was moved, deleted or replaced\rwhile the program ran."),
+                      std::string::npos)
+                << gSeen.words;
+        }
+        EXPECT_TRUE(pathEmptyWhileAsked) << "the save made the folders again at the path";
+        EXPECT_FALSE(gSeen.storageWarned.load()) << "a storage warning for a disk with room";
+        EXPECT_FALSE(movedBefore.empty());
+        EXPECT_TRUE(movedWhileAsked == movedBefore) << "the save wrote into the moved folder";
+        if (c.putBack) {
+            EXPECT_EQ(PaintedAtTheNextStart(), paintedAtQuit)
+                << "the next start does not show both strokes";
+        } else {
+            // The settings beside it are still the run's to write; the drawings' path stays empty.
+            EXPECT_FALSE(fs::exists(folder)) << "the quit made the drawings' folders again";
+        }
+    }
+}
+
+TEST(WimblecrawMovedFolders, WithKivlaneMovedASecondProgramKeepsItsDrawingAndTheFirstWritesNone) {
+    KivTestHome home;
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+    const std::string kivlane = home.Path(".local/share/Kivlane");
+    gSeen.Reset();
+    KivTest_StartProgram(Frame);
+    int secondStatus = -2;
+    std::map<std::string, std::string> secondLeft, afterTheQuestion;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForStartedWindow(gSeen.afterStartup);
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_Stroke(w, 200, 150, 400, 300);
+        if (!KivTest_WaitFor("the first's stroke", [] { return gSeen.painted > 0; })) return;
+        fs::rename(kivlane, kivlane + ".moved");
+
+        const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +
+                                                  "/wimblecraw_moved_second_run_stderr.txt");
+        if (second <= 0) return;
+        const unsigned long other = OtherWindow(id);
+        const std::string o = std::to_string(other);
+        int32_t gw = 0, gh = 0;
+        const std::vector<uint8_t> paper =
+            other ? KivTest_WaitForGrab(o, "wimblecraw_moved_second_run.png",
+                                        "the second's new drawing", KivTest_ShowsNewPaper, &gw, &gh)
+                  : std::vector<uint8_t>();
+        // Stroked again until the stroke shows: a press may only activate a window that has
+        // not got the keyboard.
+        if (!paper.empty())
+            KivTest_WaitFor("the second's stroke drawn", [&] {
+                KivTest_Shell("xdotool " + KivTest_StrokeChain(o, 300, 200, 500, 350));
+                const std::vector<uint8_t> g =
+                    KivTest_GrabWindow(o, "wimblecraw_moved_second_run.png", &gw, &gh);
+                return !g.empty() && !PaperAt(g, gw, 400, 275);
+            });
+        kill(second, SIGTERM); // a quit that saves
+        secondStatus = KivTest_WaitForExit(second);
+        KivTest_EndIfRunning(second);
+        secondLeft = KivTest_Tree(kivlane);
+
+        // The first stroke is not saved: leaving the window for the second's could not.
+        if (!BackOnTheWindow(w) || !Quit()) return;
+        afterTheQuestion = KivTest_Tree(kivlane);
+        Click(w, gSeen.anywayX, gSeen.anywayY);
+    });
+    KivGrund_SetShellServices({});
+    EXPECT_EQ(secondStatus, 0) << "the second did not run, or could not save";
+    EXPECT_FALSE(run.forced) << "\"Quit Anyway\" did not end the first";
+    EXPECT_TRUE(gSeen.held.load()) << "the first's quit asked nothing and went on";
+    EXPECT_EQ(run.rc, wimblecraw::kUnsavedExitStatus);
+    {
+        std::lock_guard<std::mutex> lock(gSeen.mutex);
+        EXPECT_EQ(gSeen.failure.inTheWay, KivHost_Utf8ToMacRoman(kivlane)) << gSeen.words;
+    }
+    ASSERT_FALSE(secondLeft.empty()) << "the second left no folders";
+    EXPECT_TRUE(afterTheQuestion == secondLeft) << "the first's saves wrote into the second's";
+    EXPECT_TRUE(KivTest_Tree(kivlane) == secondLeft) << "the first's quit wrote into the second's";
+    EXPECT_GT(PaintedAtTheNextStart(), 0) << "the second's stroke is lost";
+}
