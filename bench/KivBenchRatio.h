@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 // Seconds taken by f().
@@ -12,6 +13,19 @@ template <typename F> double KivBench_Seconds(F&& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Seconds of processor time the whole process (all its threads) spent while f() ran: the
+// work itself, however busy the machine is.
+template <typename F> double KivBench_ProcessorSeconds(F&& f) {
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
+    const double t0 = now();
+    f();
+    return now() - t0;
 }
 
 // measured() and baseline() each do opsPerRun operations and return the seconds they took
