@@ -84,7 +84,7 @@ TEST(DataCheck, TheFontsAreCutFromTheStripsTheStartsCheckDecoded) {
     const char* saved = std::getenv("KIV_DATA_DIR");
     const std::string before = saved ? saved : "";
     setenv("KIV_DATA_DIR", data.c_str(), 1);
-    ASSERT_TRUE(wimblecraw::DataFolderServesTheStart());
+    EXPECT_TRUE(wimblecraw::DataFolderServesTheStart());
     // The files gone after the check: only what it decoded can give the fonts their cells.
     fs::remove(data + "/font.jpg");
     fs::remove(data + "/icons.jpg");
