@@ -170,7 +170,7 @@ void BM_LaunchToTheFirstFrameWithTheDataCheck(benchmark::State& state) {
     };
     KivBench_RunRatio(
         state, [&] { return fresh(true); }, [&] { return fresh(false); }, 1, "checked_launch",
-        "launch");
+        "launch", true);
     state.counters["aim_ratio"] = 1.02;
 }
 

@@ -3,7 +3,8 @@
 // into alpha textures), under the offscreen context. Against the same step with the check
 // taken out (the fonts then read and decode their strips themselves), in the same run: the
 // check decodes each strip once and the fonts are cut from what it decoded, so the ratio
-// aims at 1.02 or less. A second figure is the start as it was before, whose check threw its
+// aims at 1.02 or less. In processor time: on a busy machine the clock's time varies by more
+// than that. A second figure is the start as it was before, whose check threw its
 // strips away and whose fonts decoded them again.
 #include "app/WimblecrawApp.h"
 #include "bench/KivBenchRatio.h"
@@ -44,7 +45,7 @@ struct Scene {
     // The GL-ready step, timed with what comes before it; the textures it made are deleted
     // afterwards, untimed, so that every run uploads into the same empty context.
     template <typename Before> double Start(Before&& before) {
-        const double t = KivBench_Seconds([&] {
+        const double t = KivBench_ProcessorSeconds([&] {
             before();
             wimblecraw::LoadTextures();
             wimblecraw::LoadFontStrips(&text, &icons);
@@ -66,7 +67,7 @@ void BM_StartWithTheDataCheck(benchmark::State& state) {
                 if (!wimblecraw::DataFolderServesTheStart()) std::abort();
             });
         },
-        [&] { return scene.Start([] {}); }, 1, "start", "without_check");
+        [&] { return scene.Start([] {}); }, 1, "start", "without_check", true);
 }
 
 void BM_StartAsItWasDecodingTwice(benchmark::State& state) {
@@ -79,11 +80,17 @@ void BM_StartAsItWasDecodingTwice(benchmark::State& state) {
                 if (!wimblecraw::FontsLackingIn(folder).empty()) std::abort();
             });
         },
-        [&] { return scene.Start([] {}); }, 1, "start_decoding_twice", "without_check");
+        [&] { return scene.Start([] {}); }, 1, "start_decoding_twice", "without_check", true);
 }
 
 } // namespace
 
-BENCHMARK(BM_StartWithTheDataCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartAsItWasDecodingTwice)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWithTheDataCheck)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAsItWasDecodingTwice)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
