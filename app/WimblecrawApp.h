@@ -100,13 +100,18 @@ struct DataFileLack {
 };
 // What is wrong with the file `name` of the Data folder `folder` that did not serve.
 const char* DataFileTrouble(const std::string& folder, const char* name);
-// The fonts' glyph strips of the Data folder `folder` that are missing, unreadable or hold
-// fewer cells than their font's map draws.
+// The fonts' glyph strips of the Data folder `folder` that are missing, unreadable, cut short
+// or hold fewer cells than their font's map draws.
 std::vector<DataFileLack> FontsLackingIn(const std::string& folder);
-// Before the home is touched: true when the Data folder holds both fonts; else tells which
-// file lacks, naming the folder, on standard error and in the shell's own box (which needs no
-// font of the program's) and answers false: the start must end.
+// Before the home is touched: true when the Data folder holds both fonts, whose decoded strips
+// it keeps for LoadFontStrips; else tells which file lacks, naming the folder, on standard
+// error and in the shell's own box (which needs no font of the program's) and answers false:
+// the start must end.
 bool DataFolderServesTheStart();
+// Cuts the fonts' cells (either font may be null): from the strips the start's check kept,
+// which are then freed, so that no strip is decoded twice; without them (a launch with no
+// check, a second call) from the Data folder's files.
+void LoadFontStrips(cKiv_Font* text, cKiv_Font* icons);
 // Tells once on standard error that the file `name` of the Data folder did not serve, naming
 // the folder, and what stands `instead`.
 void TellDataFileLacking(const char* name, const char* instead);
@@ -120,7 +125,8 @@ void TellDataFileLacking(const char* name, const char* instead);
 // short.
 KivHandle LoadByteTexture(int32_t w, int32_t h, const char* fileName, bool* generated = nullptr);
 // The colour material frames as 3-byte RGB pixels, 128 x 128 each, one below another: only
-// from a JPEG that decodes 128 wide and at least 7 frames tall; null otherwise.
+// from a whole JPEG (not cut short) that decodes 128 wide and at least 7 frames tall; null
+// otherwise.
 KivHandle LoadMaterialFrames(const char* fileName);
 void LoadTextures();
 void OnGlReady();

@@ -1,12 +1,11 @@
 // The interface textures: eight grey-level frames from "pg128.bin" and six colour material
 // frames from "Material128.JPG", with generated frames in place of a file that is missing or
-// of the wrong size; then the glyph strips of both fonts.
+// of the wrong size; then the cells of both fonts.
 #include "app/WimblecrawApp.h"
 
 #include "foundation/KivFil.h"
 #include "foundation/KivImage.h"
 #include "platform/KivGLTexture.h"
-#include "ui/KivFont.h"
 
 #include <cstring>
 
@@ -78,8 +77,11 @@ KivHandle LoadMaterialFrames(const char* fileName) {
     KivImage_Init(&image);
     image.source = KivFil_ReadFile(fileName);
     KivHandle rgb = nullptr;
-    const bool decoded = image.source && KivImage_DecodeJpeg(&image);
-    if (decoded && image.width == kTextureSide && image.height >= kTextureSide * kMaterialFrames) {
+    // A cut file would give flat frames where its data ends: the stand-in is told instead.
+    bool whole = false;
+    const bool decoded = image.source && KivImage_DecodeJpeg(&image, &whole);
+    if (decoded && whole && image.width == kTextureSide &&
+        image.height >= kTextureSide * kMaterialFrames) {
         const uint32_t n = uint32_t(kTextureSide) * kTextureSide * kMaterialFrames;
         rgb = KivHandle_Alloc(n * 3);
         const uint32_t* src = KivHandle_Ptr<uint32_t>(image.pixels);
@@ -121,8 +123,7 @@ void LoadTextures() {
 
 void OnGlReady() {
     LoadTextures();
-    if (cKiv_Font* font = TextFont()) font->LoadGlyphTextures("font.jpg");
-    if (cKiv_Font* font = IconFont()) font->LoadGlyphTextures("icons.jpg");
+    LoadFontStrips(TextFont(), IconFont());
 }
 
 } // namespace wimblecraw

@@ -3,7 +3,8 @@
 // home that holds a saved drawing of 1920 x 1080 (it is loaded). Each launch runs in a child
 // process of its own, since the launch makes the process's single instances once. The
 // baseline is a child that only makes the offscreen context and presents one cleared frame.
-// The aim: at most 300 ms each.
+// The aim: at most 300 ms each. A third figure puts the program's check of the Data folder
+// before a fresh home's launch and first frame, against those alone.
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawPortfolio.h"
 #include "bench/KivBenchRatio.h"
@@ -72,17 +73,33 @@ std::string NewHome() {
     return home;
 }
 
-double LaunchToFirstDrawing(const std::string& home) {
+// The first frame after the launch, whatever it draws.
+bool FirstFrame() {
+    wimblecraw::OnFrame();
+    return true;
+}
+
+// The launch in a child of its own, timed up to `until` (-1 when that fails); with `checked`
+// the check of the Data folder that the program runs before the launch comes first. In
+// seconds of processor time with `processor`, else of the clock.
+double TimedLaunch(const std::string& home, bool (*until)(), bool checked = false,
+                   bool processor = false) {
     return KivTest_InChild([&] {
         KivScriptedHost host;
         PrepareChild(home, &host);
         double seconds = -1;
-        const double t = KivBench_Seconds([&] {
+        auto launch = [&] {
+            if (checked && !wimblecraw::DataFolderServesTheStart()) seconds = -2;
             wimblecraw::Launch();
-            if (!FramesUntilDrawn()) seconds = -2;
-        });
+            if (!until()) seconds = -2;
+        };
+        const double t = processor ? KivBench_ProcessorSeconds(launch) : KivBench_Seconds(launch);
         return seconds == -2 ? -1 : t;
     });
+}
+
+double LaunchToFirstDrawing(const std::string& home) {
+    return TimedLaunch(home, FramesUntilDrawn);
 }
 
 double ClearedFrame(const std::string& home) {
@@ -140,6 +157,23 @@ void BM_LaunchFreshHome(benchmark::State& state) {
     state.counters["aim_ms"] = 300;
 }
 
+// In a fresh home, the check of the Data folder, the launch and its first frame against the
+// launch and its first frame alone, in processor time (the clock's varies by more than the
+// difference on a busy machine): the check decodes the fonts' strips and the launch cuts the
+// fonts from them, so each strip is decoded once either way. The aim: within 1.02.
+void BM_LaunchToTheFirstFrameWithTheDataCheck(benchmark::State& state) {
+    auto fresh = [](bool checked) {
+        const std::string home = NewHome();
+        const double t = TimedLaunch(home, FirstFrame, checked, true);
+        fs::remove_all(home);
+        return t;
+    };
+    KivBench_RunRatio(
+        state, [&] { return fresh(true); }, [&] { return fresh(false); }, 1, "checked_launch",
+        "launch", true);
+    state.counters["aim_ratio"] = 1.02;
+}
+
 void BM_LaunchSavedDrawing1920x1080(benchmark::State& state) {
     const std::string home = HomeWithSavedDrawing();
     KivBench_RunRatio(
@@ -150,6 +184,10 @@ void BM_LaunchSavedDrawing1920x1080(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LaunchFreshHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToTheFirstFrameWithTheDataCheck)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchSavedDrawing1920x1080)
     ->UseManualTime()
     ->Iterations(5)

@@ -51,5 +51,8 @@ bool KivImage_WriteFile(KivImage* image, const char* path, int32_t type, int32_t
 // (0x00RRGGBB, rows top to bottom), freeing any pixel handle held before. Whatever the
 // result the record then holds the frame's size (0 x 0 when none was read), the pixels
 // allocated at the frame header (or null) and format 1; on failure the pixels are zero.
-// The caller frees both handles.
-bool KivImage_DecodeJpeg(KivImage* image);
+// The caller frees both handles. A scan whose data ends (EOI, another marker or the end of the
+// bytes) or breaks off before its last MCU still succeeds, its blocks from there on flat;
+// when given, `scanWhole` tells whether the scan's data lasted to its last MCU (false too on
+// failure), so that a caller can refuse a cut file.
+bool KivImage_DecodeJpeg(KivImage* image, bool* scanWhole = nullptr);

@@ -3,7 +3,10 @@
 //
 // Layouts decoded: one component (grey), and three YCbCr components with Cb and Cr at 1 x 1
 // and the luma at 1 x 1, 2 x 1, 1 x 2 or 2 x 2. Anything else (RGB files among them) fails
-// with a zeroed image. Restart markers are not recognised. It is made for the program's own
+// with a zeroed image. Restart markers are not recognised: a file that defines a restart
+// interval is refused, and any marker in the scan's data ends it. A scan whose data ends
+// (EOI, another marker or the end of the bytes) or breaks off before its last MCU still
+// decodes, the blocks from there on flat, and is told as cut. It is made for the program's own
 // texture files: chroma is upsampled by plain averaging, so on hard colour edges it differs
 // from libjpeg-turbo's smoother upsampling by tens of levels.
 #include "host/KivBytes.h"
@@ -54,6 +57,7 @@ struct BitReader {
     uint64_t buf;  // the next bits, most significant first
     int bits;      // bits in buf that came from the data
     bool finished; // data ran out or turned out broken: only zero bits follow
+    bool cut;      // bits were wanted past the data's end, or it broke: the rest is fill
 };
 
 struct Decoder {
@@ -104,12 +108,16 @@ constexpr int64_t kTermPerCoef = 3941;
 
 void Refill(BitReader& br) {
     while (br.bits <= 56 && !br.finished) {
-        if (br.pos >= br.end) {
+        // The data ends at the bytes' end and at a marker: a 0xFF not followed by the stuffed
+        // 0x00 that makes it a data byte.
+        const bool marker =
+            br.pos < br.end && br.pos[0] == 0xFF && (br.end - br.pos < 2 || br.pos[1] != 0x00);
+        if (br.pos >= br.end || marker) {
             br.finished = true;
             break;
         }
         const uint8_t b = *br.pos++;
-        if (b == 0xFF && br.pos < br.end) ++br.pos; // the stuffed byte after 0xFF
+        if (b == 0xFF) ++br.pos; // the stuffed 0x00
         br.buf |= uint64_t(b) << (56 - br.bits);
         br.bits += 8;
     }
@@ -118,6 +126,7 @@ void Refill(BitReader& br) {
 // Damaged data: stop reading; every later block decodes as if the data had run out.
 void Break(BitReader& br) {
     br.finished = true;
+    br.cut = true;
     br.pos = br.end;
     br.buf = 0;
     br.bits = 0;
@@ -126,7 +135,10 @@ void Break(BitReader& br) {
 // n <= 16 bits; missing bits read as zeros.
 uint32_t GetBits(BitReader& br, int n) {
     if (n == 0) return 0;
-    if (br.bits < n) Refill(br);
+    if (br.bits < n) {
+        Refill(br);
+        if (br.bits < n) br.cut = true;
+    }
     const uint32_t v = uint32_t(br.buf >> (64 - n));
     br.buf <<= n;
     br.bits = std::max(0, br.bits - n);
@@ -571,7 +583,7 @@ bool DecodeFromScan(Decoder& d, KivImage* image, const uint8_t* p, const uint8_t
         pl.cb = KivHandle_Ptr<uint8_t>(chroma) + sumsBytes;
         pl.cr = pl.cb + planeBytes;
     }
-    d.br = {segEnd, fileEnd, 0, 0, false};
+    d.br = {segEnd, fileEnd, 0, 0, false, false};
     DecodeScan(d, pl);
     if (chroma) {
         FillBorders(pl.cb, pl.cstride, pl.crows);
@@ -632,7 +644,8 @@ bool Decode(Decoder& d, KivImage* image, const uint8_t* data, const uint8_t* end
 
 } // namespace
 
-bool KivImage_DecodeJpeg(KivImage* image) {
+bool KivImage_DecodeJpeg(KivImage* image, bool* scanWhole) {
+    if (scanWhole) *scanWhole = false;
     KivHandle_AllocHook(image->source);
     KivHandle_Free(&image->pixels);
     image->width = image->height = 0;
@@ -645,6 +658,7 @@ bool KivImage_DecodeJpeg(KivImage* image) {
     std::memset(&d, 0, sizeof d);
     d.adobe = -1;
     const bool ok = Decode(d, image, data, data + size);
+    if (scanWhole) *scanWhole = ok && !d.br.cut;
     // Never hand back uninitialised pixels.
     if (!ok && image->pixels)
         std::memset(image->pixels->data, 0, size_t(image->width) * image->height * 4);

@@ -82,10 +82,11 @@ KivGlyphStrip KivFont_DecodeStrip(KivHandle bytes) {
     KivImage_Init(&image);
     image.source = bytes;
     KivGlyphStrip strip;
-    const bool decoded = image.source && KivImage_DecodeJpeg(&image);
+    bool whole = false;
+    const bool decoded = image.source && KivImage_DecodeJpeg(&image, &whole);
     KivHandle_Free(&image.source);
     const int32_t d = image.width;
-    if (decoded && image.pixels && d > 0 && d % 4 == 0) {
+    if (decoded && whole && image.pixels && d > 0 && d % 4 == 0) {
         strip.side = d;
         strip.cells = std::min(image.height / d, kKivFontMaxCells);
         // The red channel is the coverage.
@@ -99,11 +100,14 @@ KivGlyphStrip KivFont_DecodeStrip(KivHandle bytes) {
 }
 
 bool cKiv_Font::LoadGlyphTextures(const char* fileName) {
+    return LoadGlyphTextures(KivFont_DecodeStrip(KivFil_ReadFile(fileName)));
+}
+
+bool cKiv_Font::LoadGlyphTextures(const KivGlyphStrip& strip) {
     std::fill(std::begin(textures_), std::end(textures_), 0u);
     KivHandle_Free(&cellHandle_);
     cells_ = nullptr;
     cellCount_ = 0;
-    const KivGlyphStrip strip = KivFont_DecodeStrip(KivFil_ReadFile(fileName));
     return strip.cells > 0 && CutCells(strip.coverage.data(), strip.side, strip.cells);
 }
 

@@ -30,7 +30,9 @@ constexpr int32_t kKivFontMaxCells = 256;
 
 // A glyph strip image decoded: the cell side (the image's width) and the coverage (the red
 // channel) of its whole cells, cell 1 at the top. No cells when the bytes are no baseline
-// JPEG or the width is no cell side an alpha texture takes (a positive multiple of 4).
+// JPEG, their data ends before the image's last row (a cut file, whose missing cells would
+// come out flat) or the width is no cell side an alpha texture takes (a positive multiple
+// of 4).
 struct KivGlyphStrip {
     int32_t side = 0, cells = 0;
     std::vector<uint8_t> coverage;
@@ -52,6 +54,8 @@ public:
     // A missing or unusable image leaves the font without cells: its characters still
     // advance but draw nothing. False then.
     bool LoadGlyphTextures(const char* fileName);
+    // The same from a strip already decoded (no cells: false, the font without cells).
+    bool LoadGlyphTextures(const KivGlyphStrip& strip);
     // The same from coverage bytes (width d, `cells` cells stacked), for the loader and tests.
     bool CutCells(const uint8_t* coverage, int32_t d, int32_t cells);
 

@@ -129,11 +129,13 @@ TEST_F(ByteTexture, TheMaterialOnlyFromAJpegOfSevenFramesOrMore) {
     std::filesystem::copy_file(data + "Material128.JPG", home.Path("Material128.JPG"));
     std::filesystem::copy_file(data + "icons.jpg", home.Path("icons.jpg"));
     std::ofstream(home.Path("broken.jpg"), std::ios::binary) << "\xFF\xD8 not a picture";
+    const std::string whole = KivTestHome::Get(home.Path("Material128.JPG"));
+    KivTestHome::Put(home.Path("cut.jpg"), whole.substr(0, whole.size() * 9 / 10));
     KivHandle frames = wimblecraw::LoadMaterialFrames("Material128.JPG");
     ASSERT_NE(frames, nullptr);
     EXPECT_EQ(KivHandle_GetSize(frames), 128u * 128u * 3u * 7u);
     KivHandle_Free(&frames);
-    for (const char* name : {"icons.jpg", "broken.jpg", "missing.jpg"})
+    for (const char* name : {"icons.jpg", "broken.jpg", "cut.jpg", "missing.jpg"})
         EXPECT_EQ(wimblecraw::LoadMaterialFrames(name), nullptr) << name;
 }
 

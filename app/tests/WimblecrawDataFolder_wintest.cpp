@@ -1,7 +1,8 @@
 // The real program started with an incomplete copy of its Data folder, under a fresh home.
-// Without a usable glyph strip of either font it says which file, naming the folder, on
-// standard error and in its own box, and ends with 1 once the box is answered, having made
-// nothing in the home. A missing sound or texture is told once and the program runs.
+// Without a usable glyph strip of either font (missing, empty, cut short) it says which file,
+// naming the folder, on standard error and in its own box, and ends with 1 once the box is
+// answered, having made nothing in the home. A missing sound or texture is told once and the
+// program runs.
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawSecondStart.h"
@@ -38,6 +39,11 @@ size_t Count(const std::string& text, const std::string& part) {
 class DataFolder : public ::testing::Test {
 public:
     std::string Data(const char* name) const { return data_ + "/" + name; }
+    // A strip whose data ends before its last row: most of its cells would decode flat.
+    void CutToATenth(const char* name) const {
+        const std::string whole = KivTestHome::Get(Data(name));
+        KivTestHome::Put(Data(name), whole.substr(0, whole.size() / 10));
+    }
 
 protected:
     // A fresh copy of the program's Data folder, outside the home, as the program's.
@@ -73,6 +79,10 @@ TEST_F(DataFolder, WithoutAFontTheStartSaysWhichFileInABoxAndEndsBeforeTouchingT
         {"icons.jpg left empty", "icons.jpg",
          [](const DataFolder& t) { KivTestHome::Put(t.Data("icons.jpg"), ""); },
          "cannot be read or is damaged"},
+        {"font.jpg cut to a tenth of its bytes", "font.jpg",
+         [](const DataFolder& t) { t.CutToATenth("font.jpg"); }, "cannot be read or is damaged"},
+        {"icons.jpg cut to a tenth of its bytes", "icons.jpg",
+         [](const DataFolder& t) { t.CutToATenth("icons.jpg"); }, "cannot be read or is damaged"},
         {"a folder at font.jpg", "font.jpg",
          [](const DataFolder& t) {
              fs::remove(t.Data("font.jpg"));

@@ -55,12 +55,13 @@ std::vector<uint8_t> TestPhoto(int w, int h) {
 
 struct Decoded {
     bool ok;
+    bool whole; // the scan's data lasted to its last MCU
     KivImage image;
     Decoded(const std::vector<uint8_t>& file) {
         KivImage_Init(&image);
         image.source = KivHandle_Alloc(uint32_t(file.size()));
         if (!file.empty()) std::memcpy(image.source->data, file.data(), file.size());
-        ok = KivImage_DecodeJpeg(&image);
+        ok = KivImage_DecodeJpeg(&image, &whole);
     }
     ~Decoded() {
         KivHandle_Free(&image.pixels);
@@ -272,6 +273,65 @@ TEST(KivJpegDecode, TruncatedScanKeepsTheDecodedPartAndFlatBlocksAfter) {
     const uint32_t corner = cut.At(w - 8, h - 8);
     for (int y = h - 8; y < h; ++y)
         for (int x = w - 8; x < w; ++x) EXPECT_EQ(cut.At(x, y), corner) << x << "," << y;
+}
+
+// A glyph strip cut anywhere before its last MCU still decodes, but is told as cut, so that a
+// caller can refuse it; the whole file, also without its EOI, is told as whole.
+TEST(KivJpegDecode, AScanCutBeforeItsLastMcuIsToldAsCut) {
+    const int w = 64, h = 64 * 12;
+    std::vector<uint8_t> src(size_t(w) * h * 3);
+    for (size_t i = 0; i < src.size(); i += 3)
+        src[i] = src[i + 1] = src[i + 2] = uint8_t((i / 3 * 37) % 251);
+    const std::vector<uint8_t> good = EncodeJpeg(src, w, h);
+    ASSERT_EQ(good[good.size() - 2], 0xFF);
+    ASSERT_EQ(good[good.size() - 1], 0xD9);
+    const size_t eoi = good.size() - 2;
+    // The end of the scan header: the first entropy-coded byte.
+    size_t data = 0;
+    for (size_t i = 2; i + 3 < good.size(); ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xDA) {
+            data = i + 2 + (good[i + 2] << 8 | good[i + 3]);
+            break;
+        }
+    ASSERT_GT(data, 0u);
+    auto first = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    // An EOI after the first n bytes, then `trailing` more bytes (what follows a file's EOI is
+    // no data of its scan).
+    auto withEoi = [&](size_t n, size_t trailing = 0) {
+        std::vector<uint8_t> f = first(n);
+        f.insert(f.end(), {0xFF, 0xD9});
+        for (size_t i = 0; i < trailing; ++i) f.push_back(uint8_t(i * 29 + 7));
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool decodes, whole;
+    } cases[] = {
+        {"the whole file", good, true, true},
+        {"without its EOI", first(eoi), true, true},
+        {"the last data byte gone", first(eoi - 1), true, false},
+        {"the last data byte gone, its EOI kept", withEoi(eoi - 1), true, false},
+        {"cut inside the last rows", first(eoi - (eoi - data) / 30), true, false},
+        {"cut at a tenth", first(good.size() / 10), true, false},
+        {"cut at a tenth, an EOI after", withEoi(good.size() / 10), true, false},
+        {"the last rows gone, an EOI and other bytes after", withEoi(eoi - 40, 400), true, false},
+        {"the headers and one data byte", first(data + 1), true, false},
+        // The scan header's segment must end before the bytes do.
+        {"just the headers", first(data), false, false},
+        {"cut in the scan header", first(data - 4), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d(c.file);
+        EXPECT_EQ(d.ok, c.decodes) << (c.decodes ? "a cut scan no longer decodes" : "");
+        if (d.ok) {
+            EXPECT_EQ(d.image.width, w);
+            EXPECT_EQ(d.image.height, h);
+        }
+        EXPECT_EQ(d.whole, c.whole)
+            << (c.whole ? "a whole file was told as cut" : "a cut file was told as whole");
+    }
 }
 
 TEST(KivJpegDecode, RefusedFilesFailWithAZeroedImage) {

@@ -192,12 +192,13 @@ TEST(FontCells, StripHeightCutIntoWholeCellsAndBadFilesGiveNone) {
         EXPECT_TRUE(font.LoadGlyphTextures("strip.jpg"));
         EXPECT_EQ(font.CellCount(), 100);
     }
-    // Missing, not a JPEG, cut inside its headers: no cells; the characters still advance, draw
-    // nothing.
+    // Missing, not a JPEG, cut inside its headers or before its last row (its cells after the
+    // cut would be flat): no cells; the characters still advance, draw nothing.
     KivTestHome::Put(home.Path("text.jpg"), "not a picture");
     const std::string whole = KivTestHome::Get(home.Path("strip.jpg"));
     KivTestHome::Put(home.Path("cut.jpg"), whole.substr(0, 30)); // inside its headers
-    for (const char* name : {"missing.jpg", "text.jpg", "cut.jpg"}) {
+    KivTestHome::Put(home.Path("short.jpg"), whole.substr(0, whole.size() - 3));
+    for (const char* name : {"missing.jpg", "text.jpg", "cut.jpg", "short.jpg"}) {
         SCOPED_TRACE(name);
         cKiv_Font font;
         font.SetGlyphs(KivFont_TextCharMap(), kKivFontMapFirst, kKivFontMapCount);
