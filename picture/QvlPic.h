@@ -188,7 +188,8 @@ public:
     c_QvlLayer* GetMaskLayer();
     // -1 for an empty stack, 0 when a layer is hidden, else 1 when flag or paper is on.
     int32_t AllLayersVisible(int32_t flag) const;
-    // The all-blank byte as the AND of every layer's blank test; an empty stack keeps it.
+    // The all-blank byte as the AND of every layer's blank test; an empty stack keeps it, and
+    // so do layers that are blank only because their pixel file is missing.
     bool UpdateBlankFlag();
 
     // ---- Compositing (QvlPicMerge.cpp) ----
