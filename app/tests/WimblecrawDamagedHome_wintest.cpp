@@ -746,6 +746,7 @@ TEST_F(DamagedHomeProgram, ADrawingThatCannotBeReadKeepsItsSlotAndOpensOnceItRea
 // empty page, a box says it cannot be read and which drawing takes the strokes, and nothing
 // is written into its folder. A stroke then is saved at the next choice; once the header
 // reads again the slot opens the first drawing with its stroke, and the quit ends with 0.
+// The box's shot is wimblecraw_unreadable_when_chosen.png in the build folder.
 TEST_F(DamagedHomeProgram, ADrawingWhoseHeaderCannotBeReadWhenChosenIsToldAndLosesNoStroke) {
     const Seen first = StartOnce(true, End::kQuit);
     ASSERT_TRUE(first.started && first.quit);
@@ -779,8 +780,12 @@ TEST_F(DamagedHomeProgram, ADrawingWhoseHeaderCannotBeReadWhenChosenIsToldAndLos
         KivTestUnreadableFile refused(head);
         report += refused.Held() ? "refused\n" : "readable\n";
         if (OpenSlotList(w) && ClickZone(w, {wimblecraw::SelectWipSlotAction, 0}, "slot 1") &&
-            KivTest_WaitFor("the choice told", [] { return gMessages == 1 && gBoxesShown == 1; }))
+            KivTest_WaitFor("the choice told", [] { return gMessages == 1 && gBoxesShown == 1; })) {
             report += Noted();
+            int32_t shotW = 0, shotH = 0;
+            gKivTestFrames.WaitMore(20, "the box drawn");
+            KivTest_GrabWindow(w, "wimblecraw_unreadable_when_chosen.png", &shotW, &shotH);
+        }
         gKivTestFrames.WaitMore(20, "a choice's drawing, had one been opened");
         report += gPicId == before ? "stayed\n" : "left\n";
         CloseMessage(w);

@@ -280,14 +280,18 @@ TEST_F(WimblecrawKilledImport, AKillBeforeTheAnswerCostsNoPictureItsLayers) {
 // Killed with the report open, then one picture's image layer damaged before the next start
 // (its pixel file cut to half, or its settings file to 10 bytes): that start's OK deletes the
 // other two files and keeps the damaged picture's, a box says which file stays and why, and
-// the picture's layer files are left as they were.
+// the picture's layer files are left as they were. The boxes' shots are
+// wimblecraw_import_picture_not_whole_map.png and ..._header.png in the build folder.
 TEST_F(WimblecrawKilledImport, AnImageLayerDamagedAfterTheKillKeepsItsFileAndIsTold) {
     const struct {
         const char* what;
         const char* suffix;
-        bool half; // else cut to 10 bytes
-    } cases[] = {{"its pixel file cut to half", ".LayMap", true},
-                 {"its settings file cut to 10 bytes", ".LayHead", false}};
+        bool half;        // else cut to 10 bytes
+        const char* shot; // the box that tells it, in the build folder
+    } cases[] = {{"its pixel file cut to half", ".LayMap", true,
+                  "wimblecraw_import_picture_not_whole_map.png"},
+                 {"its settings file cut to 10 bytes", ".LayHead", false,
+                  "wimblecraw_import_picture_not_whole_header.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
@@ -323,11 +327,15 @@ TEST_F(WimblecrawKilledImport, AnImageLayerDamagedAfterTheKillKeepsItsFileAndIsT
             const std::string deleted = ClickOk(w, 1);
             if (deleted != "deleted") return deleted;
             std::string told;
-            KivTest_WaitFor("the file kept told", [&] {
-                std::lock_guard<std::mutex> lock(gSeenMutex);
-                told = gLastMessage;
-                return told.find("stays in the 'Import' folder.") != std::string::npos;
-            });
+            if (KivTest_WaitFor("the file kept told", [&] {
+                    std::lock_guard<std::mutex> lock(gSeenMutex);
+                    told = gLastMessage;
+                    return told.find("stays in the 'Import' folder.") != std::string::npos;
+                })) {
+                int32_t shotW = 0, shotH = 0;
+                gKivTestFrames.WaitMore(20, "the box drawn");
+                KivTest_GrabWindow(w, c.shot, &shotW, &shotH);
+            }
             return told;
         });
         EXPECT_TRUE(answered.killed);
