@@ -186,8 +186,9 @@ private:
     bool Commit(c_QvlPic* target);
     void Fail(int32_t cause);
     // Whether the answer may delete the entry's file: a regular file of a deletable cause,
-    // and for an imported one only while its picture is whole on disk and placed there.
-    bool MayDelete(const QvlImportEntry& e) const;
+    // and for an imported one only while its picture is whole on disk and placed there. A
+    // picture that is placed but not whole on disk is given in *notWhole (else null).
+    bool MayDelete(const QvlImportEntry& e, c_QvlPic** notWhole) const;
     // The report was answered: the pictures of the imported files no longer name the files
     // they came from, so that a file the user kept is imported again at a later start.
     void ForgetSources();

@@ -44,6 +44,16 @@ std::string Count(int32_t n) {
     return std::to_string(std::min(n, 9999)); // at most 4 digits
 }
 
+// The line telling that the picture made from the file (its name as shown) does not read
+// whole on disk, so that the file stays. Changes the current folder.
+std::string NotWholeLine(c_QvlPic* pic, const std::string& file) {
+    std::string drawing = QvlApp_DrawingName(pic);
+    KivText_DisarmMarkup(drawing.data());
+    return "The drawing \"" + drawing + "\" in the folder\r" +
+           QvlSaveFailure_ShownPath(pic->ShownFolderPath()) +
+           "\rcannot be read whole, so its file\r\"" + file + "\" stays in the 'Import' folder.";
+}
+
 void OkZone(cKiv_Window* window, KivMouseZone*) {
     if (cQvl_Import* importer = cQvl_Import::Get()) importer->ReportOk(window);
 }
@@ -72,14 +82,18 @@ void cQvl_Import::RecordResult(bool success) {
         failed.push_back(std::move(e));
 }
 
-bool cQvl_Import::MayDelete(const QvlImportEntry& e) const {
+bool cQvl_Import::MayDelete(const QvlImportEntry& e, c_QvlPic** notWhole) const {
+    *notWhole = nullptr;
     if (!e.regular || !QvlImport_CauseDeletable(e.cause)) return false;
     if (e.picId == 0) return true; // a file that failed: no picture depends on it
     // The file is the only copy until its picture is whole on disk and reachable from a
     // place written there too.
     c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     c_QvlPic* pic = portfolio ? portfolio->FindPic(e.picId) : nullptr;
-    return pic && QvlApp_PlacesKept() && pic->WholeOnDisk();
+    if (!pic || !QvlApp_PlacesKept()) return false;
+    if (pic->WholeOnDisk()) return true;
+    *notWhole = pic;
+    return false;
 }
 
 void cQvl_Import::ClearLists() {
@@ -90,13 +104,19 @@ void cQvl_Import::ClearLists() {
     };
     // Only entries a scan listed carry a file-system name; nothing else is ever removed.
     // A file left in the folder is remembered, so that no later scan of the run imports it
-    // again; one that found no free place is tried again once there is one.
+    // again; one that found no free place is tried again once there is one. A picture that
+    // does not read whole keeps its file, and the user is told.
+    std::string notWholeLines;
     const auto remove = [&](std::vector<QvlImportEntry>& list, int32_t tick) {
         for (QvlImportEntry& e : list) {
             if (e.hostName.empty()) continue;
             const QvlImportKept k{e.hostName, e.size, e.modified};
             waiting.erase(std::remove(waiting.begin(), waiting.end(), k), waiting.end());
-            const bool deletable = tick && MayDelete(e);
+            c_QvlPic* notWhole = nullptr;
+            const bool deletable = tick && MayDelete(e, &notWhole);
+            if (notWhole)
+                notWholeLines +=
+                    (notWholeLines.empty() ? "" : "\r") + NotWholeLine(notWhole, e.displayName);
             e.heldBack = tick && !deletable && e.picId != 0;
             if (deletable && KivHost_RemoveEntry(folder, e.hostName)) continue;
             remember(e.cause == kQvlImportNoPlace ? waiting : kept, k);
@@ -110,6 +130,8 @@ void cQvl_Import::ClearLists() {
     imported.clear();
     resizedList.clear();
     failed.clear();
+    if (c_QvlPortfolio* portfolio = c_QvlPortfolio::Get(); portfolio && !notWholeLines.empty())
+        portfolio->NoteDamage(notWholeLines);
 }
 
 void cQvl_Import::ForgetSources() {

@@ -312,6 +312,12 @@ public:
     // pixel format gives it empty pixels and marks it mapMissing; one whose size is not the
     // data rect's marks it mapDamaged.
     void LoadPixels();
+    // The pixel map of the current folder as LoadPixels takes it: the whole buffer of the
+    // data rect, else null.
+    KivHandle ReadWholeMap() const;
+    // Whether LoadPixels would find its pixels whole in the current folder: true too for a
+    // layer that has no map to read.
+    bool MapReadsWhole() const;
     // Writes what changed (map first, then header), packing first, the two files committed
     // together (QvlFileCommit.h); with unload the pixels are freed afterwards. False, with the
     // pixels and the changed bytes kept, when a write failed or the layer cannot be stored.

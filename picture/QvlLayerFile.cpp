@@ -289,16 +289,32 @@ bool c_QvlLayer::TakeEmptyPixels() {
     return true;
 }
 
+KivHandle c_QvlLayer::ReadWholeMap() const {
+    char fileName[32];
+    FileName(id, ".LayMap", fileName);
+    KivHandle h = KivFil_ReadFile(fileName);
+    if (h && KivHandle_GetSize(h) == BufferBytes() && BufferBytes() != 0) return h;
+    KivHandle_Free(&h);
+    return nullptr;
+}
+
+bool c_QvlLayer::MapReadsWhole() const {
+    // Without a pixel format or a data rect the layer has no map to read.
+    if (bytesPerComponent == 0 || BufferBytes() == 0) return true;
+    KivHandle h = ReadWholeMap();
+    const bool whole = h != nullptr;
+    KivHandle_Free(&h);
+    return whole;
+}
+
 void c_QvlLayer::LoadPixels() {
     if (pixels || bytesPerComponent == 0 || mapDamaged) return;
     pixelsChanged = 0;
     char fileName[32];
     FileName(id, ".LayMap", fileName);
-    KivHandle h = KivFil_ReadFile(fileName);
-    if (h && KivHandle_GetSize(h) == BufferBytes() && BufferBytes() != 0) {
+    if (KivHandle h = ReadWholeMap()) {
         pixels = h;
     } else {
-        KivHandle_Free(&h);
         uint64_t size = 0;
         int64_t modified = 0;
         const bool there = KivHost_FileStamp(KivHost_ResolvePath(fileName), &size, &modified);

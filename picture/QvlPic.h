@@ -159,6 +159,9 @@ public:
     // The name (without "/") the picture's folder has with that number.
     std::string FolderNameFor(int32_t folderNumber) const;
     std::string GetFolderName() const;
+    // Its folder's whole path (Mac Roman) as a message names it, the folder being there or
+    // not. Changes the current folder.
+    std::string ShownFolderPath();
 
     // ---- The stack (QvlPicStack.cpp) ----
     c_QvlLayer* GetFirstLayer() const { return bottomLayer; }
@@ -188,7 +191,8 @@ public:
     c_QvlLayer* GetMaskLayer();
     // -1 for an empty stack, 0 when a layer is hidden, else 1 when flag or paper is on.
     int32_t AllLayersVisible(int32_t flag) const;
-    // The all-blank byte as the AND of every layer's blank test; an empty stack keeps it.
+    // The all-blank byte as the AND of every layer's blank test; an empty stack keeps it, and
+    // so do layers that are blank only because their pixel file is missing.
     bool UpdateBlankFlag();
 
     // ---- Compositing (QvlPicMerge.cpp) ----
@@ -258,8 +262,12 @@ public:
     // none of those there has the picture's size (a damaged size record).
     bool LayerFilesAgree(KivHandle h) const;
     // Whether its folder holds this picture whole: a "Pic.Head" read whole, of its unique id,
-    // that its layer files bear out. Changes the current folder.
+    // that its layer files bear out, and every layer it lists read whole as a load reads it
+    // (its header file, and its pixel map where it has pixels). Changes the current folder.
     bool WholeOnDisk();
+    // Whether its own folder's "Pic.Head" reads whole now, so that a load builds its layer
+    // list. Changes the current folder.
+    bool HeaderReadsWhole();
 
     // ---- Header records (QvlPicHead.cpp) ----
     // Writes the records at `offset` of h, growing it; the offset where they end (0 for a
@@ -271,6 +279,9 @@ public:
     static std::unique_ptr<c_QvlPic> ParseHeaderHandle(KivHandle h);
 
 private:
+    // "Pic.Head" of its own folder when it reads whole and valid, else null; the caller frees
+    // it.
+    KivHandle ReadWholeHeader();
     // Builds the stack and the selection from "Pic.Head" and the layer header files of the
     // current folder.
     void LoadLayerList();

@@ -5,6 +5,9 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivStr.h"
 #include "foundation/KivFileName.h"
+#include "host/HostFiles.h"
+#include "host/HostText.h"
+#include "picture/QvlPortfolio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +56,11 @@ std::string c_QvlPic::GetFolderName() const {
     if (!folderName) return std::string();
     const char* p = KivHandle_Ptr<const char>(folderName);
     return std::string(p, strnlen(p, KivHandle_GetSize(folderName)));
+}
+
+std::string c_QvlPic::ShownFolderPath() {
+    if (!portfolio || !portfolio->EnterPortfolioFolder(false)) return GetFolderName();
+    return KivHost_Utf8ToMacRoman(KivHost_CurrentFolder()) + GetFolderName();
 }
 
 std::string c_QvlPic::FolderNameFor(int32_t folderNumber) const {

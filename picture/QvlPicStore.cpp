@@ -112,12 +112,37 @@ bool c_QvlPic::LayerFilesAgree(KivHandle h) const {
     return false;
 }
 
-bool c_QvlPic::WholeOnDisk() {
-    if (!EnterFolder(false)) return false;
+KivHandle c_QvlPic::ReadWholeHeader() {
+    if (!EnterFolder(false)) return nullptr;
     KivHandle h = KivFil_ReadFile("Pic.Head");
-    bool whole = h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h));
-    const std::unique_ptr<c_QvlPic> read = whole ? ParseHeaderHandle(h) : nullptr;
-    whole = read && read->uniqueId == uniqueId && LayerFilesAgree(h);
+    if (h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h)) &&
+        KivChunks_ValidateHandle(h) >= 0)
+        return h;
+    KivHandle_Free(&h);
+    return nullptr;
+}
+
+bool c_QvlPic::HeaderReadsWhole() {
+    KivHandle h = ReadWholeHeader();
+    const bool whole = h != nullptr;
+    KivHandle_Free(&h);
+    return whole;
+}
+
+bool c_QvlPic::WholeOnDisk() {
+    KivHandle h = ReadWholeHeader();
+    const std::unique_ptr<c_QvlPic> read = h ? ParseHeaderHandle(h) : nullptr;
+    bool whole = read && read->uniqueId == uniqueId && LayerFilesAgree(h);
+    // Every layer it lists as a load reads it: one that would show empty makes the picture
+    // no copy of what its source holds.
+    uint32_t idsLength = 0;
+    const uint8_t* ids =
+        whole ? KivChunks_FindPayload(kQvlHeadLayerIds, h->data, KivHandle_GetSize(h), &idsLength)
+              : nullptr;
+    for (uint32_t id : ids ? ListedIds(ids, idsLength) : std::vector<uint32_t>()) {
+        const std::unique_ptr<c_QvlLayer> l = c_QvlLayer::LoadHeaderFile(id);
+        whole = whole && l && l->MapReadsWhole();
+    }
     KivHandle_Free(&h);
     return whole;
 }

@@ -143,6 +143,15 @@ void c_QvlPortfolio::CreateFilterFactory() {
 
 bool c_QvlPortfolio::SelectPic(c_QvlPic* pic) {
     if (!pic || pic == currentPic) return true;
+    // A picture not opened in this run whose header cannot be read now would open as an
+    // empty page that no save may write: the picture in hand stays, and the user is told as
+    // the start tells it. Chosen again once the header reads, it opens.
+    if (pic->layerListUnread && !pic->HeaderReadsWhole()) {
+        const std::string line =
+            UnreadableFolderLine(QvlApp_DrawingName(pic), pic->ShownFolderPath());
+        NoteDamage(currentPic ? line + "\r" + TakesTheStrokesLine(currentPic) : line);
+        return false;
+    }
     // Never leave a picture whose pixels did not reach the disk: it stays current, whole.
     if (!SaveCurrentPic(true)) {
         TellSaveFailure();

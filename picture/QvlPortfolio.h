@@ -192,6 +192,8 @@ public:
     // The line that tells a picture folder that cannot be read; `drawing` is its name as
     // shown, "" when unknown.
     static std::string UnreadableFolderLine(const std::string& drawing, const std::string& path);
+    // The line that tells which drawing the strokes go to in place of one that cannot be read.
+    static std::string TakesTheStrokesLine(const c_QvlPic* pic);
 
     // Deletes every picture and forgets the singleton when it is this one.
     void DestroyAllForTests();

@@ -146,6 +146,12 @@ std::string c_QvlPortfolio::UnreadableFolderLine(const std::string& drawing,
     return named + " in the folder\r" + QvlSaveFailure_ShownPath(path) + "\rcannot be read.";
 }
 
+std::string c_QvlPortfolio::TakesTheStrokesLine(const c_QvlPic* pic) {
+    std::string shown = QvlApp_DrawingName(pic);
+    KivText_DisarmMarkup(shown.data());
+    return "The drawing \"" + shown + "\" takes the strokes.";
+}
+
 std::string c_QvlPortfolio::KeptFolderPath(int32_t id) const {
     for (const KeptFolder& k : keptFolders_)
         if (k.id == id) return k.path;

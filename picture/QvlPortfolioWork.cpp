@@ -13,7 +13,6 @@
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
 #include "ui/KivDialog.h"
-#include "ui/KivTextDisplay.h"
 
 namespace {
 
@@ -95,11 +94,7 @@ void c_QvlPortfolio::StartupStep(cKiv_Window* window) {
         else
             currentPic->Load();
         // The one left unread was where the strokes went: the user is told where they go now.
-        if (currentKeptUnread_ && currentPic) {
-            std::string shown = QvlApp_DrawingName(currentPic);
-            KivText_DisarmMarkup(shown.data());
-            NoteDamage("The drawing \"" + shown + "\" takes the strokes.");
-        }
+        if (currentKeptUnread_ && currentPic) NoteDamage(TakesTheStrokesLine(currentPic));
         currentKeptUnread_ = false;
     } else {
         NewDefaultPic();

@@ -467,6 +467,82 @@ TEST_F(DamagedHome, ALayerWhoseFileIsCutTakesNoStrokeAndTheMenuSaysWhy) {
     }
 }
 
+// The files of the drawing's folder, and what changed in them since: a line for each file that
+// went or came, and for each byte that differs (counted from 1, as `cmp -l` counts them).
+std::map<std::string, std::string> DrawingFiles(const std::string& portfolio) {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, bytes] : KivTest_SubfolderFiles(portfolio))
+        if (name.rfind("Noname_1/", 0) == 0) files[name] = bytes;
+    return files;
+}
+std::string Changes(const std::map<std::string, std::string>& was,
+                    const std::map<std::string, std::string>& now) {
+    std::string out;
+    for (const auto& [name, bytes] : was) {
+        const auto at = now.find(name);
+        if (at == now.end()) {
+            out += name + " gone\n";
+            continue;
+        }
+        if (at->second.size() != bytes.size())
+            out += name + ": " + std::to_string(at->second.size()) + " bytes, was " +
+                   std::to_string(bytes.size()) + "\n";
+        for (size_t i = 0; i < std::min(bytes.size(), at->second.size()); ++i)
+            if (bytes[i] != at->second[i])
+                out += name + ": byte " + std::to_string(i + 1) + " was " +
+                       std::to_string(uint8_t(bytes[i])) + ", is " +
+                       std::to_string(uint8_t(at->second[i])) + "\n";
+    }
+    for (const auto& [name, bytes] : now)
+        if (!was.count(name)) out += name + " came\n";
+    return out;
+}
+
+// A drawing whose only drawn layer lost its pixel file: the start says so and that nothing was
+// changed, and writes nothing into the drawing (its all-blank record included), nor does a
+// quit without a stroke; a stroke on the layer is saved and shows at the next start.
+TEST_F(DamagedHome, AStartThatTellsAMissingPixelFileWritesNothingIntoTheDrawing) {
+    Restart();
+    StartUp();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    c_QvlLayer* drawn = pic->GetTopLayer();
+    ASSERT_NE(drawn, nullptr);
+    Fill(drawn, 0.5f);
+    const uint32_t id = drawn->id;
+    WipSlots::ids[0] = pic->uniqueId;
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    ASSERT_TRUE(fs::remove(Drawing(KivTest_LayerFile(id, ".LayMap"))));
+    const std::map<std::string, std::string> before = DrawingFiles(Path(kPortfolio));
+
+    Restart();
+    StartUp();
+    EXPECT_NE(Shown().find("starts over empty:\rits pixel file is missing.\r"
+                           "The files were left as they are on the disk:\r"
+                           "nothing was changed or deleted."),
+              std::string::npos)
+        << Shown();
+    EXPECT_EQ(Changes(before, DrawingFiles(Path(kPortfolio))), "")
+        << "the start wrote into the drawing it told as left as it was";
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    EXPECT_EQ(Changes(before, DrawingFiles(Path(kPortfolio))), "")
+        << "a quit without a stroke wrote into the damaged drawing";
+
+    Restart();
+    StartUp();
+    pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    ASSERT_NE(pic->currentLayer, nullptr);
+    ASSERT_EQ(pic->currentLayer->id, id) << "strokes go on another layer";
+    Fill(pic->currentLayer, 0.9f);
+    ASSERT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    Restart();
+    StartUp();
+    EXPECT_EQ(FirstValue(portfolio->currentPic, id), 0.9f) << "the stroke was not saved";
+}
+
 // Chosen again while its refusal shows, the damaged layer opens no second box over the first.
 TEST_F(DamagedHome, ADamagedLayerChosenAgainWhileItsRefusalShowsOpensNoSecondBox) {
     const std::vector<std::string> damaged =

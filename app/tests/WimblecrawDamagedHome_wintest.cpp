@@ -15,6 +15,7 @@
 #include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "host/testing/KivTestUnreadable.h"
 #include "picture/QvlSaveFailure.h"
 #include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
@@ -66,6 +67,9 @@ int gCurrentSlot = -1;            // the first Work In Progress slot holding it
 std::atomic<int> gPicId{0};       // the current drawing's unique id
 std::atomic<int> gMenusShown{0};  // menus open, or opening or closing
 std::string gFirstSlotLabel;      // slot 1's item in the open slot list
+
+// The current drawing holds a stroke.
+std::atomic<bool> gDrawnOn{false};
 
 void FindWanted() {
     Wanted w;
@@ -135,6 +139,8 @@ void WatchFrame() {
         const int pic = portfolio->currentPic ? portfolio->currentPic->uniqueId : 0;
         gDrawingName = wimblecraw::DrawingName(portfolio->currentPic);
         gCurrentSlot = wimblecraw::WipSlots::SlotOf(pic);
+        gDrawnOn = portfolio->currentPic && portfolio->currentPic->bottomLayer &&
+                   !portfolio->currentPic->UpdateBlankFlag();
         gPicId = pic;
     }
     if (gKiv_Desktop && gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion)) {
@@ -733,4 +739,78 @@ TEST_F(DamagedHomeProgram, ADrawingThatCannotBeReadKeepsItsSlotAndOpensOnceItRea
     EXPECT_NE(third.report.find("\nDrawing 1 0\n"), std::string::npos) << third.report;
     for (const auto& [file, bytes] : whole)
         EXPECT_EQ(KivTestHome::Get(file), bytes) << "the header put back was changed: " << file;
+}
+
+// Two drawings with strokes, the second current. During the next run the first one's
+// "Pic.Head" becomes unreadable (permission denied): chosen from the slot list, it opens no
+// empty page, a box says it cannot be read and which drawing takes the strokes, and nothing
+// is written into its folder. A stroke then is saved at the next choice; once the header
+// reads again the slot opens the first drawing with its stroke, and the quit ends with 0.
+// The box's shot is wimblecraw_unreadable_when_chosen.png in the build folder.
+TEST_F(DamagedHomeProgram, ADrawingWhoseHeaderCannotBeReadWhenChosenIsToldAndLosesNoStroke) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const ChildRun second = RunChild([](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = ChooseSlot(w, 1) ? "made\n" : "not made\n";
+        KivTest_Stroke(w, 350, 300, 550, 380);
+        report += NameAndSlot();
+        send(report);
+        KivTest_RequestClose(id);
+    });
+    ASSERT_TRUE(second.quit) << second.report;
+    ASSERT_EQ(second.report, "made\nDrawing 2 1\n");
+    const std::vector<std::string> folders = PictureFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    const std::string other = folders[0] == "Noname_1" ? folders[1] : folders[0];
+    const auto filesOf = [&](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(Portfolio(folder)))
+            if (e.is_regular_file()) files[e.path().filename()] = KivTestHome::Get(e.path());
+        return files;
+    };
+    const std::map<std::string, std::string> firstFiles = filesOf("Noname_1");
+    const std::map<std::string, std::string> secondFiles = filesOf(other);
+    const std::string head = Portfolio("Noname_1/Pic.Head");
+
+    // Root reads whatever the permission bits say: the program's process obeys them.
+    ASSERT_TRUE(KivTest_ObeyFilePermissions(true));
+    const ChildRun third = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = NameAndSlot();
+        const int before = gPicId;
+        KivTestUnreadableFile refused(head);
+        report += refused.Held() ? "refused\n" : "readable\n";
+        if (OpenSlotList(w) && ClickZone(w, {wimblecraw::SelectWipSlotAction, 0}, "slot 1") &&
+            KivTest_WaitFor("the choice told", [] { return gMessages == 1 && gBoxesShown == 1; })) {
+            report += Noted();
+            int32_t shotW = 0, shotH = 0;
+            gKivTestFrames.WaitMore(20, "the box drawn");
+            KivTest_GrabWindow(w, "wimblecraw_unreadable_when_chosen.png", &shotW, &shotH);
+        }
+        gKivTestFrames.WaitMore(20, "a choice's drawing, had one been opened");
+        report += gPicId == before ? "stayed\n" : "left\n";
+        CloseMessage(w);
+        KivTest_Stroke(w, 350, 150, 550, 200);
+        refused.Restore();
+        const bool opened = ChooseSlot(w, 0);
+        if (opened) report += gDrawnOn ? "opened drawn\n" : "opened blank\n";
+        report += NameAndSlot();
+        send(report);
+        // A run that went wrong may hold its quit on a question nobody answers.
+        if (!opened) kill(getpid(), SIGKILL);
+        KivTest_RequestClose(id);
+    });
+    KivTest_ObeyFilePermissions(false);
+    EXPECT_TRUE(third.quit) << "the quit did not end it";
+    EXPECT_EQ(third.report.rfind("Drawing 2 1\nrefused\n", 0), 0u) << third.report;
+    EXPECT_NE(third.report.find("\n1 "), std::string::npos) << "the choice was not told:\n"
+                                                            << third.report;
+    EXPECT_NE(third.report.find("The drawing \"Drawing 1\" in the folder\r" +
+                                QvlSaveFailure_ShownPath(Portfolio("Noname_1")) +
+                                "\rcannot be read.\rThe drawing \"Drawing 2\" takes the strokes."),
+              std::string::npos)
+        << third.report;
+    EXPECT_NE(third.report.find("stayed\nopened drawn\nDrawing 1 0\n"), std::string::npos)
+        << third.report;
+    EXPECT_EQ(filesOf("Noname_1"), firstFiles) << "the drawing that could not be read was written";
+    EXPECT_NE(filesOf(other), secondFiles) << "the stroke made meanwhile was not saved";
 }

@@ -9,6 +9,7 @@
 #include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "host/HostImage.h"
+#include "host/KivBytes.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
@@ -17,6 +18,7 @@
 #include "picture/QvlPortfolio.h"
 #include "picture/tests/QvlPicFolderLayers.h"
 #include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 #include "ui/KivMouseZone.h"
 
 #include <atomic>
@@ -49,6 +51,7 @@ std::atomic<bool> gListAsked{false};    // the driver asks for the slot list's i
 std::vector<std::string> gLabels;       // them, as the list shows them once opened
 int32_t gCurrentId = 0;
 bool gCurrentShown = false; // the current drawing is loaded, drawn on and the file's size
+std::string gLastMessage;   // the words of the last message box opened
 
 void Frame() {
     KivTest_FrameAfterStartup(&gFramesAfterStartup);
@@ -83,6 +86,8 @@ void Frame() {
         for (int32_t i = 0; i < wimblecraw::WipSlots::kCount; ++i)
             gLabels.push_back(list.ItemAt(i) ? list.ItemAt(i)->label : "");
     }
+    const char* message = KivWindowInfo_LastTextForTests();
+    gLastMessage = message ? message : "";
     c_QvlPic* current = portfolio->currentPic;
     gCurrentId = current ? current->uniqueId : 0;
     gCurrentShown = current && current->GetTopLayer() && current->GetTopLayer()->pixels &&
@@ -172,6 +177,9 @@ public:
     const std::string import = home.Path("Documents/DuvaruzOdazodi_Stuff/Import");
     void SetUp() override {
         setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+        WriteImportFiles();
+    }
+    void WriteImportFiles() {
         fs::create_directories(import);
         std::vector<uint8_t> argb(size_t(64) * 48 * 4, 255);
         for (const char* name : kFiles)
@@ -185,14 +193,17 @@ public:
         for (const auto& e : fs::directory_iterator(import, ec)) n += e.is_regular_file();
         return n;
     }
-    // Run inside a start: waits for the report and clicks its OK, then for the deletions.
-    std::string ClickOk(const std::string& window) const {
+    // Run inside a start: waits for the report and clicks its OK, then for the deletions that
+    // leave `left` files.
+    std::string ClickOk(const std::string& window, int left = 0) const {
         if (!KivTest_WaitFor("the report's OK", [] { return gOkX >= 0 && gOkY >= 0; }))
             return "no report";
         KivTest_Input("mousemove --window " + window + " " + std::to_string(gOkX) + " " +
                       std::to_string(gOkY) + " click 1");
-        if (!KivTest_WaitFor("the imported files deleted", [&] { return FilesLeft() == 0; }))
-            return "not deleted";
+        if (!KivTest_WaitFor("the imported files deleted", [&] { return FilesLeft() == left; })) {
+            std::lock_guard<std::mutex> lock(gSeenMutex);
+            return "not deleted; the last message: " + gLastMessage;
+        }
         return "deleted";
     }
     // Each picture in a slot of its own, opening it, as a start's SlotsReport tells.
@@ -264,4 +275,83 @@ TEST_F(WimblecrawKilledImport, AKillBeforeTheAnswerCostsNoPictureItsLayers) {
     const Start next = RunStart([](const std::string&) { return SlotsReport(); });
     EXPECT_TRUE(next.killed);
     ExpectEachInASlotOfItsOwnThatOpensIt(next.report);
+}
+
+// Killed with the report open, then one picture's image layer damaged before the next start
+// (its pixel file cut to half, or its settings file to 10 bytes): that start's OK deletes the
+// other two files and keeps the damaged picture's, a box says which file stays and why, and
+// the picture's layer files are left as they were. The boxes' shots are
+// wimblecraw_import_picture_not_whole_map.png and ..._header.png in the build folder.
+TEST_F(WimblecrawKilledImport, AnImageLayerDamagedAfterTheKillKeepsItsFileAndIsTold) {
+    const struct {
+        const char* what;
+        const char* suffix;
+        bool half;        // else cut to 10 bytes
+        const char* shot; // the box that tells it, in the build folder
+    } cases[] = {{"its pixel file cut to half", ".LayMap", true,
+                  "wimblecraw_import_picture_not_whole_map.png"},
+                 {"its settings file cut to 10 bytes", ".LayHead", false,
+                  "wimblecraw_import_picture_not_whole_header.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        WriteImportFiles();
+        const Start first = RunStart([](const std::string&) -> std::string {
+            return KivTest_WaitFor("the report's OK", [] { return gOkX >= 0 && gOkY >= 0; })
+                       ? "listed"
+                       : "no report";
+        });
+        ASSERT_EQ(first.report, "listed");
+        const std::map<std::string, qvltest::PicFolderLayers> pictures = ImportedPictures();
+        ASSERT_EQ(pictures.size(), 3u) << "the pictures on disk do not name their files";
+        // One the next start does not open (the one the list remembers, else the first folder,
+        // the start's own drawing): its damage is the answer's to tell.
+        const fs::path portfolio = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+        uint32_t current = 0, highest = 0;
+        const std::string list = KivTestHome::Get(portfolio / "Portfolio_Data/Pfo.Head");
+        c_QvlPortfolio::ParseHeaderRecord(list.data(), uint32_t(list.size()), &current, &highest);
+        std::string damaged;
+        for (const auto& [name, layers] : pictures) {
+            const std::string id = qvltest::HeadRecord(portfolio / name, kQvlHeadUniqueId);
+            if (id.size() >= 4 && KivBytes_GetLE32(id.data()) != current) damaged = name;
+        }
+        ASSERT_FALSE(damaged.empty());
+        const fs::path folder = portfolio / damaged;
+        const fs::path file = qvltest::ImageLayerFile(folder, c.suffix);
+        ASSERT_FALSE(file.empty());
+        fs::resize_file(file, c.half ? fs::file_size(file) / 2 : 10);
+        const qvltest::PicFolderLayers before = qvltest::LayersInFolder(folder);
+        const std::string kept = damaged.substr(0, damaged.rfind('_')) + ".png";
+
+        const Start answered = RunStart([&](const std::string& w) {
+            const std::string deleted = ClickOk(w, 1);
+            if (deleted != "deleted") return deleted;
+            std::string told;
+            if (KivTest_WaitFor("the file kept told", [&] {
+                    std::lock_guard<std::mutex> lock(gSeenMutex);
+                    told = gLastMessage;
+                    return told.find("stays in the 'Import' folder.") != std::string::npos;
+                })) {
+                int32_t shotW = 0, shotH = 0;
+                gKivTestFrames.WaitMore(20, "the box drawn");
+                KivTest_GrabWindow(w, c.shot, &shotW, &shotH);
+            }
+            return told;
+        });
+        EXPECT_TRUE(answered.killed);
+        EXPECT_TRUE(fs::exists(import + "/" + kept))
+            << "the only copy of a picture that does not read whole was deleted";
+        EXPECT_EQ(FilesLeft(), 1) << "the whole pictures' files were not deleted";
+        EXPECT_NE(answered.report.find("\r\"" + kept + "\" stays in the 'Import' folder.\r"),
+                  std::string::npos)
+            << "the file kept is not told: " << answered.report;
+        EXPECT_NE(answered.report.find("\rnothing was changed or deleted."), std::string::npos)
+            << answered.report;
+        EXPECT_EQ(qvltest::LayerChanges(
+                      std::map<std::string, qvltest::PicFolderLayers>{{damaged, before}},
+                      std::map<std::string, qvltest::PicFolderLayers>{
+                          {damaged, qvltest::LayersInFolder(folder)}}),
+                  "")
+            << "the damaged picture's files were written over";
+    }
 }

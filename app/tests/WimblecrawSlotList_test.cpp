@@ -9,7 +9,9 @@
 #include "foundation/KivFil.h"
 #include "foundation/KivSettings.h"
 #include "host/HostFolders.h"
+#include "host/HostText.h"
 #include "host/testing/KivTestDiskFaults.h"
+#include "host/testing/KivTestUnreadable.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
 #include "platform/KivGrund.h"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,73 @@ TEST_F(SlotList, ADrawingWhoseHeaderCannotBeReadKeepsItsSlot) {
         EXPECT_EQ(WipSlots::ids[0], drawn[0]);
         EXPECT_NE(portfolio->FindPic(drawn[0]), nullptr);
     }
+}
+
+// Two drawings with strokes, the second current; after the start the first one's "Pic.Head"
+// cannot be opened (permission denied). Choosing its slot opens no empty page in its place:
+// the drawing in hand stays, the user is told as the start tells a drawing it cannot read,
+// and nothing is written into its folder. A stroke then is saved; once the header reads
+// again, choosing the slot opens the first drawing with its stroke, and the next start has
+// both strokes.
+TEST_F(SlotList, ADrawingWhoseHeaderCannotBeReadWhenChosenStaysClosedAndNothingIsLost) {
+    const std::vector<int32_t> drawn = QuitWithDrawings(2);
+    ASSERT_EQ(drawn.size(), 2u);
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    ASSERT_EQ(portfolio->currentPic->uniqueId, drawn[1]);
+    const std::string folder = FolderOf(drawn[0]);
+    const std::map<std::string, std::string> before = KivTest_SubfolderFiles(Stuff("Portfolio"));
+    const std::string head = folder + "/Pic.Head";
+    KivTestUnreadableFile refused(head);
+    ASSERT_TRUE(refused.Held()) << "the header could not be made unreadable";
+
+    KivWindowInfo_ResetForTests();
+    wimblecraw::SelectWipSlot(0);
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    ASSERT_EQ(portfolio->currentPic->uniqueId, drawn[1])
+        << "a drawing whose header cannot be read was opened";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << Shown();
+    const std::string shown = KivHost_Utf8ToMacRoman(folder);
+    EXPECT_NE(Shown().find("The drawing \"Drawing 1\" in the folder\r"), std::string::npos)
+        << Shown();
+    EXPECT_NE(Shown().find(shown.substr(shown.rfind('/') + 1) +
+                           "\"\rcannot be read.\r"
+                           "The drawing \"Drawing 2\" takes the strokes.\r"),
+              std::string::npos)
+        << Shown();
+    c_QvlLayer* bottom = portfolio->currentPic->GetFirstLayer();
+    ASSERT_NE(bottom, nullptr);
+    const uint32_t strokeLayer = bottom->id;
+    Draw(bottom, true);
+    ASSERT_TRUE(portfolio->SaveHeader(false)) << "the stroke made meanwhile was not saved";
+
+    refused.Restore();
+    const std::string name = folder.substr(folder.rfind('/') + 1);
+    for (const auto& [file, bytes] : before)
+        if (file.rfind(name + "/", 0) == 0)
+            EXPECT_EQ(KivTestHome::Get(Stuff("Portfolio/" + file)), bytes)
+                << file << " of the drawing that could not be read was written";
+    wimblecraw::SelectWipSlot(0);
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_EQ(portfolio->currentPic->uniqueId, drawn[0]) << "the header back, still not open";
+    EXPECT_FALSE(portfolio->currentPic->UpdateBlankFlag()) << "it opened without its stroke";
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+
+    Restart();
+    StartUp();
+    c_QvlPic* second = portfolio->FindPic(drawn[1]);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(portfolio->SelectPic(second));
+    c_QvlLayer* stroked = second->FindLayer(strokeLayer);
+    ASSERT_NE(stroked, nullptr);
+    stroked->Pack(false);
+    ASSERT_NE(stroked->pixels, nullptr);
+    EXPECT_EQ(KivHandle_Ptr<float>(stroked->pixels)[3], 1.0f)
+        << "the stroke made meanwhile is lost";
+    ASSERT_TRUE(portfolio->SelectPic(portfolio->FindPic(drawn[0])));
+    EXPECT_FALSE(portfolio->currentPic->UpdateBlankFlag());
 }
 
 // The settings file cannot be written (a folder stands at its name): choosing a slot that

@@ -8,6 +8,7 @@
 #include "host/testing/KivTestFifo.h"
 #include "picture/QvlPic.h"
 #include "picture/tests/QvlPicFolderLayers.h"
+#include "ui/KivDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +170,8 @@ TEST_F(Answer, FilesStayWhileThePlacesOfTheirPicturesAreNotOnDisk) {
 }
 
 // A picture whose folder is no longer whole when the report is answered (damaged by something
-// else meanwhile): its file is the only copy left, and stays whatever is ticked; the file of
-// the picture beside it, whole, goes.
+// else meanwhile, its other layer whole): its file is the only copy left, stays whatever is
+// ticked, and the user is told; the file of the picture beside it, whole, goes.
 TEST_F(Answer, AFileStaysWhileItsPictureIsNotWholeOnDisk) {
     const struct {
         const char* damage;
@@ -184,6 +185,13 @@ TEST_F(Answer, AFileStaysWhileItsPictureIsNotWholeOnDisk) {
                  if (e.path().extension() == ".LayHead") fs::remove(e.path());
          }},
         {"its folder gone", [](const fs::path& folder) { fs::remove_all(folder); }},
+        {"its image layer's map cut to half",
+         [](const fs::path& folder) {
+             const fs::path map = ImageLayerFile(folder, ".LayMap");
+             fs::resize_file(map, fs::file_size(map) / 2);
+         }},
+        {"its image layer's header cut to 10 bytes",
+         [](const fs::path& folder) { fs::resize_file(ImageLayerFile(folder, ".LayHead"), 10); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -201,11 +209,26 @@ TEST_F(Answer, AFileStaysWhileItsPictureIsNotWholeOnDisk) {
         for (const c_QvlPic* p = portfolio->firstPic; p; p = p->nextPic)
             if (std::string(p->name) == "a") a = p;
         ASSERT_NE(a, nullptr);
+        // A second layer, whole on disk, beside the one damaged.
+        ASSERT_TRUE(portfolio->SelectPic(const_cast<c_QvlPic*>(a)));
+        ASSERT_NE(portfolio->currentPic->NewGfxLayer(), nullptr);
+        ASSERT_TRUE(portfolio->SaveCurrentPic(true));
+        int32_t headers = 0;
+        for (const auto& [file, bytes] : LayersOnDisk(a)) headers += file.find(".LayHead") == 10;
+        ASSERT_EQ(headers, 2);
         c.apply(PortfolioPath() + a->GetFolderName());
+        KivWindowInfo_ResetForTests();
         run.deleteImported = 1;
         run.ReportOk(nullptr);
         EXPECT_TRUE(fs::exists(ImportPath("a.png"))) << "deleted while its picture is not whole";
         EXPECT_FALSE(fs::exists(ImportPath("b.png")));
+        const char* told = KivWindowInfo_LastTextForTests();
+        const std::string text = told ? told : "";
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << text;
+        EXPECT_NE(text.find("\rcannot be read whole, so its file\r\"a.png\" stays in the 'Import' "
+                            "folder.\r"),
+                  std::string::npos)
+            << "the file kept is not told: " << text;
     }
 }
 

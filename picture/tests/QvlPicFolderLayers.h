@@ -34,6 +34,19 @@ inline PicFolderLayers LayersInFolder(const std::filesystem::path& folder) {
     return out;
 }
 
+// The file with that suffix of a picture folder's image layer: the layer whose pixel file is
+// the largest; empty without one.
+inline std::filesystem::path ImageLayerFile(const std::filesystem::path& folder,
+                                            const char* suffix) {
+    std::filesystem::path map;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".LayMap" &&
+            (map.empty() || e.file_size(ec) > std::filesystem::file_size(map, ec)))
+            map = e.path();
+    return map.empty() ? map : std::filesystem::path(map).replace_extension(suffix);
+}
+
 // What differs between two readings of the same pictures' folders, a line for each file that
 // changed, went or came ("picture 3: layer list changed, 4 bytes, was 20"); "" for none.
 template <typename Key>
