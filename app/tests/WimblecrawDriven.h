@@ -8,6 +8,7 @@
 #include "foundation/KivSettings.h"
 #include "host/HostApp.h"
 #include "host/HostImage.h"
+#include "host/testing/HostTestWindow.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
@@ -110,10 +111,22 @@ inline std::atomic<int> gKivTestPainted{-1};
 // The frames the program started below has run.
 inline KivTestFrames gKivTestFrames;
 inline void (*gKivTestFrame)() = nullptr;
+// Whether the program, as its last frame saw it, has the keyboard and counts itself active.
+inline std::atomic<bool> gKivTestHasKeys{false};
 inline void KivTest_CountedFrame() {
     gKivTestFrame();
     gKivTestFrames.Count();
+    gKivTestHasKeys = KivTestWindow_HasKeyboard() && KivGrund_IsAppActive();
     if (gKivTestQuitNow.exchange(false)) KivGrund_QuitNow();
+}
+
+// Waits until the program's window has the keyboard, so that keys sent now reach it. Its
+// frames run before that: at a start where no window manager runs, the window takes the focus
+// from the pointer's (it goes inactive, then active again once SDL has the keys), and a busy
+// machine puts that well after the first frames.
+inline bool KivTest_WaitForKeys() {
+    return KivTest_WaitFor("the program's window with the keyboard",
+                           [] { return gKivTestHasKeys.load(); });
 }
 
 // The variables the settings file fills (the slot list, colours, tools, window), put back as
@@ -147,6 +160,7 @@ inline void KivTest_PutBackSettingsVariables() {
 // paint the last run's start-up saw.
 inline void KivTest_ForgetLastRun() {
     gKivTestFramesAfterStartup = 0;
+    gKivTestHasKeys = false;
     gKivTestPainted = -1;
     KivGrund_ResetForTests();
     KivGL_Reset();
