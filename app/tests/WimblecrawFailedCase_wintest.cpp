@@ -40,11 +40,10 @@ constexpr const char* kChildVariable = "KIV_TEST_FAILED_CASE_CHILD";
 constexpr const char* kChildSuite = "WimblecrawFailedCaseChild";
 constexpr const char* kNextCase = "AStartAfterTheForcedEndsRunsAndQuits";
 
-std::atomic<int> gFramesAfterStartup{0};
 std::atomic<bool> gAsked{false}; // the question on unsaved work came up
 
 void Frame() {
-    KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    KivTest_FrameWatchingPaint();
     if (gKiv_Desktop && gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion))
         gAsked = true;
 }
@@ -63,9 +62,11 @@ public:
         KivTest_StartProgram(Frame);
         KivTestFileSizeLimit limit;
         const KivDrivenRun run = KivTest_RunDriven([&] {
-            const unsigned long id = KivTest_WaitForStartedWindow(gFramesAfterStartup);
-            if (!id) return;
+            const unsigned long id = KivTest_WaitForStartedWindow(gKivTestFramesAfterStartup);
+            // Active with a stroke not saved, so that a quit that cannot save asks.
+            if (!id || !KivTest_WaitForKeys()) return;
             KivTest_Stroke(std::to_string(id), 200, 150, 400, 300);
+            if (!KivTest_WaitFor("the stroke", [] { return gKivTestPainted > 0; })) return;
             if (fault_ == Fault::kFullDisk) {
                 limit.Set(2000);
             } else {
@@ -94,7 +95,7 @@ public:
         KivTestHome home;
         KivTest_StartProgram(Frame);
         const KivDrivenRun run = KivTest_RunDriven([&] {
-            if (const unsigned long id = KivTest_WaitForStartedWindow(gFramesAfterStartup))
+            if (const unsigned long id = KivTest_WaitForStartedWindow(gKivTestFramesAfterStartup))
                 KivTest_RequestClose(id);
         });
         KivGrund_SetShellServices({});
@@ -123,8 +124,9 @@ const bool gChildCasesRegistered = [] {
 pid_t SpawnSelf(const std::vector<std::string>& args, const std::string& outPath,
                 const std::string& dir) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const char* path = std::getenv("PATH");
     std::vector<std::string> env = {std::string(kChildVariable) + "=1",
-                                    "PATH=" + dir + ":" + std::getenv("PATH")};
+                                    "PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin")};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
     std::vector<char*> envp, argv = {const_cast<char*>(self.c_str())};
