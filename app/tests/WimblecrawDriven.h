@@ -1,6 +1,6 @@
-// The program's loop on the test's thread with a driver of real X input on another: a loop
-// still running a test deadline (kKivTestDeadlineSeconds) after the driver is done is ended by
-// SIGTERM (asked to quit), so a failed script never hangs the test.
+// The program's loop on the test's thread with a driver of real X input on another. A script
+// that failed, or a loop still running a test deadline (kKivTestDeadlineSeconds) after the
+// script is done, is ended for sure (KivTest_EndLoop), so a failed case never holds its process.
 #pragma once
 
 #include "app/WimblecrawApp.h"
@@ -8,6 +8,7 @@
 #include "foundation/KivSettings.h"
 #include "host/HostApp.h"
 #include "host/HostImage.h"
+#include "host/testing/HostTestWindow.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <csignal>
@@ -32,6 +34,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 
 struct KivDrivenRun {
@@ -39,21 +42,62 @@ struct KivDrivenRun {
     bool forced = false; // the driver had to end the loop
 };
 
+// Asked of the program's thread (KivTest_CountedFrame): quit at once, asking nothing.
+inline std::atomic<bool> gKivTestQuitNow{false};
+
+// The failures the running case has recorded so far.
+inline int KivTest_FailureCount() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return 0;
+    const ::testing::TestResult* result = info->result();
+    int n = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) n += result->GetTestPartResult(i).failed();
+    return n;
+}
+
+// Ends a loop that its script did not end, from the driver's thread. The file-size limit goes
+// back to what it was as the run began (a quit that cannot save would ask, and hold the loop),
+// then SIGTERM asks to quit as a session's end does; a loop that still runs quits at its next
+// frame, saving and asking nothing. A loop whose frames have stopped cannot be ended from here:
+// the case's failure is written and the process ends, rather than wait for ctest's timeout.
+inline void KivTest_EndLoop(const std::atomic<bool>& loopEnded, const rlimit& fileSize) {
+    const auto ended = [&] { return loopEnded.load(); };
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    if (!ended()) kill(getpid(), SIGTERM);
+    if (KivTest_PollUntil(ended, kKivTestEndSeconds)) return;
+    gKivTestQuitNow = true;
+    if (KivTest_PollUntil(ended, kKivTestDeadlineSeconds)) return;
+    ADD_FAILURE() << "the program's loop ran on after SIGTERM and a quit at its next frame: "
+                     "no frame came in "
+                  << kKivTestDeadlineSeconds << " s; the test process ends here";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(1);
+}
+
 inline KivDrivenRun KivTest_RunDriven(const std::function<void()>& drive) {
     std::atomic<bool> loopEnded{false}, forced{false};
+    gKivTestQuitNow = false;
+    rlimit fileSize{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
     std::thread driver([&] {
+        const int failuresBefore = KivTest_FailureCount();
         drive();
-        // Whatever went wrong, the loop must end.
-        if (KivTest_PollUntil([&] { return loopEnded.load(); }, kKivTestDeadlineSeconds)) return;
+        // The end the script asked for: a script that failed waited already for what never
+        // came, and any end it asked for comes soon or not at all.
+        const bool failed = KivTest_FailureCount() > failuresBefore;
+        if (KivTest_PollUntil([&] { return loopEnded.load(); },
+                              failed ? kKivTestEndSeconds : kKivTestDeadlineSeconds))
+            return;
         forced = true;
-        kill(getpid(), SIGTERM);
+        KivTest_EndLoop(loopEnded, fileSize);
     });
     KivDrivenRun run;
     run.rc = KivGrund_RunApplication();
+    loopEnded = true;
     // SDL's connection closed while its display lives (a test's own Xvfb ends with the test),
     // so that the next run opens the display DISPLAY names then.
     KivHost_EndVideoForTests();
-    loopEnded = true;
     driver.join();
     run.forced = forced;
     return run;
@@ -67,9 +111,22 @@ inline std::atomic<int> gKivTestPainted{-1};
 // The frames the program started below has run.
 inline KivTestFrames gKivTestFrames;
 inline void (*gKivTestFrame)() = nullptr;
+// Whether the program, as its last frame saw it, has the keyboard and counts itself active.
+inline std::atomic<bool> gKivTestHasKeys{false};
 inline void KivTest_CountedFrame() {
     gKivTestFrame();
     gKivTestFrames.Count();
+    gKivTestHasKeys = KivTestWindow_HasKeyboard() && KivGrund_IsAppActive();
+    if (gKivTestQuitNow.exchange(false)) KivGrund_QuitNow();
+}
+
+// Waits until the program's window has the keyboard, so that keys sent now reach it. Its
+// frames run before that: at a start where no window manager runs, the window takes the focus
+// from the pointer's (it goes inactive, then active again once SDL has the keys), and a busy
+// machine puts that well after the first frames.
+inline bool KivTest_WaitForKeys() {
+    return KivTest_WaitFor("the program's window with the keyboard",
+                           [] { return gKivTestHasKeys.load(); });
 }
 
 // The variables the settings file fills (the slot list, colours, tools, window), put back as
@@ -103,6 +160,7 @@ inline void KivTest_PutBackSettingsVariables() {
 // paint the last run's start-up saw.
 inline void KivTest_ForgetLastRun() {
     gKivTestFramesAfterStartup = 0;
+    gKivTestHasKeys = false;
     gKivTestPainted = -1;
     KivGrund_ResetForTests();
     KivGL_Reset();

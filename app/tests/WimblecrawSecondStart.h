@@ -61,8 +61,10 @@ inline int KivTest_WaitForExit(pid_t pid, double seconds = kKivTestDeadlineSecon
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Ends a program this process started that still runs, and reaps it. One that ended and was
+// reaped already is left alone: its number may be another process's by now.
 inline void KivTest_EndIfRunning(pid_t pid) {
-    if (pid <= 0 || KivTest_WaitForExit(pid, 0) != -1) return;
+    if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) != 0) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }

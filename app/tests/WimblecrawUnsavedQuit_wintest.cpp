@@ -39,11 +39,13 @@ std::atomic<bool> gSaveAsked{false}, gSaved{false};
 std::atomic<bool> gQuestionSteady{false}, gHeld{false};
 std::atomic<bool> gIdle{false}; // the desktop has stopped drawing for want of input
 std::atomic<int> gAnywayX{0}, gAnywayY{0};
+std::atomic<int> gPainted{-1}; // painted pixels of the current layer, every eighth
 std::mutex gTextMutex;
 std::string gFailure;
 
 void Frame() {
     KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    gPainted = KivTest_CountPainted(8);
     gIdle = gKiv_Desktop && gKiv_Desktop->GetIdleTime() >= gKiv_Desktop->GetIdleLimit();
     // The save a deactivation makes, on the main thread.
     if (gSaveAsked.exchange(false)) {
@@ -86,11 +88,17 @@ TEST(WimblecrawUnsavedQuit, AFullDiskHoldsTheQuitAsksAndQuitAnywayLeavesTheDrawi
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gFramesAfterStartup, 12);
+        if (!KivTest_WaitForKeys()) return;
+        // Each step once the program has taken the last: a busy machine reads input late.
         KivTest_Stroke(w, 200, 150, 400, 300);
+        if (!KivTest_WaitFor("the first stroke", [] { return gPainted > 0; })) return;
         gSaveAsked = true;
         if (!WaitFor(gSaved, "the save")) return;
         saved = KivTest_SubfolderFiles(portfolio);
+        const int before = gPainted;
         KivTest_Stroke(w, 200, 350, 450, 250);
+        if (!KivTest_WaitFor("the second stroke", [&] { return gPainted > before; })) return;
+        if (!KivTest_WaitForKeys()) return;
         limit.Set(2000); // the small files fit, no layer map does
         KivTest_Shell("xdotool key ctrl+q");
         if (!WaitFor(gQuestionSteady, "the question on the unsaved drawing")) return;
@@ -251,6 +259,7 @@ TEST(WimblecrawUnsavedQuit, TheQuestionShowsEveryWordAndNamesTheDrawingAsTheSlot
         if (!KivTest_WaitFor("the slot list", [] { return gAsked.listed.load(); })) return;
         // Away from the question's buttons, so that none glows in the shot.
         KivTest_Shell("xdotool mousemove --window " + w + " 2 2");
+        if (!KivTest_WaitForKeys()) return;
         limit.Set(32); // not even the portfolio's list fits
         KivTest_Shell("xdotool key ctrl+q");
         if (!KivTest_WaitFor("the question, steady", [] { return gAsked.steadyFrame >= 0; }))
@@ -353,6 +362,7 @@ TEST(WimblecrawUnsavedQuit, SettingsThatCannotBeWrittenHoldTheQuitUntilTryAgainW
         // that holds them already loses nothing.
         KivTest_Shell("xdotool key Tab");
         gKivTestFrames.WaitMore(6, "frames after the key");
+        if (!KivTest_WaitForKeys()) return;
         limit.Set(2000); // the list of drawings fits, the settings do not
         KivTest_Shell("xdotool key ctrl+q");
         if (!WaitFor(a.steady, "the question on the settings")) return;

@@ -52,3 +52,7 @@ KivTestGLAttributes KivTestWindow_GLAttributes() {
 const char* KivTestWindow_Error() {
     return gError.c_str();
 }
+
+bool KivTestWindow_HasKeyboard() {
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() != nullptr;
+}

@@ -19,3 +19,6 @@ void KivTestWindow_SetSize(SDL_Window* window, int w, int h);
 // The current GL context's pixel format as SDL reports it.
 KivTestGLAttributes KivTestWindow_GLAttributes();
 const char* KivTestWindow_Error();
+// Whether a window of this process has SDL's keyboard focus, which SDL takes a moment after X
+// gives the window the keys.
+bool KivTestWindow_HasKeyboard();

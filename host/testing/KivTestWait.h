@@ -12,6 +12,9 @@
 
 // Long enough for a program started under a loaded X server on a busy machine.
 constexpr double kKivTestDeadlineSeconds = 60;
+// How long a program a test ends for sure is given by each step of that end (asked to quit,
+// then made to) before the next.
+constexpr double kKivTestEndSeconds = 15;
 
 // True as soon as condition() holds, asked every 10 ms; false after `seconds` without it,
 // with no failure of its own: for watchdogs and polls whose caller says what a timeout means.
