@@ -54,6 +54,9 @@ void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder);
 // so was answered); false, once told, when another run holds it or a request to end the
 // process closed that box.
 bool KivGrund_TakeRunLock();
+// Whether the last KivGrund_TakeRunLock told in its box that the data folder cannot be made or
+// opened: what fails to be saved there for that reason is told already.
+bool KivGrund_DataFolderToldAtStart();
 void KivGrund_ReleaseRunLock();
 // The status of an end forced by the display or the window going from under the program
 // (the X server ended, the window was destroyed from outside), once what needs no display

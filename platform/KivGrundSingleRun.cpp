@@ -34,6 +34,7 @@ struct Guarded {
 
 Guarded gData, gDrawings;
 std::string gAppName;
+bool gDataFolderTold = false; // this start's box said the data folder cannot be had
 
 struct Outcome {
     std::string folder;
@@ -83,6 +84,7 @@ bool TellNoDataFolder(const Outcome& o, const std::string& inTheWay) {
                              inTheWay + ".\n" + gAppName +
                              " cannot save its settings there.\nMove what stands in the way " +
                              "or mend it, then start " + gAppName + " again.";
+    gDataFolderTold = true;
     return KivHost_TellInBox(gAppName.c_str(), text.c_str(), true) == KivHostBoxEnd::Answered;
 }
 
@@ -98,6 +100,7 @@ void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder) {
 }
 
 bool KivGrund_TakeRunLock() {
+    gDataFolderTold = false;
     const std::string dataFolder = gData.Path();
     if (dataFolder.empty()) return true;
     const Outcome drawings = Lock(gDrawings.Path(), nullptr);
@@ -120,6 +123,10 @@ bool KivGrund_TakeRunLock() {
                  "locked: a second start of %s will not see that this one runs\n",
                  data.folder.c_str(), inTheWay.c_str(), gAppName.c_str());
     return true;
+}
+
+bool KivGrund_DataFolderToldAtStart() {
+    return gDataFolderTold;
 }
 
 void KivGrund_ReleaseRunLock() {
