@@ -172,7 +172,7 @@ int32_t OnQuit() {
 int OnDisplayLost() {
     // Nothing here may draw or reach for the display: the drawing stays loaded (giving its
     // pixels up would free textures), and with no window there is nobody to ask. A question
-    // that was open is answered as an inactive quit is: what can be saved is.
+    // that was open goes unanswered: what can be saved is.
     c_QvlPortfolio* portfolio = Portfolio::Get();
     QvlSaveFailure failure = SaveDrawing(portfolio);
     SaveSettingsInto(&failure);

@@ -8,6 +8,7 @@
 // the drawings' folder held stops there, before it makes or writes anything.
 
 #include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
 
 #include "host/HostFolders.h"
 #include "host/HostInstance.h"
@@ -34,7 +35,6 @@ struct Guarded {
 
 Guarded gData, gDrawings;
 std::string gAppName;
-bool gDataFolderTold = false; // this start's box said the data folder cannot be had
 
 struct Outcome {
     std::string folder;
@@ -84,7 +84,7 @@ bool TellNoDataFolder(const Outcome& o, const std::string& inTheWay) {
                              inTheWay + ".\n" + gAppName +
                              " cannot save its settings there.\nMove what stands in the way " +
                              "or mend it, then start " + gAppName + " again.";
-    gDataFolderTold = true;
+    KivGrund_State().dataFolderTold = true;
     return KivHost_TellInBox(gAppName.c_str(), text.c_str(), true) == KivHostBoxEnd::Answered;
 }
 
@@ -100,7 +100,7 @@ void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder) {
 }
 
 bool KivGrund_TakeRunLock() {
-    gDataFolderTold = false;
+    KivGrund_State().dataFolderTold = false;
     const std::string dataFolder = gData.Path();
     if (dataFolder.empty()) return true;
     const Outcome drawings = Lock(gDrawings.Path(), nullptr);
@@ -126,7 +126,7 @@ bool KivGrund_TakeRunLock() {
 }
 
 bool KivGrund_DataFolderToldAtStart() {
-    return gDataFolderTold;
+    return KivGrund_State().dataFolderTold;
 }
 
 void KivGrund_ReleaseRunLock() {

@@ -5,8 +5,8 @@
 // PointerRoot, as a window manager that ends leaves it). Back on the window, Ctrl+Q quits. A
 // stroke begun while that save still runs is drawn and saved. Ctrl+Z with the pointer off the
 // window undoes and shows it at once, and a stroke begun right after coming back is drawn.
-// Ctrl+Q with the pointer off the window, once the save on leaving failed, asks and draws its
-// question (wimblecraw_quit_off_question.png in the build folder).
+// A save that fails on leaving is told once; Ctrl+Q with the pointer off the window then asks
+// and draws its question (wimblecraw_quit_off_question.png in the build folder).
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
@@ -362,12 +362,13 @@ namespace {
 // What the frames of a quit off the window see: whether the last save failed, and the quit's
 // question once it is steady, with the window pixel of its "Quit Anyway".
 std::atomic<bool> gSaveFailed{false}, gAsking{false}, gFailureShown{false};
-std::atomic<int> gAnywayX{0}, gAnywayY{0};
+std::atomic<int> gAnywayX{0}, gAnywayY{0}, gBoxesAsked{0};
 
 void QuitFrame() {
     KivTest_FrameWatchingPaint();
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     gSaveFailed = portfolio && portfolio->LastSaveFailure().Any();
+    gBoxesAsked = KivWindowInfo_OpenCountForTests();
     // The message box of that failure, open and drawn.
     gFailureShown = false;
     for (cKiv_Window* w = gKiv_Desktop && gSaveFailed ? gKiv_Desktop->GetFrontMost() : nullptr; w;
@@ -388,10 +389,12 @@ void QuitFrame() {
 } // namespace
 
 // The pointer 28 pixels below the window while the disk is full: the save on leaving fails,
-// and its message shows once the pointer is back. Off the window again (the keys stay with
-// it), Ctrl+Q asks, and the question is drawn at once with the pointer still off the window.
-// "Quit Anyway" then ends with the unsaved-work status, the drawing on disk as saved before.
-TEST(WimblecrawQuitOffTheWindow, CtrlQAsksAndTheQuestionIsDrawn) {
+// and its message shows once the pointer is back. The box closed with a click, the pointer off
+// the window and back with nothing drawn: the same failure is not told again. Off the window
+// once more (the keys stay with it), Ctrl+Q asks, and the question is drawn at once with the
+// pointer still off the window. "Quit Anyway" then ends with the unsaved-work status, the
+// drawing on disk as saved before.
+TEST(WimblecrawQuitOffTheWindow, AFailedSaveIsToldOnceAndCtrlQAsksWithTheQuestionDrawn) {
     OwnRun own;
     ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
     const std::string portfolio = own.home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
@@ -401,6 +404,7 @@ TEST(WimblecrawQuitOffTheWindow, CtrlQAsksAndTheQuestionIsDrawn) {
     KivTestFileSizeLimit limit;
 
     bool failedOff = false, toldBack = false, asked = false, drawn = false;
+    int boxesTold = -1, boxesAfter = -1;
     std::map<std::string, std::string> saved;
     const KivDrivenRun run = KivTest_RunDriven([&] {
         const std::string w = ActiveWithThePointerOnIt();
@@ -424,6 +428,18 @@ TEST(WimblecrawQuitOffTheWindow, CtrlQAsksAndTheQuestionIsDrawn) {
         KivTest_Input("mousemove --window " + w + " 450 300");
         toldBack = KivTest_WaitFor("the failed save told once the pointer is back",
                                    [] { return gFailureShown.load(); });
+        if (!toldBack) return;
+        boxesTold = gBoxesAsked;
+        KivTest_Input("mousemove --window " + w + " 360 270 click 1"); // on the box
+        if (!KivTest_WaitFor("the box closed", [] { return !gFailureShown; })) return;
+        KivTest_Input("mousemove --window " + w + " 300 568");
+        if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
+            return;
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        if (!KivTest_WaitFor("the program active again", [] { return KivGrund_IsAppActive(); }))
+            return;
+        gKivTestFrames.WaitMore(5, "frames back on the window");
+        boxesAfter = gBoxesAsked;
         KivTest_Input("mousemove --window " + w + " 300 568");
         if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
             return;
@@ -444,8 +460,9 @@ TEST(WimblecrawQuitOffTheWindow, CtrlQAsksAndTheQuestionIsDrawn) {
     limit.Lift();
     KivGrund_SetShellServices({});
     ASSERT_TRUE(failedOff);
-    EXPECT_TRUE(toldBack) << "the save that failed on leaving was not told when the pointer came "
+    ASSERT_TRUE(toldBack) << "the save that failed on leaving was not told when the pointer came "
                              "back";
+    EXPECT_EQ(boxesAfter, boxesTold) << "the same failed save was told again at the next leave";
     EXPECT_TRUE(asked) << "Ctrl+Q with the pointer off the window asked nothing; the program "
                           "ended with "
                        << run.rc;

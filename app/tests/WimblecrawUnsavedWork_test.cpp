@@ -204,9 +204,27 @@ TEST_F(UnsavedWork, AQuitWhileInactiveAsksAndTheQuestionIsDrawn) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(gKiv_Desktop->IsQuitting());
     EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
-    EXPECT_EQ(said, "wimblecraw: quit with work not saved. The drawing \"Drawing 1\" could not be "
-                    "saved. The disk is full.\n");
+    // The settings are named too where an earlier launch made them due.
+    EXPECT_EQ(said.rfind("wimblecraw: quit with work not saved. The drawing \"Drawing 1\" could "
+                         "not be saved. ",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("The disk is full.\n"), std::string::npos) << said;
     EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+}
+
+// The pointer leaving the window while the quit's question is open: no box over the question
+// tells the same failure.
+TEST_F(UnsavedWork, LeavingTheWindowWhileTheQuitAsksOpensNoBoxOverTheQuestion) {
+    wimblecraw::MarkLaunchFinishedForTests();
+    KivWindowInfo_ResetForTests();
+    Make(kFaults[0]);
+    gKiv_Desktop->Quit();
+    ASSERT_NE(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr);
+    wimblecraw::OnActivation(0);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << "a box told what the question tells";
+    EXPECT_NE(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr);
 }
 
 // With the display gone nobody can be asked, not even by a quit already held with its
