@@ -4,7 +4,8 @@
 // the box is closed; the first's undo of a stroke made before it and its save at quit work as
 // before, and so is a second start after the data folder was renamed or deleted under the
 // first. After a SIGKILL of the first the next start runs. Without a display the program
-// says so, naming DISPLAY, and ends with 1 before it makes any file. The box's shot is
+// says so, naming DISPLAY, and ends with 1 before it makes any file. A file at the data
+// folder's place is told by the start's box alone. The box's shot is
 // wimblecraw_already_running.png in the build folder.
 #include <gtest/gtest.h>
 
