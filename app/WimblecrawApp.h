@@ -52,9 +52,9 @@ void OnActivation(int32_t active);
 // The desktop's key hook: 1 when the key was used.
 int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard);
 // The desktop's quit callback: 0 holds the quit when the drawing, the portfolio header or,
-// once those are saved, the settings could not be saved and the window is up to ask what to
-// do (WimblecrawQuitQuestion.cpp); a quit that ends with work unsaved sets the exit status
-// kUnsavedExitStatus. The undo files go only when the quit goes on.
+// once those are saved, the settings could not be saved, and asks what to do
+// (WimblecrawQuitQuestion.cpp), active or not; a quit that ends with work unsaved sets the
+// exit status kUnsavedExitStatus. The undo files go only when the quit goes on.
 int32_t OnQuit();
 constexpr int kUnsavedExitStatus = 2;
 // The shell's entry for a display or a window gone from under the program: the drawing, the
@@ -64,13 +64,15 @@ constexpr int kUnsavedExitStatus = 2;
 int OnDisplayLost();
 void DrawBackgroundWindow(cKiv_Window* window);
 // Saves the current drawing and the portfolio header; the drawing stays loaded. A failure
-// is told in a message box.
+// is told in a message box once: the same failure again, with no save gone through since,
+// is not told again, nor while the quit's question is open.
 void SaveCurrentDrawing();
 
 // --- The question of a quit whose save failed (WimblecrawQuitQuestion.cpp)
 
 // Opens the question on what the quit could not save and why, or brings the open one up to
-// date: try again, quit anyway, or cancel the quit.
+// date: try again, quit anyway, or cancel the quit. An inactive desktop is made active, so
+// that it draws the question.
 void AskAboutUnsavedWork(const QvlSaveFailure& failure);
 // The words the question shows (or showed last), and the failure they tell.
 const std::string& UnsavedWorkQuestionText();
@@ -172,7 +174,7 @@ extern uint8_t gSoundOn;
 // the second marks the launch finished without running it.
 void ResetForTests();
 void MarkLaunchFinishedForTests();
-// The frame clock and the activation guard as at start.
+// The frame clock, the activation guard and what leaving the window told, as at start.
 void ResetFrameClockForTests();
 
 } // namespace wimblecraw

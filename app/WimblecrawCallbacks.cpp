@@ -36,6 +36,7 @@ constexpr int32_t kWorkingMessage = 2;
 bool gActivationRunning = false;
 double gPreviousFrameTime = 0;
 double gFrameDelta = 0;
+QvlSaveFailure gToldOnLeaving; // what a save on leaving the window told last
 
 } // namespace
 
@@ -62,6 +63,7 @@ double FrameDelta() {
 void ResetFrameClockForTests() {
     gPreviousFrameTime = gFrameDelta = 0;
     gActivationRunning = false;
+    gToldOnLeaving = {};
 }
 
 void OnActivation(int32_t active) {
@@ -140,9 +142,10 @@ int32_t OnQuit() {
     if (cQvl_PicEditor* view = cQvl_PicEditor::GetGlobal()) view->ReleaseTextures();
     c_QvlPortfolio* portfolio = Portfolio::Get();
     const bool anyway = TakeQuitAnyway();
-    // Asked while the window is up; an inactive program can only end, and its status and its
-    // error output say that work was lost.
-    const bool ask = !anyway && gKiv_Desktop && gKiv_Desktop->IsActive();
+    // Asked wherever the pointer is and whatever has the keyboard: the question waits in the
+    // window until the user answers it. Only an end with no desktop to ask in goes on, and its
+    // status and its error output say that work was lost.
+    const bool ask = !anyway && gKiv_Desktop;
     // Quitting anyway loses what the question told; it is not saved again.
     QvlSaveFailure failure = anyway ? UnsavedWorkFailure() : SaveDrawing(portfolio);
     // The settings once the drawing is saved, so that a question has one reason, and by every
@@ -169,7 +172,7 @@ int32_t OnQuit() {
 int OnDisplayLost() {
     // Nothing here may draw or reach for the display: the drawing stays loaded (giving its
     // pixels up would free textures), and with no window there is nobody to ask. A question
-    // that was open is answered as an inactive quit is: what can be saved is.
+    // that was open goes unanswered: what can be saved is.
     c_QvlPortfolio* portfolio = Portfolio::Get();
     QvlSaveFailure failure = SaveDrawing(portfolio);
     SaveSettingsInto(&failure);
@@ -197,7 +200,19 @@ void DrawBackgroundWindow(cKiv_Window* window) {
 
 void SaveCurrentDrawing() {
     c_QvlPortfolio* portfolio = Portfolio::Get();
-    if (portfolio && !portfolio->SaveHeader(false)) portfolio->TellSaveFailure();
+    if (!portfolio) return;
+    // A save that went through since the last one here (this road or another: choosing a
+    // drawing, renaming one) makes the next failure news.
+    if (!portfolio->LastSaveFailure().Any()) gToldOnLeaving = {};
+    if (portfolio->SaveHeader(false)) return;
+    // Each leave tries again, but a failure is told once for its cause; the quit's open
+    // question tells it already.
+    const QvlSaveFailure& failure = portfolio->LastSaveFailure();
+    if (failure == gToldOnLeaving ||
+        (gKiv_Desktop && gKiv_Desktop->FindDialog(DrawUnsavedWorkQuestion)))
+        return;
+    gToldOnLeaving = failure;
+    portfolio->TellSaveFailure();
 }
 
 void HideAction(cKiv_Window*, KivMouseZone*) {

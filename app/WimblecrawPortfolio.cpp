@@ -59,7 +59,8 @@ Portfolio::Portfolio() {
     gPortfolio = this;
     gToldOutOfReach = 0;
     gToldNoSlotAtStart = false;
-    gToldListUnsaved = false;
+    // The start's box about the settings' folder told that the list cannot be written there.
+    gToldListUnsaved = KivGrund_DataFolderToldAtStart();
     // The picture model's messages name a drawing as the slot list does, and a stroke on a
     // layer that cannot take it is told as the Layers menu tells it.
     // An imported picture takes a slot, from which it is opened again, or is not imported.

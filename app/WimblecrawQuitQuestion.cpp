@@ -51,6 +51,9 @@ std::string Words(const QvlSaveFailure& failure) {
 void AskAboutUnsavedWork(const QvlSaveFailure& failure) {
     gFailure = failure;
     gQuestion = Words(failure);
+    // An inactive desktop draws nothing (the pointer off the window where no window manager
+    // runs, another program in front): the question is drawn at once all the same.
+    if (gKiv_Desktop && !gKiv_Desktop->IsActive()) gKiv_Desktop->SetActive(1);
     OpenQuestion();
 }
 

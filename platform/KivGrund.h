@@ -54,6 +54,9 @@ void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder);
 // so was answered); false, once told, when another run holds it or a request to end the
 // process closed that box.
 bool KivGrund_TakeRunLock();
+// Whether the last KivGrund_TakeRunLock told in its box that the data folder cannot be made or
+// opened: what fails to be saved there for that reason is told already.
+bool KivGrund_DataFolderToldAtStart();
 void KivGrund_ReleaseRunLock();
 // Whether the drawings' folder this run locked still stands at its path. False where the path
 // names another folder or none since (the folder was moved, deleted or replaced under the run):

@@ -61,6 +61,7 @@ struct KivGrundState {
     bool terminatePending = false; // QuitNow ran: terminate after the current frame
     bool terminated = false;       // the loop ends
     bool runRefused = false;       // the start found it cannot run
+    bool dataFolderTold = false;   // the start's box said the data folder cannot be had
     int exitStatus = 0;            // what the loop returns when it ends normally
     int32_t lastReportedActivation = 1;
     uint32_t systemVersion = 0;

@@ -8,6 +8,7 @@
 // the drawings' folder held stops there, before it makes or writes anything.
 
 #include "platform/KivGrund.h"
+#include "platform/KivGrundApp.h"
 
 #include "host/HostFiles.h"
 #include "host/HostFolders.h"
@@ -85,6 +86,7 @@ bool TellNoDataFolder(const Outcome& o, const std::string& inTheWay) {
                              inTheWay + ".\n" + gAppName +
                              " cannot save its settings there.\nMove what stands in the way " +
                              "or mend it, then start " + gAppName + " again.";
+    KivGrund_State().dataFolderTold = true;
     return KivHost_TellInBox(gAppName.c_str(), text.c_str(), true) == KivHostBoxEnd::Answered;
 }
 
@@ -100,6 +102,7 @@ void KivGrund_SetSingleRunDrawings(int32_t folderKind, const char* subfolder) {
 }
 
 bool KivGrund_TakeRunLock() {
+    KivGrund_State().dataFolderTold = false;
     const std::string dataFolder = gData.Path();
     if (dataFolder.empty()) return true;
     const Outcome drawings = Lock(gDrawings.Path(), nullptr);
@@ -122,6 +125,10 @@ bool KivGrund_TakeRunLock() {
                  "locked: a second start of %s will not see that this one runs\n",
                  data.folder.c_str(), inTheWay.c_str(), gAppName.c_str());
     return true;
+}
+
+bool KivGrund_DataFolderToldAtStart() {
+    return KivGrund_State().dataFolderTold;
 }
 
 void KivGrund_ReleaseRunLock() {

@@ -18,6 +18,7 @@
 #include "platform/KivGrund.h"
 #include "platform/KivGL.h"
 #include "platform/KivShellServices.h"
+#include "ui/KivDesktop.h"
 #include "ui/KivDialog.h"
 #include "ui/KivMouseZone.h"
 #include "ui/KivUiShell.h"
@@ -296,4 +297,34 @@ inline bool KivTest_ShowsNewPaper(const std::vector<uint8_t>& grab, int32_t w, i
     const uint8_t* mid = &grab[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
     return std::abs(mid[1] - 0x59) <= 2 && std::abs(mid[2] - 0x27) <= 2 &&
            std::abs(mid[3] - 0x20) <= 2;
+}
+
+// Whether the quit's question stands steady on the desktop, and the window pixel of its
+// "Quit Anyway" for xdotool. From a frame, on the main thread.
+inline bool KivTest_SteadyQuestion(int* anywayX, int* anywayY) {
+    cKiv_Window* q =
+        gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
+    int32_t state = 0, event = 0;
+    if (q) q->GetState(&state, &event);
+    const KivMouseZone* z = q ? q->GetMouseSurface()->FindZone(kKivZoneThird) : nullptr;
+    if (!z || state != kKivWindowSteady) return false;
+    KivTest_ZonePixels(q, z, anywayX, anywayY);
+    return true;
+}
+
+// Whether the window comes to show something other than `before` (a grab of the same size),
+// its grab written to `pngName`: what the last input had it draw.
+inline bool KivTest_WaitForChange(const std::string& window, const char* pngName,
+                                  const std::string& what, const std::vector<uint8_t>& before) {
+    int32_t w = 0, h = 0;
+    const auto changed = [&](const std::vector<uint8_t>& g, int32_t, int32_t) {
+        return g.size() == before.size() && g != before;
+    };
+    return !KivTest_WaitForGrab(window, pngName, what, changed, &w, &h).empty();
+}
+
+// A click at that pixel of the window.
+inline void KivTest_ClickAt(const std::string& window, int x, int y) {
+    KivTest_Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                  std::to_string(y) + " click 1");
 }

@@ -5,19 +5,26 @@
 // PointerRoot, as a window manager that ends leaves it). Back on the window, Ctrl+Q quits. A
 // stroke begun while that save still runs is drawn and saved. Ctrl+Z with the pointer off the
 // window undoes and shows it at once, and a stroke begun right after coming back is drawn.
+// A save that fails on leaving is told once; Ctrl+Q with the pointer off the window then asks
+// and draws its question (wimblecraw_quit_off_question.png in the build folder).
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "host/testing/HostXTest.h"
+#include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
+#include "picture/QvlSaveFailure.h"
+#include "ui/KivDesktop.h"
+#include "ui/KivDialog.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +87,13 @@ std::string ActiveWithThePointerOnIt() {
                          [] { return KivGrund_IsAppActive(); }))
         return {};
     return w;
+}
+
+// Stroke A across the top of the window, once drawn: the paint it left; -1 when it never came.
+int DrawStrokeA(const std::string& w) {
+    KivTest_Stroke(w, 150, 150, 350, 150);
+    if (!KivTest_WaitFor("stroke A", [] { return gKivTestPainted > 0; })) return -1;
+    return gKivTestPainted;
 }
 
 } // namespace
@@ -181,10 +195,8 @@ TEST(WimblecrawSaveOnLeaving, AStrokeBegunWhileTheSaveRunsIsDrawnAndSaved) {
     std::string savedA;
     const KivDrivenRun run = KivTest_RunDriven([&] {
         const std::string w = ActiveWithThePointerOnIt();
-        if (w.empty()) return;
-        KivTest_Stroke(w, 150, 150, 350, 150);
-        if (!KivTest_WaitFor("stroke A", [] { return gKivTestPainted > 0; })) return;
-        const int paintedA = gKivTestPainted;
+        const int paintedA = w.empty() ? -1 : DrawStrokeA(w);
+        if (paintedA < 0) return;
         gHoldTheSave = true;
         KivTest_Shell("xdotool mousemove 2 2");
         held = KivTest_WaitFor("the save on leaving", [] { return gSaveHeld.load(); });
@@ -343,4 +355,119 @@ TEST(WimblecrawUndoOffTheWindow, TheUndoAndRedoShowAtOnceAndAPressRightAfterComi
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
     EXPECT_NE(KivTest_TopLayerMap(picture), savedA) << "the undo and stroke B were not saved";
+}
+
+namespace {
+
+// What the frames of a quit off the window see: whether the last save failed, and the quit's
+// question once it is steady, with the window pixel of its "Quit Anyway".
+std::atomic<bool> gSaveFailed{false}, gAsking{false}, gFailureShown{false};
+std::atomic<int> gAnywayX{0}, gAnywayY{0}, gBoxesAsked{0};
+
+void QuitFrame() {
+    KivTest_FrameWatchingPaint();
+    const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
+    gSaveFailed = portfolio && portfolio->LastSaveFailure().Any();
+    gBoxesAsked = KivWindowInfo_OpenCountForTests();
+    // The message box of that failure, open and drawn.
+    gFailureShown = false;
+    for (cKiv_Window* w = gKiv_Desktop && gSaveFailed ? gKiv_Desktop->GetFrontMost() : nullptr; w;
+         w = w->GetNextBehind()) {
+        const auto* box = dynamic_cast<const cKiv_Window_Info*>(w);
+        int32_t state = 0, event = 0;
+        w->GetState(&state, &event);
+        if (box && box->GetText() && state == kKivWindowSteady &&
+            box->GetText() == QvlSaveFailure_Message(portfolio->LastSaveFailure()))
+            gFailureShown = true;
+    }
+    int x = 0, y = 0;
+    if (!KivTest_SteadyQuestion(&x, &y)) return;
+    gAnywayX = x, gAnywayY = y;
+    gAsking = !gKiv_Desktop->IsQuitting();
+}
+
+} // namespace
+
+// The pointer 28 pixels below the window while the disk is full: the save on leaving fails,
+// and its message shows once the pointer is back. The box closed with a click, the pointer off
+// the window and back with nothing drawn: the same failure is not told again. Off the window
+// once more (the keys stay with it), Ctrl+Q asks, and the question is drawn at once with the
+// pointer still off the window. "Quit Anyway" then ends with the unsaved-work status, the
+// drawing on disk as saved before.
+TEST(WimblecrawQuitOffTheWindow, AFailedSaveIsToldOnceAndCtrlQAsksWithTheQuestionDrawn) {
+    OwnRun own;
+    ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
+    const std::string portfolio = own.home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1); // the question's words need fonts
+    gSaveFailed = false, gAsking = false, gFailureShown = false;
+    KivTest_StartProgram(QuitFrame);
+    KivTestFileSizeLimit limit;
+
+    bool failedOff = false, toldBack = false, asked = false, drawn = false;
+    int boxesTold = -1, boxesAfter = -1;
+    std::map<std::string, std::string> saved;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const std::string w = ActiveWithThePointerOnIt();
+        const int paintedA = w.empty() ? -1 : DrawStrokeA(w);
+        if (paintedA < 0) return;
+        KivTest_Input("mousemove --window " + w + " 300 568");
+        if (!KivTest_WaitFor("stroke A on disk once the pointer left",
+                             [&] { return KivTest_TopLayerMap(own.picture).size() > 16; }))
+            return;
+        saved = KivTest_SubfolderFiles(portfolio);
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        if (!KivTest_WaitFor("the program active again", [] { return KivGrund_IsAppActive(); }))
+            return;
+        KivTest_Stroke(w, 150, 400, 550, 400);
+        if (!KivTest_WaitFor("stroke B", [&] { return gKivTestPainted > paintedA; })) return;
+        limit.Set(2000); // the small files fit, no layer map does
+        KivTest_Input("mousemove --window " + w + " 300 568");
+        failedOff = KivTest_WaitFor("the save on leaving failed",
+                                    [] { return gSaveFailed.load() && !KivGrund_IsAppActive(); });
+        if (!failedOff) return;
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        toldBack = KivTest_WaitFor("the failed save told once the pointer is back",
+                                   [] { return gFailureShown.load(); });
+        if (!toldBack) return;
+        boxesTold = gBoxesAsked;
+        KivTest_Input("mousemove --window " + w + " 360 270 click 1"); // on the box
+        if (!KivTest_WaitFor("the box closed", [] { return !gFailureShown; })) return;
+        KivTest_Input("mousemove --window " + w + " 300 568");
+        if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
+            return;
+        KivTest_Input("mousemove --window " + w + " 450 300");
+        if (!KivTest_WaitFor("the program active again", [] { return KivGrund_IsAppActive(); }))
+            return;
+        gKivTestFrames.WaitMore(5, "frames back on the window");
+        boxesAfter = gBoxesAsked;
+        KivTest_Input("mousemove --window " + w + " 300 568");
+        if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
+            return;
+        limit.Lift(); // for the grabs' files
+        int32_t gw = 0, gh = 0;
+        const std::vector<uint8_t> before =
+            KivTest_GrabWindow(w, "wimblecraw_quit_off_before.png", &gw, &gh);
+        limit.Set(2000);
+        KivTest_Shell("xdotool key ctrl+q");
+        asked = KivTest_WaitFor("the quit's question", [] { return gAsking.load(); });
+        if (!asked) return;
+        limit.Lift();
+        drawn = KivTest_WaitForChange(w, "wimblecraw_quit_off_question.png",
+                                      "the question drawn with the pointer off the window", before);
+        limit.Set(2000);
+        KivTest_ClickAt(w, gAnywayX, gAnywayY);
+    });
+    limit.Lift();
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(failedOff);
+    ASSERT_TRUE(toldBack) << "the save that failed on leaving was not told when the pointer came "
+                             "back";
+    EXPECT_EQ(boxesAfter, boxesTold) << "the same failed save was told again at the next leave";
+    EXPECT_TRUE(asked) << "Ctrl+Q with the pointer off the window asked nothing; the program "
+                          "ended with "
+                       << run.rc;
+    EXPECT_TRUE(drawn) << "the question was not drawn with the pointer off the window";
+    EXPECT_FALSE(run.forced) << "\"Quit Anyway\" did not end the program";
+    EXPECT_EQ(run.rc, wimblecraw::kUnsavedExitStatus);
+    EXPECT_TRUE(KivTest_SubfolderFiles(portfolio) == saved) << "the drawing on disk changed";
 }

@@ -4,7 +4,8 @@
 // the box is closed; the first's undo of a stroke made before it and its save at quit work as
 // before, and so is a second start after the data folder was renamed or deleted under the
 // first. After a SIGKILL of the first the next start runs. Without a display the program
-// says so, naming DISPLAY, and ends with 1 before it makes any file. The box's shot is
+// says so, naming DISPLAY, and ends with 1 before it makes any file. A file at the data
+// folder's place is told by the start's box alone. The box's shot is
 // wimblecraw_already_running.png in the build folder.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -471,6 +473,69 @@ TEST_F(SingleRun, WithNoFolderAtTheDataFoldersPlaceTheStartSaysWhatStandsThereAn
         // Its quit would ask about the settings it cannot save, which is not what is shown here.
         KivTest_EndIfRunning(first.pid);
     }
+}
+
+namespace {
+
+// What the frames of a run in this process see: the message boxes asked for since its start,
+// and the quit's question once steady, with its words and the pixel of its "Quit Anyway".
+std::atomic<int> gBoxesAsked{-1};
+std::atomic<bool> gAsking{false};
+std::atomic<int> gAnywayX{0}, gAnywayY{0};
+std::mutex gAskedMutex;
+std::string gAskedWords;
+
+void CountingFrame() {
+    KivTest_FrameAfterStartup(&gFramesAfterStartup);
+    gBoxesAsked = KivWindowInfo_OpenCountForTests();
+    int x = 0, y = 0;
+    if (!KivTest_SteadyQuestion(&x, &y)) return;
+    gAnywayX = x, gAnywayY = y;
+    {
+        std::lock_guard<std::mutex> lock(gAskedMutex);
+        gAskedWords = wimblecraw::UnsavedWorkQuestionText();
+    }
+    gAsking = true;
+}
+
+} // namespace
+
+// A file at the data folder's place, the program in this process, where its message boxes
+// can be counted: the start's box tells it, and once it is answered the start-up tells the
+// same failure in no message of its own. The quit's question still names the settings and the
+// file; "Quit Anyway" ends with the unsaved-work status.
+TEST_F(SingleRun, AFileAtTheDataFoldersPlaceIsToldByTheStartsBoxAlone) {
+    const std::string data = home.Path(".local/share/Kivlane/Wbc");
+    KivTestHome::Put(data, "x");
+    gFramesAfterStartup = 0, gBoxesAsked = -1, gAsking = false;
+    KivTest_StartProgram(CountingFrame);
+    bool boxed = false;
+    int boxesAfterTheStart = -1;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        boxed = KivTest_WaitForFocusedBox(getpid()) != 0;
+        if (!boxed) return;
+        KivTest_Shell("xdotool key Return");
+        const unsigned long id = KivTest_WaitForStartedWindow(gFramesAfterStartup);
+        if (!id) return;
+        gKivTestFrames.WaitMore(10, "frames after the start-up");
+        boxesAfterTheStart = gBoxesAsked;
+        KivTest_Shell("xdotool key ctrl+q");
+        if (!KivTest_WaitFor("the quit's question", [] { return gAsking.load(); })) return;
+        KivTest_ClickAt(std::to_string(id), gAnywayX, gAnywayY);
+    });
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(boxed) << "the start showed no box";
+    EXPECT_EQ(boxesAfterTheStart, 0) << "the start-up told again what the start's box told";
+    {
+        std::lock_guard<std::mutex> lock(gAskedMutex);
+        EXPECT_EQ(gAskedWords.rfind("The settings and the Work In Progress list could not be "
+                                    "saved.\rThe file\r",
+                                    0),
+                  0u)
+            << gAskedWords;
+    }
+    EXPECT_FALSE(run.forced) << "\"Quit Anyway\" did not end the program";
+    EXPECT_EQ(run.rc, wimblecraw::kUnsavedExitStatus);
 }
 
 namespace {

@@ -52,14 +52,8 @@ void Frame() {
         wimblecraw::SaveCurrentDrawing();
         gSaved = true;
     }
-    cKiv_Window* q =
-        gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
-    int32_t state = 0, event = 0;
-    if (q) q->GetState(&state, &event);
-    const KivMouseZone* z = q ? q->GetMouseSurface()->FindZone(kKivZoneThird) : nullptr;
-    if (!z || state != kKivWindowSteady) return;
     int x = 0, y = 0;
-    KivTest_ZonePixels(q, z, &x, &y);
+    if (!KivTest_SteadyQuestion(&x, &y)) return;
     gAnywayX = x, gAnywayY = y;
     {
         std::lock_guard<std::mutex> lock(gTextMutex);
@@ -153,16 +147,10 @@ TEST(WimblecrawUnsavedQuit, ASigtermThatCannotSaveShowsTheQuestionAtOnce) {
         kill(getpid(), SIGTERM);
         if (!WaitFor(gQuestionSteady, "the question on the unsaved drawing")) return;
         limit.Lift();
-        shown = !KivTest_WaitForGrab(
-                     w, "wimblecraw_sigterm_question.png", "the question drawn",
-                     [&](const std::vector<uint8_t>& g, int32_t, int32_t) {
-                         return g.size() == before.size() && g != before;
-                     },
-                     &shotW, &shotH)
-                     .empty();
+        shown = KivTest_WaitForChange(w, "wimblecraw_sigterm_question.png", "the question drawn",
+                                      before);
         limit.Set(2000);
-        KivTest_Shell("xdotool mousemove --window " + w + " " + std::to_string(gAnywayX.load()) +
-                      " " + std::to_string(gAnywayY.load()) + " click 1");
+        KivTest_ClickAt(w, gAnywayX, gAnywayY);
     });
     limit.Lift();
     KivGrund_SetShellServices({});

@@ -19,9 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,15 +185,48 @@ TEST_F(UnsavedWork, AFailedSaveHoldsTheQuitAndAsks) {
     }
 }
 
-// An inactive program cannot ask: it quits, and its status says that work was lost.
-TEST_F(UnsavedWork, AQuitWhileInactiveEndsWithTheFailuresStatus) {
+// Ctrl+Q with the pointer off the window where no window manager runs (the desktop inactive,
+// the window still with the keys), after the save on leaving failed: the quit asks as any
+// quit does, and the desktop draws the question. "Quit Anyway" then ends with the failure's
+// status, and standard error says what was lost.
+TEST_F(UnsavedWork, AQuitWhileInactiveAsksAndTheQuestionIsDrawn) {
+    wimblecraw::MarkLaunchFinishedForTests();
     const auto onDisk = KivTest_SubfolderFiles(Where());
     Make(kFaults[0]);
-    gKiv_Desktop->SetActive(0);
+    wimblecraw::OnActivation(0);
+    ASSERT_FALSE(gKiv_Desktop->IsActive());
     gKiv_Desktop->Quit();
-    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
+    EXPECT_FALSE(KivGrund_IsQuitConfirmed()) << "the quit went on without asking";
+    cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
+    ASSERT_NE(question, nullptr) << "the inactive quit asked nothing";
+    EXPECT_TRUE(gKiv_Desktop->WantsFrame()) << "the inactive desktop never draws the question";
+    EXPECT_EQ(wimblecraw::UnsavedWorkFailure(), Expected(kFaults[0]));
+    testing::internal::CaptureStderr();
+    wimblecraw::QuitAnywayAction(question, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(gKiv_Desktop->IsQuitting());
     EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
+    // The settings are named too where an earlier launch made them due.
+    EXPECT_EQ(said.rfind("wimblecraw: quit with work not saved. The drawing \"Drawing 1\" could "
+                         "not be saved. ",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("The disk is full.\n"), std::string::npos) << said;
     EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
+}
+
+// The pointer leaving the window while the quit's question is open: no box over the question
+// tells the same failure.
+TEST_F(UnsavedWork, LeavingTheWindowWhileTheQuitAsksOpensNoBoxOverTheQuestion) {
+    wimblecraw::MarkLaunchFinishedForTests();
+    KivWindowInfo_ResetForTests();
+    Make(kFaults[0]);
+    gKiv_Desktop->Quit();
+    ASSERT_NE(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr);
+    wimblecraw::OnActivation(0);
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0) << "a box told what the question tells";
+    EXPECT_NE(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr);
 }
 
 // With the display gone nobody can be asked, not even by a quit already held with its
@@ -223,8 +260,34 @@ TEST_F(UnsavedWork, ADisplayLostWithEverythingSavedEndsWithItsOwnStatus) {
     ExpectWorkKept(qvltest::StateOf(pic), false);
 }
 
-// Leaving the program's window: a failed save is told in one message box, however often the
-// window is left while the box is up, and the drawing stays loaded as painted.
+namespace {
+
+// The message boxes open on the desktop.
+int32_t BoxesOpen() {
+    int32_t n = 0;
+    for (cKiv_Window* w = gKiv_Desktop->GetFrontMost(); w; w = w->GetNextBehind())
+        n += dynamic_cast<cKiv_Window_Info*>(w) != nullptr;
+    return n;
+}
+
+// The pointer leaving the program's window and coming back, and the box the leave opened
+// closed, as the user closes it, and gone from the desktop through its frames.
+void LeaveAndComeBack() {
+    wimblecraw::OnActivation(0);
+    wimblecraw::OnActivation(1);
+    for (int frame = 0; frame < 4; ++frame) gKiv_Desktop->Frame(0.05); // the box shows
+    for (cKiv_Window* w = gKiv_Desktop->GetFrontMost(); w; w = w->GetNextBehind())
+        if (dynamic_cast<cKiv_Window_Info*>(w)) w->Close();
+    for (int frame = 0; frame < 100 && BoxesOpen() > 0; ++frame) gKiv_Desktop->Frame(0.05);
+    ASSERT_EQ(BoxesOpen(), 0) << "the box did not close";
+}
+
+} // namespace
+
+// Leaving the program's window again and again while its save fails, the box closed each
+// time: each leave tries to save, the failure is told once for its cause, and the drawing
+// stays loaded as painted. Another cause is news (each fault follows the one before with no
+// save gone through between them), and so is the same fault once a save went through.
 TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
     wimblecraw::MarkLaunchFinishedForTests();
     for (const Fault& f : kFaults) {
@@ -235,20 +298,28 @@ TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
         const auto onDisk = KivTest_SubfolderFiles(Where());
         const qvltest::PicState painted = qvltest::StateOf(pic);
         Make(f);
-        for (int i = 0; i < 3; ++i) {
-            wimblecraw::OnActivation(0);
-            wimblecraw::OnActivation(1);
-        }
-        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        for (int i = 0; i < 3; ++i) LeaveAndComeBack();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told at every leave";
         const std::string text = KivWindowInfo_LastTextForTests();
         EXPECT_EQ(text, std::string("\xA4\xA4HLYour work could not be saved.\r") + Told(f));
         ExpectWorkKept(painted, f.pictureKept);
         if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
         Lift();
     }
-    const std::string text = KivWindowInfo_LastTextForTests();
-    EXPECT_NE(text.find("could not be saved"), std::string::npos);
-    EXPECT_NE(text.find("stands where a folder belongs."), std::string::npos);
+    // The disk mended, a stroke and a leave that saves it; the disk full again after another
+    // stroke, the next leave tells it again.
+    KivWindowInfo_ResetForTests();
+    const auto before = KivTest_SubfolderFiles(Where());
+    PaintAll(pic->GetTopLayer(), 0.5f);
+    LeaveAndComeBack();
+    EXPECT_FALSE(KivTest_SubfolderFiles(Where()) == before) << "the leave did not save";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+    PaintAll(pic->GetTopLayer(), 0.625f);
+    Make(kFaults[0]);
+    LeaveAndComeBack();
+    LeaveAndComeBack();
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1)
+        << "a failure after a save that went through was not told, or told twice";
 }
 
 // Choosing another slot, one with a drawing and an empty one: the drawing left stays
@@ -510,15 +581,72 @@ TEST_F(UnsavedSettings, WhereChmodFailsTheQuitSavesEverythingAndAsksNothing) {
     }
 }
 
-// An inactive program cannot ask: it quits with the failure's status, and its error output
-// names the settings.
-TEST_F(UnsavedSettings, AQuitWhileInactiveSaysTheSettingsWereNotSaved) {
-    MakeSettingsFault(KivFilFailure::kFull);
-    gKiv_Desktop->SetActive(0);
-    testing::internal::CaptureStderr();
+namespace {
+
+// No display for as long as it lives: a box of the start has nowhere to show, and returns.
+struct NoDisplay {
+    std::vector<std::pair<std::string, std::string>> kept;
+    NoDisplay() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const char* v = std::getenv(name)) {
+                kept.emplace_back(name, v);
+                unsetenv(name);
+            }
+    }
+    ~NoDisplay() {
+        for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+    }
+};
+
+} // namespace
+
+// A file where the settings' folder belongs: the start's own box tells it (the run lock's,
+// before the window), and the start-up's write of the slot list for its new drawing, failing
+// for that cause, tells nothing more. The quit still asks, naming the settings and the file.
+TEST_F(UnsavedSettings, AFileWhereTheirFolderBelongsIsToldOnceByTheStartsBox) {
+    MakeSettingsFault(KivFilFailure::kNotAFolder);
+    KivGrund_SetSingleRun(kKivFolder_AppSupport2, wimblecraw::kSettingsFolder, "Wimblecraw");
+    KivGrund_SetSingleRunDrawings(kKivFolder_AppSupport, wimblecraw::kPortfolioFolder);
+    bool started = false;
+    {
+        const NoDisplay none;
+        testing::internal::CaptureStderr();
+        started = KivGrund_TakeRunLock();
+        testing::internal::GetCapturedStderr();
+    }
+    KivGrund_SetSingleRun(-1, "", "");
+    KivGrund_SetSingleRunDrawings(-1, "");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(KivGrund_DataFolderToldAtStart()) << "the start's box did not tell";
+    NewProcess();         // the program's portfolio, made once the box is answered
+    WipSlots::MarkKept(); // a new process has no slot list on disk it knows of
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    StartUpWithSettings();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    const char* told = KivWindowInfo_LastTextForTests();
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0)
+        << "told again after the start's box: " << (told ? told : "");
+    Draw(portfolio->currentPic->GetTopLayer(), true);
     gKiv_Desktop->Quit();
+    EXPECT_NE(gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion), nullptr);
+    EXPECT_EQ(wimblecraw::UnsavedWorkFailure(),
+              (QvlSaveFailure{"", false, KivFilFailure::kNotAFolder, settingsFolder, true}));
+    KivGrund_ReleaseRunLock();
+}
+
+// Inactive, the quit asks about the settings too; "Quit Anyway" then ends with the failure's
+// status, and its error output names the settings.
+TEST_F(UnsavedSettings, AQuitWhileInactiveAsksAndQuitAnywaySaysTheSettingsWereNotSaved) {
+    MakeSettingsFault(KivFilFailure::kFull);
+    wimblecraw::OnActivation(0);
+    gKiv_Desktop->Quit();
+    EXPECT_FALSE(KivGrund_IsQuitConfirmed()) << "the quit went on without asking";
+    cKiv_Window* question = gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion);
+    ASSERT_NE(question, nullptr) << "the inactive quit asked nothing";
+    EXPECT_TRUE(wimblecraw::UnsavedWorkFailure().settings);
+    testing::internal::CaptureStderr();
+    wimblecraw::QuitAnywayAction(question, nullptr);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(KivGrund_IsQuitConfirmed());
     EXPECT_EQ(KivGrund_ExitStatus(), wimblecraw::kUnsavedExitStatus);
     EXPECT_EQ(said, "wimblecraw: quit with work not saved. The settings and the Work In "
                     "Progress list could not be saved. The disk is full.\n");
