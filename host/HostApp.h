@@ -41,7 +41,7 @@ struct KivHostEvent {
     uint8_t character = 0;     // key: Mac Roman, 0 none
     uint16_t mods = 0;         // option 1, command 2, shift 4
     bool control = false;      // mouse: the control modifier (makes a press button 2)
-    bool byPointer = false;    // BecameActive: the pointer came onto the window, not a click
+    bool noClick = false;      // BecameActive: given by no click; a press after it is drawing
     double time = 0;           // monotonic seconds
 };
 

@@ -43,6 +43,9 @@ public:
         if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
         // One close request per click on the close button, not a second quit event.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // SDL drops a press that comes within 10 ms of the keys coming to the window (read
+        // together after a busy moment, say): the shell tells an activating click itself.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         KivHostX11_KeepToTheNamedScreen();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             SayNoDisplay(SDL_GetError());
@@ -169,7 +172,10 @@ public:
                 KivHostX11_EndIfDestroyed(e, mWindow);
                 if (ServerResized(e, out) || PointerFocus(e, out)) return true;
                 KivHostX11_FocusOnClick(e, mWindow);
-                if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) return true;
+                if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) {
+                    NoteKeysHandedBack(out);
+                    return true;
+                }
                 continue;
             }
             const double rest = deadline - KivHost_MonotonicSeconds();
@@ -236,9 +242,16 @@ private:
         if (change == 0) return false;
         *out = KivHostEvent{};
         out->kind = change > 0 ? KivHostEvent::BecameActive : KivHostEvent::ResignActive;
-        out->byPointer = true;
+        out->noClick = true;
         out->time = KivHost_MonotonicSeconds();
         return true;
+    }
+    // Where no window manager runs, no click hands the window the keys (it takes them itself
+    // on a press, passed on by then): keys given back, as a box answered gives them, are no
+    // activating click.
+    void NoteKeysHandedBack(KivHostEvent* out) const {
+        if (out->kind == KivHostEvent::BecameActive && KivHostX11_KeysComeWithoutClicks(mWindow))
+            out->noClick = true;
     }
     SDL_Window* mWindow = nullptr;
     int mServerW = 0, mServerH = 0;

@@ -198,7 +198,7 @@ KivHostBoxEnd KivHost_TellAlreadyRunning(int32_t holderPid, const char* utf8Titl
                                          const char* utf8Text) {
     // The box first: the window brought forward before it would lose the keyboard to it at
     // once, and an inactive program does not draw.
-    const KivHostBoxEnd end = KivHost_TellInBox(utf8Title, utf8Text, false);
+    const KivHostBoxEnd end = KivHost_TellInBox(utf8Title, utf8Text, false, holderPid);
     if (end == KivHostBoxEnd::Answered && holderPid > 0) KivHostX11_RaiseWindowOfProcess(holderPid);
     return end;
 }

@@ -55,8 +55,10 @@ enum class KivHostBoxEnd : uint8_t {
 
 // Tells `utf8Text` in a box titled `utf8Title` until it is answered: the box takes the keyboard
 // when it opens, and no key meant for it reaches another window; a request to end the process
-// (SIGTERM, SIGINT, SIGHUP) closes it too. Warning style when `warning`.
-KivHostBoxEnd KivHost_TellInBox(const char* utf8Title, const char* utf8Text, bool warning);
+// (SIGTERM, SIGINT, SIGHUP) closes it too. Warning style when `warning`. With `overPid`, the box
+// is a dialog of that process's window and stays above it, keeping the keys, until answered.
+KivHostBoxEnd KivHost_TellInBox(const char* utf8Title, const char* utf8Text, bool warning,
+                                int32_t overPid = 0);
 
 // Tells in a box that the program already runs (`utf8Text`), then brings the running
 // program's window forward where the window system allows, so that it comes back drawn and

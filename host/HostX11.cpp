@@ -272,6 +272,11 @@ void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window) {
     XFlush(d);
 }
 
+bool KivHostX11_KeysComeWithoutClicks(SDL_Window* window) {
+    const X11Window x = Of(window);
+    return x.display && !ManagerRunning(x.display, DefaultRootWindow(x.display));
+}
+
 namespace {
 
 bool IsOwnTopLevel(Display* d, Window w, Atom pidAtom, int pid) {
@@ -307,21 +312,29 @@ Window WindowOfProcess(Display* d, Window root, int pid) {
 
 } // namespace
 
-bool KivHostX11_RaiseWindowOfProcess(int pid) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
+unsigned long KivHostX11_WindowOfProcessOn(Display* d, int pid) {
     // Windows may go while they are looked at: their errors are only counted.
     XSync(d, False);
     auto* previous = XSetErrorHandler(CountError);
-    const Window root = DefaultRootWindow(d);
-    const Window w = WindowOfProcess(d, root, pid);
+    const Window w = WindowOfProcess(d, DefaultRootWindow(d), pid);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return w;
+}
+
+bool KivHostX11_RaiseWindowOfProcess(int pid) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const Window w = KivHostX11_WindowOfProcessOn(d, pid);
     if (w) {
+        XSync(d, False);
+        auto* previous = XSetErrorHandler(CountError);
         // The keyboard stays where X gives it: taken from under the pointer, the running
         // program would take that for leaving its window.
         if (!KivHostX11_AskToActivate(d, w)) XMapRaised(d, w);
+        XSync(d, False);
+        XSetErrorHandler(previous);
     }
-    XSync(d, False);
-    XSetErrorHandler(previous);
     XCloseDisplay(d);
     return w != 0;
 }

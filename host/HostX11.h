@@ -50,10 +50,16 @@ int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window);
 // A button pressed in the window while it has no keyboard focus and no window manager runs,
 // which would give it the focus on that click: the window takes the focus itself.
 void KivHostX11_FocusOnClick(const SDL_Event& e, SDL_Window* window);
+// True on X11 where no window manager runs: nothing then gives the window the keyboard on a
+// click (KivHostX11_FocusOnClick takes it after its press has come).
+bool KivHostX11_KeysComeWithoutClicks(SDL_Window* window);
 // Brings the top-level window of the process `pid` (by its _NET_WM_PID) forward on the
 // display DISPLAY names: activated through the window manager where one runs, else raised.
 // False when no such window was found.
 bool KivHostX11_RaiseWindowOfProcess(int pid);
+// The top-level window of the process `pid` (by its _NET_WM_PID) on the display `display`
+// (an Xlib connection); 0 when there is none.
+unsigned long KivHostX11_WindowOfProcessOn(struct _XDisplay* display, int pid);
 // Whether a window manager runs on the display `display` (an Xlib connection).
 bool KivHostX11_ManagerRunningOn(struct _XDisplay* display);
 // Asks the window manager of `display` to activate its top-level window `window`, as the

@@ -94,7 +94,9 @@ constexpr int kMargin = 16, kButtonW = 88;
 
 class Box {
 public:
-    Box(Display* d, const char* title, const char* text) : d_(d), lines_(Lines(text)) {
+    // Kept above the window of the process `overPid` (none when 0).
+    Box(Display* d, const char* title, const char* text, int overPid)
+        : d_(d), lines_(Lines(text)), overPid_(overPid), managed_(KivHostX11_ManagerRunningOn(d)) {
         font_ = LoadBoxFont(d);
         const int screen = DefaultScreen(d);
         lineH_ = font_ ? font_->ascent + font_->descent + 2 : 15;
@@ -106,8 +108,8 @@ public:
         const int x = (DisplayWidth(d, screen) - w_) / 2, y = (DisplayHeight(d, screen) - h_) / 3;
         XSetWindowAttributes a{};
         a.background_pixel = WhitePixel(d, screen);
-        a.event_mask =
-            ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+        a.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                       StructureNotifyMask | VisibilityChangeMask | FocusChangeMask;
         window_ = XCreateWindow(d, RootWindow(d, screen), x, y, unsigned(w_), unsigned(h_), 0,
                                 CopyFromParent, InputOutput, CopyFromParent,
                                 CWBackPixel | CWEventMask, &a);
@@ -124,6 +126,7 @@ public:
     }
 
     Window Id() const { return window_; }
+    bool Managed() const { return managed_; }
 
     // Handles one event; true when it answers the box.
     bool Handle(const XEvent& e) {
@@ -136,7 +139,7 @@ public:
             return false;
         case ButtonPress:
             // A click anywhere on it gives it the keyboard where nobody else does.
-            if (!KivHostX11_ManagerRunningOn(d_)) TakeKeyboard();
+            if (!managed_) TakeKeyboard();
             pressedOnButton_ = OnButton(e.xbutton.x, e.xbutton.y);
             return false;
         case ButtonRelease:
@@ -146,6 +149,19 @@ public:
             const KeySym sym = XLookupKeysym(&key, 0);
             return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape;
         }
+        case VisibilityNotify:
+            // Where no window manager keeps it above the window it covers, that window raised
+            // over it (the running program raises itself when it is clicked) is answered by
+            // raising the box again.
+            if (!managed_ && overPid_ > 0 && e.xvisibility.state != VisibilityUnobscured)
+                XRaiseWindow(d_, window_);
+            return false;
+        case FocusOut:
+            // The keys taken by the window it covers, which takes them on a click where no
+            // window manager runs, come back to the box.
+            if (!managed_ && e.xfocus.mode == NotifyNormal && FocusOnTheCoveredWindow())
+                TakeKeyboard();
+            return false;
         case ClientMessage:
             return Atom(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False);
         case DestroyNotify:
@@ -169,8 +185,29 @@ private:
         return px >= x && px < x + kButtonW && py >= y && py < y + buttonH_;
     }
 
+    // The window of the process it stays above, looked for again while none is known (its
+    // window may come after the box).
+    Window Covered() {
+        if (!over_ && overPid_ > 0) over_ = KivHostX11_WindowOfProcessOn(d_, overPid_);
+        return over_;
+    }
+    bool FocusOnTheCoveredWindow() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d_, &focus, &revert);
+        return focus != None && focus != PointerRoot && focus == Covered();
+    }
+
     void Describe(const char* title, int x, int y) {
         XStoreName(d_, window_, title);
+        // A dialog of the window it covers, which a window manager keeps above that window
+        // and hands the keys to when that window is clicked.
+        if (const Window covered = Covered()) {
+            XSetTransientForHint(d_, window_, covered);
+            Atom modal = XInternAtom(d_, "_NET_WM_STATE_MODAL", False);
+            XChangeProperty(d_, window_, XInternAtom(d_, "_NET_WM_STATE", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&modal), 1);
+        }
         const Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
         XChangeProperty(d_, window_, XInternAtom(d_, "_NET_WM_NAME", False), utf8, 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(title),
@@ -226,6 +263,9 @@ private:
 
     Display* d_;
     std::vector<BoxLine> lines_;
+    const int overPid_;
+    const bool managed_;
+    Window over_ = 0;
     XFontStruct* font_ = nullptr;
     Window window_ = 0;
     GC gc_ = nullptr;
@@ -233,7 +273,7 @@ private:
     bool pressedOnButton_ = false;
 };
 
-KivHostBoxEnd RunBox(Display* d, const char* title, const char* text) {
+KivHostBoxEnd RunBox(Display* d, const char* title, const char* text, int overPid) {
     const EndRequests ends;
     XSync(d, False);
     const XErrorHandler previous = XSetErrorHandler(IgnoreError);
@@ -241,10 +281,9 @@ KivHostBoxEnd RunBox(Display* d, const char* title, const char* text) {
     Window focus = None;
     int revert = RevertToPointerRoot;
     XGetInputFocus(d, &focus, &revert);
-    const bool managed = KivHostX11_ManagerRunningOn(d);
     KivHostBoxEnd end = KivHostBoxEnd::Answered;
     {
-        Box box(d, title, text);
+        Box box(d, title, text, overPid);
         XMapRaised(d, box.Id());
         XFlush(d);
         for (bool answered = false; !answered;) {
@@ -261,8 +300,10 @@ KivHostBoxEnd RunBox(Display* d, const char* title, const char* text) {
             pollfd p{ConnectionNumber(d), POLLIN, 0};
             poll(&p, 1, 100);
         }
+        // Given back while the box is still there: the box gone first, the keys would fall to
+        // the pointer on the way, and the window under it would count as entered and left.
+        if (!box.Managed() && focus != None) XSetInputFocus(d, focus, revert, CurrentTime);
     }
-    if (!managed && focus != None) XSetInputFocus(d, focus, revert, CurrentTime);
     XSync(d, False);
     XSetErrorHandler(previous);
     return end;
@@ -270,9 +311,10 @@ KivHostBoxEnd RunBox(Display* d, const char* title, const char* text) {
 
 } // namespace
 
-KivHostBoxEnd KivHost_TellInBox(const char* utf8Title, const char* utf8Text, bool warning) {
+KivHostBoxEnd KivHost_TellInBox(const char* utf8Title, const char* utf8Text, bool warning,
+                                int32_t overPid) {
     if (Display* d = XOpenDisplay(nullptr)) {
-        const KivHostBoxEnd end = RunBox(d, utf8Title, utf8Text);
+        const KivHostBoxEnd end = RunBox(d, utf8Title, utf8Text, overPid);
         XCloseDisplay(d);
         return end;
     }

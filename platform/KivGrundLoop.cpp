@@ -312,7 +312,7 @@ void KivGrund_DispatchHostEvent(const KivHostEvent& e) {
         KivGrund_AppDelegate().ApplicationDidBecomeActive();
         // No click made it active: a press that follows (queued with it behind a save, say)
         // is the user's drawing.
-        if (e.byPointer) KivGrund_State().justActivated = false;
+        if (e.noClick) KivGrund_State().justActivated = false;
         break;
     case KivHostEvent::ResignActive:
         KivGrund_AppDelegate().ApplicationWillResignActive();

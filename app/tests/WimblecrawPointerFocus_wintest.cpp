@@ -4,14 +4,16 @@
 // window (as SDL gives it, where no window manager runs) or follows the pointer (X's focus
 // PointerRoot, as a window manager that ends leaves it). Back on the window, Ctrl+Q quits. A
 // stroke begun while that save still runs is drawn and saved. Ctrl+Z with the pointer off the
-// window undoes and shows it at once, and a stroke begun right after coming back is drawn.
-// A save that fails on leaving is told once; Ctrl+Q with the pointer off the window then asks
-// and draws its question (wimblecraw_quit_off_question.png in the build folder).
+// window undoes and shows it at once, and a stroke begun right after coming back is drawn, as
+// is one begun as a second start's box, which took the keys, is answered. A save that fails on
+// leaving is told once; Ctrl+Q with the pointer off the window then asks and draws its question
+// (wimblecraw_quit_off_question.png in the build folder).
 #include <gtest/gtest.h>
 
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
+#include "app/tests/WimblecrawSecondStart.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestDiskFaults.h"
 #include "host/testing/KivTestHome.h"
@@ -216,6 +218,84 @@ TEST(WimblecrawSaveOnLeaving, AStrokeBegunWhileTheSaveRunsIsDrawnAndSaved) {
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
     EXPECT_TRUE(KivTest_TopLayerMap(picture) != savedA) << "stroke B was not saved at the quit";
+}
+
+namespace {
+
+// Where the running window is when a second start's box opens.
+struct BoxPlace {
+    const char* name;
+    bool windowMovedAside; // below the box, so that the box going uncovers none of it
+};
+
+void PrintTo(const BoxPlace& place, std::ostream* os) {
+    *os << place.name;
+}
+
+class WimblecrawSecondStartAnswered : public ::testing::TestWithParam<BoxPlace> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Places, WimblecrawSecondStartAnswered,
+                         ::testing::Values(BoxPlace{"BoxOverTheWindow", false},
+                                           BoxPlace{"WindowBelowTheBox", true}),
+                         [](const ::testing::TestParamInfo<BoxPlace>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A second start's box takes the keys (the running program counts as left, and saves), and
+// its answer gives them back: a stroke begun at once is drawn, as the keys handed back are no
+// click. The save is held until the box is answered and the stroke sent, so that the program
+// takes the keys coming back and the press together, as on a busy machine. Where the box
+// covered none of the window, no redraw of what it uncovers runs between them.
+TEST_P(WimblecrawSecondStartAnswered, AStrokeBegunAsTheBoxIsAnsweredIsDrawn) {
+    OwnRun own;
+    ASSERT_TRUE(own.display.Ready()) << "no Xvfb of our own";
+    gHoldTheSave = gSaveHeld = gLetTheSaveEnd = gTimerRestarted = false;
+    KivTest_StartProgram(FrameWithAHeldSave);
+
+    bool boxed = false, held = false, drawn = false;
+    int secondStatus = -2;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const std::string w = ActiveWithThePointerOnIt();
+        if (w.empty()) return;
+        if (GetParam().windowMovedAside) {
+            // The box is 88 pixels high, a third of the way down the 768 of the display.
+            KivTest_Shell("xdotool windowmove " + w + " 0 330 mousemove --window " + w +
+                          " 450 300");
+            if (!KivTest_WaitFor("the window below the box's place, active", [&] {
+                    return KivGrund_IsAppActive() &&
+                           KivTest_Shell("xwininfo -id " + w + " | grep 'Absolute upper-left Y'")
+                                   .find(" 330") != std::string::npos;
+                }))
+                return;
+        }
+        gHoldTheSave = true;
+        const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +
+                                                  "/wimblecraw_box_answered_stderr.txt");
+        if (second <= 0) return;
+        boxed = KivTest_WaitForFocusedBox(second) != 0;
+        held = KivTest_WaitFor("the save on losing the keys to the box",
+                               [] { return gSaveHeld.load(); });
+        if (boxed) KivTest_Shell("xdotool key Return");
+        secondStatus = KivTest_WaitForExit(second);
+        KivTest_EndIfRunning(second);
+        // Below the box, which is over the window's upper middle where it was not moved.
+        KivTest_Shell("xdotool " + KivTest_StrokeChain(w, 150, 400, 550, 400));
+        gLetTheSaveEnd = true;
+        drawn = KivTest_WaitFor("the stroke begun as the box was answered",
+                                [] { return gKivTestPainted > 0; });
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    gLetTheSaveEnd = true;
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(boxed) << "the second start's box did not take the keyboard";
+    ASSERT_TRUE(held) << "the program did not count the box taking the keys as leaving";
+    EXPECT_EQ(secondStatus, 1) << "Return did not answer the box";
+    EXPECT_TRUE(drawn) << "the first stroke after the box was answered drew nothing: its press "
+                          "was dropped, or taken for the click that activates the window";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
 }
 
 // A stroke dragged off the window with the button held keeps the window until the release:

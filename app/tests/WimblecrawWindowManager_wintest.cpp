@@ -3,9 +3,12 @@
 // keyboard focus is left to the pointer (or to nobody). The window must go on drawing and
 // taking input: once what it showed is lost, the paper shows again, a stroke paints, Ctrl+Q
 // saves it. The shots are wimblecraw_wm_gone.png and wimblecraw_wm_gone_no_focus.png in the
-// build folder. Below, the window's place from one start to the next, framed or not.
+// build folder. Below, the window's place from one start to the next, framed or not, and a
+// second start's box, which stays above the running window, under openbox as where no window
+// manager runs, whatever is clicked on that window.
 #include <gtest/gtest.h>
 
+#include "app/WimblecrawLayout.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
@@ -385,4 +388,139 @@ TEST(WimblecrawWindowPlaceHost, APlaceSetOnceSdlKnowsTheFrameIsTheContents) {
     KivHost_EndVideoForTests();
     ASSERT_TRUE(told);
     EXPECT_TRUE(placed) << "the content went to " << x << "," << y << ", not 302,240";
+}
+
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The place of the window's frame (of the window itself where none frames it) among the root's
+// children, bottom first; -1 when it is not there.
+int StackingPlace(unsigned long window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return -1;
+    // A window that goes while it is looked at is no end of the test.
+    auto* previous = XSetErrorHandler(IgnoreXError);
+    Window top = window, root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    while (XQueryTree(d, top, &root, &parent, &children, &n)) {
+        if (children) XFree(children);
+        children = nullptr;
+        if (!parent || parent == root) break;
+        top = parent;
+    }
+    int place = -1;
+    if (root && XQueryTree(d, root, &root, &parent, &children, &n))
+        for (unsigned int i = 0; i < n; ++i)
+            if (children[i] == top) place = int(i);
+    if (children) XFree(children);
+    XSync(d, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return place;
+}
+
+unsigned long FocusedWindow() {
+    return std::strtoul(KivTest_Shell("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10);
+}
+
+std::atomic<int> gPanelsHiddenSeen{-1};
+void FrameWatchingPaintAndPanels() {
+    KivTest_FrameWatchingPaint();
+    gPanelsHiddenSeen = wimblecraw::gPanelsHidden;
+}
+
+struct Manager {
+    const char* name;
+    bool openbox; // else no window manager runs
+};
+
+void PrintTo(const Manager& manager, std::ostream* os) {
+    *os << manager.name;
+}
+
+class WimblecrawBoxOverTheWindow : public ::testing::TestWithParam<Manager> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxOverTheWindow,
+                         ::testing::Values(Manager{"NoWindowManager", false},
+                                           Manager{"Openbox", true}),
+                         [](const ::testing::TestParamInfo<Manager>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A second start's box over the running window: a click on that window below the canvas, then
+// a stroke across the canvas, leave the box above it with the keys, so that Space (which would
+// hide the panels) and Return go to the box, Return answers it, and nothing reached the drawing.
+// The running program raises itself when it becomes active; the box is a dialog of its window.
+TEST_P(WimblecrawBoxOverTheWindow, AClickOnTheRunningWindowLeavesTheBoxAboveItWithTheKeys) {
+    const Manager manager = GetParam();
+    if (manager.openbox && KivTest_Shell("sh -c 'command -v openbox'").empty())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    std::optional<Openbox> openbox;
+    if (manager.openbox) {
+        openbox.emplace();
+        ASSERT_TRUE(openbox->Started()) << "openbox could not be started";
+        ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    }
+    KivTestHome home;
+    gPanelsHiddenSeen = -1;
+    KivTest_StartProgram(FrameWatchingPaintAndPanels);
+    const char* kInputs[] = {"a click below the canvas", "a stroke across the canvas"};
+    bool boxed = false, aboveAfter[2] = {false, false};
+    int secondStatus = -2, painted = -1, panelsHidden = -1;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
+        if (!id) return;
+        const std::string w = std::to_string(id);
+        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
+        KivTest_Shell("xdotool mousemove --window " + w + " 450 300");
+        if (!KivTest_WaitFor("the window active", [&] {
+                return (!manager.openbox || Framed(id)) && KivGrund_IsAppActive();
+            }))
+            return;
+        const pid_t second =
+            KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) + "/wimblecraw_box_over_stderr.txt");
+        if (second <= 0) return;
+        const unsigned long box = KivTest_WaitForFocusedBox(second);
+        boxed = box != 0;
+        if (boxed) {
+            // The window is 720 x 540 on the 1024 x 768 display, the box over its upper middle.
+            const std::string inputs[] = {"mousemove --window " + w + " 450 525 click 1",
+                                          KivTest_StrokeChain(w, 120, 380, 600, 400)};
+            for (size_t i = 0; i < 2; ++i) {
+                KivTest_Shell("xdotool " + inputs[i]);
+                // The program has taken the input and done what it does on it.
+                gKivTestFrames.WaitMore(12, std::string("frames after ") + kInputs[i]);
+                aboveAfter[i] = KivTest_WaitFor("the box above the window with the keys", [&] {
+                    return StackingPlace(box) > StackingPlace(id) && FocusedWindow() == box;
+                });
+            }
+            KivTest_Shell("xdotool key space");
+            KivTest_Shell("xdotool key Return");
+        }
+        secondStatus = KivTest_WaitForExit(second);
+        KivTest_EndIfRunning(second);
+        gKivTestFrames.WaitMore(6, "frames after the box");
+        painted = gKivTestPainted;
+        panelsHidden = gPanelsHiddenSeen;
+        KivTest_Shell("xdotool mousemove --window " + w + " 450 300");
+        KivTest_WaitFor("the window active again", [] { return KivGrund_IsAppActive(); });
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(boxed) << "the second start's box did not take the keyboard";
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(aboveAfter[i])
+            << kInputs[i] << " on the running window buried the box or took its keys";
+    EXPECT_EQ(secondStatus, 1) << "Return did not answer the box";
+    EXPECT_EQ(painted, 0) << "a stroke reached the drawing while the box was up";
+    EXPECT_EQ(panelsHidden, 0) << "a key meant for the box reached the drawing";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
 }

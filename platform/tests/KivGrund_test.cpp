@@ -256,7 +256,7 @@ TEST_F(KivGrundShell, APressRightAfterThePointerCameBackIsNoActivatingClick) {
     const double t = host.now;
     auto left = KivScriptedHost::Of(KivHostEvent::ResignActive);
     auto back = KivScriptedHost::Of(KivHostEvent::BecameActive);
-    left.byPointer = back.byPointer = true;
+    left.noClick = back.noClick = true;
     // As a long save leaves them: the pointer back and the stroke queued, all taken before
     // the next frame.
     host.At(t + 0.001, left);
