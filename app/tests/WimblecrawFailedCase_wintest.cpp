@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,9 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -135,14 +134,17 @@ pid_t SpawnSelf(const std::vector<std::string>& args, const std::string& outPath
     std::vector<std::string> owned = args;
     for (std::string& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The child's output and errors both go to the one file.
+    std::FILE* out = std::fopen(outPath.c_str(), "w");
+    if (!out) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 2);
     pid_t pid = -1;
     if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    std::fclose(out);
     return pid;
 }
 
