@@ -432,23 +432,14 @@ void FrameWatchingPaintAndPanels() {
     gPanelsHiddenSeen = wimblecraw::gPanelsHidden;
 }
 
-struct Manager {
-    const char* name;
-    bool openbox; // else no window manager runs
-};
-
-void PrintTo(const Manager& manager, std::ostream* os) {
-    *os << manager.name;
-}
-
-class WimblecrawBoxOverTheWindow : public ::testing::TestWithParam<Manager> {};
+class WimblecrawBoxOverTheWindow : public ::testing::TestWithParam<Desktop> {};
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxOverTheWindow,
-                         ::testing::Values(Manager{"NoWindowManager", false},
-                                           Manager{"Openbox", true}),
-                         [](const ::testing::TestParamInfo<Manager>& info) {
+                         ::testing::Values(Desktop{"NoWindowManager", false},
+                                           Desktop{"Openbox", true}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -457,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxOverTheWindow,
 // hide the panels) and Return go to the box, Return answers it, and nothing reached the drawing.
 // The running program raises itself when it becomes active; the box is a dialog of its window.
 TEST_P(WimblecrawBoxOverTheWindow, AClickOnTheRunningWindowLeavesTheBoxAboveItWithTheKeys) {
-    const Manager manager = GetParam();
+    const Desktop manager = GetParam();
     if (manager.openbox && KivTest_Shell("sh -c 'command -v openbox'").empty())
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
