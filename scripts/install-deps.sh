@@ -17,7 +17,9 @@ packages=(
   # resource generator
   libfreetype-dev fonts-dejavu-core
   # end-to-end tests
-  xvfb xauth xdotool x11-utils imagemagick openbox
+  xvfb xauth xdotool x11-utils imagemagick
+  # window managers the window tests run the program under
+  openbox icewm jwm awesome metacity
 )
 
 missing=()
