@@ -160,17 +160,21 @@ int32_t c_QvlPic::AllLayersVisible(int32_t flag) const {
 
 bool c_QvlPic::UpdateBlankFlag() {
     if (!bottomLayer) return allBlank != 0;
-    bool all = true, unknown = false;
+    bool all = true, unknown = false, kept = false;
     for (c_QvlLayer* l = bottomLayer; l; l = l->above) {
         // A layer whose pixel file is missing shows empty, yet what it held is not known
-        // until it is drawn on: the stored value stands for it, so that a start writes no
-        // change into a drawing it tells as damaged.
-        if (l->mapMissing && !l->pixelsChanged)
+        // until it is drawn on, nor what a layer whose damaged files are kept holds: the
+        // stored value stands for them, so that a start writes no change into a drawing it
+        // tells as damaged.
+        if (l->KeepsDamagedFiles())
+            kept = true;
+        else if (l->mapMissing && !l->pixelsChanged)
             unknown = true;
         else
             all = l->IsBlank() && all;
     }
-    if (all && unknown) return allBlank != 0;
+    // Kept files may hold strokes: such a drawing is never taken for a blank one.
+    if (all && (unknown || kept)) return allBlank != 0 && !kept;
     const uint8_t v = all ? 1 : 0;
     if (v != allBlank) dirty = 1;
     allBlank = v;

@@ -164,6 +164,7 @@ public:
     std::string Drawing(const std::string& file) const {
         return Path(std::string(kPortfolio) + "Noname_1/" + file);
     }
+    void StartAndQuitWritingNothing(const std::string& told);
 };
 
 // A native file of a blank 8 x 8 picture whose size record is made 65535 x 65535.
@@ -347,7 +348,6 @@ TEST_F(DamagedHome, WhatIsToldListedAndWrittenAndEveryDamagedFileKept) {
 
         // A stroke, the quit's save, and an activation's start-up.
         Fill(pic->currentLayer, 0.9f);
-        pic->dirty = 1;
         ASSERT_TRUE(portfolio->SaveHeader(true));
         portfolio->startupCounter = -1;
         portfolio->StartupStep(nullptr);
@@ -498,6 +498,27 @@ std::string Changes(const std::map<std::string, std::string>& was,
     return out;
 }
 
+// A start on the home as it now is tells `told` and that nothing was changed; neither it nor
+// the quit's saves without a stroke write into the drawing, which still counts as drawn.
+void DamagedHome::StartAndQuitWritingNothing(const std::string& told) {
+    const std::map<std::string, std::string> before = DrawingFiles(Path(kPortfolio));
+    Restart();
+    StartUp();
+    EXPECT_NE(Shown().find(told + "\rThe files were left as they are on the disk:\r"
+                                  "nothing was changed or deleted."),
+              std::string::npos)
+        << Shown();
+    EXPECT_EQ(Changes(before, DrawingFiles(Path(kPortfolio))), "")
+        << "the start wrote into the drawing it told as left as it was";
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_FALSE(portfolio->currentPic->UpdateBlankFlag())
+        << "a drawing told as damaged was taken for a blank one";
+    ASSERT_TRUE(portfolio->SaveHeader(true));
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    EXPECT_EQ(Changes(before, DrawingFiles(Path(kPortfolio))), "")
+        << "a quit without a stroke wrote into the damaged drawing";
+}
+
 // A drawing whose only drawn layer lost its pixel file: the start says so and that nothing was
 // changed, and writes nothing into the drawing (its all-blank record included), nor does a
 // quit without a stroke; a stroke on the layer is saved and shows at the next start.
@@ -514,21 +535,8 @@ TEST_F(DamagedHome, AStartThatTellsAMissingPixelFileWritesNothingIntoTheDrawing)
     ASSERT_TRUE(portfolio->SaveHeader(true));
     ASSERT_TRUE(wimblecraw::SaveSettings());
     ASSERT_TRUE(fs::remove(Drawing(KivTest_LayerFile(id, ".LayMap"))));
-    const std::map<std::string, std::string> before = DrawingFiles(Path(kPortfolio));
-
-    Restart();
-    StartUp();
-    EXPECT_NE(Shown().find("starts over empty:\rits pixel file is missing.\r"
-                           "The files were left as they are on the disk:\r"
-                           "nothing was changed or deleted."),
-              std::string::npos)
-        << Shown();
-    EXPECT_EQ(Changes(before, DrawingFiles(Path(kPortfolio))), "")
-        << "the start wrote into the drawing it told as left as it was";
-    ASSERT_TRUE(portfolio->SaveHeader(true));
-    ASSERT_TRUE(wimblecraw::SaveSettings());
-    EXPECT_EQ(Changes(before, DrawingFiles(Path(kPortfolio))), "")
-        << "a quit without a stroke wrote into the damaged drawing";
+    StartAndQuitWritingNothing("starts over empty:\rits pixel file is missing.");
+    if (HasFatalFailure()) return;
 
     Restart();
     StartUp();
@@ -541,6 +549,62 @@ TEST_F(DamagedHome, AStartThatTellsAMissingPixelFileWritesNothingIntoTheDrawing)
     Restart();
     StartUp();
     EXPECT_EQ(FirstValue(portfolio->currentPic, id), 0.9f) << "the stroke was not saved";
+}
+
+// The top layer's pixel file or settings file damaged on disk, in a blank drawing and in one
+// whose top layer is drawn: the start says nothing was changed, and neither it nor a quit
+// without a stroke writes into the drawing (the all-blank record and the current layer's
+// included); a stroke then goes on a layer that can be drawn on and is saved.
+TEST_F(DamagedHome, AStartThatTellsADamagedLayerWritesNothingIntoTheDrawing) {
+    const auto cut = [](std::string b) { return b.substr(0, b.size() / 2); };
+    const auto garble = [](std::string b) {
+        for (size_t i = 0; i < b.size(); i += 3) b[i] = char(b[i] ^ 0x6C);
+        return b;
+    };
+    struct Case {
+        const char* suffix;
+        std::function<std::string(std::string)> change;
+        bool drawn; // the top layer holds a stroke
+    } cases[] = {{".LayMap", cut, false},
+                 {".LayHead", cut, false},
+                 {".LayHead", garble, false},
+                 {".LayMap", cut, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + (c.drawn ? ", drawn" : ", blank"));
+        for (const auto& e : fs::directory_iterator(home.Root())) fs::remove_all(e.path());
+        Restart();
+        StartUp();
+        c_QvlPic* pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        c_QvlLayer* top = pic->GetTopLayer();
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(pic->currentLayer, top);
+        if (c.drawn) Fill(top, 0.5f);
+        WipSlots::ids[0] = pic->uniqueId;
+        ASSERT_TRUE(portfolio->SaveHeader(true));
+        ASSERT_TRUE(wimblecraw::SaveSettings());
+        const std::string damaged = Drawing(KivTest_LayerFile(top->id, c.suffix));
+        const std::string bytes = KivTestHome::Get(damaged);
+        ASSERT_GT(bytes.size(), 1u) << "nothing to damage";
+        KivTestHome::Put(damaged, c.change(bytes));
+        StartAndQuitWritingNothing("shows empty and cannot be drawn on.");
+        if (HasFatalFailure()) return;
+
+        Restart();
+        StartUp();
+        pic = portfolio->currentPic;
+        ASSERT_NE(pic, nullptr);
+        ASSERT_NE(pic->currentLayer, nullptr);
+        ASSERT_FALSE(pic->currentLayer->KeepsDamagedFiles());
+        const uint32_t drawnOn = pic->currentLayer->id;
+        Fill(pic->currentLayer, 0.9f);
+        ASSERT_TRUE(portfolio->SaveHeader(true))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        EXPECT_EQ(KivTestHome::Get(damaged), c.change(bytes)) << "the damaged file was written";
+        Restart();
+        StartUp();
+        EXPECT_EQ(FirstValue(portfolio->currentPic, drawnOn), 0.9f) << "the stroke was not saved";
+    }
 }
 
 // Chosen again while its refusal shows, the damaged layer opens no second box over the first.

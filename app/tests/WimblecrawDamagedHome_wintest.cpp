@@ -478,6 +478,40 @@ TEST_F(DamagedHomeProgram, ACutLayerChosenFromTheLayersMenuSaysWhyAndTheStrokeIs
     EXPECT_NE(next.text.find("The Foreground Layer"), std::string::npos) << next.text;
 }
 
+// A blank drawing whose Foreground Layer's pixel file is cut in half: the start says the layer
+// shows empty and that nothing was changed; Return, then Ctrl+Q with nothing drawn leaves the
+// picture header and the cut file byte for byte as they were.
+TEST_F(DamagedHomeProgram, AQuitWithoutAStrokeAfterACutLayerIsToldWritesNothingIntoTheDrawing) {
+    const Seen first = StartOnce(false, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::string headFile = Portfolio("Noname_1/Pic.Head");
+    const std::string head = KivTestHome::Get(headFile);
+    const std::vector<uint32_t> ids = KivTest_ListedLayerIds(head);
+    ASSERT_EQ(ids.size(), 3u);
+    const std::string cut = Portfolio("Noname_1/" + KivTest_LayerFile(ids[2], ".LayMap"));
+    std::string bytes = KivTestHome::Get(cut);
+    ASSERT_GT(bytes.size(), 1u) << "nothing to cut";
+    bytes.resize(bytes.size() / 2);
+    KivTestHome::Put(cut, bytes);
+
+    const ChildRun second = RunChild([](unsigned long, const std::string& w, const Send& send) {
+        const std::string report = Noted();
+        CloseMessage(w);
+        send(report);
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    EXPECT_TRUE(second.quit) << "Ctrl+Q did not end it";
+    EXPECT_NE(second.report.find("The Foreground Layer\rof the drawing \""), std::string::npos)
+        << second.report;
+    EXPECT_NE(second.report.find("shows empty and cannot be drawn on.\r"
+                                 "The files were left as they are on the disk:\r"
+                                 "nothing was changed or deleted."),
+              std::string::npos)
+        << second.report;
+    EXPECT_TRUE(KivTestHome::Get(headFile) == head) << "the quit rewrote the picture header";
+    EXPECT_EQ(KivTestHome::Get(cut), bytes) << "the cut file was written over";
+}
+
 // Every layer's pixel file cut in half: no layer can take a stroke. The start names the drawing
 // once, above its three layers; a stroke draws nothing and a message says that no layer of the
 // drawing can be drawn on and what the user can do; the quit leaves every cut file as it was.
