@@ -89,7 +89,9 @@ int CreateTemporaryBeside(const std::string& folder, const std::string& name, st
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", long(getpid()), counter++);
         tmp = Join(folder, ".~" + name.substr(0, 160) + suffix);
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = Unless(KivHostFaultCall::kCreateTemporary, Join(folder, name), [&] {
+            return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
         if (fd >= 0) Trace(KivHostFileCall::kCreate, tmp);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -361,6 +363,15 @@ void KivHost_NoteWriteError(int error, const std::string& path) {
 void KivHost_ClearWriteError() {
     tFirstWriteError = 0;
     tFirstWritePath.clear();
+}
+
+KivHostWriteError KivHost_TakeWriteError() {
+    KivHostWriteError taken;
+    if (tFirstWriteError == 0) return taken;
+    taken.error = tFirstWriteError;
+    taken.path.swap(tFirstWritePath);
+    KivHost_ClearWriteError();
+    return taken;
 }
 
 namespace {

@@ -54,6 +54,13 @@ const std::string& KivHost_FirstWriteErrorPath();
 // as if a write about the path had failed with it; the first error still wins.
 void KivHost_NoteWriteError(int error, const std::string& path);
 void KivHost_ClearWriteError();
+// This thread's first error and its path, cleared here: a thread that writes for another
+// hands them back with its result, and that one notes them (KivHost_NoteWriteError).
+struct KivHostWriteError {
+    int error = 0; // 0: none
+    std::string path;
+};
+KivHostWriteError KivHost_TakeWriteError();
 // The first part of an absolute path, from the root down, that exists and is no folder;
 // "" when every part that exists is a folder.
 std::string KivHost_FirstNonFolderOnPath(const std::string& path);
@@ -102,10 +109,11 @@ using KivHostFileTrace = std::function<void(const KivHostFileEvent&)>;
 void KivHost_SetFileTrace(KivHostFileTrace trace);
 
 // Tests only: the calls a file system may refuse, failed on purpose. Called before each folder
-// sync (with the folder) and each copy of a replaced file's permission bits (with the file
-// replaced); an error number returned fails the call with it, 0 lets it run. An empty
-// function ends the faults.
-enum class KivHostFaultCall { kSyncFolder, kKeepMode };
+// sync (with the folder), each copy of a replaced file's permission bits (with the file
+// replaced) and each creation of a whole-file write's temporary (with the file written), on
+// the thread of the call; an error number returned fails the call with it, 0 lets it run. An
+// empty function ends the faults.
+enum class KivHostFaultCall { kSyncFolder, kKeepMode, kCreateTemporary };
 using KivHostFileFaults = std::function<int(KivHostFaultCall call, const std::string& path)>;
 void KivHost_SetFileFaultsForTests(KivHostFileFaults faults);
 

@@ -1,5 +1,6 @@
 #include "picture/QvlPool.h"
 
+#include "host/HostFiles.h"
 #include "host/HostImage.h"
 
 #include <algorithm>
@@ -29,6 +30,9 @@ struct Job {
     int64_t count;
     int64_t bands;
     std::atomic<int64_t> next{0};
+    // The first file write that failed on a worker, for the caller's account of why: each
+    // thread keeps its own (KivHost_FirstWriteError).
+    KivHostWriteError workerError;
     // Band b covers [count * b / bands, count * (b + 1) / bands).
     void RunBands() {
         for (int64_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
@@ -66,6 +70,9 @@ public:
         // A worker that has not joined yet finds no job and leaves it alone.
         done_.wait(lock, [this] { return active_ == 0; });
         job_ = nullptr;
+        lock.unlock();
+        if (job.workerError.error != 0)
+            KivHost_NoteWriteError(job.workerError.error, job.workerError.path);
         return true;
     }
 
@@ -83,7 +90,10 @@ private:
             ++active_;
             lock.unlock();
             job->RunBands();
+            KivHostWriteError error = KivHost_TakeWriteError();
             lock.lock();
+            if (error.error != 0 && job->workerError.error == 0)
+                job->workerError = std::move(error);
             if (--active_ == 0) done_.notify_one();
         }
     }

@@ -12,8 +12,10 @@
 #include "app/tests/WimblecrawPortfolioScene.h"
 #include "host/HostImage.h"
 #include "host/HostText.h"
+#include "host/testing/KivTestDiskFaults.h"
 #include "paint/QvlPicEditor.h"
 #include "picture/QvlExport.h"
+#include "picture/QvlPool.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
 #include "picture/QvlUndo.h"
@@ -23,6 +25,7 @@
 #include "ui/KivDialog.h"
 #include "ui/tests/KivTestDesktop.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -401,6 +404,83 @@ TEST_F(WimblecrawMenusTest, AnExportThatCannotBeWrittenIsTold) {
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
         EXPECT_FALSE(fs::is_empty(folder)) << "exported";
     }
+    KivTest_DeleteDesktop();
+}
+
+// The export's file written by whichever thread drives the image writer (most often a worker),
+// the drawing cut into one band a row: a name too long (a Pictures folder of 4050 characters),
+// a read-only disk, a folder the user may not write and a full disk (a file-size limit) are
+// each told by their own words and, where it is known, the folder; once the cause is gone the
+// export is written.
+TEST_F(WimblecrawMenusTest, AnExportWrittenOnAWorkerIsToldByItsOwnCause) {
+    namespace fs = std::filesystem;
+    cQvl_Export exporter(true);
+    c_QvlPic* pic = Drawing();
+    ASSERT_NE(pic, nullptr);
+    std::string deep = home.Path("deep");
+    while (deep.size() < 4050)
+        deep += "/" + std::string(std::min<size_t>(200, 4050 - deep.size()), 'd');
+    fs::create_directories(deep);
+    enum Cause { kFault, kLongName, kSizeLimit };
+    struct Case {
+        const char* name;
+        Cause cause;
+        int error;        // for kFault: the temporary's creation fails with it
+        const char* told; // '@' for the export folder
+    } cases[] = {
+        {"name too long", kLongName, 0,
+         "The name is too long for the disk.\rPlease use shorter names for its folders\r"
+         "and try again."},
+        {"read-only disk", kFault, EROFS,
+         "The folder\r@\ris read-only.\rPlease make the folder writable\rand try again."},
+        {"folder the user may not write", kFault, EACCES,
+         "Permission to write in the folder\r@\rwas denied.\r"
+         "Please make the folder writable\rand try again."},
+        {"full disk", kSizeLimit, 0,
+         "The disk is full.\rPlease free some room on the disk\rand try again."},
+    };
+    QvlPool_SetBandPixels(pic->width);
+    QvlPool_SetThreads(4);
+    KivTest_MakeDesktop();
+    KivMouseZone zone = Zone(0);
+    const auto exportNow = [&] {
+        KivWindowInfo_ResetForTests();
+        ExportDrawingAction(nullptr, &zone);
+        for (int i = 0; i < 2; ++i) gKiv_Desktop->Frame(1.0 / 120);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder =
+            (c.cause == kLongName ? deep : home.Path("Pictures")) + "/Wimblecraw";
+        if (c.cause == kLongName) setenv("XDG_PICTURES_DIR", deep.c_str(), 1);
+        KivTestFileSizeLimit limit;
+        if (c.cause == kSizeLimit) limit.Set(16);
+        KivTestFileFaults faults([&](KivHostFaultCall call, const std::string&) {
+            return call == KivHostFaultCall::kCreateTemporary ? c.error : 0;
+        });
+        exportNow();
+        faults.Lift();
+        limit.Lift();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
+        const char* told = KivWindowInfo_LastTextForTests();
+        std::string expected = c.told;
+        if (const size_t at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, QvlSaveFailure_ShownPath(folder));
+        EXPECT_EQ(std::string(told ? told : ""),
+                  "\xA4\xA4HLThe drawing could not be exported.\r"
+                  "\"Drawing 1\" was not written\rinto the Wimblecraw folder\r"
+                  "of your Pictures folder.\r" +
+                      expected);
+        EXPECT_TRUE(fs::is_empty(folder)) << "a file was left in the export folder";
+        unsetenv("XDG_PICTURES_DIR");
+        exportNow();
+        EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
+        EXPECT_FALSE(fs::is_empty(home.Path("Pictures/Wimblecraw")))
+            << "not exported once the cause was gone";
+        fs::remove_all(home.Path("Pictures/Wimblecraw"));
+    }
+    QvlPool_SetThreads(0);
+    QvlPool_SetBandPixels(0);
     KivTest_DeleteDesktop();
 }
 

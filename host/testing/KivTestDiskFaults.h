@@ -14,8 +14,9 @@
 #include <string>
 #include <utility>
 
-// Fails the host's folder syncs and permission copies this process makes as the function
-// chooses (KivHost_SetFileFaultsForTests), until Lift or the end of its scope.
+// Fails the host's folder syncs, permission copies and whole-file writes' temporaries this
+// process makes as the function chooses (KivHost_SetFileFaultsForTests), until Lift or the end
+// of its scope.
 class KivTestFileFaults {
 public:
     explicit KivTestFileFaults(KivHostFileFaults faults) {

@@ -1,8 +1,10 @@
 // The worker pool, and every banded kernel, merge and filter run with one thread and with
 // several: the values must be identical to the bit.
 #include "foundation/KivImage.h"
+#include "host/HostFiles.h"
 #include "host/testing/HostCodecFixtures.h"
 #include "host/testing/HostColourFixtures.h"
+#include "host/testing/KivTestWait.h"
 #include "picture/FxBlur.h"
 #include "picture/FxRow.h"
 #include "picture/QvlFilterObject.h"
@@ -14,10 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +115,39 @@ TEST_F(Pool, BandsCoverTheRangeOnceAndNestedJobsRunInline) {
     int calls = 0; // too small to share
     QvlPool_ForEachBand(10, 10, [&](int64_t, int64_t) { ++calls; });
     EXPECT_EQ(calls, 1);
+}
+
+// A file write that fails on a worker is the caller's to tell: its error and path come back
+// as the caller's first failure, after one the caller met itself.
+TEST_F(Pool, AWriteThatFailsOnAWorkerIsTheCallersFailure) {
+    struct Context {
+        std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> workerWrote{false};
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("kiv-no-folder-" + std::to_string(getpid())) / "file")
+                               .string();
+    } context;
+    const QvlPoolBandFn band = [](int64_t, int64_t, int64_t, void* c) {
+        auto* x = static_cast<Context*>(c);
+        // The caller's bands wait until a worker has made the write, so that one does.
+        if (std::this_thread::get_id() == x->caller) {
+            KivTest_WaitFor("a band on a worker", [x] { return x->workerWrote.load(); });
+            return;
+        }
+        if (!x->workerWrote.exchange(true)) EXPECT_FALSE(KivHost_WriteWholeFile(x->path, "x", 1));
+    };
+    QvlPool_SetThreads(4);
+    for (const bool callerFailedFirst : {false, true}) {
+        SCOPED_TRACE(callerFailedFirst ? "after the caller's own failure" : "alone");
+        KivHost_ClearWriteError();
+        if (callerFailedFirst) KivHost_NoteWriteError(EROFS, "/the/caller's");
+        context.workerWrote = false;
+        QvlPool_ForBands(4, 1, 4, band, &context);
+        EXPECT_EQ(KivHost_FirstWriteError(), callerFailedFirst ? EROFS : ENOENT);
+        EXPECT_EQ(KivHost_FirstWriteErrorPath(),
+                  callerFailedFirst ? "/the/caller's" : context.path);
+    }
+    KivHost_ClearWriteError();
 }
 
 TEST_F(Pool, SpanKernelsGiveTheSameBits) {
