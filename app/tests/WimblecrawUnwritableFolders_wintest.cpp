@@ -5,7 +5,8 @@
 // cannot be written, which is told once with the reason; Ctrl+Z then changes nothing, and once
 // the folder is back a stroke is undone as ever. A stroke whose undo step does not fit a full
 // disk, or whose step file goes: Ctrl+Z, Ctrl+Q and the next start keep it whole. A file
-// where the export folder belongs: the export's box names it. A drive missing at start is
+// where the export folder belongs: the export's box names it; an export name too long for the
+// disk is told as such, whichever thread wrote the file. A drive missing at start is
 // told once, and its drawing is not written over once it is back. The shots are
 // wimblecraw_stray_file.png, wimblecraw_undo_unwritable.png, wimblecraw_undo_gap.png,
 // wimblecraw_undo_unreadable.png, wimblecraw_export_failed.png and
@@ -151,6 +152,18 @@ void CloseMessage(const std::string& w) {
     KivTest_WaitFor("the message box to close", [] { return gBoxes == 0; });
 }
 
+// A stroke, then the export job: the words of the box it opens; false when either never came.
+bool StrokeAndExport(const std::string& w, std::string* told) {
+    WaitFrames(12);
+    KivTest_Stroke(w, 200, 150, 400, 300);
+    if (!KivTest_WaitFor("the stroke", [] { return gPainted > 0; })) return false;
+    gWantExport = true;
+    if (!KivTest_WaitFor("the export's box", [] { return gMessageShown.load(); })) return false;
+    WaitFrames(12);
+    *told = LastMessage();
+    return true;
+}
+
 // The program started as main starts it, driven by `drive` with its window's id once the
 // window is up.
 KivDrivenRun RunProgram(const std::function<void(unsigned long, const std::string&)>& drive) {
@@ -232,13 +245,7 @@ TEST_F(UnwritableFolders, AnExportBlockedByAFileNamesItInABoxOfTwoThirdsOfTheWin
     std::vector<uint8_t> shot;
     int32_t shotW = 0, shotH = 0;
     const KivDrivenRun run = RunProgram([&](unsigned long id, const std::string& w) {
-        WaitFrames(12);
-        KivTest_Stroke(w, 200, 150, 400, 300);
-        if (!KivTest_WaitFor("the stroke", [] { return gPainted > 0; })) return;
-        gWantExport = true;
-        if (!KivTest_WaitFor("the export's box", [] { return gMessageShown.load(); })) return;
-        WaitFrames(12);
-        told = LastMessage();
+        if (!StrokeAndExport(w, &told)) return;
         boxPixels = gBoxPixels, viewPixels = gViewPixels;
         shot = KivTest_GrabWindow(w, "wimblecraw_export_failed.png", &shotW, &shotH);
         CloseMessage(w);
@@ -255,6 +262,32 @@ TEST_F(UnwritableFolders, AnExportBlockedByAFileNamesItInABoxOfTwoThirdsOfTheWin
     ASSERT_GT(viewPixels, 0);
     EXPECT_LE(boxPixels, viewPixels * 7 / 10) << boxPixels << " of " << viewPixels << " px";
     EXPECT_EQ(KivTestHome::Get(folder), "a small file");
+}
+
+// A Pictures folder of 4050 characters: after a stroke the export's file name is too long for
+// the disk, and the box says so, whichever thread wrote the file; nothing is left in the folder.
+TEST_F(UnwritableFolders, AnExportWhoseNameIsTooLongForTheDiskIsToldSo) {
+    std::string pictures = home.Path("deep");
+    while (pictures.size() < 4050)
+        pictures += "/" + std::string(std::min<size_t>(200, 4050 - pictures.size()), 'd');
+    fs::create_directories(pictures);
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    std::string told;
+    const KivDrivenRun run = RunProgram([&](unsigned long id, const std::string& w) {
+        if (!StrokeAndExport(w, &told)) return;
+        CloseMessage(w);
+        KivTest_RequestClose(id);
+    });
+    unsetenv("XDG_PICTURES_DIR");
+    EXPECT_FALSE(run.forced);
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_NE(told.find("The drawing could not be exported."), std::string::npos) << told;
+    EXPECT_NE(told.find("The name is too long for the disk.\r"
+                        "Please use shorter names for its folders\rand try again."),
+              std::string::npos)
+        << told;
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(pictures + "/Wimblecraw", ec)) << "a file was left in the folder";
 }
 
 TEST_F(UnwritableFolders, UndoWhileThePortfolioFolderIsAFileIsToldOnceAndWorksAgainAfter) {
