@@ -3,6 +3,7 @@
 // header is told by the layer's name, and a stroke and a quit keep the layer in the picture
 // header and its file as it was; a layer whose file is cut, chosen from the Layers menu, says
 // why it takes no stroke, and with every layer's file cut a stroke says why it draws nothing;
+// a quit without a stroke leaves a blank drawing whose layer's file is cut byte for byte;
 // a folder in a layer's way is named by the quit's question; a drawing whose layer headers are
 // all cut keeps its Work In Progress slot and opens from it once they are back. Each start is a
 // child process of the test that runs the program as main does, so that its frames can be
