@@ -69,11 +69,15 @@ void KivFil_Release() {
 }
 
 bool KivFil_SelectFolder(KivFolderKind kind) {
+    return KivFil_SelectFolder(kind, true);
+}
+
+bool KivFil_SelectFolder(KivFolderKind kind, bool create) {
     if (kind < kKivFolder_Data || kind > kKivFolder_Preferences) return Chosen(false);
     const std::string path = FolderOfKind(kind);
     if (path.size() <= 1) return Chosen(false);
     if (Enter(path)) return Chosen(true);
-    return Chosen(KivHost_MakeFolders(path) && Enter(path));
+    return Chosen(create && KivHost_MakeFolders(path) && Enter(path));
 }
 
 bool KivFil_ChangeDir(const char* path, bool create) {

@@ -32,6 +32,9 @@ void KivFil_Release();
 // Makes a standard folder current, creating it with its parents when missing. False for an
 // unknown kind or a folder that cannot be found or made; the current folder then stays.
 bool KivFil_SelectFolder(KivFolderKind kind);
+// The same, making the folder only with create: a caller that only looks for something the
+// user makes (the Import folder) leaves a home without that folder as it was.
+bool KivFil_SelectFolder(KivFolderKind kind, bool create);
 // Enters a relative path of one or several folders; with create, missing folders are made.
 // False (the current folder unchanged) when it cannot be entered.
 bool KivFil_ChangeDir(const char* path, bool create);

@@ -40,6 +40,17 @@ uint32_t UsableOf(const KivHandleSlot* h) {
     return h->allocated - kKivHandleSlack;
 }
 
+// The slack is no caller's to touch: under AddressSanitizer it is poisoned, so that a read or
+// write past a handle's usable length is reported as it would be past a malloc block's end.
+void PoisonSlack(void* block, uint32_t bytes) {
+    KivHost_PoisonBytes(static_cast<uint8_t*>(block) + (bytes - kKivHandleSlack), kKivHandleSlack);
+}
+
+void UnpoisonSlack(void* block, uint32_t bytes) {
+    KivHost_UnpoisonBytes(static_cast<uint8_t*>(block) + (bytes - kKivHandleSlack),
+                          kKivHandleSlack);
+}
+
 // Blocks of this many bytes or more (pixel buffers, composites, undo copies) are the host's
 // big blocks: reused while their pages are still there, on huge pages. Under the sanitizers
 // every block is malloc's, so that a read past a block's end is still caught.
@@ -81,6 +92,7 @@ KivHandle AllocBlock(uint32_t n, bool zeroed) {
     const uint32_t bytes = n + kKivHandleSlack;
     void* block = NewBlock(bytes, zeroed);
     if (!block) return nullptr;
+    PoisonSlack(block, bytes);
     {
         std::lock_guard<std::mutex> lock(gTableMutex);
         const uint32_t i = LowestFreeSlot();
@@ -126,8 +138,14 @@ bool KivHandle_Resize(KivHandle h, uint32_t n) {
     if (!ValidLength(n)) return false;
     if (n == UsableOf(h)) return true;
     const uint32_t bytes = n + kKivHandleSlack;
+    // The old slack may become usable bytes of a block resized in place.
+    UnpoisonSlack(h->data, h->allocated);
     void* block = ResizeBlock(h->data, h->allocated, bytes);
-    if (!block) return false;
+    if (!block) {
+        PoisonSlack(h->data, h->allocated);
+        return false;
+    }
+    PoisonSlack(block, bytes);
     std::lock_guard<std::mutex> lock(gTableMutex);
     h->data = block;
     h->allocated = bytes;

@@ -114,7 +114,7 @@ void Clipboard::Hold(std::unique_ptr<c_QvlPic> pic) {
 }
 
 bool Clipboard::EnterFolder(bool create) {
-    if (!KivFil_SelectFolder(kKivFolder_Documents)) return false;
+    if (!KivFil_SelectFolder(kKivFolder_Documents, create)) return false;
     return KivFil_ChangeDir(kStuffFolder, create) && KivFil_ChangeDir(kClipboardFolder, create);
 }
 
@@ -123,7 +123,7 @@ void Clipboard::RemoveFolder(bool alsoFolder) {
     if (!EnterFolder(false)) return;
     KivFil_RemoveStaleTemporaries();
     KivFil_RemoveSingle(kFileName);
-    if (!alsoFolder || !KivFil_SelectFolder(kKivFolder_Documents) ||
+    if (!alsoFolder || !KivFil_SelectFolder(kKivFolder_Documents, false) ||
         !KivFil_ChangeDir(kStuffFolder, false))
         return;
     // Removed only when empty: anything the user put there stays.

@@ -127,7 +127,7 @@ bool cQvl_Export::Dispatch(c_QvlPic* picture, const QvlExportOptions* opts) {
     const int32_t type = opts->type;
     if (type == kQvlFileSystem) {
         // Never into whatever folder the last file operation left current.
-        if (systemFolder.empty() || !KivFil_SelectFolder(kKivFolder_Documents) ||
+        if (systemFolder.empty() || !KivFil_SelectFolder(kKivFolder_Documents, false) ||
             !KivFil_ChangeDir(systemFolder.c_str(), false))
             return false;
     } else {

@@ -24,9 +24,9 @@
 
 namespace {
 
-// Documents/DuvaruzOdazodi_Stuff/Import, never created here.
+// Documents/DuvaruzOdazodi_Stuff/Import, never created here, nor any folder on the way.
 bool EnterImportFolder() {
-    return KivFil_SelectFolder(kKivFolder_Documents) &&
+    return KivFil_SelectFolder(kKivFolder_Documents, false) &&
            KivFil_ChangeDir("DuvaruzOdazodi_Stuff", false) && KivFil_ChangeDir("Import", false);
 }
 

@@ -95,12 +95,12 @@ void c_QvlPortfolio::GetDefaultPicSize(int32_t* w, int32_t* h) {
 }
 
 bool c_QvlPortfolio::EnterPortfolioFolder(bool create) {
-    return KivFil_SelectFolder(kKivFolder_Documents) &&
+    return KivFil_SelectFolder(kKivFolder_Documents, create) &&
            KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Portfolio", create);
 }
 
 bool c_QvlPortfolio::EnterExportFolder(bool create) {
-    return KivFil_SelectFolder(kKivFolder_Documents) &&
+    return KivFil_SelectFolder(kKivFolder_Documents, create) &&
            KivFil_ChangeDir("DuvaruzOdazodi_Stuff/Export", create);
 }
 

@@ -178,6 +178,7 @@ namespace {
 struct Activation : qvltest::PortfolioTest {
     void SetUp() override {
         PortfolioTest::SetUp();
+        wimblecraw::ResetForTests(); // no launch returned, whatever case ran before
         wimblecraw::ResetFrameClockForTests();
         KivTest_MakeDesktop();
     }

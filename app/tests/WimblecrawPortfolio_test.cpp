@@ -9,6 +9,7 @@
 #include "foundation/KivHandle.h"
 #include "host/testing/KivTestHome.h"
 #include "picture/QvlLayer.h"
+#include "picture/QvlImport.h"
 #include "picture/QvlMath.h"
 #include "picture/QvlPic.h"
 #include "picture/QvlServices.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +109,39 @@ TEST_F(WimblecrawPortfolio, FoldersReserveAndOneFilterFactory) {
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio")));
     ASSERT_TRUE(portfolio->EnterExportFolder(true));
     EXPECT_TRUE(std::filesystem::is_directory(home.Path("Pictures/Wimblecraw")));
+}
+
+// What the user makes for the Import is theirs to make: a start, and the look when the window
+// comes back, find no Import folder and make nothing on the way to it, while the start's
+// drawing is written where the program keeps its drawings.
+TEST_F(WimblecrawPortfolio, AStartWithoutAnImportFolderMakesNothingOnTheWayToIt) {
+    namespace fs = std::filesystem;
+    // Documents and everything in it, by paths from the home.
+    const auto documents = [this] {
+        std::vector<std::string> tree;
+        const fs::path top = home.Path("Documents");
+        if (fs::exists(top)) tree.push_back("Documents");
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(top, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            tree.push_back(fs::relative(it->path(), home.Root()).string());
+        std::sort(tree.begin(), tree.end());
+        return tree;
+    };
+    for (const char* made : {"", "Documents", "Documents/DuvaruzOdazodi_Stuff"}) {
+        SCOPED_TRACE(*made ? made : "no Documents");
+        fs::remove_all(home.Path("Documents"));
+        if (*made) fs::create_directories(home.Path(made));
+        const std::vector<std::string> before = documents();
+        NewProcess();
+        cQvl_Import importer(true);
+        StartUpWithSettings();
+        ASSERT_NE(portfolio->currentPic, nullptr) << "the start made no drawing";
+        EXPECT_TRUE(fs::is_directory(
+            home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Portfolio_Data")));
+        importer.ScanImportFolder(false); // as when the window becomes active again
+        EXPECT_EQ(documents(), before) << "made on the way to the Import folder";
+    }
 }
 
 TEST_F(WimblecrawPortfolio, TheSlotMenuRefresh) {

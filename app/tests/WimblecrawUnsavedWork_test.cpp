@@ -57,6 +57,7 @@ protected:
         WimblecrawPortfolio::SetUp();
         KivGrund_ResetForTests();
         KivWindowInfo_ResetForTests();
+        wimblecraw::ResetFrameClockForTests(); // what an earlier case told on leaving is gone
         KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
         portfolio->screenW = 64, portfolio->screenH = 48;
         pic = portfolio->NewDefaultPic();
@@ -290,6 +291,7 @@ void LeaveAndComeBack() {
 // save gone through between them), and so is the same fault once a save went through.
 TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
     wimblecraw::MarkLaunchFinishedForTests();
+    const Fault* toldLast = nullptr;
     for (const Fault& f : kFaults) {
         SCOPED_TRACE(f.name);
         KivWindowInfo_ResetForTests();
@@ -300,14 +302,17 @@ TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
         Make(f);
         for (int i = 0; i < 3; ++i) LeaveAndComeBack();
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told at every leave";
-        const std::string text = KivWindowInfo_LastTextForTests();
-        EXPECT_EQ(text, std::string("\xA4\xA4HLYour work could not be saved.\r") + Told(f));
+        const char* told = KivWindowInfo_LastTextForTests();
+        ASSERT_NE(told, nullptr) << "no leave told the failure";
+        EXPECT_EQ(std::string(told),
+                  std::string("\xA4\xA4HLYour work could not be saved.\r") + Told(f));
         ExpectWorkKept(painted, f.pictureKept);
         if (f.pictureKept) EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
         Lift();
+        toldLast = &f;
     }
-    // The disk mended, a stroke and a leave that saves it; the disk full again after another
-    // stroke, the next leave tells it again.
+    // The fault lifted, a stroke and a leave that saves it; the fault told last back after
+    // another stroke, the next leave tells it again.
     KivWindowInfo_ResetForTests();
     const auto before = KivTest_SubfolderFiles(Where());
     PaintAll(pic->GetTopLayer(), 0.5f);
@@ -315,11 +320,12 @@ TEST_F(UnsavedWork, AFailedSaveAtDeactivationIsToldOnce) {
     EXPECT_FALSE(KivTest_SubfolderFiles(Where()) == before) << "the leave did not save";
     EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 0);
     PaintAll(pic->GetTopLayer(), 0.625f);
-    Make(kFaults[0]);
+    Make(*toldLast);
     LeaveAndComeBack();
+    ASSERT_EQ(KivWindowInfo_OpenCountForTests(), 1)
+        << "the failure told before a save that went through was not told again after it";
     LeaveAndComeBack();
-    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1)
-        << "a failure after a save that went through was not told, or told twice";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << "told again at the next leave";
 }
 
 // Choosing another slot, one with a drawing and an empty one: the drawing left stays
@@ -343,8 +349,9 @@ TEST_F(UnsavedWork, AFailedSaveWhenSwitchingKeepsTheDrawingAndTellsIt) {
         ExpectWorkKept(painted, true);
         EXPECT_EQ(portfolio->CountPics(), pictures);
         EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1);
-        EXPECT_NE(std::string(KivWindowInfo_LastTextForTests()).find("The disk is full."),
-                  std::string::npos);
+        const char* told = KivWindowInfo_LastTextForTests();
+        ASSERT_NE(told, nullptr) << "the failed save was not told";
+        EXPECT_NE(std::string(told).find("The disk is full."), std::string::npos) << told;
         EXPECT_TRUE(KivTest_SubfolderFiles(Where()) == onDisk);
         Lift();
     }

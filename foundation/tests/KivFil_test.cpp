@@ -62,8 +62,17 @@ TEST_F(KivFilTest, InitEntersDataFolderAndKindsSelectTheirFolders) {
                  {kKivFolder_AppSupport, ".local/share"}, {kKivFolder_AppSupport2, ".local/share"},
                  {kKivFolder_Preferences, ".config"},     {kKivFolder_Data, "Data"}};
     for (const Case& c : cases) {
+        const std::string before = KivHost_CurrentFolder();
+        if (!fs::exists(home.Path(c.folder))) {
+            EXPECT_FALSE(KivFil_SelectFolder(c.kind, false)) << c.kind;
+            EXPECT_FALSE(fs::exists(home.Path(c.folder))) << c.kind << ": made without create";
+            EXPECT_EQ(KivHost_CurrentFolder(), before) << c.kind;
+        }
         EXPECT_TRUE(KivFil_SelectFolder(c.kind)) << c.kind;
         EXPECT_EQ(KivHost_CurrentFolder(), home.Path(c.folder)) << c.kind; // created when missing
+        ASSERT_TRUE(KivFil_SelectFolder(kKivFolder_Data));
+        EXPECT_TRUE(KivFil_SelectFolder(c.kind, false)) << c.kind;
+        EXPECT_EQ(KivHost_CurrentFolder(), home.Path(c.folder)) << c.kind;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "foundation/KivHandle.h"
 
+#include "host/HostSanitizer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -161,12 +164,42 @@ TEST_F(HandleTest, LargeZeroedHandleIsZeroAfterAFreedOneOfItsSize) {
         uint32_t nonzero = 0;
         for (uint32_t i = 0; i < n; ++i) nonzero += b[i] != 0;
         EXPECT_EQ(nonzero, 0u) << round;
+        // Dirty the slack too, which the sanitizer otherwise keeps every caller out of.
+        KivHost_UnpoisonBytes(b + n, kKivHandleSlack);
         std::memset(h->data, 0xCD, n + kKivHandleSlack);
         ASSERT_TRUE(KivHandle_GrowZeroed(h, 3u << 20));
         b = KivHandle_Ptr<uint8_t>(h); // the grow may have moved the block
         nonzero = 0;
         for (uint32_t i = n; i < n + (3u << 20); ++i) nonzero += b[i] != 0;
         EXPECT_EQ(nonzero, 0u) << round;
+        KivHandle_Free(&h);
+    }
+}
+
+// The slack lies past a handle's end like any other memory: a read of its first byte is
+// reported, whether the end was set by the allocation or moved by a resize.
+TEST_F(HandleTest, ReadingOneBytePastTheEndIsReportedUnderAddressSanitizer) {
+    if (!kKivHostUnderAddressSanitizer) GTEST_SKIP() << "needs AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        uint32_t first, then; // allocated length, then the length it is resized to
+    };
+    for (const Case& c : {Case{"fresh", 10, 10}, Case{"grown", 10, 20}, Case{"shrunk", 100, 10}}) {
+        KivHandle h = KivHandle_Alloc(c.first);
+        ASSERT_NE(h, nullptr) << c.name;
+        ASSERT_TRUE(KivHandle_Resize(h, c.then)) << c.name;
+        const volatile uint8_t* b = KivHandle_Ptr<uint8_t>(h);
+        const uint8_t last = b[c.then - 1]; // the last usable byte stays readable
+        (void)last;
+        EXPECT_DEATH(
+            {
+                const uint8_t past = b[c.then];
+                std::printf("read %d\n", past);
+            },
+            "use-after-poison|heap-buffer-overflow")
+            << "a read one byte past a " << c.name << " handle of " << c.then
+            << " bytes went unreported";
         KivHandle_Free(&h);
     }
 }

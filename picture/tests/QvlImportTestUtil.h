@@ -56,6 +56,11 @@ inline std::vector<uint8_t> PngHeaderOnly(uint32_t w, uint32_t h) {
 // A portfolio with the registered importer, and the Import folder's paths.
 struct ImportTest : PortfolioTest {
     cQvl_Import importer{true};
+    // A case that narrowed the memory budget leaves the machine's to the next.
+    void TearDown() override {
+        KivGrund_SetMemoryBudgetForTests(0);
+        PortfolioTest::TearDown();
+    }
     std::string ImportPath(const std::string& rel = "") const {
         return home.Path("Documents/DuvaruzOdazodi_Stuff/Import/" + rel);
     }

@@ -48,6 +48,11 @@ inline void PaintRect(c_QvlLayer* l, std::mt19937& rng, int32_t x, int32_t y, in
                       int32_t h) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     l->Pack(false);
+    if (l->bytesPerComponent != 4) {
+        ADD_FAILURE() << "painting floats into a layer of " << l->bytesPerComponent
+                      << "-byte values would write past its pixels";
+        return;
+    }
     float* p = KivHandle_Ptr<float>(l->pixels);
     const int32_t W = l->width, H = l->height, c = l->components;
     for (int32_t j = 0; j < h; ++j)

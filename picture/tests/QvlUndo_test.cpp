@@ -321,8 +321,9 @@ TEST_F(UndoTest, AStepFileOfTheWrongLengthOrForAChangedLayerRestoresNothing) {
     } cases[] = {
         {"short file", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4); }},
         {"long file", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
-        {"layer made 8-bit", [&](const fs::path&) { Pic()->currentLayer->ConvertTo8Bit(1); }},
         {"missing file", [](const fs::path& f) { fs::remove(f); }},
+        // Last: a stroke paints floats, which an 8-bit layer no longer holds.
+        {"layer made 8-bit", [&](const fs::path&) { Pic()->currentLayer->ConvertTo8Bit(1); }},
     };
     for (const Case& c : cases) {
         Stroke(2, 2, 5, 3);
