@@ -73,11 +73,6 @@ struct ImportTest : PortfolioTest {
 };
 
 struct Import : ImportTest {
-    // A memory budget a test set ends with it, so that later tests get the machine's.
-    void TearDown() override {
-        KivGrund_SetMemoryBudgetForTests(0);
-        ImportTest::TearDown();
-    }
     // A w x h PNG of one grey level with alpha through the host writer.
     static void WritePng(const std::string& path, int32_t w, int32_t h, uint8_t grey, uint8_t a) {
         std::vector<uint8_t> argb(size_t(w) * h * 4);
