@@ -75,14 +75,15 @@ class WimblecrawBoxUnderManagers : public ::testing::TestWithParam<Manager> {};
 
 } // namespace
 
-// icewm frames a window deeper than the others, where the box looks for the running window.
+// The managers the set-up script installs. icewm frames a window deeper than the others look,
+// so the box may not find the running window to be a dialog of: the run finds its box anyway.
 INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxUnderManagers,
                          ::testing::Values(Manager{"NoWindowManager", nullptr},
                                            Manager{"Openbox", "openbox"}, Manager{"Icewm", "icewm"},
                                            Manager{"Jwm", "jwm"}, Manager{"Awesome", "awesome"},
                                            Manager{"Metacity", "metacity"}),
-                         [](const ::testing::TestParamInfo<Manager>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Manager>& row) {
+                             return std::string(row.param.name);
                          });
 
 // jwm, awesome and others hand the keys to the window that is clicked, whatever dialog it has,
@@ -105,12 +106,11 @@ TEST_P(WimblecrawBoxUnderManagers, AStrokeOnTheRunningWindowDrawsNothingAndTheKe
     const KivDrivenRun run = KivTest_RunDriven([&] {
         const KivTestBoxOver over = KivTest_SecondStartOverTheWindow(
             manager.command != nullptr, "wimblecraw_box_under_managers_stderr.txt");
-        if (over.second <= 0) return;
         const unsigned long id = over.window, box = over.box;
-        const pid_t second = over.second;
-        const std::string w = std::to_string(id);
         boxed = box != 0;
+        if (over.second <= 0) return;
         if (boxed) {
+            const std::string w = std::to_string(id);
             // Across the paper below the box, which stands over the window's upper middle.
             KivTest_Shell("xdotool " + KivTest_StrokeChain(w, 200, 420, 520, 460));
             gKivTestFrames.WaitMore(12, "frames after the stroke");
@@ -121,8 +121,8 @@ TEST_P(WimblecrawBoxUnderManagers, AStrokeOnTheRunningWindowDrawsNothingAndTheKe
             KivTest_Shell("xdotool mousemove " + PointOffTheWindows(id, box));
             KivTest_Shell("xdotool key Return");
         }
-        secondStatus = KivTest_WaitForExit(second);
-        KivTest_EndIfRunning(second);
+        secondStatus = KivTest_WaitForExit(over.second);
+        KivTest_EndIfRunning(over.second);
         painted = gKivTestPainted;
         keysBack =
             KivTest_WaitFor("the window forward with the keys once the box was answered", [&] {
