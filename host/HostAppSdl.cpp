@@ -170,9 +170,15 @@ public:
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
                 KivHostX11_EndIfDestroyed(e, mWindow);
-                if (ServerResized(e, out) || PointerFocus(e, out)) return true;
+                if (ServerResized(e, out)) return true;
+                if (PointerFocus(e, out)) {
+                    if (KeysBackToTheBox(*out)) continue;
+                    return true;
+                }
+                if (HeldForTheBox(e)) continue;
                 KivHostX11_FocusOnClick(e, mWindow);
                 if (mConverter.Convert(e, uint16_t(SDL_GetModState()), out)) {
+                    if (KeysBackToTheBox(*out)) continue;
                     NoteKeysHandedBack(out);
                     return true;
                 }
@@ -253,8 +259,33 @@ private:
         if (out->kind == KivHostEvent::BecameActive && KivHostX11_KeysComeWithoutClicks(mWindow))
             out->noClick = true;
     }
+    // A press while a second start's box stands for this run gives the box the keys
+    // (KivHostX11_PressForTheBox); SDL's event of it, which follows at once in the queue, its
+    // drag and its release reach no one, so nothing is drawn under the box.
+    bool HeldForTheBox(const SDL_Event& e) {
+        SDL_Event made;
+        if (const unsigned button = KivHostX11_PressForTheBox(e, mWindow)) {
+            SDL_PeepEvents(&made, 1, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
+            // The wheel's buttons (4 to 7) are released at once and make no event of that.
+            if (button < 32 && (button < 4 || button > 7)) mBoxButtons |= 1u << button;
+            return true;
+        }
+        const unsigned released = KivHostX11_ReleasedButton(e, mWindow);
+        if (released && released < 32 && (mBoxButtons & (1u << released))) {
+            mBoxButtons &= ~(1u << released);
+            SDL_PeepEvents(&made, 1, SDL_GETEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP);
+            return true;
+        }
+        return mBoxButtons != 0 && e.type == SDL_MOUSEMOTION;
+    }
+    // The keys that come to the window while such a box stands go back to it: the run stays
+    // inactive, and does not raise itself over the box.
+    bool KeysBackToTheBox(const KivHostEvent& e) const {
+        return e.kind == KivHostEvent::BecameActive && KivHostX11_KeysToStandingBox(mWindow);
+    }
     SDL_Window* mWindow = nullptr;
     int mServerW = 0, mServerH = 0;
+    uint32_t mBoxButtons = 0;
     KivHostEventConverter mConverter;
 };
 

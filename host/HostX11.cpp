@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -357,4 +359,105 @@ bool KivHostX11_AskToActivate(Display* d, unsigned long window) {
 
 bool KivHostX11_ManagerRunningOn(Display* display) {
     return ManagerRunning(display, DefaultRootWindow(display));
+}
+
+namespace {
+
+// The windows a window property lists (a manager's _NET_CLIENT_LIST); empty when it is missing
+// or unreadable.
+std::vector<Window> WindowsListed(Display* d, Window w, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> found;
+    if (XGetWindowProperty(d, w, property, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && data) {
+        const auto* windows = reinterpret_cast<const Window*>(data);
+        found.assign(windows, windows + count);
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+std::vector<Window> ChildrenOf(Display* d, Window w) {
+    Window unused = 0, *children = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> found;
+    if (XQueryTree(d, w, &unused, &unused, &children, &n) && children)
+        found.assign(children, children + n);
+    if (children) XFree(children);
+    return found;
+}
+
+// The windows a box may be: the manager's clients where it lists them, else the root's
+// children and, under a manager that frames them, theirs.
+std::vector<Window> TopLevels(Display* d, Window root) {
+    const bool managed = ManagerRunning(d, root);
+    const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", True);
+    if (managed && clients != None) {
+        std::vector<Window> listed = WindowsListed(d, root, clients);
+        if (!listed.empty()) return listed;
+    }
+    std::vector<Window> tops = ChildrenOf(d, root);
+    if (managed)
+        for (size_t i = 0, n = tops.size(); i < n; ++i) {
+            const std::vector<Window> inner = ChildrenOf(d, tops[i]);
+            tops.insert(tops.end(), inner.begin(), inner.end());
+        }
+    return tops;
+}
+
+// A second start's box standing for this process; 0 when none does.
+Window StandingBox(Display* d, Window root) {
+    const Atom over = XInternAtom(d, kKivHostX11BoxOverPid, True);
+    if (over == None) return 0;
+    const auto own = static_cast<unsigned long>(getpid());
+    for (const Window w : TopLevels(d, root)) {
+        XWindowAttributes a;
+        if (OneValue(d, w, over, XA_CARDINAL) == own && XGetWindowAttributes(d, w, &a) &&
+            a.map_state == IsViewable)
+            return w;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace {
+
+// Raises a box standing for this process and gives it the keys: through the window manager
+// where one runs, else from X. False when none stands.
+bool KeysToStandingBox(Display* d, Window root, Time time) {
+    // The box may go while it is looked at: its errors are only counted.
+    XSync(d, False);
+    auto* previous = XSetErrorHandler(CountError);
+    const Window box = StandingBox(d, root);
+    if (box && !KivHostX11_AskToActivate(d, box)) {
+        XRaiseWindow(d, box);
+        XSetInputFocus(d, box, RevertToPointerRoot, time);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return box != 0;
+}
+
+} // namespace
+
+unsigned KivHostX11_PressForTheBox(const SDL_Event& e, SDL_Window* window) {
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    if (!x || x->type != ButtonPress) return 0;
+    return KeysToStandingBox(x->xany.display, x->xbutton.root, x->xbutton.time) ? x->xbutton.button
+                                                                                : 0;
+}
+
+bool KivHostX11_KeysToStandingBox(SDL_Window* window) {
+    const X11Window x = Of(window);
+    return x.display && KeysToStandingBox(x.display, DefaultRootWindow(x.display), CurrentTime);
+}
+
+unsigned KivHostX11_ReleasedButton(const SDL_Event& e, SDL_Window* window) {
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    return x && x->type == ButtonRelease ? x->xbutton.button : 0;
 }

@@ -65,3 +65,16 @@ bool KivHostX11_ManagerRunningOn(struct _XDisplay* display);
 // Asks the window manager of `display` to activate its top-level window `window`, as the
 // user asked for it; false, nothing sent, where no manager runs or it does not support that.
 bool KivHostX11_AskToActivate(struct _XDisplay* display, unsigned long window);
+// The property a second start's box names the process it stands for by (its _NET_WM_PID).
+constexpr const char* kKivHostX11BoxOverPid = "_KIV_BOX_OVER_PID";
+// A button press on the window while a box of a second start stands for this process (a
+// viewable window whose kKivHostX11BoxOverPid names it): the box is raised and given the
+// keyboard, and the press's X button number is answered, for the press, its drag and its
+// release to reach nothing. 0 for any other event, or where no box stands.
+unsigned KivHostX11_PressForTheBox(const SDL_Event& e, SDL_Window* window);
+// The keys given to the window while a box of a second start stands for this process (a
+// click under a manager that focuses what is clicked, the pointer entering it where the focus
+// follows the pointer): the box is raised and given them back. False where no box stands.
+bool KivHostX11_KeysToStandingBox(SDL_Window* window);
+// The X button number this event releases on the window; 0 for any other event.
+unsigned KivHostX11_ReleasedButton(const SDL_Event& e, SDL_Window* window);

@@ -151,16 +151,17 @@ public:
         }
         case VisibilityNotify:
             // Where no window manager keeps it above the window it covers, that window raised
-            // over it (the running program raises itself when it is clicked) is answered by
-            // raising the box again.
-            if (!managed_ && overPid_ > 0 && e.xvisibility.state != VisibilityUnobscured)
+            // over it is answered by raising the box again; whatever else covers it (another
+            // box) is left above it, or two boxes would raise themselves over each other
+            // without end.
+            if (!managed_ && e.xvisibility.state != VisibilityUnobscured && CoveredIsAbove())
                 XRaiseWindow(d_, window_);
             return false;
         case FocusOut:
-            // The keys taken by the window it covers, which takes them on a click where no
-            // window manager runs, come back to the box.
-            if (!managed_ && e.xfocus.mode == NotifyNormal && FocusOnTheCoveredWindow())
-                TakeKeyboard();
+            // The keys taken by the window it covers (on a click where no window manager runs,
+            // or as the pointer enters it under a manager whose focus follows the pointer)
+            // come back to the box.
+            if (e.xfocus.mode == NotifyNormal && FocusOnTheCoveredWindow()) TakeKeyboard();
             return false;
         case ClientMessage:
             return Atom(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False);
@@ -191,6 +192,27 @@ private:
         if (!over_ && overPid_ > 0) over_ = KivHostX11_WindowOfProcessOn(d_, overPid_);
         return over_;
     }
+    // Whether the top-level window holding the one it covers stands above the box.
+    bool CoveredIsAbove() {
+        const Window covered = Covered();
+        if (!covered) return false;
+        Window root = 0, parent = 0, top = covered, *children = nullptr;
+        unsigned int n = 0;
+        while (XQueryTree(d_, top, &root, &parent, &children, &n)) {
+            if (children) XFree(children);
+            children = nullptr;
+            if (!parent || parent == root) break;
+            top = parent;
+        }
+        bool above = false, boxSeen = false;
+        if (root && XQueryTree(d_, root, &root, &parent, &children, &n))
+            for (unsigned int i = 0; i < n && !above; ++i) {
+                boxSeen = boxSeen || children[i] == window_;
+                above = boxSeen && children[i] == top;
+            }
+        if (children) XFree(children);
+        return above;
+    }
     bool FocusOnTheCoveredWindow() {
         Window focus = None;
         int revert = 0;
@@ -200,6 +222,13 @@ private:
 
     void Describe(const char* title, int x, int y) {
         XStoreName(d_, window_, title);
+        // The running program looks for this when it is pressed on, to hand the keys back
+        // however a window manager keeps the box.
+        if (overPid_ > 0) {
+            const unsigned long pid = static_cast<unsigned long>(overPid_);
+            XChangeProperty(d_, window_, XInternAtom(d_, kKivHostX11BoxOverPid, False), XA_CARDINAL,
+                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        }
         // A dialog of the window it covers, which a window manager keeps above that window
         // and hands the keys to when that window is clicked.
         if (const Window covered = Covered()) {

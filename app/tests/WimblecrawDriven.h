@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/WimblecrawApp.h"
+#include "app/WimblecrawLayout.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivSettings.h"
 #include "host/HostApp.h"
@@ -168,6 +169,8 @@ inline void KivTest_ForgetLastRun() {
     KivWindowInfo_ResetForTests();
     wimblecraw::ResetForTests();
     KivTest_PutBackSettingsVariables();
+    // Not kept in the settings: every run starts with the panels shown.
+    wimblecraw::gPanelsHidden = 0;
 }
 
 // The program started as main starts it (sound off), with `frame` as its frame callback.

@@ -11,6 +11,7 @@
 #include "app/WimblecrawLayout.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "app/tests/WimblecrawManagers.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "app/tests/WimblecrawSecondStart.h"
 #include "host/testing/HostXTest.h"
@@ -30,47 +31,10 @@
 
 namespace {
 
-// openbox on the display DISPLAY names, its messages kept out of the test's output.
-class Openbox {
-public:
-    Openbox() {
-        // The shell sends the output away and becomes openbox, so the pid is openbox's own.
-        char sh[] = "sh", c[] = "-c", line[] = "exec openbox >/dev/null 2>&1";
-        char* argv[] = {sh, c, line, nullptr};
-        if (posix_spawnp(&pid_, "sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-    }
-    ~Openbox() { Stop(); }
-    bool Started() const { return pid_ > 0; }
-    // Ends it as a session's end does, and waits until it has.
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
+// openbox on the display DISPLAY names.
+struct Openbox : KivTestWindowManager {
+    Openbox() : KivTestWindowManager("openbox") {}
 };
-
-// Whether a window manager that names itself on the root window runs.
-bool ManagerNamed() {
-    return KivTest_Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-           std::string::npos;
-}
-
-// The window's parent: the root once no manager's frame holds it; 0 when it cannot be read.
-unsigned long ParentOf(unsigned long window, unsigned long* root) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return 0;
-    Window r = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, window, &r, &parent, &children, &n)) parent = 0;
-    if (children) XFree(children);
-    XCloseDisplay(d);
-    *root = r;
-    return parent;
-}
 
 // What a window showed lost, as a remap leaves it (black here, whatever pixels X had there),
 // and the server asking for it again.
@@ -100,12 +64,6 @@ void FocusNobody() {
     }
 }
 
-bool Framed(unsigned long window) {
-    unsigned long root = 0;
-    const unsigned long parent = ParentOf(window, &root);
-    return parent != 0 && parent != root;
-}
-
 // Where the keyboard focus goes once the manager has ended.
 struct Ending {
     const char* name;
@@ -130,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManagerEnds) {
     const Ending ending = GetParam();
-    if (KivTest_Shell("sh -c 'command -v openbox'").empty())
+    if (!KivTest_Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
     Openbox manager;
     ASSERT_TRUE(manager.Started()) << "openbox could not be started";
-    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", KivTest_ManagerNamed));
     KivTestHome home;
     const std::string picture =
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
@@ -151,14 +109,16 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
-        framedAndActive = KivTest_WaitFor("the window framed by openbox and active",
-                                          [&] { return Framed(id) && KivGrund_IsAppActive(); });
+        framedAndActive = KivTest_WaitFor("the window framed by openbox and active", [&] {
+            return KivTest_Framed(id) && KivGrund_IsAppActive();
+        });
         if (!framedAndActive) return;
         // The pointer on the window: the keys follow it once the manager is gone.
         KivTest_Shell("xdotool mousemove --window " + w + " 450 300");
         manager.Stop();
         // Back on the root the window was unmapped and mapped again: what it showed is gone.
-        if (!KivTest_WaitFor("the window back on the root", [&] { return !Framed(id); })) return;
+        if (!KivTest_WaitFor("the window back on the root", [&] { return !KivTest_Framed(id); }))
+            return;
         if (ending.focusToNobody) {
             FocusNobody();
             if (!KivTest_WaitFor("the program inactive", [] { return !KivGrund_IsAppActive(); }))
@@ -196,13 +156,13 @@ TEST_P(WimblecrawWindowManager, TheWindowDrawsAndTakesAStrokeAfterTheWindowManag
 // brings back is drawn and has the keyboard, not black until something else wakes it. The shot
 // is wimblecraw_wm_brought_back.png in the build folder.
 TEST(WimblecrawWindowManagerSecondStart, TheHiddenWindowComesBackDrawnOnceTheBoxIsAnswered) {
-    if (KivTest_Shell("sh -c 'command -v openbox'").empty())
+    if (!KivTest_Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
     Openbox manager;
     ASSERT_TRUE(manager.Started()) << "openbox could not be started";
-    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", KivTest_ManagerNamed));
     KivTestHome home;
     KivTest_StartProgram(KivTest_FrameWatchingPaint);
     bool hidden = false, boxed = false, drawn = false, undrawnUnderTheBox = true;
@@ -213,7 +173,7 @@ TEST(WimblecrawWindowManagerSecondStart, TheHiddenWindowComesBackDrawnOnceTheBox
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
         if (!KivTest_WaitFor("the window framed and active",
-                             [&] { return Framed(id) && KivGrund_IsAppActive(); }))
+                             [&] { return KivTest_Framed(id) && KivGrund_IsAppActive(); }))
             return;
         KivTest_Shell("xdotool key ctrl+h");
         hidden = KivTest_WaitFor("the window hidden", [] {
@@ -286,17 +246,13 @@ INSTANTIATE_TEST_SUITE_P(On, WimblecrawWindowPlace,
 // and again at each start after: a frame the window manager puts round it moves it nowhere.
 TEST_P(WimblecrawWindowPlace, TheWindowComesBackWhereItWasLeftAtEveryStart) {
     const Desktop desktop = GetParam();
-    if (desktop.openbox && KivTest_Shell("sh -c 'command -v openbox'").empty())
+    if (desktop.openbox && !KivTest_Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     // Room for the window at the place it is moved to.
     OwnDisplay display({"1280x1024x24"});
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    std::optional<Openbox> manager;
-    if (desktop.openbox) {
-        manager.emplace();
-        ASSERT_TRUE(manager->Started()) << "openbox could not be started";
-        ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
-    }
+    std::optional<KivTestWindowManager> manager;
+    ASSERT_TRUE(KivTest_StartManager(desktop.openbox ? "openbox" : nullptr, &manager));
     KivTestHome home;
     int leftX = 0, leftY = 0;
     // The first start moves the window; each start after finds it where the one before left it.
@@ -310,7 +266,7 @@ TEST_P(WimblecrawWindowPlace, TheWindowComesBackWhereItWasLeftAtEveryStart) {
             if (!id) return;
             const std::string w = std::to_string(id);
             ready = KivTest_WaitFor("the window framed by openbox and active", [&] {
-                return !desktop.openbox || (Framed(id) && KivGrund_IsAppActive());
+                return !desktop.openbox || (KivTest_Framed(id) && KivGrund_IsAppActive());
             });
             if (!ready) return;
             if (start == 0) {
@@ -357,13 +313,13 @@ bool FrameExtentsTold(unsigned long window) {
 // program's start never waits for) is the content's too, not the frame's nor above and left of
 // it by the frame.
 TEST(WimblecrawWindowPlaceHost, APlaceSetOnceSdlKnowsTheFrameIsTheContents) {
-    if (KivTest_Shell("sh -c 'command -v openbox'").empty())
+    if (!KivTest_Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display({"1280x1024x24"});
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
     Openbox manager;
     ASSERT_TRUE(manager.Started()) << "openbox could not be started";
-    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
+    ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", KivTest_ManagerNamed));
     KivHostApp* host = KivHost_SdlApp();
     ASSERT_TRUE(host->Init());
     ASSERT_TRUE(host->CreateMainWindow({100, 100, 640, 480}, "Placed", 240, 240));
@@ -392,40 +348,6 @@ TEST(WimblecrawWindowPlaceHost, APlaceSetOnceSdlKnowsTheFrameIsTheContents) {
 
 namespace {
 
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// The place of the window's frame (of the window itself where none frames it) among the root's
-// children, bottom first; -1 when it is not there.
-int StackingPlace(unsigned long window) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return -1;
-    // A window that goes while it is looked at is no end of the test.
-    auto* previous = XSetErrorHandler(IgnoreXError);
-    Window top = window, root = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    while (XQueryTree(d, top, &root, &parent, &children, &n)) {
-        if (children) XFree(children);
-        children = nullptr;
-        if (!parent || parent == root) break;
-        top = parent;
-    }
-    int place = -1;
-    if (root && XQueryTree(d, root, &root, &parent, &children, &n))
-        for (unsigned int i = 0; i < n; ++i)
-            if (children[i] == top) place = int(i);
-    if (children) XFree(children);
-    XSync(d, 0);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
-    return place;
-}
-
-unsigned long FocusedWindow() {
-    return std::strtoul(KivTest_Shell("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10);
-}
-
 std::atomic<int> gPanelsHiddenSeen{-1};
 void FrameWatchingPaintAndPanels() {
     KivTest_FrameWatchingPaint();
@@ -449,16 +371,12 @@ INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxOverTheWindow,
 // The running program raises itself when it becomes active; the box is a dialog of its window.
 TEST_P(WimblecrawBoxOverTheWindow, AClickOnTheRunningWindowLeavesTheBoxAboveItWithTheKeys) {
     const Desktop manager = GetParam();
-    if (manager.openbox && KivTest_Shell("sh -c 'command -v openbox'").empty())
+    if (manager.openbox && !KivTest_Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    std::optional<Openbox> openbox;
-    if (manager.openbox) {
-        openbox.emplace();
-        ASSERT_TRUE(openbox->Started()) << "openbox could not be started";
-        ASSERT_TRUE(KivTest_WaitFor("openbox to manage the display", ManagerNamed));
-    }
+    std::optional<KivTestWindowManager> openbox;
+    ASSERT_TRUE(KivTest_StartManager(manager.openbox ? "openbox" : nullptr, &openbox));
     KivTestHome home;
     gPanelsHiddenSeen = -1;
     KivTest_StartProgram(FrameWatchingPaintAndPanels);
@@ -466,19 +384,12 @@ TEST_P(WimblecrawBoxOverTheWindow, AClickOnTheRunningWindowLeavesTheBoxAboveItWi
     bool boxed = false, aboveAfter[2] = {false, false};
     int secondStatus = -2, painted = -1, panelsHidden = -1;
     const KivDrivenRun run = KivTest_RunDriven([&] {
-        const unsigned long id = KivTest_WaitForWindow("Wimblecraw");
-        if (!id) return;
+        const KivTestBoxOver over =
+            KivTest_SecondStartOverTheWindow(manager.openbox, "wimblecraw_box_over_stderr.txt");
+        if (over.second <= 0) return;
+        const unsigned long id = over.window, box = over.box;
+        const pid_t second = over.second;
         const std::string w = std::to_string(id);
-        KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
-        KivTest_Shell("xdotool mousemove --window " + w + " 450 300");
-        if (!KivTest_WaitFor("the window active", [&] {
-                return (!manager.openbox || Framed(id)) && KivGrund_IsAppActive();
-            }))
-            return;
-        const pid_t second =
-            KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) + "/wimblecraw_box_over_stderr.txt");
-        if (second <= 0) return;
-        const unsigned long box = KivTest_WaitForFocusedBox(second);
         boxed = box != 0;
         if (boxed) {
             // The window is 720 x 540 on the 1024 x 768 display, the box over its upper middle.
@@ -489,7 +400,8 @@ TEST_P(WimblecrawBoxOverTheWindow, AClickOnTheRunningWindowLeavesTheBoxAboveItWi
                 // The program has taken the input and done what it does on it.
                 gKivTestFrames.WaitMore(12, std::string("frames after ") + kInputs[i]);
                 aboveAfter[i] = KivTest_WaitFor("the box above the window with the keys", [&] {
-                    return StackingPlace(box) > StackingPlace(id) && FocusedWindow() == box;
+                    return KivTest_StackingPlace(box) > KivTest_StackingPlace(id) &&
+                           KivTest_FocusedWindow() == box;
                 });
             }
             KivTest_Shell("xdotool key space");
