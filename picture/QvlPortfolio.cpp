@@ -262,7 +262,10 @@ void c_QvlPortfolio::AddPic(c_QvlPic* pic, int32_t position) {
         std::string path;
         pic->BuildFolderPath(&path);
         // A folder not made here is not the picture's: its first save looks for one.
-        if (!KivFil_ChangeDir(path.c_str(), true)) KivHandle_Free(&pic->folderName);
+        if (!KivFil_ChangeDir(path.c_str(), true))
+            KivHandle_Free(&pic->folderName);
+        else
+            pic->KeepCurrentFolderAsItsOwn();
     }
 }
 
@@ -389,6 +392,20 @@ bool c_QvlPortfolio::SaveHeader(bool unload) {
     // Everything is on disk: this save only gives the pixels up, and keeps them (with what
     // failed noted) when it fails.
     return !unload || SaveCurrentPic(true);
+}
+
+QvlFolderHolds c_QvlPortfolio::WhatStandsAt(const std::string& portfolioPath) const {
+    if (!KivHost_IsFolder(portfolioPath)) return QvlFolderHolds::kNothing;
+    for (const c_QvlPic* p = firstPic; p; p = p->nextPic) {
+        const std::string folder = p->GetFolderName();
+        if (!folder.empty() && !p->HoldsItsHeader(portfolioPath + KivHost_MacRomanToUtf8(folder)))
+            return QvlFolderHolds::kSomethingElse;
+    }
+    return QvlFolderHolds::kWhatWasRead;
+}
+
+void c_QvlPortfolio::AdoptFoldersAtTheirPaths() {
+    for (c_QvlPic* p = firstPic; p; p = p->nextPic) p->AdoptFolderAtItsPath();
 }
 
 void c_QvlPortfolio::TellSaveFailure() {
