@@ -270,6 +270,9 @@ public:
     std::string FolderHostPath() const;
     // The current folder is its folder, as this run read or made it.
     void KeepCurrentFolderAsItsOwn();
+    // Whether the current folder is the one this run read or made for it (true where none is
+    // known).
+    bool InItsOwnFolder() const;
     // Loads the picture for work: the savepoint flag from the disk; on the first load of the
     // run the layer list from "Pic.Head" (each listed id once; a current id naming no layer
     // makes the top layer current); then every layer's pixels and thumbnail, the

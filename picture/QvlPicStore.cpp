@@ -186,6 +186,13 @@ void c_QvlPic::KeepCurrentFolderAsItsOwn() {
     onDisk.known = KivHost_FolderAt(KivHost_CurrentFolder(), &onDisk.id) == KivHostAtPath::kFolder;
 }
 
+bool c_QvlPic::InItsOwnFolder() const {
+    KivHostFileId id;
+    return !onDisk.known ||
+           (KivHost_FolderAt(KivHost_CurrentFolder(), &id) == KivHostAtPath::kFolder &&
+            id == onDisk.id);
+}
+
 bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone) {
     const size_t from = path.find_first_not_of('/');
     const std::string real =

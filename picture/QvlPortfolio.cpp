@@ -327,13 +327,15 @@ void c_QvlPortfolio::RemoveWithFolder(c_QvlPic* pic) {
     }
     UnlinkPic(pic);
     // The folder goes only when it is what it must be: a real folder directly inside the
-    // portfolio folder, by the picture's own name. A failed entry, a link leading elsewhere
-    // or a damaged name deletes nothing.
+    // portfolio folder, by the picture's own name, and the one this run read or made for it.
+    // A failed entry, a link leading elsewhere, a damaged name or another folder put at its
+    // path deletes nothing.
     const std::string name = LastComponent(pic->GetFolderName());
     if (!name.empty() && name != "." && name != ".." && EnterPortfolioFolder(false)) {
         const std::string portfolioFolder = KivHost_CurrentFolder();
         const std::string expected = portfolioFolder + "/" + KivHost_MacRomanToUtf8(name);
-        if (KivFil_ChangeDir(name.c_str(), false) && KivHost_CurrentFolder() == expected) {
+        if (KivFil_ChangeDir(name.c_str(), false) && KivHost_CurrentFolder() == expected &&
+            pic->InItsOwnFolder()) {
             KivFil_DeleteAllFilesHere();
             if (EnterPortfolioFolder(false) && KivHost_CurrentFolder() == portfolioFolder)
                 KivFil_DeleteFile(name.c_str());

@@ -432,3 +432,29 @@ const CutCase kCutCases[] = {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(, FolderSaveCut, ::testing::ValuesIn(kCutCases), CaseName<CutCase>);
+
+namespace {
+
+class ReplacedDrawingFolder : public LockedRun {};
+
+} // namespace
+
+// A drawing deleted from the portfolio whose folder was moved away and another put at its
+// path: its folder goes with it only where it is the one the run read or made, so neither the
+// folder at the path nor the moved one loses a file.
+TEST_F(ReplacedDrawingFolder, DeletingTheDrawingDeletesNothingOfAnotherFolderAtItsPath) {
+    StartUpWithSettings();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    c_QvlPic* second = Picture(48, 32, true);
+    ASSERT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    const std::string folder = PortfolioFolder() + second->GetFolderName();
+    const std::string away = home.Path("moved");
+    fs::rename(folder, away);
+    KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
+    const std::map<std::string, std::string> there = KivTest_Tree(folder),
+                                             moved = KivTest_Tree(away);
+    portfolio->DestroyPic(second);
+    EXPECT_EQ(portfolio->CountPics(), 1);
+    EXPECT_TRUE(KivTest_Tree(folder) == there) << "the folder at its path lost files";
+    EXPECT_TRUE(KivTest_Tree(away) == moved) << "the moved folder lost files";
+}
