@@ -312,9 +312,10 @@ private:
     // EnterFolder; with `freshWhenGone`, a folder gone from its path is made anew and the whole
     // picture marked to be written into it.
     bool EnterOwnFolder(bool create, bool freshWhenGone);
-    // Whether the path (in the current folder) names its folder still; a folder gone is made
-    // anew with `freshWhenGone`. A failure is kept as kMoved naming the folder's path.
-    bool StillItsFolder(const std::string& path, bool freshWhenGone);
+    // Whether the path (in the current folder) names its folder still; with `freshWhenGone` a
+    // folder gone is to be made anew (*anew), the whole picture marked to be written into it.
+    // A failure is kept as kMoved naming the folder's path.
+    bool StillItsFolder(const std::string& path, bool freshWhenGone, bool* anew);
     // Every file is written at the next save, and the undo steps and savepoint of a folder
     // that is gone are forgotten.
     void WriteWholeAnew();

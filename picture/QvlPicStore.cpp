@@ -166,12 +166,15 @@ bool c_QvlPic::EnterOwnFolder(bool create, bool freshWhenGone) {
     }
     std::string path;
     BuildFolderPath(&path);
-    if (own && onDisk.known && !StillItsFolder(path, create && freshWhenGone)) return false;
+    bool anew = false;
+    if (own && onDisk.known && !StillItsFolder(path, create && freshWhenGone, &anew)) return false;
     if (!KivFil_ChangeDir(path.c_str(), create)) {
         if (!own) KivHandle_Free(&folderName);
         return false;
     }
-    if (!onDisk.known) KeepCurrentFolderAsItsOwn();
+    // Until a new folder is made, the old one's identity stays: no other folder put at the
+    // path meanwhile is taken for it.
+    if (!onDisk.known || anew) KeepCurrentFolderAsItsOwn();
     return true;
 }
 
@@ -193,7 +196,7 @@ bool c_QvlPic::InItsOwnFolder() const {
             id == onDisk.id);
 }
 
-bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone) {
+bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone, bool* anew) {
     const size_t from = path.find_first_not_of('/');
     const std::string real =
         from == std::string::npos ? path : KivHost_ResolvePath(path.c_str() + from);
@@ -208,6 +211,7 @@ bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone) {
         // Moved away or deleted: the picture in memory is all there is of it here.
         if (!freshWhenGone) break;
         WriteWholeAnew();
+        *anew = true;
         return true;
     }
     KivHost_NoteWriteError(ESTALE, real);
@@ -216,8 +220,7 @@ bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone) {
 
 void c_QvlPic::WriteWholeAnew() {
     // The undo steps and the savepoint went with the old folder: none is read from the new.
-    if (!onDisk.known) return;
-    onDisk = {};
+    onDisk.head.clear();
     savepoint = 0;
     if (undo) undo->ForgetSteps();
     dirty = 1;
@@ -354,7 +357,7 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     const bool dropPixels = unload == QvlUnload::kUnload;
     // A folder moved away or deleted under the run: the picture whole in memory is written
     // whole into a new one, never piecemeal.
-    if (!EnterOwnFolder(true, WholeInMemory())) return false;
+    if (!EnterOwnFolder(true, layers == QvlSaveLayers::kWrite && WholeInMemory())) return false;
     QvlFileCommit_Recover();
     QvlFileCommit commit;
     bool ok = true;

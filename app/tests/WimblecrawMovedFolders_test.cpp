@@ -237,9 +237,11 @@ TEST_P(MovedDrawingFolder, TheQuitWritesTheWholeDrawingOrNothingIntoAnotherFolde
     const std::map<std::string, std::string> atThePathBefore = KivTest_Tree(folder);
     Paint(pic, 3);
     pic->undo->AddStep(kQvlUndoSettings, 0);
-    if (gone) EXPECT_FALSE(fs::exists(folder)) << "the undo step made the folder again";
-    if (c.change == DrawingFolder::kAnother)
+    if (gone) {
+        EXPECT_FALSE(fs::exists(folder)) << "the undo step made the folder again";
+    } else {
         EXPECT_TRUE(KivTest_Tree(folder) == atThePathBefore) << "the undo step wrote into it";
+    }
     if (c.headerDirty) pic->SetCloneSource(5.0f, 6.0f);
 
     // Asked in the window where the quit cannot save.
@@ -413,12 +415,15 @@ TEST_P(FolderSaveCut, AnywhereInTheQuitsSaveLosesNoSavedStroke) {
             const std::string when = "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
             const bool quit = trace.MarkedBy(at, "the quit");
             c_QvlPic* drawing = portfolio->FindPic(id);
-            if (c.fromAnotherDisk || quit) ASSERT_NE(drawing, nullptr) << when << ": it is gone";
+            if (c.fromAnotherDisk || quit) {
+                ASSERT_NE(drawing, nullptr) << when << ": it is gone";
+            }
             if (!drawing) continue;
             ASSERT_TRUE(portfolio->SelectPic(drawing)) << when;
             EXPECT_TRUE(Painted(drawing, 1)) << when << ": the stroke saved before is lost";
-            if (quit || !c.fromAnotherDisk)
+            if (quit || !c.fromAnotherDisk) {
                 EXPECT_TRUE(Painted(drawing, 2)) << when << ": the quit's stroke is lost";
+            }
         }
 }
 

@@ -336,7 +336,9 @@ TEST(WimblecrawMovedFolders, AFolderMovedDeletedOrPutBackFromAnotherDiskLosesNoS
         EXPECT_EQ(run.rc, 0) << "the quit could not save";
         EXPECT_EQ(gSeen.steady.load(), asks) << "the quit asked, or asked nothing";
         EXPECT_FALSE(madeAgainBeforeTheQuit) << "the stroke's undo step made the folder again";
-        if (!asks) EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the quit wrote into it";
+        if (!asks) {
+            EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the quit wrote into it";
+        }
         EXPECT_EQ(PaintedAtTheNextStart(), paintedAtQuit)
             << "the next start does not show both strokes";
     }
