@@ -107,10 +107,17 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
 
 namespace {
 
-// The drawing and the portfolio header, kept loaded; what could not be written.
-QvlSaveFailure SaveDrawing(c_QvlPortfolio* portfolio) {
-    if (portfolio && !portfolio->SaveHeader(false)) return portfolio->LastSaveFailure();
-    return {};
+// The drawing and the portfolio header, kept loaded; what could not be written. Folders moved
+// from under the run and put back at their paths holding what it read are its own again, and
+// the save is made into them.
+QvlSaveFailure SaveDrawing(Portfolio* portfolio) {
+    if (!portfolio || portfolio->SaveHeader(false)) return {};
+    if (portfolio->LastSaveFailure().reason == KivFilFailure::kMoved &&
+        portfolio->TakeBackFoldersPutBack() && portfolio->SaveHeader(false))
+        return {};
+    QvlSaveFailure failure = portfolio->LastSaveFailure();
+    portfolio->TellWhatStandsThere(&failure);
+    return failure;
 }
 
 // The settings, unless the failure already counts them; their failure joins it.
@@ -127,7 +134,7 @@ void SaveSettingsInto(QvlSaveFailure* failure) {
 
 // An end that goes on: what was lost on standard error, then the session's undo files and
 // clipboard go.
-void EndSession(const QvlSaveFailure& failure, const char* how, c_QvlPortfolio* portfolio) {
+void EndSession(const QvlSaveFailure& failure, const char* how, Portfolio* portfolio) {
     if (failure.Any()) {
         const std::string lines = QvlSaveFailure_OneLine(failure);
         std::fprintf(stderr, "wimblecraw: %s with work not saved. %s\n", how, lines.c_str());
@@ -140,7 +147,7 @@ void EndSession(const QvlSaveFailure& failure, const char* how, c_QvlPortfolio* 
 
 int32_t OnQuit() {
     if (cQvl_PicEditor* view = cQvl_PicEditor::GetGlobal()) view->ReleaseTextures();
-    c_QvlPortfolio* portfolio = Portfolio::Get();
+    Portfolio* portfolio = Portfolio::Get();
     const bool anyway = TakeQuitAnyway();
     // Asked wherever the pointer is and whatever has the keyboard: the question waits in the
     // window until the user answers it. Only an end with no desktop to ask in goes on, and its
@@ -173,7 +180,7 @@ int OnDisplayLost() {
     // Nothing here may draw or reach for the display: the drawing stays loaded (giving its
     // pixels up would free textures), and with no window there is nobody to ask. A question
     // that was open goes unanswered: what can be saved is.
-    c_QvlPortfolio* portfolio = Portfolio::Get();
+    Portfolio* portfolio = Portfolio::Get();
     QvlSaveFailure failure = SaveDrawing(portfolio);
     SaveSettingsInto(&failure);
     EndSession(failure, "ended", portfolio);

@@ -93,6 +93,24 @@ bool Portfolio::EnterPortfolioFolder(bool create) {
     return KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
+std::string Portfolio::FolderPath() {
+    return KivHost_StandardFolder(kKivFolder_AppSupport) + "/" + kPortfolioFolder;
+}
+
+bool Portfolio::TakeBackFoldersPutBack() {
+    const std::string folder = FolderPath();
+    if (!KivGrund_TakeBackMovedFolders(
+            [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; }))
+        return false;
+    AdoptFoldersAtTheirPaths();
+    return true;
+}
+
+void Portfolio::TellWhatStandsThere(QvlSaveFailure* failure) const {
+    if (failure->reason == KivFilFailure::kMoved)
+        failure->notTheOneRead = WhatStandsAt(FolderPath()) == QvlFolderHolds::kSomethingElse;
+}
+
 bool Portfolio::EnterExportFolder(bool create) {
     return KivFil_SelectFolder(kKivFolder_Pictures) && KivFil_ChangeDir("Wimblecraw", create);
 }

@@ -31,6 +31,16 @@ public:
 
     // The singleton, null before the launch made it.
     static Portfolio* Get();
+    // The drawings' folder as a real path.
+    static std::string FolderPath();
+    // Takes as this run's own the folders moved from under it that are at their paths again
+    // holding what it read (put back, or copied back from another disk): the drawings' folder
+    // and the data folder locked anew, and each drawing's own folder. False while the drawings'
+    // folder is not this run's.
+    bool TakeBackFoldersPutBack();
+    // A failure on a folder that moved says, where a folder stands at its path again holding
+    // other files, that it is not the one this run used.
+    void TellWhatStandsThere(QvlSaveFailure* failure) const;
 };
 
 // The three colour layers every drawing has, named "Gfx".

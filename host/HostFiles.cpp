@@ -208,6 +208,18 @@ bool KivHost_Exists(const std::string& path) {
     return !path.empty() && fs::exists(path, ec);
 }
 
+KivHostAtPath KivHost_FolderAt(const std::string& path, KivHostFileId* id) {
+    struct stat st {};
+    if (path.empty()) return KivHostAtPath::kUnknown;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT && KivHost_FirstBrokenLinkOnPath(path).empty()
+                   ? KivHostAtPath::kNothing
+                   : KivHostAtPath::kUnknown;
+    if (!S_ISDIR(st.st_mode)) return KivHostAtPath::kUnknown;
+    *id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return KivHostAtPath::kFolder;
+}
+
 bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifiedNs) {
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -15,6 +15,18 @@ bool KivHost_IsFolder(const std::string& path);
 bool KivHost_Exists(const std::string& path);
 // A regular file's length and modification time (nanoseconds since the epoch); false when
 // there is no regular file at the path.
+// Which folder or file a path names now (its device and inode, following links), to tell it
+// from another put at its path later.
+struct KivHostFileId {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const KivHostFileId&) const = default;
+};
+enum class KivHostAtPath : uint8_t {
+    kFolder,  // a folder: *id is its identity
+    kNothing, // nothing stands there
+    kUnknown, // something that is no folder, or a path that cannot be looked at
+};
+KivHostAtPath KivHost_FolderAt(const std::string& path, KivHostFileId* id);
 bool KivHost_FileStamp(const std::string& path, uint64_t* size, int64_t* modifiedNs);
 // The folder with every missing parent; true when it exists afterwards and every level made
 // is synced into the folder holding it, so that a power cut keeps it.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/file.h>
@@ -16,9 +17,28 @@
 
 namespace {
 
+// A folder's identity on its file system; {0, 0} for none.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return IdOf(a) == IdOf(b);
+}
+
 struct HeldLock {
     std::string folder;
     int fd;
+    std::string pidName; // "" for none
+    // The folders of the path above the locked one, innermost first, as they were when it was
+    // locked: the folder that moved is told by which of them the path no longer names.
+    std::vector<std::pair<std::string, FileId>> above;
 };
 std::vector<HeldLock> gHeld;
 int (*gLockCall)(int, int) = ::flock;
@@ -71,6 +91,18 @@ const char* KindOf(const struct stat& st) {
     return "no folder";
 }
 
+std::vector<std::pair<std::string, FileId>> FoldersAbove(const std::string& folder) {
+    std::vector<std::pair<std::string, FileId>> above;
+    struct stat st {};
+    for (size_t slash = folder.rfind('/'); slash != 0 && slash != std::string::npos;
+         slash = folder.rfind('/', slash - 1)) {
+        const std::string parent = folder.substr(0, slash);
+        if (stat(parent.c_str(), &st) != 0) break;
+        above.emplace_back(parent, IdOf(st));
+    }
+    return above;
+}
+
 std::string LinkTarget(const std::string& link) {
     char target[4096];
     const ssize_t n = readlink(link.c_str(), target, sizeof target);
@@ -113,7 +145,7 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
         return KivHostInstanceLock::Unavailable;
     }
     if (pidName) WritePid(pidPath);
-    gHeld.push_back({folder, fd});
+    gHeld.push_back({folder, fd, pidName ? pidName : "", FoldersAbove(folder)});
     return KivHostInstanceLock::Taken;
 }
 
@@ -121,24 +153,6 @@ void KivHost_UnlockInstance() {
     for (const HeldLock& h : gHeld) close(h.fd);
     gHeld.clear();
 }
-
-namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether the path names the folder open at `fd`; a path that cannot be looked at for a reason
-// other than naming nothing counts as naming it.
-bool AtItsPath(int fd, const std::string& path) {
-    struct stat held {};
-    struct stat named {};
-    if (fstat(fd, &held) != 0) return true;
-    if (stat(path.c_str(), &named) == 0) return SameFile(held, named);
-    return errno != ENOENT;
-}
-
-} // namespace
 
 std::string KivHost_LockedFolderMoved(const std::string& folder) {
     const auto held = std::find_if(gHeld.begin(), gHeld.end(),
@@ -152,24 +166,39 @@ std::string KivHost_LockedFolderMoved(const std::string& folder) {
                                           : errno != ENOENT)
         return {};
     if (!KivHost_FirstBrokenLinkOnPath(folder).empty()) return {};
-    // Up the path while the folder at it is not the one the locked folder was in then.
+    // Up the path while the folder at it is not the one that stood there when it was locked:
+    // the walk by ".." from the locked folder would climb into wherever it was moved.
     std::string moved = folder;
-    int below = -1;
-    for (;;) {
-        const size_t slash = moved.rfind('/');
-        if (slash == 0 || slash == std::string::npos) break;
-        const int above =
-            openat(below < 0 ? held->fd : below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (below >= 0) close(below);
-        below = above;
-        // Without its parent to be had, the folder itself is the one that went.
-        if (above < 0) break;
-        const std::string parent = moved.substr(0, slash);
-        if (AtItsPath(above, parent)) break;
+    for (const auto& [parent, id] : held->above) {
+        if (stat(parent.c_str(), &named) == 0 ? IdOf(named) == id : errno != ENOENT) break;
         moved = parent;
     }
-    if (below >= 0) close(below);
     return moved;
+}
+
+bool KivHost_RelockInstance(const std::string& folder, const std::function<bool()>& holdsItsFiles) {
+    const auto held = std::find_if(gHeld.begin(), gHeld.end(),
+                                   [&](const HeldLock& h) { return h.folder == folder; });
+    if (held == gHeld.end()) return false;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat now {};
+    struct stat locked {};
+    if (fstat(fd, &now) == 0 && fstat(held->fd, &locked) == 0 && SameFile(now, locked)) {
+        close(fd);
+        return true;
+    }
+    // Looked at under the new lock, so that no other run starts on it meanwhile; the old one
+    // stays held until the new folder is taken.
+    if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0 || (holdsItsFiles && !holdsItsFiles())) {
+        close(fd);
+        return false;
+    }
+    close(held->fd);
+    held->fd = fd;
+    held->above = FoldersAbove(folder);
+    if (!held->pidName.empty()) WritePid(folder + "/" + held->pidName);
+    return true;
 }
 
 int32_t KivHost_InstanceHolder(const std::string& pidPath) {

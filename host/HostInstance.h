@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum class KivHostInstanceLock : uint8_t {
@@ -31,12 +32,22 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
 // Drops every lock this process holds.
 void KivHost_UnlockInstance();
 // Where the folder `folder` this process locked no longer stands at its path (moved, deleted
-// or replaced under the run, which takes the lock off the path): the outermost folder of the
-// path that is no longer the one the locked folder was in (".../Kivlane" when the folder went
-// with it). "" while the path still names the locked folder, when this process holds no lock
-// on it, and where nothing can be written at the path (a file in the way, a link to a drive
-// that is not there, no permission): the step that fails on it tells its own.
+// or replaced under the run, which takes the lock off the path): the folder that moved, which
+// is the locked one, or the outermost of the folders above it (each next one up) whose path no
+// longer names the folder that stood there when it was locked (".../Kivlane" when the folder
+// went with it; the folder itself when it alone was moved into another). "" while the path still
+// names the locked folder, when this process holds no lock on it, and where nothing can be written
+// at the path (a file in the way, a link to a drive that is not there, no permission): the step
+// that fails on it tells its own.
 std::string KivHost_LockedFolderMoved(const std::string& folder);
+// Takes the folder now at the path of the locked folder `folder` as the one this process
+// locks (a folder moved away and put back, a copy restored from another disk), in place of the
+// one it locked: true once it holds the new lock, or when the path names the locked folder
+// still. Refused (the old lock kept) where nothing is there, another run holds it, or
+// `holdsItsFiles`, asked while the new lock is held, says it holds something else. The
+// holder's id is written into its lock file anew.
+bool KivHost_RelockInstance(const std::string& folder,
+                            const std::function<bool()>& holdsItsFiles = {});
 // The process id a holder recorded at `pidPath`; 0 when none can be read there.
 int32_t KivHost_InstanceHolder(const std::string& pidPath);
 // What keeps the folder `folder` from being made or opened, for the user, naming it by its

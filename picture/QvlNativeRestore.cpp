@@ -142,6 +142,7 @@ void Replace(c_QvlPic* old, c_QvlPic* fresh) {
     fresh->number = old->number;
     fresh->uniqueId = old->uniqueId;
     fresh->savepoint = old->savepoint;
+    fresh->onDisk = old->onDisk;
     fresh->undo = old->undo;
     old->undo = nullptr;
     if (fresh->undo) fresh->undo->pic = fresh;

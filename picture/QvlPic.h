@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/KivHandle.h"
+#include "host/HostFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +122,14 @@ public:
     // Read from its folder and its layer list not yet: the list in memory is empty, and a
     // header written from it would drop every layer.
     bool layerListUnread = false;
+    // Its folder as this run read or made it, and its "Pic.Head" as this run last read or
+    // wrote it (empty: none): another folder at the folder's path is never written into, nor
+    // is one gone made again piecemeal.
+    struct KnownFolder {
+        bool known = false;
+        KivHostFileId id;
+        std::string head;
+    } onDisk;
 
     // Sides below 1 become 1. Creates the thumbnail texture names (needs the GL context for
     // real names; without one they stay 0).
@@ -241,8 +250,29 @@ public:
 
     // ---- Storage (QvlPicStore.cpp) ----
     // Enters the portfolio folder, then this picture's folder (renaming it first when the
-    // name or number changed); false without a portfolio or when a step fails.
+    // name or number changed); false without a portfolio or when a step fails. The folder
+    // must be the one this run read or made for it: where another stands at its path, or none
+    // does, nothing is made and the failure is kept as kMoved naming the folder (a save of a
+    // picture whole in memory writes it whole into a new one instead).
     bool EnterFolder(bool create);
+    // Whether every layer and the selection hold their pixels (or need none) and its layer
+    // list was read, so that a save can write the whole picture anew.
+    bool WholeInMemory() const;
+    // Takes the folder at its path as its own where its "Pic.Head" is the one this run last
+    // read or wrote (a folder put back from another disk); a picture whole in memory then
+    // writes all its files into it at the next save. False where it stands elsewhere or is
+    // not its own.
+    bool AdoptFolderAtItsPath();
+    // What "Pic.Head" of the folder at `folderPath` (a real path) is to this picture: the one
+    // this run last read or wrote (nothing for a picture whose header it never had), or not.
+    bool HoldsItsHeader(const std::string& folderPath) const;
+    // The real path its folder has in the current (portfolio) folder.
+    std::string FolderHostPath() const;
+    // The current folder is its folder, as this run read or made it.
+    void KeepCurrentFolderAsItsOwn();
+    // Whether the current folder is the one this run read or made for it (true where none is
+    // known).
+    bool InItsOwnFolder() const;
     // Loads the picture for work: the savepoint flag from the disk; on the first load of the
     // run the layer list from "Pic.Head" (each listed id once; a current id naming no layer
     // makes the top layer current); then every layer's pixels and thumbnail, the
@@ -279,6 +309,16 @@ public:
     static std::unique_ptr<c_QvlPic> ParseHeaderHandle(KivHandle h);
 
 private:
+    // EnterFolder; with `freshWhenGone`, a folder gone from its path is made anew and the whole
+    // picture marked to be written into it.
+    bool EnterOwnFolder(bool create, bool freshWhenGone);
+    // Whether the path (in the current folder) names its folder still; with `freshWhenGone` a
+    // folder gone is to be made anew (*anew), the whole picture marked to be written into it.
+    // A failure is kept as kMoved naming the folder's path.
+    bool StillItsFolder(const std::string& path, bool freshWhenGone, bool* anew);
+    // Every file is written at the next save, and the undo steps and savepoint of a folder
+    // that is gone are forgotten.
+    void WriteWholeAnew();
     // "Pic.Head" of its own folder when it reads whole and valid, else null; the caller frees
     // it.
     KivHandle ReadWholeHeader();

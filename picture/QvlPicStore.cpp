@@ -10,9 +10,12 @@
 #include "foundation/KivFil.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/QvlServices.h"
+#include "picture/QvlUndo.h"
+#include "host/HostText.h"
 #include "ui/KivTextDisplay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
@@ -148,17 +151,116 @@ bool c_QvlPic::WholeOnDisk() {
 }
 
 bool c_QvlPic::EnterFolder(bool create) {
+    return EnterOwnFolder(create, false);
+}
+
+bool c_QvlPic::EnterOwnFolder(bool create, bool freshWhenGone) {
     if (!portfolio || !portfolio->EnterPortfolioFolder(create)) return false;
     // Without a folder that this run made or read for it, a folder of its name is another
     // drawing's: nothing is read from it or written into it.
     const bool own = folderName != nullptr;
     if (!own && !create) return false;
-    if (!own) portfolio->ClaimFolder(this);
+    if (!own) {
+        portfolio->ClaimFolder(this);
+        onDisk = {};
+    }
     std::string path;
     BuildFolderPath(&path);
-    if (KivFil_ChangeDir(path.c_str(), create)) return true;
-    if (!own) KivHandle_Free(&folderName);
+    bool anew = false;
+    if (own && onDisk.known && !StillItsFolder(path, create && freshWhenGone, &anew)) return false;
+    if (!KivFil_ChangeDir(path.c_str(), create)) {
+        if (!own) KivHandle_Free(&folderName);
+        return false;
+    }
+    // Until a new folder is made, the old one's identity stays: no other folder put at the
+    // path meanwhile is taken for it.
+    if (!onDisk.known || anew) KeepCurrentFolderAsItsOwn();
+    return true;
+}
+
+std::string c_QvlPic::FolderHostPath() const {
+    const std::string folder = GetFolderName();
+    const size_t from = folder.find_first_not_of('/');
+    return from == std::string::npos ? KivHost_CurrentFolder()
+                                     : KivHost_ResolvePath(folder.c_str() + from);
+}
+
+void c_QvlPic::KeepCurrentFolderAsItsOwn() {
+    onDisk.known = KivHost_FolderAt(KivHost_CurrentFolder(), &onDisk.id) == KivHostAtPath::kFolder;
+}
+
+bool c_QvlPic::InItsOwnFolder() const {
+    KivHostFileId id;
+    return !onDisk.known ||
+           (KivHost_FolderAt(KivHost_CurrentFolder(), &id) == KivHostAtPath::kFolder &&
+            id == onDisk.id);
+}
+
+bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone, bool* anew) {
+    const size_t from = path.find_first_not_of('/');
+    const std::string real =
+        from == std::string::npos ? path : KivHost_ResolvePath(path.c_str() + from);
+    KivHostFileId id;
+    switch (KivHost_FolderAt(real, &id)) {
+    case KivHostAtPath::kFolder:
+        if (id == onDisk.id) return true;
+        break; // another folder: what it holds is not this picture as this run saved it
+    case KivHostAtPath::kUnknown:
+        return true; // the entry tells what stands in the way
+    case KivHostAtPath::kNothing:
+        // Moved away or deleted: the picture in memory is all there is of it here.
+        if (!freshWhenGone) break;
+        WriteWholeAnew();
+        *anew = true;
+        return true;
+    }
+    KivHost_NoteWriteError(ESTALE, real);
     return false;
+}
+
+void c_QvlPic::WriteWholeAnew() {
+    // The undo steps and the savepoint went with the old folder: none is read from the new.
+    onDisk.head.clear();
+    savepoint = 0;
+    if (undo) undo->ForgetSteps();
+    dirty = 1;
+    for (c_QvlLayer* l = bottomLayer; l; l = l->above) l->SetChanged(true);
+    if (selectionLayer) selectionLayer->SetChanged(true);
+}
+
+bool c_QvlPic::WholeInMemory() const {
+    if (layerListUnread) return false;
+    const auto whole = [](const c_QvlLayer* l) {
+        return !l->KeepsDamagedFiles() && !l->headDamaged && !l->mapDamaged &&
+               (l->pixels || l->bytesPerComponent == 0);
+    };
+    for (const c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (!whole(l)) return false;
+    return !selectionLayer || whole(selectionLayer);
+}
+
+bool c_QvlPic::HoldsItsHeader(const std::string& folderPath) const {
+    KivHandle h = KivFil_ReadHostPath(folderPath + "/Pic.Head");
+    const std::string read =
+        h ? std::string(reinterpret_cast<const char*>(h->data), KivHandle_GetSize(h))
+          : std::string();
+    KivHandle_Free(&h);
+    return read == onDisk.head;
+}
+
+bool c_QvlPic::AdoptFolderAtItsPath() {
+    if (!folderName || !portfolio || !portfolio->EnterPortfolioFolder(false)) return false;
+    const std::string real = FolderHostPath();
+    KivHostFileId id;
+    if (KivHost_FolderAt(real, &id) != KivHostAtPath::kFolder) return false;
+    if (onDisk.known && id == onDisk.id) return true;
+    if (!HoldsItsHeader(real)) return false;
+    // Its files there may be older than this run's last save of them: all are written anew
+    // where the picture has them all.
+    const std::string head = onDisk.head;
+    if (WholeInMemory()) WriteWholeAnew();
+    onDisk = {true, id, head};
+    return true;
 }
 
 void c_QvlPic::LoadLayerList() {
@@ -169,7 +271,10 @@ void c_QvlPic::LoadLayerList() {
     }
     const uint32_t n = KivHandle_GetSize(h);
     // Only a header read whole is one a later header may be written from.
-    if (QvlFileCommit_IsWholeRun(h->data, n)) layerListUnread = false;
+    if (QvlFileCommit_IsWholeRun(h->data, n)) {
+        layerListUnread = false;
+        onDisk.head.assign(reinterpret_cast<const char*>(h->data), n);
+    }
     const uint8_t* cur = KivChunks_FindPayloadPtr(kQvlHeadCurrentLayer, h->data, n, 4);
     const uint32_t currentId = cur ? KivBytes_GetLE32(cur) : 0;
     uint32_t idsLength = 0;
@@ -250,11 +355,14 @@ void c_QvlPic::NoteLayerDamage(const c_QvlLayer* l) const {
 bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     UpdateBlankFlag();
     const bool dropPixels = unload == QvlUnload::kUnload;
-    if (!EnterFolder(true)) return false;
+    // A folder moved away or deleted under the run: the picture whole in memory is written
+    // whole into a new one, never piecemeal.
+    if (!EnterOwnFolder(true, layers == QvlSaveLayers::kWrite && WholeInMemory())) return false;
     QvlFileCommit_Recover();
     QvlFileCommit commit;
     bool ok = true;
     const bool header = dirty != 0;
+    std::string headWritten;
     // The list in memory is empty until it is read: written as it is, it would drop them all.
     if (header && layerListUnread && !bottomLayer && !selectionLayer) LoadLayerList();
     if (header && layerListUnread) return false;
@@ -262,7 +370,9 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
         KivHandle h = KivHandle_AllocZeroed(1024);
         if (!h) return false;
         const uint32_t end = WriteHeader(h, 0, true);
-        ok = end > 0 && KivHandle_Resize(h, end) && commit.Stage(h, "Pic.Head");
+        ok = end > 0 && KivHandle_Resize(h, end);
+        if (ok) headWritten.assign(reinterpret_cast<const char*>(h->data), KivHandle_GetSize(h));
+        ok = ok && commit.Stage(h, "Pic.Head");
         KivHandle_Free(&h);
     }
     const bool withLayers = layers == QvlSaveLayers::kWrite;
@@ -284,7 +394,10 @@ bool c_QvlPic::Save(QvlSaveLayers layers, QvlUnload unload) {
     if (!ok) commit.Abandon();
     // Still dirty, and every layer still holding its pixels, after a failure, so that
     // nothing that did not reach the disk is dropped and the next save tries again.
-    if (ok && header) dirty = 0;
+    if (ok && header) {
+        dirty = 0;
+        onDisk.head = std::move(headWritten);
+    }
     const bool whole = ok && held.empty();
     const auto finish = [&](c_QvlLayer* l) {
         const bool written = ok && std::find(held.begin(), held.end(), l) == held.end();

@@ -262,7 +262,10 @@ void c_QvlPortfolio::AddPic(c_QvlPic* pic, int32_t position) {
         std::string path;
         pic->BuildFolderPath(&path);
         // A folder not made here is not the picture's: its first save looks for one.
-        if (!KivFil_ChangeDir(path.c_str(), true)) KivHandle_Free(&pic->folderName);
+        if (!KivFil_ChangeDir(path.c_str(), true))
+            KivHandle_Free(&pic->folderName);
+        else
+            pic->KeepCurrentFolderAsItsOwn();
     }
 }
 
@@ -324,13 +327,15 @@ void c_QvlPortfolio::RemoveWithFolder(c_QvlPic* pic) {
     }
     UnlinkPic(pic);
     // The folder goes only when it is what it must be: a real folder directly inside the
-    // portfolio folder, by the picture's own name. A failed entry, a link leading elsewhere
-    // or a damaged name deletes nothing.
+    // portfolio folder, by the picture's own name, and the one this run read or made for it.
+    // A failed entry, a link leading elsewhere, a damaged name or another folder put at its
+    // path deletes nothing.
     const std::string name = LastComponent(pic->GetFolderName());
     if (!name.empty() && name != "." && name != ".." && EnterPortfolioFolder(false)) {
         const std::string portfolioFolder = KivHost_CurrentFolder();
         const std::string expected = portfolioFolder + "/" + KivHost_MacRomanToUtf8(name);
-        if (KivFil_ChangeDir(name.c_str(), false) && KivHost_CurrentFolder() == expected) {
+        if (KivFil_ChangeDir(name.c_str(), false) && KivHost_CurrentFolder() == expected &&
+            pic->InItsOwnFolder()) {
             KivFil_DeleteAllFilesHere();
             if (EnterPortfolioFolder(false) && KivHost_CurrentFolder() == portfolioFolder)
                 KivFil_DeleteFile(name.c_str());
@@ -389,6 +394,20 @@ bool c_QvlPortfolio::SaveHeader(bool unload) {
     // Everything is on disk: this save only gives the pixels up, and keeps them (with what
     // failed noted) when it fails.
     return !unload || SaveCurrentPic(true);
+}
+
+QvlFolderHolds c_QvlPortfolio::WhatStandsAt(const std::string& portfolioPath) const {
+    if (!KivHost_IsFolder(portfolioPath)) return QvlFolderHolds::kNothing;
+    for (const c_QvlPic* p = firstPic; p; p = p->nextPic) {
+        const std::string folder = p->GetFolderName();
+        if (!folder.empty() && !p->HoldsItsHeader(portfolioPath + KivHost_MacRomanToUtf8(folder)))
+            return QvlFolderHolds::kSomethingElse;
+    }
+    return QvlFolderHolds::kWhatWasRead;
+}
+
+void c_QvlPortfolio::AdoptFoldersAtTheirPaths() {
+    for (c_QvlPic* p = firstPic; p; p = p->nextPic) p->AdoptFolderAtItsPath();
 }
 
 void c_QvlPortfolio::TellSaveFailure() {

@@ -39,6 +39,13 @@ struct QvlDamageLine {
     std::string drawing;
 };
 
+// What stands at the path of the portfolio folder after it was moved from under the run.
+enum class QvlFolderHolds : uint8_t {
+    kNothing,      // no folder
+    kWhatWasRead,  // every drawing's folder with its header as this run last read or wrote it
+    kSomethingElse // a folder holding other files
+};
+
 // The record tag and length of "Pfo.Head".
 constexpr uint32_t kQvlPfoHeadTag = 0x20001;
 constexpr uint32_t kQvlPfoHeadLength = 40;
@@ -151,6 +158,11 @@ public:
     // Whether the start found that folder out of reach because HOME is not set.
     bool HomeUnsetAtStart() const { return startFailure_.homeUnset; }
     void ClearAllUndo();
+    // What the folder at `portfolioPath` (a real path) holds of this run's drawings.
+    QvlFolderHolds WhatStandsAt(const std::string& portfolioPath) const;
+    // Every drawing takes the folder at its path as its own where that folder holds its header
+    // as this run last read or wrote it (c_QvlPic::AdoptFolderAtItsPath).
+    void AdoptFoldersAtTheirPaths();
     void StartupStep(cKiv_Window* window);
     // The record of "Pfo.Head": false for a damaged one; else the current and highest ids.
     static bool ParseHeaderRecord(const void* bytes, uint32_t length, uint32_t* currentId,

@@ -66,7 +66,11 @@ std::unique_ptr<c_QvlPic> ReadPicFolder(const std::string& name, bool* empty,
     if (h && QvlFileCommit_IsWholeRun(h->data, KivHandle_GetSize(h)))
         pic = c_QvlPic::ParseHeaderHandle(h);
     if (pic && !pic->LayerFilesAgree(h)) *header = std::move(pic);
-    if (pic) pic->layerListUnread = true;
+    if (pic) {
+        pic->layerListUnread = true;
+        pic->KeepCurrentFolderAsItsOwn();
+        pic->onDisk.head.assign(reinterpret_cast<const char*>(h->data), KivHandle_GetSize(h));
+    }
     KivHandle_Free(&h);
     if (!pic) *empty = HoldsNoPicture();
     return pic;

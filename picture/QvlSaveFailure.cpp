@@ -61,6 +61,11 @@ std::string ShownPath(const std::string& path, bool broken) {
     return text;
 }
 
+const char kNotTheOneRead[] =
+    "\rwas replaced while the program ran\rby a folder holding other files.";
+const char kNotTheOneReadAdvice[] =
+    "Please move that folder away,\rput back the one the program used\rand try again.";
+
 // Why, naming what stands in the way where it is known.
 std::string Why(KivFilFailure reason, const std::string& inTheWay, bool brokenPaths) {
     if (!inTheWay.empty() && reason == KivFilFailure::kNotAFolder)
@@ -92,6 +97,9 @@ std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
     if (failure.settings)
         text += "The settings and the Work In Progress list could not be saved.\r";
     if (failure.homeUnset) text += "HOME is not set.\r";
+    if (failure.notTheOneRead && failure.reason == KivFilFailure::kMoved &&
+        !failure.inTheWay.empty())
+        return text + "The folder\r" + ShownPath(failure.inTheWay, brokenPaths) + kNotTheOneRead;
     return text + Why(failure.reason, failure.inTheWay, brokenPaths);
 }
 
@@ -124,7 +132,10 @@ const char kHomeAdvice[] = "Please start the program again\rwith HOME set to you
 } // namespace
 
 std::string QvlSaveFailure_AdviceFor(const QvlSaveFailure& failure) {
-    return failure.homeUnset ? kHomeAdvice : QvlSaveFailure_Advice(failure.reason);
+    if (failure.homeUnset) return kHomeAdvice;
+    if (failure.notTheOneRead && failure.reason == KivFilFailure::kMoved)
+        return kNotTheOneReadAdvice;
+    return QvlSaveFailure_Advice(failure.reason);
 }
 
 std::string QvlSaveFailure_Message(const QvlSaveFailure& failure) {

@@ -19,6 +19,9 @@ struct QvlSaveFailure {
     // HOME is not set, so the folders were looked for where they cannot be made: that is what
     // to mend, as the start told.
     bool homeUnset = false;
+    // kMoved: a folder stands at the path again, but it holds other files than those this run
+    // read and wrote there.
+    bool notTheOneRead = false;
     bool Any() const { return !picture.empty() || header || settings; }
     bool operator==(const QvlSaveFailure&) const = default;
 };

@@ -98,6 +98,9 @@ public:
     // records in memory stay. ClearSavepoint always clears the picture's savepoint flag.
     void ClearUndoFiles(bool removeFolder);
     void ClearSavepoint(bool removeFolder);
+    // Forgets every step without touching a file: their files went with a folder that is
+    // gone, and none of the same names in a new folder is theirs.
+    void ForgetSteps();
 
     // ---- The parts of a move, for the history's own use and its tests ----
     // Unlinks an undo-side step and deletes its file.

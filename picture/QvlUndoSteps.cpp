@@ -65,6 +65,14 @@ void c_QvlUndo::FreeSlot(int32_t slot) {
     steps[size_t(slot)] = QvlUndoStep{};
 }
 
+void c_QvlUndo::ForgetSteps() {
+    for (QvlUndoStep& step : steps) step = QvlUndoStep{};
+    undoCount = redoCount = 0;
+    newestUndo = nextRedo = oldestUndo = -1;
+    lastRestoredId = 0;
+    lastMoveWasRedo = 0;
+}
+
 void c_QvlUndo::DropStep(int32_t slot) {
     if (undoCount == 0 || slot < 0 || slot >= kQvlUndoCapacity || steps[size_t(slot)].id == 0)
         return;

@@ -9,6 +9,7 @@
 #include "foundation/KivMemoryBudget.h"
 
 #include <cstdint>
+#include <functional>
 
 class KivHostApp;
 
@@ -67,6 +68,12 @@ bool KivGrund_DrawingsFolderInPlace();
 // The same for the data folder, which is safe to write also while the drawings' folder stands
 // at its path: no other run can start then.
 bool KivGrund_DataFolderInPlace();
+// Takes the folders this run locked that were moved from under it and are at their paths again
+// (put back, or copied back from another disk) as its own: locked anew where no other run holds
+// them, the drawings' folder only where `drawingsHoldWhatWasRead`, asked under its new lock,
+// says it holds the drawings as this run last read or wrote them. False where the drawings'
+// folder is still not this run's; true where nothing moved.
+bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead);
 // The status of an end forced by the display or the window going from under the program
 // (the X server ended, the window was destroyed from outside), once what needs no display
 // is saved; a quit that had already finished keeps its own status when that is higher.

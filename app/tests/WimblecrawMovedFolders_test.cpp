@@ -4,10 +4,19 @@
 // stay; the settings are written while the data folder's lock still stands at its path, and
 // refused where it moved too. Once the folder is put back, the drawing is saved whole with
 // every stroke.
+//
+// A drawing's own folder moved, deleted or replaced: its undo step makes nothing, and the quit
+// writes the whole drawing into a new folder at its path, or nothing into another folder there.
+// The drawings' folder copied back from another disk: the quit takes it back where it holds what
+// the run read, and a power cut anywhere in those saves loses no saved stroke.
 #include "app/tests/WimblecrawMovedFolders.h"
 #include "app/tests/WimblecrawPortfolioScene.h"
 
+#include "host/HostInstance.h"
 #include "host/HostText.h"
+#include "host/testing/KivTestOtherDisk.h"
+#include "host/testing/KivTestPowerCut.h"
+#include "picture/QvlUndo.h"
 #include "picture/QvlSaveFailure.h"
 #include "picture/tests/QvlSaveFailurePrint.h"
 #include "platform/KivGrund.h"
@@ -37,7 +46,8 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MovedFolders : public WimblecrawPortfolio, public ::testing::WithParamInterface<Case> {
+// A run holding its locks as the program does, on a portfolio of small drawings.
+class LockedRun : public WimblecrawPortfolio {
 public:
     KivScriptedHost host;
     void SetUp() override {
@@ -74,7 +84,33 @@ public:
         l->Pack(false);
         return KivHandle_Ptr<float>(l->pixels)[4 * x + 3] > 0.0f;
     }
+    std::string PortfolioFolder() const {
+        return home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+    }
+    // A first run's drawing, stroked at x 1 and saved by its quit, read by the next start and
+    // stroked at x 2 (not saved); null when there is none.
+    c_QvlPic* DrawingReadAtTheStart() {
+        StartUpWithSettings();
+        if (!portfolio->currentPic) return nullptr;
+        Paint(portfolio->currentPic, 1);
+        EXPECT_EQ(wimblecraw::OnQuit(), 1);
+        Restart();
+        StartUpWithSettings();
+        if (c_QvlPic* pic = portfolio->currentPic) Paint(pic, 2);
+        return portfolio->currentPic;
+    }
+    // The next start on the same home: its one drawing shows the strokes at `xs`.
+    void NextStartShows(std::initializer_list<int32_t> xs) {
+        Restart();
+        StartUpWithSettings();
+        ASSERT_NE(portfolio->currentPic, nullptr);
+        EXPECT_EQ(portfolio->CountPics(), 1);
+        for (int32_t x : xs)
+            EXPECT_TRUE(Painted(portfolio->currentPic, x)) << "the stroke at " << x << " is lost";
+    }
 };
+
+class MovedFolders : public LockedRun, public ::testing::WithParamInterface<Case> {};
 
 } // namespace
 
@@ -123,12 +159,7 @@ TEST_P(MovedFolders, NoSaveGoesWhereTheFolderWasAndOnceItIsBackEveryStrokeIsSave
     fs::rename(folder + ".moved", folder);
     EXPECT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
     EXPECT_TRUE(wimblecraw::SaveSettings());
-    Restart();
-    StartUpWithSettings();
-    ASSERT_NE(portfolio->currentPic, nullptr);
-    EXPECT_EQ(portfolio->CountPics(), 1);
-    EXPECT_TRUE(Painted(portfolio->currentPic, 1));
-    EXPECT_TRUE(Painted(portfolio->currentPic, 2)) << "the stroke made while it was away is lost";
+    NextStartShows({1, 2});
 }
 
 namespace {
@@ -143,10 +174,292 @@ const Case kCases[] = {
      true},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+// A case's name as the test's.
+template <typename C> std::string CaseName(const ::testing::TestParamInfo<C>& info) {
     return info.param.name;
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(, MovedFolders, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(, MovedFolders, ::testing::ValuesIn(kCases), CaseName<Case>);
+
+namespace {
+
+// What happens to the drawing's own folder, "Portfolio/Noname_1", under the run.
+enum class DrawingFolder {
+    kMoved,   // moved into the home
+    kDeleted, // deleted with all it held
+    kAnother, // moved, and another drawing's folder put at its path
+};
+
+struct DrawingCase {
+    const char* name;
+    DrawingFolder change;
+    bool headerDirty; // the stroke after the change comes with a change of the header too
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MovedDrawingFolder : public LockedRun, public ::testing::WithParamInterface<DrawingCase> {};
+
+} // namespace
+
+// The drawing read at the start from its own folder, a stroke, the folder moved, deleted or
+// replaced, a stroke (its undo step) and the quit. The undo step never makes the folder again;
+// gone or copied back, the quit writes the whole drawing into the folder at its path, which the
+// next start shows with every stroke, and leaves the moved folder as it was. Another drawing's
+// folder at the path is written into by nothing: the quit asks, saying that folder is not the
+// one the program used.
+TEST_P(MovedDrawingFolder, TheQuitWritesTheWholeDrawingOrNothingIntoAnotherFolderAtItsPath) {
+    const DrawingCase& c = GetParam();
+    const std::string folder = PortfolioFolder() + "/Noname_1";
+    const std::string away = home.Path("Noname_1.moved");
+    c_QvlPic* pic = DrawingReadAtTheStart();
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(pic->GetFolderName(), "/Noname_1");
+
+    switch (c.change) {
+    case DrawingFolder::kMoved:
+        fs::rename(folder, away);
+        break;
+    case DrawingFolder::kDeleted:
+        fs::remove_all(folder);
+        break;
+    case DrawingFolder::kAnother:
+        fs::rename(folder, away);
+        KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
+        break;
+    }
+    const bool gone = c.change == DrawingFolder::kMoved || c.change == DrawingFolder::kDeleted;
+    const std::map<std::string, std::string> awayBefore = KivTest_Tree(away);
+    const std::map<std::string, std::string> atThePathBefore = KivTest_Tree(folder);
+    Paint(pic, 3);
+    pic->undo->AddStep(kQvlUndoSettings, 0);
+    if (gone) {
+        EXPECT_FALSE(fs::exists(folder)) << "the undo step made the folder again";
+    } else {
+        EXPECT_TRUE(KivTest_Tree(folder) == atThePathBefore) << "the undo step wrote into it";
+    }
+    if (c.headerDirty) pic->SetCloneSource(5.0f, 6.0f);
+
+    // Asked in the window where the quit cannot save.
+    if (c.change == DrawingFolder::kAnother)
+        KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    const int32_t quit = wimblecraw::OnQuit();
+    EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the quit wrote into the moved folder";
+    if (c.change == DrawingFolder::kAnother) {
+        EXPECT_EQ(quit, 0) << "the quit went on";
+        const QvlSaveFailure& failure = wimblecraw::UnsavedWorkFailure();
+        EXPECT_EQ(failure.reason, KivFilFailure::kMoved) << QvlSaveFailure_Lines(failure);
+        EXPECT_EQ(failure.inTheWay, KivHost_Utf8ToMacRoman(folder)) << "not the drawing's folder";
+        EXPECT_NE(wimblecraw::UnsavedWorkQuestionText().find(
+                      "\rwas replaced while the program ran\rby a folder holding other files."),
+                  std::string::npos)
+            << wimblecraw::UnsavedWorkQuestionText();
+        EXPECT_TRUE(KivTest_Tree(folder) == atThePathBefore) << "the quit wrote into it";
+        return;
+    }
+    EXPECT_EQ(quit, 1);
+    EXPECT_EQ(KivGrund_ExitStatus(), 0) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    NextStartShows({1, 2, 3});
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_FALSE(KivWindowInfo_LastTextForTests()) << KivWindowInfo_LastTextForTests();
+    EXPECT_EQ(portfolio->currentPic->GetFolderName(), "/Noname_1");
+    EXPECT_EQ(portfolio->currentPic->CountLayers(), wimblecraw::kDrawingLayers);
+    if (c.headerDirty) {
+        float cx = 0, cy = 0;
+        portfolio->currentPic->GetCloneSource(&cx, &cy);
+        EXPECT_EQ(cx, 5.0f) << "the header's change is lost";
+        EXPECT_EQ(cy, 6.0f);
+    }
+}
+
+namespace {
+
+const DrawingCase kDrawingCases[] = {
+    {"Moved", DrawingFolder::kMoved, false},
+    {"MovedWithTheHeaderChanged", DrawingFolder::kMoved, true},
+    {"Deleted", DrawingFolder::kDeleted, false},
+    {"DeletedWithTheHeaderChanged", DrawingFolder::kDeleted, true},
+    {"AnotherDrawingsFolderAtItsPath", DrawingFolder::kAnother, true},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, MovedDrawingFolder, ::testing::ValuesIn(kDrawingCases),
+                         CaseName<DrawingCase>);
+
+namespace {
+
+struct PutBackCase {
+    const char* name;
+    bool holdsWhatWasRead; // else one drawing's header there is another's
+};
+
+void PrintTo(const PutBackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortfolioFromAnotherDisk : public LockedRun,
+                                 public ::testing::WithParamInterface<PutBackCase> {};
+
+} // namespace
+
+// A stroke saved on leaving the window, the drawings' folder moved to another disk and copied
+// back (a stick, a backup), a stroke and the quit. Holding what the run read, the folder is
+// taken as the run's own again, locked against another start, and the quit saves every stroke;
+// holding other files, nothing is written into it and the quit asks, saying so.
+TEST_P(PortfolioFromAnotherDisk, TheQuitTakesItBackOnlyWhereItHoldsWhatTheRunRead) {
+    const PutBackCase& c = GetParam();
+    KivTestOtherDisk disk(home.Root());
+    if (disk.folder.empty()) GTEST_SKIP() << disk.why;
+    const std::string folder = PortfolioFolder();
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    StartUpWithSettings();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    Paint(pic, 1);
+    ASSERT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    pic->Load();
+
+    KivTest_MoveByCopy(folder, disk.folder + "/Portfolio");
+    KivTest_MoveByCopy(disk.folder + "/Portfolio", folder);
+    if (!c.holdsWhatWasRead) KivTestHome::Put(folder + "/Noname_1/Pic.Head", "another's");
+    const std::map<std::string, std::string> before = KivTest_Tree(folder);
+    Paint(pic, 2);
+    gKiv_Desktop->Quit();
+    if (!c.holdsWhatWasRead) {
+        EXPECT_FALSE(gKiv_Desktop->IsQuitting()) << "the quit went on";
+        EXPECT_EQ(wimblecraw::UnsavedWorkFailure().reason, KivFilFailure::kMoved);
+        EXPECT_TRUE(wimblecraw::UnsavedWorkFailure().notTheOneRead)
+            << wimblecraw::UnsavedWorkQuestionText();
+        EXPECT_TRUE(KivTest_Tree(folder) == before) << "the quit wrote into the folder there";
+        return;
+    }
+    EXPECT_TRUE(gKiv_Desktop->IsQuitting())
+        << "the quit asked: " << wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_EQ(KivGrund_ExitStatus(), 0);
+    EXPECT_EQ(KivHost_LockedFolderMoved(folder), "") << "the folder at its path is not locked";
+    NextStartShows({1, 2});
+}
+
+namespace {
+
+const PutBackCase kPutBackCases[] = {
+    {"HoldingWhatTheRunRead", true},
+    {"HoldingADrawingOfAnother", false},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, PortfolioFromAnotherDisk, ::testing::ValuesIn(kPutBackCases),
+                         CaseName<PutBackCase>);
+
+namespace {
+
+struct CutCase {
+    const char* name;
+    bool fromAnotherDisk; // else the drawing's folder is deleted
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The quit's save after a folder went from under the run, replayed as a power cut (or a kill
+// of a run on a disk that keeps its cache) after each of its file calls would leave the disk.
+class FolderSaveCut : public LockedRun, public ::testing::WithParamInterface<CutCase> {
+public:
+    static void SetUpTestSuite() { KivTest_HomesInMemory(); } // a start after every call
+    // The next start, after the disk was rebuilt in place: its locks taken anew.
+    void NextStart() {
+        KivGrund_ReleaseRunLock();
+        ASSERT_TRUE(KivGrund_TakeRunLock());
+        Restart();
+        StartUpWithSettings();
+    }
+};
+
+} // namespace
+
+// A drawing read at the start, a stroke, its folder deleted (the quit writes it whole into a new
+// folder) or the drawings' folder copied back from another disk (the quit takes it back and
+// saves there), and the quit: after every cut the next start finds the drawing whole or, where
+// the disk held none of it, none; with the stroke saved before, and with the quit's once the
+// quit returned.
+TEST_P(FolderSaveCut, AnywhereInTheQuitsSaveLosesNoSavedStroke) {
+    const CutCase& c = GetParam();
+    KivTestOtherDisk disk(home.Root());
+    if (c.fromAnotherDisk && disk.folder.empty()) GTEST_SKIP() << disk.why;
+    const std::string portfolioFolder = PortfolioFolder();
+    c_QvlPic* pic = DrawingReadAtTheStart();
+    ASSERT_NE(pic, nullptr);
+    const int32_t id = pic->uniqueId;
+    if (c.fromAnotherDisk) {
+        KivTest_MoveByCopy(portfolioFolder, disk.folder + "/Portfolio");
+        KivTest_MoveByCopy(disk.folder + "/Portfolio", portfolioFolder);
+    } else {
+        fs::remove_all(portfolioFolder + "/Noname_1");
+    }
+    KivTestDiskTrace trace(home.Root());
+    EXPECT_EQ(wimblecraw::OnQuit(), 1);
+    trace.Mark("the quit");
+    trace.Stop();
+    ASSERT_EQ(KivGrund_ExitStatus(), 0) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    for (size_t at = 0; at < trace.Steps(); ++at)
+        for (KivTestCut cut : kKivTestCuts) {
+            trace.Rebuild(at, cut);
+            NextStart();
+            const std::string when = "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
+            const bool quit = trace.MarkedBy(at, "the quit");
+            c_QvlPic* drawing = portfolio->FindPic(id);
+            if (c.fromAnotherDisk || quit) {
+                ASSERT_NE(drawing, nullptr) << when << ": it is gone";
+            }
+            if (!drawing) continue;
+            ASSERT_TRUE(portfolio->SelectPic(drawing)) << when;
+            EXPECT_TRUE(Painted(drawing, 1)) << when << ": the stroke saved before is lost";
+            if (quit || !c.fromAnotherDisk) {
+                EXPECT_TRUE(Painted(drawing, 2)) << when << ": the quit's stroke is lost";
+            }
+        }
+}
+
+namespace {
+
+const CutCase kCutCases[] = {
+    {"TheDrawingsFolderDeleted", false},
+    {"TheDrawingsFolderCopiedBackFromAnotherDisk", true},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, FolderSaveCut, ::testing::ValuesIn(kCutCases), CaseName<CutCase>);
+
+namespace {
+
+class ReplacedDrawingFolder : public LockedRun {};
+
+} // namespace
+
+// A drawing deleted from the portfolio whose folder was moved away and another put at its
+// path: its folder goes with it only where it is the one the run read or made, so neither the
+// folder at the path nor the moved one loses a file.
+TEST_F(ReplacedDrawingFolder, DeletingTheDrawingDeletesNothingOfAnotherFolderAtItsPath) {
+    StartUpWithSettings();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    c_QvlPic* second = Picture(48, 32, true);
+    ASSERT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    const std::string folder = PortfolioFolder() + second->GetFolderName();
+    const std::string away = home.Path("moved");
+    fs::rename(folder, away);
+    KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
+    const std::map<std::string, std::string> there = KivTest_Tree(folder),
+                                             moved = KivTest_Tree(away);
+    portfolio->DestroyPic(second);
+    EXPECT_EQ(portfolio->CountPics(), 1);
+    EXPECT_TRUE(KivTest_Tree(folder) == there) << "the folder at its path lost files";
+    EXPECT_TRUE(KivTest_Tree(away) == moved) << "the moved folder lost files";
+}

@@ -5,7 +5,10 @@
 // unsaved-work status, and "Try Again" once the folder is back saves both strokes, which the
 // next start shows. With `Kivlane` moved a second program runs on folders of its own at the
 // path, and the first writes nothing into them: the next start shows the second's stroke. The
-// question's shot is wimblecraw_moved_folder_question.png in the build folder.
+// question's shot is wimblecraw_moved_folder_question.png in the build folder. The drawing's own
+// folder moved or deleted between two strokes: Ctrl+Q writes the whole drawing into a new
+// folder at its path and quits asking nothing. The drawings' folder moved to another disk and
+// copied back while the question is open: "Try Again" takes it back and saves.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawApp.h"
@@ -15,6 +18,7 @@
 #include "host/HostText.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestOtherDisk.h"
 #include "host/testing/KivTestWait.h"
 #include "picture/QvlPortfolio.h"
 #include "picture/QvlSaveFailure.h"
@@ -95,6 +99,24 @@ bool BackOnTheWindow(const std::string& w) {
     return KivTest_WaitFor("the window active", [] { return KivGrund_IsAppActive(); });
 }
 
+// The started window once a first stroke on it shows, its id as text; "" when either did not
+// come.
+std::string WindowWithAStroke() {
+    const unsigned long id = KivTest_WaitForStartedWindow(gSeen.afterStartup);
+    if (!id) return {};
+    const std::string w = std::to_string(id);
+    KivTest_Stroke(w, 200, 150, 400, 300);
+    return KivTest_WaitFor("the first stroke", [] { return gSeen.painted > 0; }) ? w : "";
+}
+
+// A second stroke, once it shows: the pixels painted then; -1 when it did not show.
+int SecondStroke(const std::string& w) {
+    const int first = gSeen.painted;
+    KivTest_Stroke(w, 200, 350, 450, 250);
+    if (!KivTest_WaitFor("the second stroke", [&] { return gSeen.painted > first; })) return -1;
+    return gSeen.painted;
+}
+
 // Ctrl+Q, until the question stands.
 bool Quit() {
     KivTest_Shell("xdotool key ctrl+q");
@@ -151,18 +173,11 @@ TEST(WimblecrawMovedFolders, ACtrlQAfterTheFolderMovedAsksAndNothingIsWrittenWhe
         bool pathEmptyWhileAsked = false;
         int paintedAtQuit = -1;
         const KivDrivenRun run = KivTest_RunDriven([&] {
-            const unsigned long id = KivTest_WaitForStartedWindow(gSeen.afterStartup);
-            if (!id) return;
-            const std::string w = std::to_string(id);
-            KivTest_Stroke(w, 200, 150, 400, 300);
-            if (!KivTest_WaitFor("the first stroke", [] { return gSeen.painted > 0; })) return;
-            const int first = gSeen.painted;
+            const std::string w = WindowWithAStroke();
+            if (w.empty()) return;
             fs::rename(folder, folder + ".moved");
             movedBefore = KivTest_Tree(folder + ".moved");
-            KivTest_Stroke(w, 200, 350, 450, 250);
-            if (!KivTest_WaitFor("the second stroke", [&] { return gSeen.painted > first; }))
-                return;
-            paintedAtQuit = gSeen.painted;
+            if ((paintedAtQuit = SecondStroke(w)) < 0) return;
             if (!BackOnTheWindow(w) || !Quit()) return;
             pathEmptyWhileAsked = !fs::exists(folder);
             movedWhileAsked = KivTest_Tree(folder + ".moved");
@@ -262,4 +277,69 @@ TEST(WimblecrawMovedFolders, WithKivlaneMovedASecondProgramKeepsItsDrawingAndThe
     EXPECT_TRUE(afterTheQuestion == secondLeft) << "the first's saves wrote into the second's";
     EXPECT_TRUE(KivTest_Tree(kivlane) == secondLeft) << "the first's quit wrote into the second's";
     EXPECT_GT(PaintedAtTheNextStart(), 0) << "the second's stroke is lost";
+}
+
+TEST(WimblecrawMovedFolders, AFolderMovedDeletedOrPutBackFromAnotherDiskLosesNoStroke) {
+    enum class Change { kDrawingMoved, kDrawingDeleted, kPortfolioFromAnotherDisk };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case kCases[] = {
+        {"the drawing's folder moved", Change::kDrawingMoved},
+        {"the drawing's folder deleted", Change::kDrawingDeleted},
+        {"the drawings' folder moved to another disk and copied back",
+         Change::kPortfolioFromAnotherDisk},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        KivTestOtherDisk disk(home.Root());
+        if (c.change == Change::kPortfolioFromAnotherDisk && disk.folder.empty())
+            GTEST_SKIP() << "the move across disks not run: " << disk.why;
+        setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+        const std::string portfolio = home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio");
+        const std::string folder =
+            c.change == Change::kPortfolioFromAnotherDisk ? portfolio : portfolio + "/Noname_1";
+        const std::string away = c.change == Change::kPortfolioFromAnotherDisk
+                                     ? disk.folder + "/Portfolio"
+                                     : home.Path("Noname_1.moved");
+        const bool asks = c.change == Change::kPortfolioFromAnotherDisk;
+        gSeen.Reset();
+        KivTest_StartProgram(Frame);
+        std::map<std::string, std::string> awayBefore;
+        bool madeAgainBeforeTheQuit = true;
+        int paintedAtQuit = -1;
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const std::string w = WindowWithAStroke();
+            if (w.empty()) return;
+            if (c.change == Change::kDrawingDeleted)
+                fs::remove_all(folder);
+            else if (c.change == Change::kDrawingMoved)
+                fs::rename(folder, away);
+            else
+                KivTest_MoveByCopy(folder, away);
+            awayBefore = KivTest_Tree(away);
+            if ((paintedAtQuit = SecondStroke(w)) < 0) return;
+            madeAgainBeforeTheQuit = fs::exists(folder);
+            if (!BackOnTheWindow(w)) return;
+            if (!asks) {
+                KivTest_Shell("xdotool key ctrl+q");
+                return;
+            }
+            if (!Quit()) return;
+            KivTest_MoveByCopy(away, folder);
+            Click(w, gSeen.tryAgainX, gSeen.tryAgainY);
+        });
+        KivGrund_SetShellServices({});
+        EXPECT_FALSE(run.forced) << "the program did not end";
+        EXPECT_EQ(run.rc, 0) << "the quit could not save";
+        EXPECT_EQ(gSeen.steady.load(), asks) << "the quit asked, or asked nothing";
+        EXPECT_FALSE(madeAgainBeforeTheQuit) << "the stroke's undo step made the folder again";
+        if (!asks) {
+            EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the quit wrote into it";
+        }
+        EXPECT_EQ(PaintedAtTheNextStart(), paintedAtQuit)
+            << "the next start does not show both strokes";
+    }
 }

@@ -6,6 +6,7 @@
 #include "host/HostApp.h"
 #include "host/HostInstance.h"
 #include "host/testing/KivTestHome.h"
+#include "host/testing/KivTestOtherDisk.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>
@@ -232,6 +233,26 @@ TEST(HostInstance, ALockedFolderMovedDeletedOrReplacedIsToldByTheFolderThatMoved
          "/Kivlane/Wimblecraw_Stuff"},
         {"deleted", [](const std::string& r) { fs::remove_all(r + kStuff + "/Portfolio"); },
          "/Kivlane/Wimblecraw_Stuff/Portfolio"},
+        // Moved into another folder: only what left its place is named, not the folders
+        // above the one it went into.
+        {"moved into another folder of the home",
+         [](const std::string& r) {
+             fs::create_directories(r + "/Desktop");
+             fs::rename(r + kStuff + "/Portfolio", r + "/Desktop/Portfolio");
+         },
+         "/Kivlane/Wimblecraw_Stuff/Portfolio"},
+        {"its parent moved into a folder below the home's",
+         [](const std::string& r) {
+             fs::create_directories(r + "/Desktop/old");
+             fs::rename(r + kStuff, r + "/Desktop/old/Wimblecraw_Stuff");
+         },
+         "/Kivlane/Wimblecraw_Stuff"},
+        {"moved into a folder beside it",
+         [](const std::string& r) {
+             fs::create_directories(r + kStuff + "/Backup");
+             fs::rename(r + kStuff + "/Portfolio", r + kStuff + "/Backup/Portfolio");
+         },
+         "/Kivlane/Wimblecraw_Stuff/Portfolio"},
         // The steps that fail on them tell a file in the way and a drive that is not there.
         {"renamed and a file put at its place",
          [](const std::string& r) {
@@ -365,6 +386,97 @@ TEST(HostInstance, AKilledHolderLeavesTheLockFree) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(AskFromAnotherProcess(folder).lock, int(KivHostInstanceLock::Taken));
+}
+
+namespace {
+
+// A process of its own holding the folder's lock until it is ended; 0 when it could not.
+pid_t HoldInAnotherProcess(const std::string& folder) {
+    int ready[2];
+    if (pipe(ready) != 0) return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        KivHost_UnlockInstance();
+        int32_t holder = 0;
+        const char taken =
+            KivHost_LockInstance(folder, nullptr, &holder) == KivHostInstanceLock::Taken;
+        (void)!write(ready[1], &taken, 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char taken = 0;
+    const bool ok = read(ready[0], &taken, 1) == 1 && taken;
+    close(ready[0]);
+    if (ok) return pid;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return 0;
+}
+
+} // namespace
+
+// The data folder moved to another disk and copied back (a stick, a backup): the copy at its
+// path is another folder, which the holder takes as its own again only where it is there, no
+// other run holds it and the holder's check finds its files in it; refused, the old lock stays
+// and the folder still counts as moved. Taken, it is locked against another start and tells
+// the holder's id.
+TEST(HostInstance, AFolderPutBackFromAnotherDiskIsLockedAgainWhereItHoldsWhatTheHolderRead) {
+    struct Case {
+        const char* what;
+        bool putBack;
+        bool anotherHoldsIt;
+        bool holdsItsFiles; // the holder's check
+        bool relocked;
+    };
+    const Case kCases[] = {
+        {"put back", true, false, true, true},
+        {"not put back", false, false, true, false},
+        {"put back and another run holds it", true, true, true, false},
+        {"put back holding something else", true, false, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        KivTestOtherDisk disk(home.Root());
+        if (disk.folder.empty()) GTEST_SKIP() << disk.why;
+        const std::string folder = home.Path(".local/share/Kivlane/Wbc");
+        int32_t holder = -1;
+        ASSERT_EQ(KivHost_LockInstance(folder, "Running.lock", &holder),
+                  KivHostInstanceLock::Taken);
+        KivTestHome::Put(folder + "/DATA2.BIN", "settings");
+        KivTest_MoveByCopy(folder, disk.folder + "/Wbc");
+        if (c.putBack) KivTest_MoveByCopy(disk.folder + "/Wbc", folder);
+        if (c.putBack) fs::remove(folder + "/Running.lock");
+        const pid_t other = c.anotherHoldsIt ? HoldInAnotherProcess(folder) : 0;
+        if (c.anotherHoldsIt) {
+            ASSERT_GT(other, 0);
+        }
+        ASSERT_EQ(KivHost_LockedFolderMoved(folder), folder);
+        bool asked = false;
+        EXPECT_EQ(KivHost_RelockInstance(folder,
+                                         [&] {
+                                             asked = true;
+                                             return c.holdsItsFiles;
+                                         }),
+                  c.relocked);
+        if (other) {
+            kill(other, SIGKILL);
+            waitpid(other, nullptr, 0);
+        }
+        EXPECT_EQ(asked, c.putBack && !c.anotherHoldsIt)
+            << "the check was not asked under the lock";
+        EXPECT_EQ(KivHost_LockedFolderMoved(folder), c.relocked ? "" : folder);
+        if (c.putBack) {
+            EXPECT_EQ(
+                AskFromAnotherProcess(folder).lock,
+                int(c.relocked ? KivHostInstanceLock::HeldByAnother : KivHostInstanceLock::Taken))
+                << "the folder at the path is locked as it should not be, or not as it should";
+        }
+        if (c.relocked) {
+            EXPECT_EQ(KivHost_InstanceHolder(folder + "/Running.lock"), int32_t(getpid()));
+        }
+        KivHost_UnlockInstance();
+    }
 }
 
 TEST(HostAppSdl, AWindowLessVideoDriverServesOnlyWhereItIsAskedFor) {

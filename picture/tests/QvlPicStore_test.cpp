@@ -60,7 +60,9 @@ struct PicStore : PortfolioTest {
     // A fresh picture object for the same folder, as the next run would see it.
     std::unique_ptr<c_QvlPic> Reread() {
         KivHandle h = nullptr;
-        // As the portfolio's folder scan does: an interrupted save is settled first.
+        // As the portfolio's folder scan does: an interrupted save is settled first. A scan
+        // of the next start knows no folder yet: a tree rebuilt in place is its own.
+        pic->onDisk.known = false;
         if (pic->EnterFolder(false) && QvlFileCommit_Recover()) h = KivFil_ReadFile("Pic.Head");
         std::unique_ptr<c_QvlPic> p = c_QvlPic::ParseHeaderHandle(h);
         KivHandle_Free(&h);
