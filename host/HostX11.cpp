@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -113,18 +114,35 @@ bool WindowGoneError(int code) {
            (gGlxFirstError >= 0 && (code == gGlxFirstError + 2 || code == gGlxFirstError + 12));
 }
 
-// Xlib's default handler ends the program on any error with exit(), which meets the sound
-// thread running and aborts with nothing saved: every error ends it here instead, through the
-// save without the display. Checks that expect errors set a handler of their own meanwhile.
-int WatchWindowErrors(Display* d, XErrorEvent* e) {
-    if (gWatched && e->resourceid == gWatched && WindowGoneError(e->error_code)) {
-        if (gErrorsTellLoss) KivHost_EndForLostDisplay("the window was destroyed");
-        return 0;
-    }
+// What an X error says, for standard error.
+std::string Described(Display* d, const XErrorEvent* e) {
     char text[160] = {};
     XGetErrorText(d, e->error_code, text, sizeof text);
-    const std::string what = std::string("the X display refused a request (") + text +
-                             ", request code " + std::to_string(int(e->request_code)) + ")";
+    return std::string(text) + ", request code " + std::to_string(int(e->request_code));
+}
+
+// Xlib's default handler ends the program on any error with exit(), which meets the sound
+// thread running and aborts with nothing saved: an error ends it here instead, through the
+// save without the display. Only an error that a window which is not ours is gone passes: the
+// window manager destroys its frames whenever it likes (a frame swapped for full screen), and
+// SDL may still ask about one it saw. Checks that expect errors set a handler of their own.
+int WatchWindowErrors(Display* d, XErrorEvent* e) {
+    if (WindowGoneError(e->error_code)) {
+        if (gWatched && e->resourceid == gWatched) {
+            if (gErrorsTellLoss) KivHost_EndForLostDisplay("the window was destroyed");
+            return 0;
+        }
+        // Said once: a manager that swaps frames often would flood standard error.
+        static bool noted = false;
+        if (!noted) {
+            noted = true;
+            std::fprintf(stderr,
+                         "wimblecraw: a window that is gone was asked about (%s); going on\n",
+                         Described(d, e).c_str());
+        }
+        return 0;
+    }
+    const std::string what = "the X display refused a request (" + Described(d, e) + ")";
     KivHost_EndForLostDisplay(what.c_str());
 }
 
@@ -287,29 +305,52 @@ bool IsOwnTopLevel(Display* d, Window w, Atom pidAtom, int pid) {
            XGetWindowAttributes(d, w, &a) && a.c_class == InputOutput && !a.override_redirect;
 }
 
-// The process's window among the root's children and, under a manager that frames them,
-// their children.
+// The windows the manager lists on the root as those it manages; empty where none does.
+std::vector<Window> ClientList(Display* d, Window root) {
+    std::vector<Window> windows;
+    const Atom property = XInternAtom(d, "_NET_CLIENT_LIST", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (property != None &&
+        XGetWindowProperty(d, root, property, 0, 65536, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && data) {
+        const auto* listed = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(listed, listed + count);
+    }
+    if (data) XFree(data);
+    return windows;
+}
+
+// The process's window: among the windows the manager lists as its clients, else anywhere in
+// the tree, however deep a manager nests it in frames of its own (icewm puts a container
+// between frame and client). Nearest the root first, where no manager frames it. The walk is
+// bounded: a tree of that size is no desktop's.
 Window WindowOfProcess(Display* d, Window root, int pid) {
     const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
     if (pidAtom == None) return 0;
-    Window found = 0, unused = 0;
-    Window* tops = nullptr;
-    unsigned int topCount = 0;
-    if (!XQueryTree(d, root, &unused, &unused, &tops, &topCount)) return 0;
-    for (unsigned int i = 0; i < topCount && !found; ++i) {
-        if (IsOwnTopLevel(d, tops[i], pidAtom, pid)) {
-            found = tops[i];
-            break;
+    for (const Window w : ClientList(d, root))
+        if (IsOwnTopLevel(d, w, pidAtom, pid)) return w;
+    constexpr size_t kMostWindows = 65536;
+    std::vector<Window> tree = {root};
+    for (size_t next = 0; next < tree.size() && tree.size() < kMostWindows; ++next) {
+        Window unused = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, tree[next], &unused, &unused, &children, &count)) continue;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (IsOwnTopLevel(d, children[i], pidAtom, pid)) {
+                const Window found = children[i];
+                XFree(children);
+                return found;
+            }
+            tree.push_back(children[i]);
         }
-        Window* inner = nullptr;
-        unsigned int innerCount = 0;
-        if (!XQueryTree(d, tops[i], &unused, &unused, &inner, &innerCount)) continue;
-        for (unsigned int j = 0; j < innerCount && !found; ++j)
-            if (IsOwnTopLevel(d, inner[j], pidAtom, pid)) found = inner[j];
-        if (inner) XFree(inner);
+        if (children) XFree(children);
     }
-    if (tops) XFree(tops);
-    return found;
+    return 0;
 }
 
 } // namespace
