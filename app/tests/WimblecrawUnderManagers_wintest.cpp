@@ -8,6 +8,7 @@
 
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "app/tests/WimblecrawManagers.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "app/tests/WimblecrawSecondStart.h"
 #include "host/testing/HostXTest.h"
@@ -15,62 +16,16 @@
 #include "host/testing/KivTestWait.h"
 #include "platform/KivGrund.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 namespace {
-
-// A window manager (`command`) on the display DISPLAY names, its messages kept out of the
-// test's output; ended as a session's end ends it.
-class Manager {
-public:
-    explicit Manager(const std::string& command) {
-        // The shell sends the output away and becomes the manager, so the pid is its own.
-        const std::string line = "exec " + command + " >/dev/null 2>&1";
-        char sh[] = "sh", c[] = "-c";
-        char* argv[] = {sh, c, const_cast<char*>(line.c_str()), nullptr};
-        if (posix_spawnp(&pid_, "sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-    }
-    ~Manager() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-bool Installed(const std::string& command) {
-    return !KivTest_Shell("sh -c 'command -v " + command + "'").empty();
-}
-
-// Whether a window manager that names itself on the root window runs.
-bool ManagerNamed() {
-    return KivTest_Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-           std::string::npos;
-}
-
-unsigned long FocusedWindow() {
-    return std::strtoul(KivTest_Shell("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10);
-}
 
 bool FullScreen(const std::string& window) {
     return KivTest_Shell("xprop -id " + window + " _NET_WM_STATE 2>/dev/null")
                .find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
-}
-
-// Whether the window sits in a frame of the manager's, not on the root.
-bool Framed(const std::string& window) {
-    const std::string parent =
-        KivTest_Shell("xwininfo -tree -id " + window + " 2>/dev/null | grep 'Parent window id'");
-    return !parent.empty() && parent.find("(the root window)") == std::string::npos;
 }
 
 std::string Hex(unsigned long window) {
@@ -84,13 +39,12 @@ std::string Hex(unsigned long window) {
 // A stroke, then Ctrl+F on and off twice: the program runs through each switch, whatever X
 // says of the frames metacity destroyed meanwhile, and a quit then ends it with the stroke saved.
 TEST(WimblecrawUnderMetacity, FullScreenOnAndOffLeavesItRunningAndAQuitSavesTheStroke) {
-    if (!Installed("metacity"))
+    if (!KivTest_Installed("metacity"))
         GTEST_SKIP() << "metacity is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    Manager metacity("metacity");
-    ASSERT_TRUE(metacity.Started()) << "metacity could not be started";
-    ASSERT_TRUE(KivTest_WaitFor("metacity to manage the display", ManagerNamed));
+    std::optional<KivTestWindowManager> metacity;
+    ASSERT_TRUE(KivTest_StartManager("metacity", &metacity));
     KivTestHome home;
     const std::string picture =
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");
@@ -115,7 +69,7 @@ TEST(WimblecrawUnderMetacity, FullScreenOnAndOffLeavesItRunningAndAQuitSavesTheS
             const bool switched =
                 KivTest_WaitFor(on ? "full screen" : "the window back from full screen", [&] {
                     return KivGrund_IsInFullScreenMode() == on && FullScreen(w) == on &&
-                           Framed(w) != on && FocusedWindow() == id;
+                           KivTest_Framed(id) != on && KivTest_FocusedWindow() == id;
                 });
             KivTest_Shell("xdotool keyup ctrl");
             if (!switched || !gKivTestFrames.WaitMore(3, "frames after the switch") ||
@@ -160,13 +114,12 @@ INSTANTIATE_TEST_SUITE_P(Window, WimblecrawUnderIcewm,
 // window, and once answered brings it forward with the keys, drawn.
 TEST_P(WimblecrawUnderIcewm, ASecondStartsBoxIsTheRunningWindowsDialogAndBringsItForward) {
     const Start start = GetParam();
-    if (!Installed("icewm"))
+    if (!KivTest_Installed("icewm"))
         GTEST_SKIP() << "icewm is not installed (scripts/install-deps.sh installs it)";
     OwnDisplay display;
     ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    Manager icewm("icewm");
-    ASSERT_TRUE(icewm.Started()) << "icewm could not be started";
-    ASSERT_TRUE(KivTest_WaitFor("icewm to manage the display", ManagerNamed));
+    std::optional<KivTestWindowManager> icewm;
+    ASSERT_TRUE(KivTest_StartManager("icewm", &icewm));
     KivTestHome home;
     KivTest_StartProgram(KivTest_FrameWatchingPaint);
     bool ready = false, hidden = !start.hidden, boxed = false, forward = false, drawn = false;
@@ -178,8 +131,9 @@ TEST_P(WimblecrawUnderIcewm, ASecondStartsBoxIsTheRunningWindowsDialogAndBringsI
         if (!id) return;
         const std::string w = std::to_string(id);
         KivTest_WaitFramesAfterStartup(gKivTestFramesAfterStartup, 12);
-        ready = KivTest_WaitFor("the window active with the keys",
-                                [&] { return KivGrund_IsAppActive() && FocusedWindow() == id; });
+        ready = KivTest_WaitFor("the window active with the keys", [&] {
+            return KivGrund_IsAppActive() && KivTest_FocusedWindow() == id;
+        });
         if (!ready) return;
         if (start.hidden) {
             KivTest_Shell("xdotool key ctrl+h");
@@ -201,8 +155,9 @@ TEST_P(WimblecrawUnderIcewm, ASecondStartsBoxIsTheRunningWindowsDialogAndBringsI
         secondStatus = KivTest_WaitForExit(second);
         KivTest_EndIfRunning(second);
         if (secondStatus != 1) return;
-        forward = KivTest_WaitFor("the window active with the keys after the box",
-                                  [&] { return KivGrund_IsAppActive() && FocusedWindow() == id; });
+        forward = KivTest_WaitFor("the window active with the keys after the box", [&] {
+            return KivGrund_IsAppActive() && KivTest_FocusedWindow() == id;
+        });
         int32_t shotW = 0, shotH = 0;
         drawn = forward && !KivTest_WaitForGrab(w, "wimblecraw_icewm_brought_forward.png",
                                                 "the window drawn after the box",
