@@ -7,6 +7,7 @@
 #include "app/tests/WimblecrawSecondStart.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestWait.h"
+#include "platform/KivGrund.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,16 @@ inline int KivTest_StackingPlace(unsigned long window) {
 
 inline unsigned long KivTest_FocusedWindow() {
     return std::strtoul(KivTest_Shell("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10);
+}
+
+// Ctrl+H to the program KivTest_StartProgram started; true once its window is hidden and the
+// program inactive.
+inline bool KivTest_HideWithCtrlH() {
+    KivTest_Shell("xdotool key ctrl+h");
+    return KivTest_WaitFor("the window hidden", [] {
+        return !KivGrund_IsAppActive() &&
+               KivTest_Shell("xdotool search --onlyvisible --name '^Wimblecraw$'").empty();
+    });
 }
 
 // The program KivTest_StartProgram started, its window active (framed where a manager runs)

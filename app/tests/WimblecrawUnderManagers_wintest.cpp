@@ -136,11 +136,7 @@ TEST_P(WimblecrawUnderIcewm, ASecondStartsBoxIsTheRunningWindowsDialogAndBringsI
         });
         if (!ready) return;
         if (start.hidden) {
-            KivTest_Shell("xdotool key ctrl+h");
-            hidden = KivTest_WaitFor("the window hidden", [] {
-                return !KivGrund_IsAppActive() &&
-                       KivTest_Shell("xdotool search --onlyvisible --name '^Wimblecraw$'").empty();
-            });
+            hidden = KivTest_HideWithCtrlH();
             if (!hidden) return;
         }
         const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +

@@ -175,11 +175,7 @@ TEST(WimblecrawWindowManagerSecondStart, TheHiddenWindowComesBackDrawnOnceTheBox
         if (!KivTest_WaitFor("the window framed and active",
                              [&] { return KivTest_Framed(id) && KivGrund_IsAppActive(); }))
             return;
-        KivTest_Shell("xdotool key ctrl+h");
-        hidden = KivTest_WaitFor("the window hidden", [] {
-            return !KivGrund_IsAppActive() &&
-                   KivTest_Shell("xdotool search --onlyvisible --name '^Wimblecraw$'").empty();
-        });
+        hidden = KivTest_HideWithCtrlH();
         if (!hidden) return;
         const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +
                                                   "/wimblecraw_wm_second_start_stderr.txt");
