@@ -457,6 +457,9 @@ bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
 uint64_t KivHost_FreeBytes(const std::string& path) {
     struct statvfs sv {};
     if (::statvfs(path.c_str(), &sv) != 0) return 0;
+    // A file system that reports no size at all (FAT through some FUSE drivers) is not known
+    // to be full: its writes' own errors tell when it is.
+    if (sv.f_blocks == 0) return kKivHostFreeBytesUnknown;
     return uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
 }
 

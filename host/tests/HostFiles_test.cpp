@@ -2,6 +2,7 @@
 #include "host/HostFolders.h"
 
 #include "host/testing/KivTestDiskFaults.h"
+#include "host/testing/KivTestFatDisk.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestFifo.h"
 #include "host/testing/KivTestPowerCut.h"
@@ -206,6 +207,24 @@ TEST(HostFiles, AWriteWhoseFolderSyncTheDiskLosesIsNoSaveAndItsFileIsNotKept) {
         EXPECT_FALSE(KivHost_WrittenButNotKept(f)) << "a synced write keeps it";
         KivHost_ClearWriteError();
     }
+}
+
+// FAT32 through fusefat reports no size (statvfs: every block count 0): that is no full disk,
+// and a volume that does report its size is measured as before.
+TEST(HostFiles, AFileSystemThatReportsNoSizeIsNotKnownToBeShort) {
+    KivTestHome home;
+    KivTestFatDisk disk(home.Root());
+    if (!disk.Mounted()) GTEST_SKIP() << "no FAT disk through FUSE here: " << disk.Why();
+    ASSERT_TRUE(disk.ReportsNoSize()) << "fusefat reports a size here; the case is not shown";
+    EXPECT_EQ(KivHost_FreeBytes(disk.Root()), kKivHostFreeBytesUnknown)
+        << "a disk that reports no size counts as one with no room";
+    ASSERT_TRUE(KivHost_WriteWholeFile(disk.Root() + "/f", "kept", 4)) << "no write there";
+    EXPECT_EQ(KivTestHome::Get(disk.Root() + "/f"), "kept");
+    const uint64_t here = KivHost_FreeBytes(home.Root());
+    EXPECT_GT(here, 0u) << "the home's own disk measured no room";
+    EXPECT_LT(here, kKivHostFreeBytesUnknown) << "the home's own disk was not measured";
+    EXPECT_EQ(KivHost_FreeBytes(home.Path("nothing/here")), 0u) << "a path that is not there";
+    KivHost_ClearWriteError();
 }
 
 // Keeping the old file's permission bits is a courtesy: where the file system has none (chmod
