@@ -1198,3 +1198,31 @@ TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
 }
 
 } // namespace
+
+// A drawing with a damaged layer, so not whole in memory, whose folder is deleted under the
+// run: the quit cannot write it anew and asks, saying the folder was moved or deleted (nothing
+// stands at its path), never that another folder replaced it; no folder is made there.
+TEST_F(DamagedHome, AQuitThatCannotWriteADrawingWhoseFolderIsGoneSaysItWasMovedOrDeleted) {
+    const std::vector<std::string> damaged =
+        DamageHeader(0, [](const std::string& f) { KivTestHome::Put(f, "cut"); });
+    ASSERT_EQ(damaged.size(), 1u);
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    ASSERT_FALSE(portfolio->currentPic->WholeInMemory()) << "the damage did not show";
+    const std::string folder = Path(std::string(kPortfolio) + "Noname_1");
+    fs::remove_all(folder);
+
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    EXPECT_EQ(wimblecraw::OnQuit(), 0) << "the quit went on";
+    const QvlSaveFailure& failure = wimblecraw::UnsavedWorkFailure();
+    EXPECT_EQ(failure.reason, KivFilFailure::kMoved) << QvlSaveFailure_Lines(failure);
+    EXPECT_EQ(failure.inTheWay, KivHost_Utf8ToMacRoman(folder)) << "not the drawing's folder";
+    const std::string& asked = wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_NE(asked.find("The folder\r" + QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) +
+                         "\rwas moved or deleted\rwhile the program ran."),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(asked.find("replaced"), std::string::npos) << "told as replaced:\n" << asked;
+    EXPECT_FALSE(fs::exists(folder)) << "the quit made the folder again";
+}
