@@ -310,9 +310,10 @@ class FolderLeft : public SlotList, public ::testing::WithParamInterface<LeftCas
 } // namespace
 
 // Two drawings with strokes, the second current, the first opened and left again; then the
-// first one's folder moved away, deleted or replaced by another folder under the run. Choosing its slot opens no page without pixels in
-// its place: the drawing in hand stays and takes the strokes, one box names the folder and what
-// became of it, and nothing is written into the moved folder or the one at the path.
+// first one's folder moved away, deleted or replaced by another folder under the run. Choosing its
+// slot opens no page without pixels in its place: the drawing in hand stays and takes the strokes,
+// one box names the folder and what became of it, and nothing is written into the moved folder or
+// the one at the path.
 TEST_P(FolderLeft, ADrawingWhoseFolderLeftItsPathIsToldWhenChosenAndTheOneInHandStays) {
     const LeftCase& c = GetParam();
     const std::vector<int32_t> drawn = QuitWithDrawings(2);
