@@ -1226,3 +1226,45 @@ TEST_F(DamagedHome, AQuitThatCannotWriteADrawingWhoseFolderIsGoneSaysItWasMovedO
     EXPECT_EQ(asked.find("replaced"), std::string::npos) << "told as replaced:\n" << asked;
     EXPECT_FALSE(fs::exists(folder)) << "the quit made the folder again";
 }
+
+// The drawing's folder renamed away while its save creates a file in it, and back after: the
+// save fails as that folder moved, naming it, and the message says so (not a fault of the
+// disk); the next save, the folder back, writes the stroke.
+TEST_F(DamagedHome, AFolderRenamedAwayDuringASaveIsToldAsMovedNamingIt) {
+    SavedDrawing();
+    Restart();
+    StartUp();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    Fill(pic->currentLayer, 0.9f);
+    const fs::path folder = fs::path(Path(std::string(kPortfolio) + "Noname_1"));
+    const fs::path away = fs::path(Path("Noname_1.moved"));
+    bool moved = false;
+    {
+        KivTestFileFaults faults([&](KivHostFaultCall call, const std::string& path) {
+            if (call == KivHostFaultCall::kCreateTemporary && !moved &&
+                fs::path(path).parent_path().lexically_normal() == folder)
+                moved = ::rename(folder.c_str(), away.c_str()) == 0;
+            return 0;
+        });
+        EXPECT_FALSE(portfolio->SaveHeader(false)) << "the save went into the moved folder";
+    }
+    ASSERT_TRUE(moved) << "the folder was not moved during the save";
+    ASSERT_EQ(::rename(away.c_str(), folder.c_str()), 0);
+    EXPECT_EQ(portfolio->LastSaveFailure(),
+              (QvlSaveFailure{"Drawing 1", false, KivFilFailure::kMoved,
+                              KivHost_Utf8ToMacRoman(folder.string())}));
+    const std::string told = QvlSaveFailure_Message(portfolio->LastSaveFailure());
+    EXPECT_NE(told.find("The folder\r" +
+                        QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder.string())) +
+                        "\rwas moved, deleted or replaced\rwhile the program ran."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("read or write error"), std::string::npos) << told;
+    EXPECT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_EQ(FirstValue(portfolio->currentPic, portfolio->currentPic->currentLayer->id), 0.9f)
+        << "the stroke was not saved once the folder was back";
+}
