@@ -5,9 +5,10 @@
 // why it takes no stroke, and with every layer's file cut a stroke says why it draws nothing;
 // a quit without a stroke leaves a blank drawing whose layer's file is cut byte for byte;
 // a folder in a layer's way is named by the quit's question; a drawing whose layer headers are
-// all cut keeps its Work In Progress slot and opens from it once they are back. Each start is a
-// child process of the test that runs the program as main does, so that its frames can be
-// watched; it reports on a pipe, then is killed or quits by the close button.
+// all cut keeps its Work In Progress slot and opens from it once they are back; a drawing whose
+// folder moved while another was current is told when chosen, and opens once it is back. Each
+// start is a child process of the test that runs the program as main does, so that its frames
+// can be watched; it reports on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"

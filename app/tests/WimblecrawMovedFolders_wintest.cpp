@@ -8,7 +8,8 @@
 // question's shot is wimblecraw_moved_folder_question.png in the build folder. The drawing's own
 // folder moved or deleted between two strokes: Ctrl+Q writes the whole drawing into a new
 // folder at its path and quits asking nothing. The drawings' folder moved to another disk and
-// copied back while the question is open: "Try Again" takes it back and saves.
+// copied back while the question is open: "Try Again" takes it back and saves. The drawing's
+// folder renamed away and back during the quit's save: the quit saves into it, asking nothing.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawApp.h"
