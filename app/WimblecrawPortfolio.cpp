@@ -5,6 +5,7 @@
 #include "app/WimblecrawNamedPalette.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivFil.h"
+#include "host/HostFiles.h"
 #include "host/HostFolders.h"
 #include "host/HostText.h"
 #include "picture/QvlLayer.h"
@@ -107,8 +108,14 @@ bool Portfolio::TakeBackFoldersPutBack() {
 }
 
 void Portfolio::TellWhatStandsThere(QvlSaveFailure* failure) const {
-    if (failure->reason == KivFilFailure::kMoved)
-        failure->notTheOneRead = WhatStandsAt(FolderPath()) == QvlFolderHolds::kSomethingElse;
+    if (failure->reason != KivFilFailure::kMoved) return;
+    // Where nothing stands at the path of the folder that moved, nothing replaced it.
+    KivHostFileId id;
+    failure->gone =
+        !failure->inTheWay.empty() &&
+        KivHost_FolderAt(KivHost_MacRomanToUtf8(failure->inTheWay), &id) == KivHostAtPath::kNothing;
+    failure->notTheOneRead =
+        !failure->gone && WhatStandsAt(FolderPath()) == QvlFolderHolds::kSomethingElse;
 }
 
 bool Portfolio::EnterExportFolder(bool create) {

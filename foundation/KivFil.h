@@ -108,7 +108,8 @@ bool KivFil_ReplaceFile(const char* from, const char* to);
 // Makes the current folder's entries as they are now survive a power cut; false when the
 // disk reports it lost them.
 bool KivFil_SyncFolder();
-// Free bytes on the volume of the current folder; 0 when unknown.
+// Free bytes on the volume of the current folder; 0 when it cannot be looked at, and
+// UINT64_MAX on a file system that reports no size, which is not known to be full.
 uint64_t KivFil_GetFreeSpace();
 // Deletes every file of the current folder, hidden ones included, keeping sub-folders. Acts
 // only when the last folder selection or entry succeeded, so a failed KivFil_ChangeDir can

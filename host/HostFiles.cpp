@@ -144,12 +144,30 @@ void IgnoreFileSizeSignal() {
 thread_local int tFirstWriteError = 0;
 thread_local std::string tFirstWritePath;
 
+// The folder on the way to `path` that is gone now (moved or deleted from under a write in
+// it): the first part below the nearest folder that is still there; "" when the path's folder
+// stands, or a link that leads nowhere is what is missing.
+std::string FolderGoneFrom(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) == 0 || errno != ENOENT ||
+        !KivHost_FirstBrokenLinkOnPath(folder).empty())
+        return std::string();
+    fs::path gone(folder);
+    for (fs::path up = gone.parent_path(); !up.empty() && up != gone && !KivHost_IsFolder(up);
+         up = up.parent_path())
+        gone = up;
+    return gone.string();
+}
+
 // Keeps the first error of a failed write-side step and the path it was about; always
-// false, for the failing return.
+// false, for the failing return. A file missing because its folder went away meanwhile is
+// that folder moved (ESTALE naming it), not a fault of the disk.
 bool NoteWriteError(int error, const std::string& path) {
     if (tFirstWriteError != 0) return false;
-    tFirstWriteError = error != 0 ? error : EIO;
-    tFirstWritePath = path;
+    const std::string gone = error == ENOENT ? FolderGoneFrom(path) : std::string();
+    tFirstWriteError = !gone.empty() ? ESTALE : error != 0 ? error : EIO;
+    tFirstWritePath = !gone.empty() ? gone : path;
     return false;
 }
 
@@ -457,6 +475,9 @@ bool KivHost_ReplaceFile(const std::string& from, const std::string& to) {
 uint64_t KivHost_FreeBytes(const std::string& path) {
     struct statvfs sv {};
     if (::statvfs(path.c_str(), &sv) != 0) return 0;
+    // A file system that reports no size at all (FAT through some FUSE drivers) is not known
+    // to be full: its writes' own errors tell when it is.
+    if (sv.f_blocks == 0) return kKivHostFreeBytesUnknown;
     return uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
 }
 

@@ -100,7 +100,10 @@ bool KivHost_MoveItem(const std::string& from, const std::string& to);
 // file system has them (as for a whole-file write). Not synced: a caller replacing several
 // files of one folder syncs it once after them.
 bool KivHost_ReplaceFile(const std::string& from, const std::string& to);
-// Free bytes for an unprivileged user on the volume holding the path; 0 when unknown.
+// Free bytes for an unprivileged user on the volume holding the path; 0 when the path cannot
+// be looked at, kKivHostFreeBytesUnknown on a file system that reports no size (none is
+// known to be short).
+constexpr uint64_t kKivHostFreeBytesUnknown = UINT64_MAX;
 uint64_t KivHost_FreeBytes(const std::string& path);
 
 // What the calls above do to the disk, one event a system call that changes it, for tests

@@ -268,6 +268,13 @@ public:
     bool HoldsItsHeader(const std::string& folderPath) const;
     // The real path its folder has in the current (portfolio) folder.
     std::string FolderHostPath() const;
+    // What stands at its folder's real path now, against the folder this run read or made for
+    // it: kInPlace also where none is known or what stands there cannot be told.
+    enum class FolderAtPath : uint8_t { kInPlace, kGone, kOther };
+    FolderAtPath OwnFolderAt(const std::string& real) const;
+    // What stands at its folder's path in the portfolio folder (kInPlace where that folder
+    // cannot be entered: its own failure tells). Changes the current folder.
+    FolderAtPath OwnFolderNow();
     // The current folder is its folder, as this run read or made it.
     void KeepCurrentFolderAsItsOwn();
     // Whether the current folder is the one this run read or made for it (true where none is

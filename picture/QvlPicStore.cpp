@@ -196,18 +196,37 @@ bool c_QvlPic::InItsOwnFolder() const {
             id == onDisk.id);
 }
 
+c_QvlPic::FolderAtPath c_QvlPic::OwnFolderAt(const std::string& real) const {
+    if (!onDisk.known) return FolderAtPath::kInPlace;
+    KivHostFileId id;
+    switch (KivHost_FolderAt(real, &id)) {
+    case KivHostAtPath::kFolder:
+        // Another folder: what it holds is not this picture as this run saved it.
+        return id == onDisk.id ? FolderAtPath::kInPlace : FolderAtPath::kOther;
+    case KivHostAtPath::kUnknown:
+        return FolderAtPath::kInPlace; // the entry tells what stands in the way
+    case KivHostAtPath::kNothing:
+        break;
+    }
+    return FolderAtPath::kGone;
+}
+
+c_QvlPic::FolderAtPath c_QvlPic::OwnFolderNow() {
+    if (!folderName || !portfolio || !portfolio->EnterPortfolioFolder(false))
+        return FolderAtPath::kInPlace;
+    return OwnFolderAt(FolderHostPath());
+}
+
 bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone, bool* anew) {
     const size_t from = path.find_first_not_of('/');
     const std::string real =
         from == std::string::npos ? path : KivHost_ResolvePath(path.c_str() + from);
-    KivHostFileId id;
-    switch (KivHost_FolderAt(real, &id)) {
-    case KivHostAtPath::kFolder:
-        if (id == onDisk.id) return true;
-        break; // another folder: what it holds is not this picture as this run saved it
-    case KivHostAtPath::kUnknown:
-        return true; // the entry tells what stands in the way
-    case KivHostAtPath::kNothing:
+    switch (OwnFolderAt(real)) {
+    case FolderAtPath::kInPlace:
+        return true;
+    case FolderAtPath::kOther:
+        break;
+    case FolderAtPath::kGone:
         // Moved away or deleted: the picture in memory is all there is of it here.
         if (!freshWhenGone) break;
         WriteWholeAnew();

@@ -143,9 +143,19 @@ void c_QvlPortfolio::CreateFilterFactory() {
 
 bool c_QvlPortfolio::SelectPic(c_QvlPic* pic) {
     if (!pic || pic == currentPic) return true;
-    // A picture not opened in this run whose header cannot be read now would open as an
-    // empty page that no save may write: the picture in hand stays, and the user is told as
-    // the start tells it. Chosen again once the header reads, it opens.
+    // A picture whose folder left its path since it was read (moved, deleted, another put
+    // there) holds no pixels in memory, and its files are not there to read: it would open as
+    // an empty page that takes no stroke. The picture in hand stays, and the user is told.
+    if (const c_QvlPic::FolderAtPath at = pic->OwnFolderNow();
+        at != c_QvlPic::FolderAtPath::kInPlace) {
+        const std::string line = FolderLeftLine(QvlApp_DrawingName(pic), pic->ShownFolderPath(),
+                                                at == c_QvlPic::FolderAtPath::kOther);
+        NoteDamage(currentPic ? line + "\r" + TakesTheStrokesLine(currentPic) : line);
+        return false;
+    }
+    // One not opened in this run whose header cannot be read now would open as an empty page
+    // that no save may write: the picture in hand stays, and the user is told as the start
+    // tells it. Chosen again once the header reads, it opens.
     if (pic->layerListUnread && !pic->HeaderReadsWhole()) {
         const std::string line =
             UnreadableFolderLine(QvlApp_DrawingName(pic), pic->ShownFolderPath());

@@ -204,6 +204,10 @@ public:
     // The line that tells a picture folder that cannot be read; `drawing` is its name as
     // shown, "" when unknown.
     static std::string UnreadableFolderLine(const std::string& drawing, const std::string& path);
+    // The line that tells a drawing whose folder left its path while the program ran: gone
+    // (moved or deleted), or `replaced` by another folder.
+    static std::string FolderLeftLine(const std::string& drawing, const std::string& path,
+                                      bool replaced);
     // The line that tells which drawing the strokes go to in place of one that cannot be read.
     static std::string TakesTheStrokesLine(const c_QvlPic* pic);
 

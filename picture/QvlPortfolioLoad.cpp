@@ -150,6 +150,17 @@ std::string c_QvlPortfolio::UnreadableFolderLine(const std::string& drawing,
     return named + " in the folder\r" + QvlSaveFailure_ShownPath(path) + "\rcannot be read.";
 }
 
+std::string c_QvlPortfolio::FolderLeftLine(const std::string& drawing, const std::string& path,
+                                           bool replaced) {
+    std::string shown = drawing;
+    KivText_DisarmMarkup(shown.data());
+    return "The drawing \"" + shown + "\" cannot be opened:\rits folder\r" +
+           QvlSaveFailure_ShownPath(path) +
+           (replaced ? "\rwas replaced while the program ran\rby a folder holding other files."
+                     : "\rwas moved or deleted while the program ran.") +
+           "\rOnce that folder is back, it opens.";
+}
+
 std::string c_QvlPortfolio::TakesTheStrokesLine(const c_QvlPic* pic) {
     std::string shown = QvlApp_DrawingName(pic);
     KivText_DisarmMarkup(shown.data());

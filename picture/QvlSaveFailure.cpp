@@ -100,6 +100,9 @@ std::string Lines(const QvlSaveFailure& failure, bool brokenPaths) {
     if (failure.notTheOneRead && failure.reason == KivFilFailure::kMoved &&
         !failure.inTheWay.empty())
         return text + "The folder\r" + ShownPath(failure.inTheWay, brokenPaths) + kNotTheOneRead;
+    if (failure.gone && failure.reason == KivFilFailure::kMoved && !failure.inTheWay.empty())
+        return text + "The folder\r" + ShownPath(failure.inTheWay, brokenPaths) +
+               "\rwas moved or deleted\rwhile the program ran.";
     return text + Why(failure.reason, failure.inTheWay, brokenPaths);
 }
 

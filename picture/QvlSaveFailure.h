@@ -22,6 +22,8 @@ struct QvlSaveFailure {
     // kMoved: a folder stands at the path again, but it holds other files than those this run
     // read and wrote there.
     bool notTheOneRead = false;
+    // kMoved: nothing stands at the path of the folder that moved (moved or deleted).
+    bool gone = false;
     bool Any() const { return !picture.empty() || header || settings; }
     bool operator==(const QvlSaveFailure&) const = default;
 };

@@ -20,6 +20,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   # window managers the window tests run the program under
   openbox icewm jwm awesome metacity
+  # a FAT disk through FUSE, a real file system that reports no size
+  fuse3 fusefat dosfstools
 )
 
 missing=()

@@ -1198,3 +1198,73 @@ TEST_F(DamagedHome, UndoOnAnUnwritableFolderIsToldOnceAndWorksAgainAfter) {
 }
 
 } // namespace
+
+// A drawing with a damaged layer, so not whole in memory, whose folder is deleted under the
+// run: the quit cannot write it anew and asks, saying the folder was moved or deleted (nothing
+// stands at its path), never that another folder replaced it; no folder is made there.
+TEST_F(DamagedHome, AQuitThatCannotWriteADrawingWhoseFolderIsGoneSaysItWasMovedOrDeleted) {
+    const std::vector<std::string> damaged =
+        DamageHeader(0, [](const std::string& f) { KivTestHome::Put(f, "cut"); });
+    ASSERT_EQ(damaged.size(), 1u);
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    ASSERT_FALSE(portfolio->currentPic->WholeInMemory()) << "the damage did not show";
+    const std::string folder = Path(std::string(kPortfolio) + "Noname_1");
+    fs::remove_all(folder);
+
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    EXPECT_EQ(wimblecraw::OnQuit(), 0) << "the quit went on";
+    const QvlSaveFailure& failure = wimblecraw::UnsavedWorkFailure();
+    EXPECT_EQ(failure.reason, KivFilFailure::kMoved) << QvlSaveFailure_Lines(failure);
+    EXPECT_EQ(failure.inTheWay, KivHost_Utf8ToMacRoman(folder)) << "not the drawing's folder";
+    const std::string& asked = wimblecraw::UnsavedWorkQuestionText();
+    EXPECT_NE(asked.find("The folder\r" + QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) +
+                         "\rwas moved or deleted\rwhile the program ran."),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(asked.find("replaced"), std::string::npos) << "told as replaced:\n" << asked;
+    EXPECT_FALSE(fs::exists(folder)) << "the quit made the folder again";
+}
+
+// The drawing's folder renamed away while its save creates a file in it, and back after: the
+// save fails as that folder moved, naming it, and the message says so (not a fault of the
+// disk); the next save, the folder back, writes the stroke.
+TEST_F(DamagedHome, AFolderRenamedAwayDuringASaveIsToldAsMovedNamingIt) {
+    SavedDrawing();
+    Restart();
+    StartUp();
+    c_QvlPic* pic = portfolio->currentPic;
+    ASSERT_NE(pic, nullptr);
+    Fill(pic->currentLayer, 0.9f);
+    const fs::path folder = fs::path(Path(std::string(kPortfolio) + "Noname_1"));
+    const fs::path away = fs::path(Path("Noname_1.moved"));
+    bool moved = false;
+    {
+        KivTestFileFaults faults([&](KivHostFaultCall call, const std::string& path) {
+            if (call == KivHostFaultCall::kCreateTemporary && !moved &&
+                fs::path(path).parent_path().lexically_normal() == folder)
+                moved = ::rename(folder.c_str(), away.c_str()) == 0;
+            return 0;
+        });
+        EXPECT_FALSE(portfolio->SaveHeader(false)) << "the save went into the moved folder";
+    }
+    ASSERT_TRUE(moved) << "the folder was not moved during the save";
+    ASSERT_EQ(::rename(away.c_str(), folder.c_str()), 0);
+    EXPECT_EQ(portfolio->LastSaveFailure(),
+              (QvlSaveFailure{"Drawing 1", false, KivFilFailure::kMoved,
+                              KivHost_Utf8ToMacRoman(folder.string())}));
+    const std::string told = QvlSaveFailure_Message(portfolio->LastSaveFailure());
+    EXPECT_NE(told.find("The folder\r" +
+                        QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder.string())) +
+                        "\rwas moved, deleted or replaced\rwhile the program ran."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("read or write error"), std::string::npos) << told;
+    EXPECT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_EQ(FirstValue(portfolio->currentPic, portfolio->currentPic->currentLayer->id), 0.9f)
+        << "the stroke was not saved once the folder was back";
+}

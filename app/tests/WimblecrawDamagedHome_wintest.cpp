@@ -5,9 +5,10 @@
 // why it takes no stroke, and with every layer's file cut a stroke says why it draws nothing;
 // a quit without a stroke leaves a blank drawing whose layer's file is cut byte for byte;
 // a folder in a layer's way is named by the quit's question; a drawing whose layer headers are
-// all cut keeps its Work In Progress slot and opens from it once they are back. Each start is a
-// child process of the test that runs the program as main does, so that its frames can be
-// watched; it reports on a pipe, then is killed or quits by the close button.
+// all cut keeps its Work In Progress slot and opens from it once they are back; a drawing whose
+// folder moved while another was current is told when chosen, and opens once it is back. Each
+// start is a child process of the test that runs the program as main does, so that its frames
+// can be watched; it reports on a pipe, then is killed or quits by the close button.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawDrawingActions.h"
@@ -16,6 +17,7 @@
 #include "app/WimblecrawPortfolio.h"
 #include "app/tests/WimblecrawDriven.h"
 #include "app/tests/WimblecrawHomeFiles.h"
+#include "app/tests/WimblecrawMovedFolders.h"
 #include "host/testing/KivTestUnreadable.h"
 #include "picture/QvlSaveFailure.h"
 #include "ui/KivDesktop.h"
@@ -848,4 +850,86 @@ TEST_F(DamagedHomeProgram, ADrawingWhoseHeaderCannotBeReadWhenChosenIsToldAndLos
         << third.report;
     EXPECT_EQ(filesOf("Noname_1"), firstFiles) << "the drawing that could not be read was written";
     EXPECT_NE(filesOf(other), secondFiles) << "the stroke made meanwhile was not saved";
+}
+
+// Two drawings with strokes, the first current. Drawing 2's folder moved away from under the
+// run: chosen from the slot list, it opens no empty page; a box names its folder, says it was
+// moved or deleted and that Drawing 1 takes the strokes, and nothing is written into the moved
+// folder. A stroke then is Drawing 1's and is saved. Put back, the folder opens Drawing 2 with
+// its stroke; deleted, the choice is told again, and the quit asks nothing. The box's shot is
+// wimblecraw_moved_when_chosen.png in the build folder.
+TEST_F(DamagedHomeProgram, ADrawingWhoseFolderMovedWhileAnotherWasCurrentIsToldWhenChosen) {
+    const Seen first = StartOnce(true, End::kQuit);
+    ASSERT_TRUE(first.started && first.quit);
+    const std::string second = Portfolio("Noname_2"), away = home_ + "/Noname_2.moved";
+    const auto maps = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, bytes] : KivTest_Tree(Portfolio("Noname_1")))
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".LayMap") == 0)
+                files[name] = bytes;
+        return files;
+    };
+    const std::map<std::string, std::string> firstMaps = maps();
+    ASSERT_FALSE(firstMaps.empty());
+    // Chooses slot 2 with its folder gone; the report tells what came of it.
+    const auto chooseGone = [](const std::string& w, std::string* report) {
+        const int before = gPicId, told = gMessages;
+        if (!OpenSlotList(w) || !ClickZone(w, {wimblecraw::SelectWipSlotAction, 1}, "slot 2"))
+            return false;
+        KivTest_WaitFor("the choice told, or the drawing changed",
+                        [&] { return gMessages > told || gPicId != before; });
+        gKivTestFrames.WaitMore(20, "a choice's drawing, had one been opened");
+        *report += gMessages > told ? Noted() : "not told\n";
+        *report += gPicId == before ? "stayed\n" : "left\n";
+        return gPicId == before;
+    };
+    const ChildRun run = RunChild([&](unsigned long id, const std::string& w, const Send& send) {
+        std::string report = ChooseSlot(w, 1) ? "made\n" : "not made\n";
+        // Once the slot list has closed, which would take the press.
+        KivTest_WaitFor("the menus closed", [] { return gMenusShown == 0; });
+        KivTest_Stroke(w, 350, 300, 550, 380);
+        KivTest_WaitFor("the stroke on Drawing 2", [] { return gDrawnOn.load(); });
+        report += ChooseSlot(w, 0) ? "back\n" : "not back\n";
+        fs::rename(second, away);
+        const std::map<std::string, std::string> awayBefore = KivTest_Tree(away);
+        bool stayed = chooseGone(w, &report);
+        int32_t shotW = 0, shotH = 0;
+        KivTest_GrabWindow(w, "wimblecraw_moved_when_chosen.png", &shotW, &shotH);
+        CloseMessage(w);
+        KivTest_Stroke(w, 350, 150, 550, 200);
+        report +=
+            KivTest_Tree(away) == awayBefore ? "moved folder kept\n" : "moved folder written\n";
+        fs::rename(away, second);
+        if (stayed && ChooseSlot(w, 1)) {
+            report += gDrawnOn ? "opened drawn\n" : "opened blank\n";
+            report += NameAndSlot();
+            stayed = ChooseSlot(w, 0);
+        }
+        fs::remove_all(second);
+        stayed = stayed && chooseGone(w, &report);
+        CloseMessage(w);
+        report += NameAndSlot();
+        send(report);
+        // A run that went wrong may hold its quit on a question nobody answers.
+        if (!stayed) kill(getpid(), SIGKILL);
+        KivTest_RequestClose(id);
+    });
+    EXPECT_TRUE(run.quit) << "the quit asked, or did not end it:\n" << run.report;
+    EXPECT_EQ(run.report.rfind("made\nback\n", 0), 0u) << run.report;
+    const std::string told = "The drawing \"Drawing 2\" cannot be opened:\rits folder\r" +
+                             QvlSaveFailure_ShownPath(second) +
+                             "\rwas moved or deleted while the program ran.\r"
+                             "Once that folder is back, it opens.\r"
+                             "The drawing \"Drawing 1\" takes the strokes.";
+    const size_t at = run.report.find(told);
+    EXPECT_NE(at, std::string::npos) << "the choice was not told so:\n" << run.report;
+    EXPECT_NE(run.report.find("\nstayed\nmoved folder kept\nopened drawn\nDrawing 2 1\n"),
+              std::string::npos)
+        << run.report;
+    EXPECT_NE(run.report.find(told, at + told.size()), std::string::npos)
+        << "the choice of the deleted folder was not told so:\n"
+        << run.report;
+    EXPECT_NE(run.report.find("stayed\nDrawing 1 0\n"), std::string::npos) << run.report;
+    EXPECT_NE(maps(), firstMaps) << "the stroke made after the choice was not saved";
+    EXPECT_FALSE(fs::exists(second)) << "the quit made the deleted folder again";
 }

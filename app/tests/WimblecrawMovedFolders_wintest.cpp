@@ -8,7 +8,8 @@
 // question's shot is wimblecraw_moved_folder_question.png in the build folder. The drawing's own
 // folder moved or deleted between two strokes: Ctrl+Q writes the whole drawing into a new
 // folder at its path and quits asking nothing. The drawings' folder moved to another disk and
-// copied back while the question is open: "Try Again" takes it back and saves.
+// copied back while the question is open: "Try Again" takes it back and saves. The drawing's
+// folder renamed away and back during the quit's save: the quit saves into it, asking nothing.
 #include <gtest/gtest.h>
 
 #include "app/WimblecrawApp.h"
@@ -17,6 +18,7 @@
 #include "app/tests/WimblecrawSecondStart.h"
 #include "host/HostText.h"
 #include "host/testing/HostXTest.h"
+#include "host/HostFiles.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestOtherDisk.h"
 #include "host/testing/KivTestWait.h"
@@ -201,9 +203,11 @@ TEST(WimblecrawMovedFolders, ACtrlQAfterTheFolderMovedAsksAndNothingIsWrittenWhe
             EXPECT_NE(gSeen.words.find("The drawing \"Drawing 1\" could not be saved."),
                       std::string::npos)
                 << gSeen.words;
-            EXPECT_NE(gSeen.words.find("was moved, deleted or replaced\rwhile the program ran."),
+            // Nothing stands at its path: it was moved or deleted, not replaced.
+            EXPECT_NE(gSeen.words.find("was moved or deleted\rwhile the program ran."),
                       std::string::npos)
                 << gSeen.words;
+            EXPECT_EQ(gSeen.words.find("replaced"), std::string::npos) << gSeen.words;
         }
         EXPECT_TRUE(pathEmptyWhileAsked) << "the save made the folders again at the path";
         EXPECT_FALSE(gSeen.storageWarned.load()) << "a storage warning for a disk with room";
@@ -342,4 +346,47 @@ TEST(WimblecrawMovedFolders, AFolderMovedDeletedOrPutBackFromAnotherDiskLosesNoS
         EXPECT_EQ(PaintedAtTheNextStart(), paintedAtQuit)
             << "the next start does not show both strokes";
     }
+}
+
+// A drawing's folder renamed away and back during the quit's save (a sync tool, a slow disk):
+// the write that found it gone is told as that folder moved, not as a fault of the disk, so
+// the quit takes the folder back once it is there again and saves into it, asking nothing; the
+// next start shows the stroke.
+TEST(WimblecrawMovedFolders, AFolderRenamedAwayAndBackDuringTheQuitsSaveIsSavedAskingNothing) {
+    KivTestHome home;
+    setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+    const fs::path folder =
+        fs::path(home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1"));
+    const fs::path away = fs::path(home.Path("Noname_1.moved"));
+    enum { kInPlace, kAway, kBack };
+    std::atomic<int> step{kInPlace};
+    // Away at the first file the save creates in it, back at the next file created elsewhere.
+    const KivHostFileFaults awayAndBack = [&](KivHostFaultCall call, const std::string& path) {
+        if (call != KivHostFaultCall::kCreateTemporary || step == kBack) return 0;
+        const bool inIt = fs::path(path).parent_path().lexically_normal() == folder;
+        if (step == kInPlace && inIt && ::rename(folder.c_str(), away.c_str()) == 0) step = kAway;
+        if (step == kAway && !inIt && ::rename(away.c_str(), folder.c_str()) == 0) step = kBack;
+        return 0;
+    };
+    gSeen.Reset();
+    KivTest_StartProgram(Frame);
+    int painted = -1;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const std::string w = WindowWithAStroke();
+        if (w.empty() || !BackOnTheWindow(w)) return;
+        painted = gSeen.painted;
+        KivHost_SetFileFaultsForTests(awayAndBack);
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivHost_SetFileFaultsForTests(nullptr);
+    KivGrund_SetShellServices({});
+    EXPECT_EQ(step.load(), kBack) << "the folder was not moved away and back during the save";
+    EXPECT_FALSE(run.forced) << "the quit did not end the program";
+    {
+        std::lock_guard<std::mutex> lock(gSeen.mutex);
+        EXPECT_FALSE(gSeen.steady.load()) << "the quit asked:\n" << gSeen.words;
+    }
+    EXPECT_EQ(run.rc, 0) << "the quit could not save";
+    EXPECT_FALSE(fs::exists(away)) << "the folder was not put back";
+    EXPECT_EQ(PaintedAtTheNextStart(), painted) << "the next start does not show the stroke";
 }

@@ -4,6 +4,7 @@
 // the Import deletes nothing) and is written at the next change once the disk lets it.
 #include "app/WimblecrawApp.h"
 #include "app/WimblecrawSettings.h"
+#include "app/tests/WimblecrawMovedFolders.h"
 #include "app/tests/WimblecrawPortfolioScene.h"
 
 #include "foundation/KivFil.h"
@@ -289,6 +290,77 @@ TEST_F(SlotList, ADrawingWhoseHeaderCannotBeReadWhenChosenStaysClosedAndNothingI
     ASSERT_TRUE(portfolio->SelectPic(portfolio->FindPic(drawn[0])));
     EXPECT_FALSE(portfolio->currentPic->UpdateBlankFlag());
 }
+
+namespace {
+
+// What became of a drawing's folder while another drawing was current.
+struct LeftCase {
+    const char* name;
+    bool deleted;    // else moved away
+    bool another;    // another folder put at its path
+    const char* why; // as the box says it
+};
+
+void PrintTo(const LeftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FolderLeft : public SlotList, public ::testing::WithParamInterface<LeftCase> {};
+
+} // namespace
+
+// Two drawings with strokes, the second current, the first opened and left again; then the
+// first one's folder moved away, deleted or replaced by another folder under the run. Choosing its
+// slot opens no page without pixels in its place: the drawing in hand stays and takes the strokes,
+// one box names the folder and what became of it, and nothing is written into the moved folder or
+// the one at the path.
+TEST_P(FolderLeft, ADrawingWhoseFolderLeftItsPathIsToldWhenChosenAndTheOneInHandStays) {
+    const LeftCase& c = GetParam();
+    const std::vector<int32_t> drawn = QuitWithDrawings(2);
+    ASSERT_EQ(drawn.size(), 2u);
+    Restart();
+    StartUp();
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    ASSERT_EQ(portfolio->currentPic->uniqueId, drawn[1]);
+    // The first one opened in this run and left again: its layers are known, its pixels not.
+    ASSERT_TRUE(portfolio->SelectPic(portfolio->FindPic(drawn[0])));
+    ASSERT_TRUE(portfolio->SelectPic(portfolio->FindPic(drawn[1])));
+    const std::string folder = FolderOf(drawn[0]), away = home.Path("moved");
+    if (c.deleted)
+        fs::remove_all(folder);
+    else
+        fs::rename(folder, away);
+    if (c.another) KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
+    const std::map<std::string, std::string> awayBefore = KivTest_Tree(away);
+    const std::map<std::string, std::string> atThePathBefore = KivTest_Tree(folder);
+
+    KivWindowInfo_ResetForTests();
+    wimblecraw::SelectWipSlot(0);
+    ASSERT_NE(portfolio->currentPic, nullptr);
+    EXPECT_EQ(portfolio->currentPic->uniqueId, drawn[1])
+        << "a drawing whose folder left its path was opened";
+    EXPECT_EQ(KivWindowInfo_OpenCountForTests(), 1) << Shown();
+    EXPECT_NE(Shown().find("The drawing \"Drawing 1\" cannot be opened:\rits folder\r" +
+                           QvlSaveFailure_ShownPath(KivHost_Utf8ToMacRoman(folder)) + c.why +
+                           "\rOnce that folder is back, it opens.\r"
+                           "The drawing \"Drawing 2\" takes the strokes.\r"),
+              std::string::npos)
+        << Shown();
+    Draw(portfolio->currentPic->GetFirstLayer(), true);
+    EXPECT_TRUE(portfolio->SaveHeader(false)) << "the stroke made meanwhile was not saved";
+    EXPECT_EQ(fs::exists(folder), c.another) << "the chosen drawing's folder was made again";
+    EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the moved folder was written into";
+    EXPECT_TRUE(KivTest_Tree(folder) == atThePathBefore) << "the folder at its path was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FolderLeft,
+    ::testing::Values(
+        LeftCase{"MovedAway", false, false, "\rwas moved or deleted while the program ran."},
+        LeftCase{"Deleted", true, false, "\rwas moved or deleted while the program ran."},
+        LeftCase{"AnotherFolderAtItsPath", false, true,
+                 "\rwas replaced while the program ran\rby a folder holding other files."}),
+    [](const ::testing::TestParamInfo<LeftCase>& info) { return std::string(info.param.name); });
 
 // The settings file cannot be written (a folder stands at its name): choosing a slot that
 // makes a new drawing tells it once, with the quit's words, and the places do not count as

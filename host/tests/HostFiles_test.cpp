@@ -2,6 +2,7 @@
 #include "host/HostFolders.h"
 
 #include "host/testing/KivTestDiskFaults.h"
+#include "host/testing/KivTestFatDisk.h"
 #include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestFifo.h"
 #include "host/testing/KivTestPowerCut.h"
@@ -206,6 +207,64 @@ TEST(HostFiles, AWriteWhoseFolderSyncTheDiskLosesIsNoSaveAndItsFileIsNotKept) {
         EXPECT_FALSE(KivHost_WrittenButNotKept(f)) << "a synced write keeps it";
         KivHost_ClearWriteError();
     }
+}
+
+// A folder renamed away (and back) while a file is written in it: the file's create fails with
+// ENOENT, which is that folder moved from under the write, named by its path (the highest one
+// that went), never a fault of the disk. A file missing for another cause stays ENOENT.
+TEST(HostFiles, AFileWhoseFolderWentAwayUnderItsWriteIsThatFolderMoved) {
+    const struct {
+        const char* what;
+        const char* moved; // below the home; "" moves nothing
+        int error;
+        const char* named; // below the home
+    } cases[] = {
+        {"its own folder renamed away", "a/b", ESTALE, "a/b"},
+        {"the folder above it renamed away", "a", ESTALE, "a"},
+        {"nothing moved, the source of a move missing", "", ENOENT, "a/b/f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        fs::create_directories(home.Path("a/b"));
+        const std::string moved = home.Path(c.moved), away = home.Path("away");
+        bool renamed = false;
+        KivTestFileFaults faults([&](KivHostFaultCall call, const std::string&) {
+            if (call == KivHostFaultCall::kCreateTemporary && *c.moved && !renamed)
+                renamed = ::rename(moved.c_str(), away.c_str()) == 0;
+            return 0;
+        });
+        KivHost_ClearWriteError();
+        if (*c.moved) {
+            EXPECT_FALSE(KivHost_WriteWholeFile(home.Path("a/b/f"), "new", 3));
+            ASSERT_TRUE(renamed) << "the folder was not moved under the write";
+            ASSERT_EQ(::rename(away.c_str(), moved.c_str()), 0) << "the folder was not put back";
+        } else {
+            EXPECT_FALSE(KivHost_MoveItem(home.Path("missing"), home.Path("a/b/f")));
+        }
+        EXPECT_EQ(KivHost_FirstWriteError(), c.error)
+            << "told as " << std::strerror(KivHost_FirstWriteError());
+        EXPECT_EQ(KivHost_FirstWriteErrorPath(), home.Path(c.named)) << "not the folder that went";
+        KivHost_ClearWriteError();
+    }
+}
+
+// FAT32 through fusefat reports no size (statvfs: every block count 0): that is no full disk,
+// and a volume that does report its size is measured as before.
+TEST(HostFiles, AFileSystemThatReportsNoSizeIsNotKnownToBeShort) {
+    KivTestHome home;
+    KivTestFatDisk disk(home.Root());
+    if (!disk.Mounted()) GTEST_SKIP() << "no FAT disk through FUSE here: " << disk.Why();
+    ASSERT_TRUE(disk.ReportsNoSize()) << "fusefat reports a size here; the case is not shown";
+    EXPECT_EQ(KivHost_FreeBytes(disk.Root()), kKivHostFreeBytesUnknown)
+        << "a disk that reports no size counts as one with no room";
+    ASSERT_TRUE(KivHost_WriteWholeFile(disk.Root() + "/f", "kept", 4)) << "no write there";
+    EXPECT_EQ(KivTestHome::Get(disk.Root() + "/f"), "kept");
+    const uint64_t here = KivHost_FreeBytes(home.Root());
+    EXPECT_GT(here, 0u) << "the home's own disk measured no room";
+    EXPECT_LT(here, kKivHostFreeBytesUnknown) << "the home's own disk was not measured";
+    EXPECT_EQ(KivHost_FreeBytes(home.Path("nothing/here")), 0u) << "a path that is not there";
+    KivHost_ClearWriteError();
 }
 
 // Keeping the old file's permission bits is a courtesy: where the file system has none (chmod

@@ -4,6 +4,7 @@
 #include "host/HostFiles.h"
 #include "host/testing/HostCodecFixtures.h"
 #include "host/testing/HostColourFixtures.h"
+#include "host/testing/KivTestHome.h"
 #include "host/testing/KivTestWait.h"
 #include "picture/FxBlur.h"
 #include "picture/FxRow.h"
@@ -123,10 +124,13 @@ TEST_F(Pool, AWriteThatFailsOnAWorkerIsTheCallersFailure) {
     struct Context {
         std::thread::id caller = std::this_thread::get_id();
         std::atomic<bool> workerWrote{false};
-        std::string path = (std::filesystem::temp_directory_path() /
-                            ("kiv-no-folder-" + std::to_string(getpid())) / "file")
-                               .string();
+        // A file where its folder belongs: the write fails with ENOTDIR.
+        std::string inTheWay = (std::filesystem::temp_directory_path() /
+                                ("kiv-not-a-folder-" + std::to_string(getpid())))
+                                   .string();
+        std::string path = inTheWay + "/file";
     } context;
+    KivTestHome::Put(context.inTheWay, "a file");
     const QvlPoolBandFn band = [](int64_t, int64_t, int64_t, void* c) {
         auto* x = static_cast<Context*>(c);
         // The caller's bands wait until a worker has made the write, so that one does.
@@ -143,11 +147,12 @@ TEST_F(Pool, AWriteThatFailsOnAWorkerIsTheCallersFailure) {
         if (callerFailedFirst) KivHost_NoteWriteError(EROFS, "/the/caller's");
         context.workerWrote = false;
         QvlPool_ForBands(4, 1, 4, band, &context);
-        EXPECT_EQ(KivHost_FirstWriteError(), callerFailedFirst ? EROFS : ENOENT);
+        EXPECT_EQ(KivHost_FirstWriteError(), callerFailedFirst ? EROFS : ENOTDIR);
         EXPECT_EQ(KivHost_FirstWriteErrorPath(),
                   callerFailedFirst ? "/the/caller's" : context.path);
     }
     KivHost_ClearWriteError();
+    std::filesystem::remove(context.inTheWay);
 }
 
 TEST_F(Pool, SpanKernelsGiveTheSameBits) {
