@@ -170,6 +170,7 @@ public:
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
                 KivHostX11_EndIfDestroyed(e, mWindow);
+                if (KivHostX11_ReframeEvent(e, mWindow)) mLastReframe = KivHost_MonotonicSeconds();
                 if (ServerResized(e, out)) return true;
                 if (PointerFocus(e, out)) {
                     if (KeysBackToTheBox(*out)) continue;
@@ -210,6 +211,15 @@ public:
     bool SetFullscreen(bool on) override {
         if (!mWindow || (on && !KivHostX11_CanGoFullscreen(mWindow))) return false;
         return SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    // The manager's doings come in one burst; between two of them the window can look done
+    // (metacity sets the state before it unmaps the window to reframe it).
+    bool FullscreenSettled(bool on) override {
+        constexpr double kQuietSeconds = 0.25;
+        if (!mWindow) return true;
+        if (KivHost_MonotonicSeconds() - mLastReframe < kQuietSeconds) return false;
+        return KivHostX11_FullscreenCarriedOut(mWindow, on);
     }
 
     void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -286,6 +296,7 @@ private:
     SDL_Window* mWindow = nullptr;
     int mServerW = 0, mServerH = 0;
     uint32_t mBoxButtons = 0;
+    double mLastReframe = 0; // the manager's last doing to the window (monotonic seconds)
     KivHostEventConverter mConverter;
 };
 
