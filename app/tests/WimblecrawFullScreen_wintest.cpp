@@ -77,10 +77,10 @@ void PrintTo(const Manager& manager, std::ostream* os) {
 
 class WimblecrawFullScreen : public ::testing::TestWithParam<Manager> {};
 
-// Frames the program runs after a switch while the test looks for another: at the 20 frames a
-// second of an idle full screen, two seconds or more, where metacity used to switch back and
-// forth ten times a second.
-constexpr int kFramesWatched = 40;
+// Frames the program runs after a switch while the test looks for another: three seconds at
+// 120 frames a second, past the second the program gives the focus to come back once the
+// manager is done, where metacity used to switch back and forth at every other frame.
+constexpr int kFramesWatched = 360;
 
 } // namespace
 
