@@ -7,7 +7,6 @@
 
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
-
 #include "platform/KivInput.h"
 
 namespace {
