@@ -81,6 +81,14 @@ public:
     virtual void Sleep(double seconds) = 0;
     // Desktop full screen of the same window; false when refused.
     virtual bool SetFullscreen(bool on) = 0;
+    // Whether the window manager has carried out the last switch (to full screen when `on`)
+    // and has since left the window alone for a moment: a manager that reframes the window
+    // for the switch moves the keyboard focus away and back meanwhile. True where nothing
+    // reframes the window.
+    virtual bool FullscreenSettled(bool on) {
+        (void)on;
+        return true;
+    }
     virtual void ShowCursor(bool visible) = 0;
 };
 

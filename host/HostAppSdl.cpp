@@ -170,6 +170,7 @@ public:
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
                 KivHostX11_EndIfDestroyed(e, mWindow);
+                if (KivHostX11_ReframeEvent(e, mWindow)) mLastReframe = KivHost_MonotonicSeconds();
                 if (ServerResized(e, out)) return true;
                 if (PointerFocus(e, out)) {
                     if (KeysBackToTheBox(*out)) continue;
@@ -209,7 +210,24 @@ public:
     // and report the display's size for a window that keeps its own.
     bool SetFullscreen(bool on) override {
         if (!mWindow || (on && !KivHostX11_CanGoFullscreen(mWindow))) return false;
+        // The manager's first doings may still be on their way, its state set already.
+        mLastReframe = KivHost_MonotonicSeconds();
         return SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
+    // The manager's doings come in one burst; between two of them the window can look done
+    // (metacity sets the state before it unmaps the window to reframe it): done counts once
+    // nothing came for a while and the window has looked done for a moment.
+    bool FullscreenSettled(bool on) override {
+        constexpr double kQuietSeconds = 0.25, kDoneSeconds = 0.1;
+        if (!mWindow) return true;
+        const double now = KivHost_MonotonicSeconds();
+        if (now - mLastReframe < kQuietSeconds || !KivHostX11_FullscreenCarriedOut(mWindow, on)) {
+            mLooksDoneSince = 0;
+            return false;
+        }
+        if (mLooksDoneSince == 0) mLooksDoneSince = now;
+        return now - mLooksDoneSince >= kDoneSeconds;
     }
 
     void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -286,6 +304,8 @@ private:
     SDL_Window* mWindow = nullptr;
     int mServerW = 0, mServerH = 0;
     uint32_t mBoxButtons = 0;
+    double mLastReframe = 0;    // the manager's last doing to the window (monotonic seconds)
+    double mLooksDoneSince = 0; // a switch looked carried out since; 0 not
     KivHostEventConverter mConverter;
 };
 

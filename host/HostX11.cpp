@@ -214,6 +214,58 @@ bool KivHostX11_CanGoFullscreen(SDL_Window* window) {
     return ManagerRunning(d, a.root) && RootSupports(d, a.root, fullscreen);
 }
 
+namespace {
+
+// Whether the window's _NET_WM_STATE holds the state `wanted`.
+bool HasState(Display* d, Window w, Atom wanted) {
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", True);
+    if (state == None || wanted == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, w, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_ATOM && format == 32 && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+} // namespace
+
+bool KivHostX11_FullscreenCarriedOut(SDL_Window* window, bool on) {
+    const X11Window x = Of(window);
+    if (!x.display) return true;
+    Display* d = x.display;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, x.window, &a)) return false;
+    if (HasState(d, x.window, XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True)) != on) return false;
+    return a.map_state == IsViewable ||
+           HasState(d, x.window, XInternAtom(d, "_NET_WM_STATE_HIDDEN", True));
+}
+
+bool KivHostX11_ReframeEvent(const SDL_Event& e, SDL_Window* window) {
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    if (!x) return false;
+    switch (x->type) {
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+    case ConfigureNotify:
+    case FocusIn:
+    case FocusOut:
+        return true;
+    case PropertyNotify:
+        return x->xproperty.atom == XInternAtom(x->xany.display, "_NET_WM_STATE", True);
+    default:
+        return false;
+    }
+}
+
 void KivHostX11_WatchServerEvents() {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }

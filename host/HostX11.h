@@ -24,6 +24,14 @@ void KivHostX11_PlaceByContent(SDL_Window* window);
 void KivHostX11_DrawableSize(SDL_Window* window, int* w, int* h);
 // False on X11 when no window manager that supports full-screen windows is running.
 bool KivHostX11_CanGoFullscreen(SDL_Window* window);
+// Whether the window manager has carried out a switch to full screen (`on`) or back: the
+// window's _NET_WM_STATE says so and the window is shown again (or hidden by the manager).
+// Some managers (metacity) take the window out of its frame and put it in another for the
+// switch, unmapping it and moving the keyboard focus meanwhile. True where not on X11.
+bool KivHostX11_FullscreenCarriedOut(SDL_Window* window, bool on);
+// Whether this event is one of the manager's doings to the window while it reframes it: a map,
+// unmap, reparent, configure, focus change or a change of its _NET_WM_STATE.
+bool KivHostX11_ReframeEvent(const SDL_Event& e, SDL_Window* window);
 // Lets SDL hand on the X server's own events (needed by KivHostX11_ConfiguredSize).
 void KivHostX11_WatchServerEvents();
 // Watches the connection and the window (null: no window any more): when the server ends or

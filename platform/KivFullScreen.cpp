@@ -7,11 +7,32 @@
 
 #include "platform/KivGrund.h"
 #include "platform/KivGrundApp.h"
+#include "platform/KivInput.h"
 
 namespace {
 
 KivHostApp* Host() {
     return KivGrund_Host();
+}
+
+// How long the focus may stay away once the manager is done with a switch before that counts
+// as the user's leaving, and how long a manager may take over a switch at most.
+constexpr double kFocusBackSeconds = 1.0;
+constexpr double kSettleDeadlineSeconds = 5.0;
+
+// The host switched: whatever the manager now does to the focus is its own doing until it has
+// carried the switch out. A press held across the switch would join points of two views.
+void Switched(bool on) {
+    KivGrundState& s = KivGrund_State();
+    if (!s.switchSettling) {
+        s.heldFocus = 0;
+        s.heldMinimize = false;
+    }
+    s.switchSettling = true;
+    s.settlingOn = on;
+    s.settleStart = Host()->Now();
+    s.settledSince = 0;
+    if (cCocoa_Events* events = KivInput_Events()) events->EndPressesForViewChange();
 }
 
 } // namespace
@@ -28,6 +49,7 @@ void KivGrund_GoFullScreen() {
         s.fullscreenWish = 0;
         return;
     }
+    Switched(true);
     KivGrund_Pump().StopVblTimer();
     s.inFullScreen = true;
     s.stayInFullScreen = true;
@@ -39,8 +61,58 @@ void KivGrund_GoWindowed() {
     KivGrundState& s = KivGrund_State();
     s.stayInFullScreen = false;
     if (!s.inFullScreen) return;
-    Host()->SetFullscreen(false);
+    if (Host()->SetFullscreen(false)) Switched(false);
     s.inFullScreen = false;
+}
+
+bool KivGrund_HoldWhileSwitchSettles(const KivHostEvent& e) {
+    KivGrundState& s = KivGrund_State();
+    if (!s.switchSettling) return false;
+    switch (e.kind) {
+    case KivHostEvent::BecameActive:
+        s.heldFocus = 1;
+        s.heldFocusNoClick = e.noClick;
+        return true;
+    case KivHostEvent::ResignActive:
+        s.heldFocus = -1;
+        return true;
+    case KivHostEvent::Minimized:
+        s.heldMinimize = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KivGrund_SettleFullscreenSwitch() {
+    KivGrundState& s = KivGrund_State();
+    if (!s.switchSettling) return;
+    const double now = Host()->Now();
+    const bool done = Host()->FullscreenSettled(s.settlingOn);
+    if (!done)
+        s.settledSince = 0;
+    else if (s.settledSince == 0)
+        s.settledSince = now;
+    const bool focusBack = s.heldFocus >= 0 || now - s.settledSince >= kFocusBackSeconds;
+    if (!(done && focusBack) && now - s.settleStart < kSettleDeadlineSeconds) return;
+    s.switchSettling = false;
+    const int8_t focus = s.heldFocus;
+    const bool minimized = s.heldMinimize;
+    s.heldFocus = 0;
+    s.heldMinimize = false;
+    // Only what still holds counts: the user's own leaving or hiding meanwhile.
+    if (minimized && Host()->IsHidden()) KivGrund_MainWinDelegate().WindowWillMiniaturize();
+    if (s.switchSettling) {
+        // The hide left full screen: that switch settles in turn, the focus held for it.
+        if (focus != 0) s.heldFocus = focus;
+        return;
+    }
+    if (focus < 0 && KivGrund_IsAppActive()) {
+        KivGrund_AppDelegate().ApplicationWillResignActive();
+    } else if (focus > 0 && !KivGrund_IsAppActive()) {
+        KivGrund_AppDelegate().ApplicationDidBecomeActive();
+        if (s.heldFocusNoClick) s.justActivated = false;
+    }
 }
 
 void KivGrund_ApplyFullscreen(bool on) {

@@ -79,6 +79,15 @@ struct KivGrundState {
     bool stayInFullScreen = false;
     bool fullScreenLoop = false; // the event loop paces frames itself
     double fullScreenLast = 0;
+    // A switch the window manager is carrying out: the focus it moves away and back meanwhile
+    // (and a hide it seems to make) are held, and only the last of them counts once it is done.
+    bool switchSettling = false;
+    bool settlingOn = false; // the switch was to full screen
+    double settleStart = 0;  // when it was asked for
+    double settledSince = 0; // when the manager was first seen done with it; 0 not yet
+    int8_t heldFocus = 0;    // +1 gained, -1 lost, 0 no change while it settles
+    bool heldFocusNoClick = false;
+    bool heldMinimize = false;
     bool hideInProgress = false;
     int32_t cursorLevel = 1;
     int32_t cursorHides = 0;
@@ -101,3 +110,9 @@ void KivGrund_DispatchHostEvent(const KivHostEvent& e);
 // Full screen on and off (the window, the pacing and the timer).
 void KivGrund_GoFullScreen();
 void KivGrund_GoWindowed();
+// Once a frame: ends the settling of a switch once the manager has carried it out and the
+// focus is back (or a while after that when it stays away, or at a deadline), then hands on
+// the focus change or hide held meanwhile.
+void KivGrund_SettleFullscreenSwitch();
+// A focus change or hide that comes while a switch settles is held: true when `e` was.
+bool KivGrund_HoldWhileSwitchSettles(const KivHostEvent& e);

@@ -175,6 +175,7 @@ void cKiv_Grund::VblTimerFired() {
 void cKiv_Grund::FakeVbl() {
     KivGrundState& s = KivGrund_State();
     if (!s.launched) return;
+    KivGrund_SettleFullscreenSwitch();
     if (rGoFullscreenNextVblF) {
         rGoFullscreenNextVblF = false;
         KivGrund_GoFullScreen();
@@ -297,6 +298,8 @@ void cKivCocoa_MainWinDelegate::WindowDidResize() {
 }
 
 void KivGrund_DispatchHostEvent(const KivHostEvent& e) {
+    // The manager's own focus changes while it carries out a switch undo no switch.
+    if (KivGrund_HoldWhileSwitchSettles(e)) return;
     switch (e.kind) {
     case KivHostEvent::MouseDown:
     case KivHostEvent::MouseUp:

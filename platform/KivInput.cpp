@@ -194,6 +194,7 @@ void cCocoa_Events::MouseDown(const KivPlatformMouseEvent& e) {
     r.happening = kKivMouseDown;
     const uint16_t mods = r.mods;
     const uint8_t button = r.button;
+    rEndedButtonBits &= ~(8u << (button - 1));
     HandleMouseReport(&r);
     rMouseReportedDownButtonBits |= 8u << (button - 1);
     if (button >= 1 && button <= 5) {
@@ -207,6 +208,11 @@ void cCocoa_Events::MouseUp(const KivPlatformMouseEvent& e) {
     if (!ApplyButton(e, &r)) return;
     r.happening = kKivMouseUp;
     const uint8_t button = r.button;
+    const uint32_t bit = 8u << (button - 1);
+    if (rEndedButtonBits & bit) {
+        rEndedButtonBits &= ~bit;
+        return;
+    }
     HandleMouseReport(&r);
     rMouseReportedDownButtonBits &= ~(8u << (button - 1));
 }
@@ -221,18 +227,11 @@ void cCocoa_Events::ScrollWheel(const KivPlatformMouseEvent& e) {
 void cCocoa_Events::MouseMoved(const KivPlatformMouseEvent& e) {
     KivStructMouseReport r = BaseReport(e);
     if (e.kind == KivPlatformMouseEvent::Dragged && !ApplyButton(e, &r)) return;
+    if (r.button != 0 && (rEndedButtonBits & (8u << (r.button - 1)))) return;
+    if (r.button == 0) rEndedButtonBits = 0; // released while the pointer was away
     if (r.button == 0 && rMouseReportedDownButtonBits != 0) {
         // Buttons released while the pointer was away: their ups, and no move.
-        for (uint8_t b = 1; b <= 5; ++b) {
-            const uint32_t bit = 8u << (b - 1);
-            if (!(rMouseReportedDownButtonBits & bit)) continue;
-            KivStructMouseReport up = r;
-            up.button = b;
-            up.happening = kKivMouseUp;
-            up.mods = uint16_t(rMouseReportedDownButtonBits | r.mods);
-            KivInput_DispatchMouseReport(&up);
-        }
-        rMouseReportedDownButtonBits = 0;
+        ReleaseRecordedButtons(r);
     } else {
         r.happening = kKivMouseMove;
         HandleMouseReport(&r);
@@ -242,6 +241,27 @@ void cCocoa_Events::MouseMoved(const KivPlatformMouseEvent& e) {
     rel.x = int32_t(e.dx);
     rel.y = int32_t(e.dy);
     KivInput_DispatchMouseReport(&rel);
+}
+
+void cCocoa_Events::ReleaseRecordedButtons(const KivStructMouseReport& at) {
+    for (uint8_t b = 1; b <= 5; ++b) {
+        const uint32_t bit = 8u << (b - 1);
+        if (!(rMouseReportedDownButtonBits & bit)) continue;
+        KivStructMouseReport up = at;
+        up.button = b;
+        up.happening = kKivMouseUp;
+        up.mods = uint16_t(rMouseReportedDownButtonBits | at.mods);
+        KivInput_DispatchMouseReport(&up);
+    }
+    rMouseReportedDownButtonBits = 0;
+}
+
+void cCocoa_Events::EndPressesForViewChange() {
+    const uint32_t held = rMouseReportedDownButtonBits;
+    KivStructMouseReport at = rLastMouseReport;
+    at.mods &= 7u; // the modifier keys; the buttons come from the recorded bits
+    ReleaseRecordedButtons(at);
+    rEndedButtonBits |= held;
 }
 
 void cCocoa_Events::KeyDown(const KivPlatformKeyEvent& e) {

@@ -134,9 +134,17 @@ public:
     // host.
     void MyFakeEvent_PointerHoldStill(bool mouseEventWaiting, double now);
     const KivStructMouseReport& LastMouseReport() const { return rLastMouseReport; }
+    // The view changed under the pointer (full screen on or off): a press held across it is
+    // released where it last was, and its drags and release after it reach no handler, so
+    // that no point after the change is joined to one before it.
+    void EndPressesForViewChange();
 
 private:
+    // An up report at `at` for each button recorded down, dispatched directly; none recorded
+    // after.
+    void ReleaseRecordedButtons(const KivStructMouseReport& at);
     uint32_t rMouseReportedDownButtonBits = 0;
+    uint32_t rEndedButtonBits = 0; // presses EndPressesForViewChange released, same bits
     KivStructMouseReport rLastMouseReport{};
     KivEventTimeRule rMouseTime; // mouse reports
     KivEventTimeRule rKeyTime;   // key reports (the view's own last time)

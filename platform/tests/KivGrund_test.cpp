@@ -32,8 +32,10 @@ void Shutdown() {
     gCalls.push_back("shutdown");
     gLiveAtShutdown = KivHandle_CountLive();
 }
+std::vector<double> gActivationTimes;
 void Activation(int32_t active) {
     gCalls.push_back("activation " + std::to_string(active));
+    gActivationTimes.push_back(gHost->now);
 }
 void Frame() {
     gFrameTimes.push_back(gHost->now);
@@ -57,6 +59,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         gHost = &host;
         gCalls.clear();
+        gActivationTimes.clear();
         gFrameTimes.clear();
         gMouse.clear();
         gFrameCost = 0;
@@ -430,6 +433,134 @@ TEST_F(KivGrundShell, FullScreenPacingSleepsAfterShortPasses) {
     const double t2 = host.now;
     RunUntil(t2 + 1.0);
     EXPECT_NEAR(FramesPerSecond(t2, t2 + 1.0), 100.0, 2.0);
+}
+
+namespace {
+
+// A switch in or out of full screen while the window manager moves the focus about (metacity
+// takes the window out of its frame for it), then maybe the user's own leaving.
+struct Settling {
+    const char* name;
+    bool back; // the switch is from full screen back to the window
+    // What the host reports after the switch, seconds after it.
+    std::vector<std::pair<double, KivHostEvent::Kind>> during;
+    double doneAfter;                  // the manager has carried the switch out; large: never
+    double userLeavesAfter;            // a focus loss of the user's own; large: none
+    std::vector<std::string> switches; // what the host was asked, in order
+    double leftFrom, leftBy;           // the one deactivation comes in this span after the switch
+};
+
+void PrintTo(const Settling& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KivGrundSwitchSettling : public KivGrundShell,
+                               public ::testing::WithParamInterface<Settling> {};
+
+constexpr double kNever = 1e9;
+const std::vector<std::pair<double, KivHostEvent::Kind>> kManagersRoundTrip = {
+    {0.010, KivHostEvent::ResignActive}, {0.030, KivHostEvent::BecameActive}};
+const std::vector<std::string> kOnThenOff = {"fullscreen on", "fullscreen off"};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, KivGrundSwitchSettling,
+    ::testing::Values(
+        Settling{"ToFullScreen", false, kManagersRoundTrip, 0.1, 2.0, kOnThenOff, 2.0, 2.15},
+        Settling{"BackToTheWindow", true, kManagersRoundTrip, 0.1, 2.0, kOnThenOff, 2.0, 2.15},
+        // The focus is still away a second after the manager is done: the user left.
+        Settling{"UserLeavesWhileItSwitches",
+                 false,
+                 {{0.010, KivHostEvent::ResignActive}},
+                 0.1,
+                 kNever,
+                 kOnThenOff,
+                 1.1,
+                 1.25},
+        // A manager that never shows the switch done is waited for 5 s at most.
+        Settling{"ManagerNeverShowsItDone", false, kManagersRoundTrip, kNever, 6.0, kOnThenOff, 6.0,
+                 6.15},
+        // SDL takes the manager's unmapping of the window for a hide.
+        Settling{"AHideThatIsTheManagersUnmapping",
+                 false,
+                 {{0.005, KivHostEvent::Minimized},
+                  {0.010, KivHostEvent::ResignActive},
+                  {0.030, KivHostEvent::BecameActive}},
+                 0.1,
+                 2.0,
+                 kOnThenOff,
+                 2.0,
+                 2.15}),
+    [](const ::testing::TestParamInfo<Settling>& row) { return std::string(row.param.name); });
+
+// One switch asked for is one switch made: the focus the manager moves away and back while it
+// carries the switch out is no leaving, saves nothing and undoes nothing; the user's leaving
+// still leaves full screen and deactivates, once.
+TEST_P(KivGrundSwitchSettling, TheManagersFocusChangesUndoNoSwitchAndTheUsersLeavingCounts) {
+    const Settling c = GetParam();
+    Launched();
+    if (c.back) {
+        KivGrund_SetFullscreen(1);
+        RunUntil(host.now + 0.1);
+        ASSERT_TRUE(host.fullscreen);
+    }
+    // The manager shows the switch done only from the time given after it.
+    host.fullscreenSettlesAt = kNever;
+    KivGrund_SetFullscreen(c.back ? 0 : 1);
+    while (host.fullscreen == c.back) KivGrund_RunLoopPass();
+    const double t = host.now;
+    host.fullscreenSettlesAt = t + c.doneAfter;
+    for (const auto& [after, kind] : c.during) host.At(t + after, KivScriptedHost::Of(kind));
+    if (c.userLeavesAfter < kNever)
+        host.At(t + c.userLeavesAfter, KivScriptedHost::Of(KivHostEvent::ResignActive));
+    RunUntil(t + 8.0);
+    std::vector<std::string> switches;
+    for (const std::string& l : host.log) {
+        if (l.rfind("fullscreen ", 0) == 0) switches.push_back(l);
+        EXPECT_NE(l, "hide") << "the manager's doings hid the window";
+    }
+    EXPECT_EQ(switches, c.switches) << "the switches the host was asked for";
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"launch", "activation 0"}))
+        << "the program did not count itself left exactly once";
+    ASSERT_EQ(gActivationTimes.size(), 1u);
+    EXPECT_GE(gActivationTimes[0] - t, c.leftFrom) << "counted itself left too early";
+    EXPECT_LE(gActivationTimes[0] - t, c.leftBy) << "counted itself left too late";
+    EXPECT_FALSE(KivGrund_IsAppActive());
+    EXPECT_FALSE(host.fullscreen);
+    EXPECT_EQ(KivGrund_GetFullscreenWish(), c.back ? 0 : 1);
+}
+
+// A press held while the window switches to full screen ends where it was: its drags and its
+// release after the switch reach no handler (they would join a point of the new view to one
+// of the old); the next press draws as ever.
+TEST_F(KivGrundShell, APressHeldAcrossASwitchEndsAtItAndJoinsNoPointAfterIt) {
+    Launched();
+    for (uint8_t h : {1, 2, 4}) KivInput_SetMouseHandler(RecordMouse, 1, h);
+    const auto mouse = [&](KivHostEvent::Kind kind, float x, float y) {
+        KivHostEvent e = KivScriptedHost::Of(kind, 0);
+        e.x = x, e.y = y;
+        host.At(host.now + 0.001, e);
+        while (!host.script.empty()) KivGrund_RunLoopPass();
+    };
+    mouse(KivHostEvent::MouseDown, 100, 100);
+    mouse(KivHostEvent::MouseDragged, 110, 110);
+    KivGrund_SetFullscreen(1);
+    RunUntil(host.now + 0.02);
+    ASSERT_TRUE(host.fullscreen);
+    mouse(KivHostEvent::MouseDragged, 500, 400);
+    mouse(KivHostEvent::MouseUp, 500, 400);
+    mouse(KivHostEvent::MouseDown, 600, 500);
+    mouse(KivHostEvent::MouseDragged, 610, 510);
+    mouse(KivHostEvent::MouseUp, 610, 510);
+    std::vector<std::string> seen;
+    for (const KivStructMouseReport& r : gMouse)
+        seen.push_back(std::to_string(r.happening) + "@" + std::to_string(r.x) + "," +
+                       std::to_string(r.y));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1@100,100", "4@110,110", "2@110,110", "1@600,500",
+                                              "4@610,510", "2@610,510"}))
+        << "reports as happening@x,y (1 down, 4 drag, 2 up): the press held across the switch "
+           "did not end at it";
 }
 
 TEST_F(KivGrundShell, HidingLeavesFullScreenAndMinimisingHides) {

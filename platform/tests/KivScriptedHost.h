@@ -15,6 +15,8 @@ public:
     double now = 1000.0;
     int32_t displayW = 1920, displayH = 1080;
     bool fullscreenRefused = false;
+    // The window manager has carried out a switch from then on (a large value: never).
+    double fullscreenSettlesAt = 0;
     bool noOpenGL = false; // the window comes without a drawing context
     bool hidden = false, zoomed = false, fullscreen = false, cursorVisible = true;
     KivHostRect content{0, 0, 0, 0};
@@ -101,6 +103,7 @@ public:
         log.push_back(on ? "fullscreen on" : "fullscreen off");
         return true;
     }
+    bool FullscreenSettled(bool) override { return now >= fullscreenSettlesAt; }
     void ShowCursor(bool visible) override {
         cursorVisible = visible;
         log.push_back(visible ? "cursor shown" : "cursor hidden");
