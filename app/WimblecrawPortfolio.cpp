@@ -5,6 +5,7 @@
 #include "app/WimblecrawNamedPalette.h"
 #include "app/WimblecrawSettings.h"
 #include "foundation/KivFil.h"
+#include "host/HostFiles.h"
 #include "host/HostFolders.h"
 #include "host/HostText.h"
 #include "picture/QvlLayer.h"
@@ -88,8 +89,10 @@ bool Portfolio::EnterPortfolioFolder(bool create) {
     if (!KivFil_SelectFolder(kKivFolder_AppSupport)) return false;
     // A folder at the path that is not the one this run locked and read (that one was moved
     // under it) may be another run's: a save into it would leave only the layers that changed.
-    // Refused as a failed entry is, in the folder above.
-    if (!KivGrund_DrawingsFolderInPlace()) return KivFil_ChangeDir(nullptr, false);
+    // Taken back where it holds what this run read, wherever a save or a read meets it; else
+    // refused as a failed entry is, in the folder above.
+    if (!TakeBackFoldersPutBack() && !KivGrund_DrawingsFolderInPlace())
+        return KivFil_ChangeDir(nullptr, false);
     return KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
@@ -99,16 +102,16 @@ std::string Portfolio::FolderPath() {
 
 bool Portfolio::TakeBackFoldersPutBack() {
     const std::string folder = FolderPath();
-    if (!KivGrund_TakeBackMovedFolders(
-            [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; }))
-        return false;
-    AdoptFoldersAtTheirPaths();
-    return true;
+    // Each drawing takes its own folder there back as it enters it (c_QvlPic::EnterFolder).
+    return KivGrund_TakeBackMovedFolders(
+        [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; });
 }
 
 void Portfolio::TellWhatStandsThere(QvlSaveFailure* failure) const {
-    if (failure->reason == KivFilFailure::kMoved)
-        failure->notTheOneRead = WhatStandsAt(FolderPath()) == QvlFolderHolds::kSomethingElse;
+    // Every entry tried to take back what stands at the path of a folder that moved: a folder
+    // there now is not the one this run used.
+    if (failure->reason == KivFilFailure::kMoved && !failure->inTheWay.empty())
+        failure->notTheOneRead = KivHost_IsFolder(KivHost_MacRomanToUtf8(failure->inTheWay));
 }
 
 bool Portfolio::EnterExportFolder(bool create) {

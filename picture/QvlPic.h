@@ -258,14 +258,16 @@ public:
     // Whether every layer and the selection hold their pixels (or need none) and its layer
     // list was read, so that a save can write the whole picture anew.
     bool WholeInMemory() const;
-    // Takes the folder at its path as its own where its "Pic.Head" is the one this run last
-    // read or wrote (a folder put back from another disk); a picture whole in memory then
-    // writes all its files into it at the next save. False where it stands elsewhere or is
-    // not its own.
-    bool AdoptFolderAtItsPath();
-    // What "Pic.Head" of the folder at `folderPath` (a real path) is to this picture: the one
-    // this run last read or wrote (nothing for a picture whose header it never had), or not.
-    bool HoldsItsHeader(const std::string& folderPath) const;
+    // Whether the folder at `folderPath` (a real path) holds the picture as this run last read
+    // or wrote it: "Pic.Head" byte for byte (none for a picture whose header it never had), and
+    // every layer file this run read or wrote, by its bytes; and no commit record. Files this
+    // run never had (the layers of a picture it did not open) are not judged, nor are undo
+    // steps and the savepoint, which a take-back forgets or reads anew.
+    bool HoldsWhatWasRead(const std::string& folderPath) const;
+    // Takes the folder `id` at its real path `real` as its own where it holds what was read (put
+    // back, copied back from another disk), as every entry does: its undo steps are forgotten,
+    // and a picture whole in memory writes all its files into it at the next save.
+    bool TakeFolderPutBack(const std::string& real, const KivHostFileId& id);
     // The real path its folder has in the current (portfolio) folder.
     std::string FolderHostPath() const;
     // The current folder is its folder, as this run read or made it.

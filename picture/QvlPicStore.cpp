@@ -203,8 +203,10 @@ bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone, bool*
     KivHostFileId id;
     switch (KivHost_FolderAt(real, &id)) {
     case KivHostAtPath::kFolder:
-        if (id == onDisk.id) return true;
-        break; // another folder: what it holds is not this picture as this run saved it
+        // Another folder is taken only where it holds this picture's files as this run last
+        // read or wrote them (put back, copied back from another disk).
+        if (id == onDisk.id || TakeFolderPutBack(real, id)) return true;
+        break;
     case KivHostAtPath::kUnknown:
         return true; // the entry tells what stands in the way
     case KivHostAtPath::kNothing:
@@ -239,26 +241,33 @@ bool c_QvlPic::WholeInMemory() const {
     return !selectionLayer || whole(selectionLayer);
 }
 
-bool c_QvlPic::HoldsItsHeader(const std::string& folderPath) const {
+bool c_QvlPic::HoldsWhatWasRead(const std::string& folderPath) const {
     KivHandle h = KivFil_ReadHostPath(folderPath + "/Pic.Head");
     const std::string read =
         h ? std::string(reinterpret_cast<const char*>(h->data), KivHandle_GetSize(h))
           : std::string();
     KivHandle_Free(&h);
-    return read == onDisk.head;
+    if (read != onDisk.head) return false;
+    // A set recorded there would replace files at the next entry: this run's saves leave none.
+    uint64_t size = 0;
+    int64_t modified = 0;
+    if (KivHost_FileStamp(folderPath + "/" + kQvlCommitRecordName, &size, &modified)) return false;
+    // Two drawings of one size made with the defaults have the same header, and a stroke
+    // changes only layer files: every file this run read or wrote is judged by its bytes.
+    for (const c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (!l->HoldsItsFilesAt(folderPath)) return false;
+    return !selectionLayer || selectionLayer->HoldsItsFilesAt(folderPath);
 }
 
-bool c_QvlPic::AdoptFolderAtItsPath() {
-    if (!folderName || !portfolio || !portfolio->EnterPortfolioFolder(false)) return false;
-    const std::string real = FolderHostPath();
-    KivHostFileId id;
-    if (KivHost_FolderAt(real, &id) != KivHostAtPath::kFolder) return false;
-    if (onDisk.known && id == onDisk.id) return true;
-    if (!HoldsItsHeader(real)) return false;
-    // Its files there may be older than this run's last save of them: all are written anew
-    // where the picture has them all.
+bool c_QvlPic::TakeFolderPutBack(const std::string& real, const KivHostFileId& id) {
+    if (!HoldsWhatWasRead(real)) return false;
+    // Its undo steps are not judged, so none is read from it; a picture whole in memory is
+    // written whole into it besides, so that no file of it there is one this run did not write.
     const std::string head = onDisk.head;
-    if (WholeInMemory()) WriteWholeAnew();
+    if (WholeInMemory())
+        WriteWholeAnew();
+    else if (undo)
+        undo->ForgetSteps();
     onDisk = {true, id, head};
     return true;
 }

@@ -25,15 +25,35 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // What stands at the path once the folder moved.
-enum class AtThePath { Nothing, AnotherRun, ACopy };
+enum class AtThePath {
+    Nothing,
+    AnotherRun,
+    ACopy,                  // holding what the run last wrote
+    AnOlderCopy,            // made before the run's last save
+    ACopyWithAnotherStroke, // one layer file's bytes changed, the headers as the run wrote them
+    ACopyAnotherRunHeld,    // another run locked it since: its mark there
+};
+
+// The files of a folder put back ending in `suffix`, by path.
+std::vector<std::string> FilesEndingIn(const std::string& root, const std::string& suffix) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = e.path().string();
+        if (path.size() > suffix.size() && path.ends_with(suffix)) files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 struct Case {
     const char* name;
@@ -118,10 +138,14 @@ TEST_P(MovedFolders, NoSaveGoesWhereTheFolderWasAndOnceItIsBackEveryStrokeIsSave
     const Case& c = GetParam();
     const std::string share = home.Path(".local/share");
     const std::string folder = share + "/" + c.moved.folder;
+    const std::string older = home.Path("older");
     StartUpWithSettings();
     c_QvlPic* pic = portfolio->currentPic;
     ASSERT_NE(pic, nullptr);
     Paint(pic, 1);
+    ASSERT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    if (c.there == AtThePath::AnOlderCopy) fs::copy(folder, older, fs::copy_options::recursive);
+    Paint(pic, 4);
     ASSERT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
     ASSERT_TRUE(wimblecraw::SaveSettings());
     Paint(pic, 2);
@@ -131,9 +155,33 @@ TEST_P(MovedFolders, NoSaveGoesWhereTheFolderWasAndOnceItIsBackEveryStrokeIsSave
         KivTestHome::Put(share + "/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1/Pic.Head", "its");
         KivTestHome::Put(share + "/Kivlane/Wbc/DATA2.BIN", "its");
     }
-    if (c.there == AtThePath::ACopy)
+    if (c.there == AtThePath::AnOlderCopy) fs::rename(older, folder);
+    if (c.there == AtThePath::ACopy || c.there == AtThePath::ACopyWithAnotherStroke ||
+        c.there == AtThePath::ACopyAnotherRunHeld)
         fs::copy(folder + ".moved", folder, fs::copy_options::recursive);
+    if (c.there == AtThePath::ACopyWithAnotherStroke) {
+        const std::vector<std::string> maps = FilesEndingIn(folder, ".LayMap");
+        ASSERT_FALSE(maps.empty());
+        std::string bytes = KivTestHome::Get(maps.front());
+        bytes.back() = char(bytes.back() ^ 1);
+        KivTestHome::Put(maps.front(), bytes);
+    }
+    if (c.there == AtThePath::ACopyAnotherRunHeld)
+        KivTestHome::Put(folder + "/" + kKivHostRunMarkName, "another run's\n");
     std::map<std::string, std::string> before = KivTest_Tree(share);
+
+    if (c.there == AtThePath::ACopy) {
+        // Holding what the run last wrote, no other run having held it: taken back by the
+        // first save that meets it, and locked.
+        EXPECT_TRUE(portfolio->SaveHeader(false))
+            << "a copy holding what the run wrote was refused: "
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        EXPECT_EQ(KivHost_LockedFolderMoved(folder), "") << "the copy at its path is not locked";
+        EXPECT_TRUE(wimblecraw::SaveSettings());
+        fs::remove_all(folder + ".moved");
+        NextStartShows({1, 2, 4});
+        return;
+    }
 
     EXPECT_FALSE(portfolio->SaveHeader(false)) << "a save went into the folder at the path";
     const QvlSaveFailure failure = portfolio->LastSaveFailure();
@@ -159,7 +207,7 @@ TEST_P(MovedFolders, NoSaveGoesWhereTheFolderWasAndOnceItIsBackEveryStrokeIsSave
     fs::rename(folder + ".moved", folder);
     EXPECT_TRUE(portfolio->SaveHeader(true)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
     EXPECT_TRUE(wimblecraw::SaveSettings());
-    NextStartShows({1, 2});
+    NextStartShows({1, 2, 4});
 }
 
 namespace {
@@ -171,6 +219,20 @@ const Case kCases[] = {
     {"ReplacedByACopy",
      {"the drawings' folder replaced by a copy", "Kivlane/Wimblecraw_Stuff/Portfolio"},
      AtThePath::ACopy,
+     true},
+    {"ReplacedByAnOlderCopy",
+     {"the drawings' folder replaced by an older copy", "Kivlane/Wimblecraw_Stuff/Portfolio"},
+     AtThePath::AnOlderCopy,
+     true},
+    {"ReplacedByACopyWithAnotherStroke",
+     {"the drawings' folder replaced by a copy with another stroke",
+      "Kivlane/Wimblecraw_Stuff/Portfolio"},
+     AtThePath::ACopyWithAnotherStroke,
+     true},
+    {"ReplacedByACopyAnotherRunHeld",
+     {"the drawings' folder replaced by a copy another run held",
+      "Kivlane/Wimblecraw_Stuff/Portfolio"},
+     AtThePath::ACopyAnotherRunHeld,
      true},
 };
 
@@ -187,9 +249,11 @@ namespace {
 
 // What happens to the drawing's own folder, "Portfolio/Noname_1", under the run.
 enum class DrawingFolder {
-    kMoved,   // moved into the home
-    kDeleted, // deleted with all it held
-    kAnother, // moved, and another drawing's folder put at its path
+    kMoved,                // moved into the home
+    kDeleted,              // deleted with all it held
+    kAnother,              // moved, and another drawing's folder put at its path
+    kAnotherWithItsHeader, // moved, and another home's of the same header put at its path
+    kCopy,                 // moved, and a copy of it put at its path
 };
 
 struct DrawingCase {
@@ -231,25 +295,43 @@ TEST_P(MovedDrawingFolder, TheQuitWritesTheWholeDrawingOrNothingIntoAnotherFolde
         fs::rename(folder, away);
         KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
         break;
+    case DrawingFolder::kAnotherWithItsHeader: {
+        // A drawing of the same size made with the defaults has the same header; a stroke
+        // of its own is in one layer file.
+        fs::rename(folder, away);
+        fs::copy(away, folder, fs::copy_options::recursive);
+        const std::vector<std::string> maps = FilesEndingIn(folder, ".LayMap");
+        ASSERT_FALSE(maps.empty());
+        std::string bytes = KivTestHome::Get(maps.back());
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x40);
+        KivTestHome::Put(maps.back(), bytes);
+        ASSERT_EQ(KivTestHome::Get(folder + "/Pic.Head"), KivTestHome::Get(away + "/Pic.Head"));
+        break;
+    }
+    case DrawingFolder::kCopy:
+        fs::rename(folder, away);
+        fs::copy(away, folder, fs::copy_options::recursive);
+        break;
     }
     const bool gone = c.change == DrawingFolder::kMoved || c.change == DrawingFolder::kDeleted;
+    const bool another =
+        c.change == DrawingFolder::kAnother || c.change == DrawingFolder::kAnotherWithItsHeader;
     const std::map<std::string, std::string> awayBefore = KivTest_Tree(away);
     const std::map<std::string, std::string> atThePathBefore = KivTest_Tree(folder);
     Paint(pic, 3);
     pic->undo->AddStep(kQvlUndoSettings, 0);
     if (gone) {
         EXPECT_FALSE(fs::exists(folder)) << "the undo step made the folder again";
-    } else {
+    } else if (another) {
         EXPECT_TRUE(KivTest_Tree(folder) == atThePathBefore) << "the undo step wrote into it";
     }
     if (c.headerDirty) pic->SetCloneSource(5.0f, 6.0f);
 
     // Asked in the window where the quit cannot save.
-    if (c.change == DrawingFolder::kAnother)
-        KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    if (another) KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
     const int32_t quit = wimblecraw::OnQuit();
     EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the quit wrote into the moved folder";
-    if (c.change == DrawingFolder::kAnother) {
+    if (another) {
         EXPECT_EQ(quit, 0) << "the quit went on";
         const QvlSaveFailure& failure = wimblecraw::UnsavedWorkFailure();
         EXPECT_EQ(failure.reason, KivFilFailure::kMoved) << QvlSaveFailure_Lines(failure);
@@ -284,6 +366,8 @@ const DrawingCase kDrawingCases[] = {
     {"Deleted", DrawingFolder::kDeleted, false},
     {"DeletedWithTheHeaderChanged", DrawingFolder::kDeleted, true},
     {"AnotherDrawingsFolderAtItsPath", DrawingFolder::kAnother, true},
+    {"AnotherHomesFolderOfTheSameHeaderAtItsPath", DrawingFolder::kAnotherWithItsHeader, false},
+    {"ACopyAtItsPath", DrawingFolder::kCopy, false},
 };
 
 } // namespace
@@ -437,6 +521,59 @@ const CutCase kCutCases[] = {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(, FolderSaveCut, ::testing::ValuesIn(kCutCases), CaseName<CutCase>);
+
+namespace {
+
+class OlderCopyPutBack : public LockedRun {};
+
+} // namespace
+
+// Two drawings; the drawings' folder copied (a backup); a stroke on the second saved by going
+// back to the first, which gives the second's pixels up; the folder moved away and the backup
+// put at its path (restored); a stroke on the first and the quit. The backup's headers are the
+// run's, but it holds the second drawing's older layer: nothing is written into it, the quit
+// asks, saying it holds other files, and once the folder is back every stroke is saved.
+TEST_F(OlderCopyPutBack, ADrawingNotInMemoryKeepsTheStrokeSavedBeforeTheCopyWasPutBack) {
+    const std::string folder = PortfolioFolder(), backup = home.Path("backup"),
+                      away = home.Path("moved");
+    StartUpWithSettings();
+    c_QvlPic* first = portfolio->currentPic;
+    ASSERT_NE(first, nullptr);
+    Paint(first, 1);
+    c_QvlPic* second = Picture(48, 32, false);
+    ASSERT_TRUE(portfolio->SelectPic(second));
+    Paint(second, 1);
+    ASSERT_TRUE(portfolio->SelectPic(first)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    ASSERT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    fs::copy(folder, backup, fs::copy_options::recursive);
+    ASSERT_TRUE(portfolio->SelectPic(second));
+    Paint(second, 2);
+    ASSERT_TRUE(portfolio->SelectPic(first)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    ASSERT_FALSE(second->WholeInMemory());
+    const int32_t secondId = second->uniqueId;
+
+    fs::rename(folder, away);
+    fs::rename(backup, folder);
+    const std::map<std::string, std::string> before = KivTest_Tree(folder),
+                                             awayBefore = KivTest_Tree(away);
+    Paint(first, 3);
+    KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+    EXPECT_EQ(wimblecraw::OnQuit(), 0) << "the quit took the older copy and went on";
+    EXPECT_TRUE(KivTest_Tree(folder) == before) << "the quit wrote into the older copy";
+    EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the quit wrote into the moved folder";
+    EXPECT_TRUE(wimblecraw::UnsavedWorkFailure().notTheOneRead)
+        << wimblecraw::UnsavedWorkQuestionText();
+
+    fs::remove_all(folder);
+    fs::rename(away, folder);
+    EXPECT_EQ(wimblecraw::OnQuit(), 1) << wimblecraw::UnsavedWorkQuestionText();
+    Restart();
+    StartUpWithSettings();
+    c_QvlPic* read = portfolio->FindPic(secondId);
+    ASSERT_NE(read, nullptr) << "the second drawing is gone";
+    ASSERT_TRUE(portfolio->SelectPic(read));
+    EXPECT_TRUE(Painted(read, 2)) << "the stroke saved before the copy was put back is lost";
+}
 
 namespace {
 
