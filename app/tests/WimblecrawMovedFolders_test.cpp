@@ -189,6 +189,13 @@ TEST_P(MovedFolders, NoSaveGoesWhereTheFolderWasAndOnceItIsBackEveryStrokeIsSave
     EXPECT_EQ(failure.reason, KivFilFailure::kMoved) << QvlSaveFailure_Lines(failure);
     EXPECT_EQ(failure.inTheWay, KivHost_Utf8ToMacRoman(folder)) << "not the folder that moved";
     EXPECT_TRUE(Painted(pic, 2)) << "the stroke not saved was dropped";
+    if (c.there != AtThePath::Nothing && c.there != AtThePath::AnotherRun) {
+        // Nor does the quit take a copy holding other files: it asks.
+        KivTest_MakeDesktop()->SetQuitCallback(wimblecraw::OnQuit);
+        EXPECT_EQ(wimblecraw::OnQuit(), 0) << "the quit took the folder at the path and went on";
+        EXPECT_TRUE(wimblecraw::UnsavedWorkFailure().notTheOneRead)
+            << wimblecraw::UnsavedWorkQuestionText();
+    }
     EXPECT_EQ(wimblecraw::SaveSettings(), c.settingsSaved);
     if (!c.settingsSaved) {
         const QvlSaveFailure settings = wimblecraw::SettingsFailure();
