@@ -326,9 +326,17 @@ TEST_P(MovedDrawingFolder, TheQuitWritesTheWholeDrawingOrNothingIntoAnotherFolde
     const std::map<std::string, std::string> awayBefore = KivTest_Tree(away);
     const std::map<std::string, std::string> atThePathBefore = KivTest_Tree(folder);
     Paint(pic, 3);
+    QvlUndo_ResetForTests(); // nothing told yet by an earlier case
     pic->undo->AddStep(kQvlUndoSettings, 0);
     if (gone) {
         EXPECT_FALSE(fs::exists(folder)) << "the undo step made the folder again";
+        // The box says what the next save does, not to put back a folder it does not need.
+        const std::string told =
+            KivWindowInfo_LastTextForTests() ? KivWindowInfo_LastTextForTests() : "";
+        EXPECT_NE(told.find("writes it whole\rinto a new folder there"), std::string::npos)
+            << "the undo step's box does not say the drawing is written anew: " << told;
+        EXPECT_EQ(told.find("put that folder back"), std::string::npos)
+            << "the undo step's box asks for a folder the quit does not need: " << told;
     } else if (another) {
         EXPECT_TRUE(KivTest_Tree(folder) == atThePathBefore) << "the undo step wrote into it";
     }
@@ -450,9 +458,16 @@ INSTANTIATE_TEST_SUITE_P(, PortfolioFromAnotherDisk, ::testing::ValuesIn(kPutBac
 
 namespace {
 
+// What the quit's save meets.
+enum class CutChange {
+    kDrawingDeleted,         // the drawing's folder deleted: written whole into a new one
+    kPortfolioCopiedBack,    // the drawings' folder copied back from another disk: taken back
+    kDrawingFolderCopiedBack // the drawing's own folder copied away and back: taken back
+};
+
 struct CutCase {
     const char* name;
-    bool fromAnotherDisk; // else the drawing's folder is deleted
+    CutChange change;
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) {
@@ -476,23 +491,33 @@ public:
 } // namespace
 
 // A drawing read at the start, a stroke, its folder deleted (the quit writes it whole into a new
-// folder) or the drawings' folder copied back from another disk (the quit takes it back and
-// saves there), and the quit: after every cut the next start finds the drawing whole or, where
-// the disk held none of it, none; with the stroke saved before, and with the quit's once the
-// quit returned.
+// folder), or the drawings' folder copied back from another disk or the drawing's own folder
+// copied away and back (the quit takes it back, writing the run's mark into the drawings'
+// folder, and saves there), and the quit: after every cut the next start finds the drawing whole
+// or, where the disk held none of it, none; with the stroke saved before, and with the quit's once
+// the quit returned.
 TEST_P(FolderSaveCut, AnywhereInTheQuitsSaveLosesNoSavedStroke) {
     const CutCase& c = GetParam();
+    const bool takenBack = c.change != CutChange::kDrawingDeleted;
     KivTestOtherDisk disk(home.Root());
-    if (c.fromAnotherDisk && disk.folder.empty()) GTEST_SKIP() << disk.why;
+    if (c.change == CutChange::kPortfolioCopiedBack && disk.folder.empty())
+        GTEST_SKIP() << disk.why;
     const std::string portfolioFolder = PortfolioFolder();
     c_QvlPic* pic = DrawingReadAtTheStart();
     ASSERT_NE(pic, nullptr);
     const int32_t id = pic->uniqueId;
-    if (c.fromAnotherDisk) {
+    switch (c.change) {
+    case CutChange::kPortfolioCopiedBack:
         KivTest_MoveByCopy(portfolioFolder, disk.folder + "/Portfolio");
         KivTest_MoveByCopy(disk.folder + "/Portfolio", portfolioFolder);
-    } else {
+        break;
+    case CutChange::kDrawingFolderCopiedBack:
+        KivTest_MoveByCopy(portfolioFolder + "/Noname_1", home.Path("Noname_1.away"));
+        KivTest_MoveByCopy(home.Path("Noname_1.away"), portfolioFolder + "/Noname_1");
+        break;
+    case CutChange::kDrawingDeleted:
         fs::remove_all(portfolioFolder + "/Noname_1");
+        break;
     }
     KivTestDiskTrace trace(home.Root());
     EXPECT_EQ(wimblecraw::OnQuit(), 1);
@@ -506,13 +531,13 @@ TEST_P(FolderSaveCut, AnywhereInTheQuitsSaveLosesNoSavedStroke) {
             const std::string when = "after " + trace.Describe(at) + ", " + KivTest_CutName(cut);
             const bool quit = trace.MarkedBy(at, "the quit");
             c_QvlPic* drawing = portfolio->FindPic(id);
-            if (c.fromAnotherDisk || quit) {
+            if (takenBack || quit) {
                 ASSERT_NE(drawing, nullptr) << when << ": it is gone";
             }
             if (!drawing) continue;
             ASSERT_TRUE(portfolio->SelectPic(drawing)) << when;
             EXPECT_TRUE(Painted(drawing, 1)) << when << ": the stroke saved before is lost";
-            if (quit || !c.fromAnotherDisk) {
+            if (quit || !takenBack) {
                 EXPECT_TRUE(Painted(drawing, 2)) << when << ": the quit's stroke is lost";
             }
         }
@@ -521,8 +546,9 @@ TEST_P(FolderSaveCut, AnywhereInTheQuitsSaveLosesNoSavedStroke) {
 namespace {
 
 const CutCase kCutCases[] = {
-    {"TheDrawingsFolderDeleted", false},
-    {"TheDrawingsFolderCopiedBackFromAnotherDisk", true},
+    {"TheDrawingsFolderDeleted", CutChange::kDrawingDeleted},
+    {"TheDrawingsFolderCopiedBackFromAnotherDisk", CutChange::kPortfolioCopiedBack},
+    {"TheDrawingsOwnFolderCopiedAwayAndBack", CutChange::kDrawingFolderCopiedBack},
 };
 
 } // namespace
