@@ -512,8 +512,10 @@ TEST_P(FolderSaveCut, AnywhereInTheQuitsSaveLosesNoSavedStroke) {
         KivTest_MoveByCopy(disk.folder + "/Portfolio", portfolioFolder);
         break;
     case CutChange::kDrawingFolderCopiedBack:
-        KivTest_MoveByCopy(portfolioFolder + "/Noname_1", home.Path("Noname_1.away"));
-        KivTest_MoveByCopy(home.Path("Noname_1.away"), portfolioFolder + "/Noname_1");
+        // Kept away while the copy is made, so that the copy is another folder.
+        fs::rename(portfolioFolder + "/Noname_1", home.Path("Noname_1.away"));
+        fs::copy(home.Path("Noname_1.away"), portfolioFolder + "/Noname_1",
+                 fs::copy_options::recursive);
         break;
     case CutChange::kDrawingDeleted:
         fs::remove_all(portfolioFolder + "/Noname_1");
@@ -554,6 +556,61 @@ const CutCase kCutCases[] = {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(, FolderSaveCut, ::testing::ValuesIn(kCutCases), CaseName<CutCase>);
+
+namespace {
+
+struct AnewCase {
+    const char* name;
+    bool copiedBack; // the folder copied away and back (taken back), else deleted
+};
+
+void PrintTo(const AnewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DrawingWrittenWhole : public LockedRun, public ::testing::WithParamInterface<AnewCase> {};
+
+} // namespace
+
+// A drawing read at the start with a savepoint and an undo step; its folder deleted (the save
+// makes it anew) or copied away and back (the save takes it back); a save on leaving the
+// window. The drawing is written whole there, and the undo steps and savepoint of the folder
+// the run had are forgotten: none is read from a folder that does not hold them as written.
+TEST_P(DrawingWrittenWhole, ItsUndoStepsAndSavepointAreForgotten) {
+    const AnewCase& c = GetParam();
+    const std::string folder = PortfolioFolder() + "/Noname_1";
+    c_QvlPic* pic = DrawingReadAtTheStart();
+    ASSERT_NE(pic, nullptr);
+    ASSERT_TRUE(QvlSavepoint_Do(1)) << "no savepoint could be made";
+    ASSERT_EQ(pic->savepoint, 1);
+    Paint(pic, 3);
+    pic->undo->AddStep(kQvlUndoSettings, 0);
+    ASSERT_GT(pic->undo->UndoCount(), 0) << "no undo step was written";
+    if (c.copiedBack) {
+        // Kept away while the copy is made, so that the copy is another folder.
+        fs::rename(folder, home.Path("Noname_1.away"));
+        fs::copy(home.Path("Noname_1.away"), folder, fs::copy_options::recursive);
+    } else {
+        fs::remove_all(folder);
+    }
+    EXPECT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    EXPECT_EQ(pic->undo->UndoCount(), 0) << "undo still offers the steps of the folder it had";
+    EXPECT_EQ(pic->savepoint, 0) << "the savepoint of the folder it had is still offered";
+    EXPECT_TRUE(KivHost_LockedFolderMoved(PortfolioFolder()).empty());
+    NextStartShows({1, 2, 3});
+}
+
+namespace {
+
+const AnewCase kAnewCases[] = {
+    {"ItsFolderDeleted", false},
+    {"ItsFolderCopiedAwayAndBack", true},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, DrawingWrittenWhole, ::testing::ValuesIn(kAnewCases),
+                         CaseName<AnewCase>);
 
 namespace {
 
@@ -607,6 +664,70 @@ TEST_F(OlderCopyPutBack, ADrawingNotInMemoryKeepsTheStrokeSavedBeforeTheCopyWasP
     ASSERT_TRUE(portfolio->SelectPic(read));
     EXPECT_TRUE(Painted(read, 2)) << "the stroke saved before the copy was put back is lost";
 }
+
+namespace {
+
+// What stands at the data folder's path once it moved, the drawings' folder staying.
+enum class DataAtThePath { kNothing, kACopy, kAnotherHomes };
+
+struct DataCase {
+    const char* name;
+    DataAtThePath there;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MovedDataFolder : public LockedRun, public ::testing::WithParamInterface<DataCase> {};
+
+} // namespace
+
+// The data folder `Wbc` moved away under the run while the drawings' folder stays. Nothing at
+// its path: the settings make it anew. A copy of it (its mark this run's): taken back and
+// locked, the settings written. Another home's (another run's mark): nothing is written into
+// it, the settings' save fails naming it.
+TEST_P(MovedDataFolder, TheSettingsGoOnlyIntoADataFolderThisRunHeld) {
+    const DataCase& c = GetParam();
+    const std::string data = home.Path(".local/share/Kivlane/Wbc"), away = home.Path("Wbc.moved");
+    StartUpWithSettings();
+    ASSERT_TRUE(wimblecraw::SaveSettings());
+    fs::rename(data, away);
+    if (c.there == DataAtThePath::kACopy) fs::copy(away, data, fs::copy_options::recursive);
+    if (c.there == DataAtThePath::kAnotherHomes) {
+        KivTestHome::Put(data + "/DATA2.BIN", "another home's settings");
+        KivTestHome::Put(data + "/" + kKivHostRunMarkName, "another run's\n");
+    }
+    const std::map<std::string, std::string> awayBefore = KivTest_Tree(away),
+                                             there = KivTest_Tree(data);
+    WipSlots::ids[3] = 77; // a change the settings file must take
+    const bool saved = wimblecraw::SaveSettings();
+    EXPECT_TRUE(KivTest_Tree(away) == awayBefore) << "the settings went into the moved folder";
+    if (c.there == DataAtThePath::kAnotherHomes) {
+        EXPECT_FALSE(saved) << "the settings were written into another run's data folder";
+        EXPECT_EQ(wimblecraw::SettingsFailure().reason, KivFilFailure::kMoved);
+        EXPECT_EQ(wimblecraw::SettingsFailure().inTheWay, KivHost_Utf8ToMacRoman(data));
+        EXPECT_TRUE(KivTest_Tree(data) == there) << "another run's data folder was written into";
+        return;
+    }
+    EXPECT_TRUE(saved) << QvlSaveFailure_Lines(wimblecraw::SettingsFailure());
+    EXPECT_TRUE(KivTest_Tree(data) != there) << "the settings were not written";
+    if (c.there == DataAtThePath::kACopy) {
+        EXPECT_EQ(KivHost_LockedFolderMoved(data), "") << "the copy was not locked again";
+    }
+}
+
+namespace {
+
+const DataCase kDataCases[] = {
+    {"NothingThere", DataAtThePath::kNothing},
+    {"ACopyPutBack", DataAtThePath::kACopy},
+    {"AnotherHomesDataFolder", DataAtThePath::kAnotherHomes},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, MovedDataFolder, ::testing::ValuesIn(kDataCases), CaseName<DataCase>);
 
 namespace {
 

@@ -46,6 +46,7 @@ struct Seen {
     std::atomic<int> afterStartup{0}, painted{-1};
     std::atomic<bool> steady{false}, held{false};
     std::atomic<bool> storageWarned{false}; // the free space of no folder was measured
+    std::atomic<int> boxes{0};              // message boxes on the desktop
     std::atomic<int> tryAgainX{0}, tryAgainY{0}, anywayX{0}, anywayY{0};
     std::mutex mutex;
     std::string words;
@@ -61,6 +62,11 @@ void Frame() {
     if (gSeen.afterStartup > 0) gSeen.painted = KivTest_CountPainted(8);
     const char* told = KivWindowInfo_LastTextForTests();
     if (told && std::strcmp(told, kQvlStorageWarning) == 0) gSeen.storageWarned = true;
+    int boxes = 0;
+    for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
+         w = w->GetNextInFront())
+        boxes += w->GetKind() == kKivWindowMessageBox;
+    gSeen.boxes = boxes;
     cKiv_Window* q =
         gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
     int32_t state = 0, event = 0;
@@ -268,8 +274,17 @@ TEST(WimblecrawMovedFolders, AnotherRunsFolderOfTheSameHeaderAtThePathIsNotWritt
                 fs::copy(otherRoot + "/.local/share/" + c.folder, folder,
                          fs::copy_options::recursive);
             there = KivTest_Tree(folder);
-            if (!BackOnTheWindow(w) || SecondStroke(w) < 0 || !BackOnTheWindow(w) || !Quit())
+            if (!BackOnTheWindow(w)) return;
+            // Leaving the window for the second's could not save: its box is answered first,
+            // by Return until it goes (a key may come before the window has the keyboard).
+            if (!KivTest_WaitFor("the box answered", [&] {
+                    if (gSeen.boxes == 0) return true;
+                    KivTest_Shell("xdotool mousemove --window " + w + " 5 5 windowfocus " + w +
+                                  " key Return");
+                    return false;
+                }))
                 return;
+            if (SecondStroke(w) < 0 || !BackOnTheWindow(w) || !Quit()) return;
             afterTheQuestion = KivTest_Tree(folder);
             Click(w, gSeen.anywayX, gSeen.anywayY);
         });
@@ -372,28 +387,7 @@ TEST(WimblecrawMovedFolders, WithKivlaneMovedASecondProgramKeepsItsDrawingAndThe
         if (!KivTest_WaitFor("the first's stroke", [] { return gSeen.painted > 0; })) return;
         fs::rename(kivlane, kivlane + ".moved");
 
-        const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +
-                                                  "/wimblecraw_moved_second_run_stderr.txt");
-        if (second <= 0) return;
-        const unsigned long other = OtherWindow(id);
-        const std::string o = std::to_string(other);
-        int32_t gw = 0, gh = 0;
-        const std::vector<uint8_t> paper =
-            other ? KivTest_WaitForGrab(o, "wimblecraw_moved_second_run.png",
-                                        "the second's new drawing", KivTest_ShowsNewPaper, &gw, &gh)
-                  : std::vector<uint8_t>();
-        // Stroked again until the stroke shows: a press may only activate a window that has
-        // not got the keyboard.
-        if (!paper.empty())
-            KivTest_WaitFor("the second's stroke drawn", [&] {
-                KivTest_Shell("xdotool " + KivTest_StrokeChain(o, 300, 200, 500, 350));
-                const std::vector<uint8_t> g =
-                    KivTest_GrabWindow(o, "wimblecraw_moved_second_run.png", &gw, &gh);
-                return !g.empty() && !PaperAt(g, gw, 400, 275);
-            });
-        kill(second, SIGTERM); // a quit that saves
-        secondStatus = KivTest_WaitForExit(second);
-        KivTest_EndIfRunning(second);
+        secondStatus = StrokedBySpawnedProgram(id, environ, "wimblecraw_moved_second_run");
         secondLeft = KivTest_Tree(kivlane);
 
         // The first stroke is not saved: leaving the window for the second's could not.
