@@ -515,3 +515,23 @@ TEST(HostAppSdl, AWindowLessVideoDriverServesOnlyWhereItIsAskedFor) {
     unsetenv("SDL_VIDEODRIVER");
     display ? setenv("DISPLAY", display->c_str(), 1) : unsetenv("DISPLAY");
 }
+
+// `Kivlane` moved to another disk and copied back, the drawings' folder in it taken back; then
+// the folder above it moved away: the folder named is that one, by the identities the path had
+// when it was taken back, not those of the folders that went to the other disk.
+TEST(HostInstance, AFolderTakenBackNamesTheFolderAboveItThatMovesLater) {
+    KivTestHome home;
+    KivTestOtherDisk disk(home.Root());
+    if (disk.folder.empty()) GTEST_SKIP() << disk.why;
+    const std::string kivlane = home.Path(".local/share/Kivlane");
+    const std::string stuff = kivlane + "/Wimblecraw_Stuff", folder = stuff + "/Portfolio";
+    int32_t holder = -1;
+    ASSERT_EQ(KivHost_LockInstance(folder, nullptr, &holder), KivHostInstanceLock::Taken);
+    KivTest_MoveByCopy(kivlane, disk.folder + "/Kivlane");
+    KivTest_MoveByCopy(disk.folder + "/Kivlane", kivlane);
+    ASSERT_TRUE(KivHost_RelockInstance(folder)) << "the copy was not taken back";
+    fs::rename(stuff, home.Path("Wimblecraw_Stuff.moved"));
+    EXPECT_EQ(KivHost_LockedFolderMoved(folder), stuff)
+        << "the folder that moved is not named: the folders above were not recorded anew";
+    KivHost_UnlockInstance();
+}
