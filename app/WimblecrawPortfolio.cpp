@@ -86,13 +86,14 @@ Portfolio* Portfolio::Get() {
 }
 
 bool Portfolio::EnterPortfolioFolder(bool create) {
-    if (!KivFil_SelectFolder(kKivFolder_AppSupport)) return false;
     // A folder at the path that is not the one this run locked and read (that one was moved
     // under it) may be another run's: a save into it would leave only the layers that changed.
-    // Taken back where it holds what this run read, wherever a save or a read meets it; else
-    // refused as a failed entry is, in the folder above.
-    if (!TakeBackFoldersPutBack() && !KivGrund_DrawingsFolderInPlace())
-        return KivFil_ChangeDir(nullptr, false);
+    // Taken back where it holds what this run read, wherever a save or a read meets it (before
+    // the folder is selected: the take-back enters folders); else refused as a failed entry
+    // is, in the folder above.
+    const bool ours = TakeBackFoldersPutBack() || KivGrund_DrawingsFolderInPlace();
+    if (!KivFil_SelectFolder(kKivFolder_AppSupport)) return false;
+    if (!ours) return KivFil_ChangeDir(nullptr, false);
     return KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
@@ -102,9 +103,12 @@ std::string Portfolio::FolderPath() {
 
 bool Portfolio::TakeBackFoldersPutBack() {
     const std::string folder = FolderPath();
-    // Each drawing takes its own folder there back as it enters it (c_QvlPic::EnterFolder).
-    return KivGrund_TakeBackMovedFolders(
-        [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; });
+    bool takenBack = false;
+    if (!KivGrund_TakeBackMovedFolders(
+            [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; }, &takenBack))
+        return false;
+    if (takenBack) AdoptFoldersAtTheirPaths();
+    return true;
 }
 
 void Portfolio::TellWhatStandsThere(QvlSaveFailure* failure) const {

@@ -266,8 +266,14 @@ public:
     bool HoldsWhatWasRead(const std::string& folderPath) const;
     // Takes the folder `id` at its real path `real` as its own where it holds what was read (put
     // back, copied back from another disk), as every entry does: its undo steps are forgotten,
-    // and a picture whole in memory writes all its files into it at the next save.
-    bool TakeFolderPutBack(const std::string& real, const KivHostFileId& id);
+    // and a picture whole in memory writes all its files into it at the next save. A picture
+    // whose layer list this run never read takes a folder back only `withTheDrawingsFolder`
+    // (the drawings' folder taken back, its run mark this run's).
+    bool TakeFolderPutBack(const std::string& real, const KivHostFileId& id,
+                           bool withTheDrawingsFolder);
+    // The folder at its path taken back with the drawings' folder (TakeFolderPutBack); true
+    // where it is its own. Called once the drawings' folder was taken back.
+    bool AdoptFolderAtItsPath();
     // The real path its folder has in the current (portfolio) folder.
     std::string FolderHostPath() const;
     // The current folder is its folder, as this run read or made it.

@@ -205,7 +205,7 @@ bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone, bool*
     case KivHostAtPath::kFolder:
         // Another folder is taken only where it holds this picture's files as this run last
         // read or wrote them (put back, copied back from another disk).
-        if (id == onDisk.id || TakeFolderPutBack(real, id)) return true;
+        if (id == onDisk.id || TakeFolderPutBack(real, id, false)) return true;
         break;
     case KivHostAtPath::kUnknown:
         return true; // the entry tells what stands in the way
@@ -259,8 +259,20 @@ bool c_QvlPic::HoldsWhatWasRead(const std::string& folderPath) const {
     return !selectionLayer || selectionLayer->HoldsItsFilesAt(folderPath);
 }
 
-bool c_QvlPic::TakeFolderPutBack(const std::string& real, const KivHostFileId& id) {
-    if (!HoldsWhatWasRead(real)) return false;
+bool c_QvlPic::AdoptFolderAtItsPath() {
+    if (!folderName || !portfolio || !portfolio->EnterPortfolioFolder(false)) return false;
+    const std::string real = FolderHostPath();
+    KivHostFileId id;
+    if (KivHost_FolderAt(real, &id) != KivHostAtPath::kFolder) return false;
+    return (onDisk.known && id == onDisk.id) || TakeFolderPutBack(real, id, true);
+}
+
+bool c_QvlPic::TakeFolderPutBack(const std::string& real, const KivHostFileId& id,
+                                 bool withTheDrawingsFolder) {
+    // Alone, a folder of a picture whose layer files this run never read could hold another
+    // drawing of the same header: only the drawings' folder's mark tells that no other run
+    // had it.
+    if ((layerListUnread && !withTheDrawingsFolder) || !HoldsWhatWasRead(real)) return false;
     // Its undo steps are not judged, so none is read from it; a picture whole in memory is
     // written whole into it besides, so that no file of it there is one this run did not write.
     const std::string head = onDisk.head;

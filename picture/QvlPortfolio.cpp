@@ -406,6 +406,10 @@ QvlFolderHolds c_QvlPortfolio::WhatStandsAt(const std::string& portfolioPath) co
     return QvlFolderHolds::kWhatWasRead;
 }
 
+void c_QvlPortfolio::AdoptFoldersAtTheirPaths() {
+    for (c_QvlPic* p = firstPic; p; p = p->nextPic) p->AdoptFolderAtItsPath();
+}
+
 void c_QvlPortfolio::TellSaveFailure() {
     if (!saveFailure_.Any()) return;
     const std::string text = QvlSaveFailure_Message(saveFailure_);

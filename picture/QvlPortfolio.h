@@ -160,6 +160,9 @@ public:
     void ClearAllUndo();
     // What the folder at `portfolioPath` (a real path) holds of this run's drawings.
     QvlFolderHolds WhatStandsAt(const std::string& portfolioPath) const;
+    // Every drawing takes its folder in the drawings' folder just taken back as its own
+    // (c_QvlPic::AdoptFolderAtItsPath).
+    void AdoptFoldersAtTheirPaths();
     void StartupStep(cKiv_Window* window);
     // The record of "Pfo.Head": false for a damaged one; else the current and highest ids.
     static bool ParseHeaderRecord(const void* bytes, uint32_t length, uint32_t* currentId,

@@ -76,8 +76,9 @@ bool KivGrund_DataFolderInPlace();
 // and it holds this run's mark, and only where `drawingsHoldWhatWasRead`, asked under its new
 // lock, says it holds the drawings as this run last read or wrote them. True where it stands at
 // its path (taken back or never moved); false, with nothing noted, where it is still not this
-// run's.
-bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead);
+// run's. `takenBack` tells whether it was taken back by this call.
+bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead,
+                                   bool* takenBack = nullptr);
 // The status of an end forced by the display or the window going from under the program
 // (the X server ended, the window was destroyed from outside), once what needs no display
 // is saved; a quit that had already finished keeps its own status when that is higher.

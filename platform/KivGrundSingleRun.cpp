@@ -159,8 +159,11 @@ bool KivGrund_DataFolderInPlace() {
     return InPlace(gData);
 }
 
-bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead) {
+bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead,
+                                   bool* takenBack) {
     const std::string drawings = gDrawings.Path();
-    return KivHost_LockedFolderMoved(drawings).empty() ||
-           KivHost_RelockInstance(drawings, drawingsHoldWhatWasRead);
+    const bool moved = !KivHost_LockedFolderMoved(drawings).empty();
+    const bool ours = !moved || KivHost_RelockInstance(drawings, drawingsHoldWhatWasRead);
+    if (takenBack) *takenBack = moved && ours;
+    return ours;
 }

@@ -614,6 +614,121 @@ INSTANTIATE_TEST_SUITE_P(, DrawingWrittenWhole, ::testing::ValuesIn(kAnewCases),
 
 namespace {
 
+struct FirstEntryCase {
+    const char* name;
+    bool readAtTheStart; // else made by this run and not saved yet
+};
+
+void PrintTo(const FirstEntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplacedBeforeItsFirstEntry : public LockedRun,
+                                    public ::testing::WithParamInterface<FirstEntryCase> {};
+
+} // namespace
+
+// A drawing whose folder is replaced before this run first enters it: one read at the start and
+// not opened yet (another home's folder of the same header put at its path), or one this run
+// made and has not saved (another drawing's folder put there). Its folder's identity is the
+// one the start's read or the making took: going to it and saving it write nothing into the
+// folder at its path, and the save fails.
+TEST_P(ReplacedBeforeItsFirstEntry, NothingIsWrittenIntoTheFolderAtItsPath) {
+    const FirstEntryCase& c = GetParam();
+    c_QvlPic* second = nullptr;
+    if (c.readAtTheStart) {
+        StartUpWithSettings();
+        c_QvlPic* first = portfolio->currentPic;
+        ASSERT_NE(first, nullptr);
+        c_QvlPic* made = Picture(48, 32, false);
+        ASSERT_TRUE(portfolio->SelectPic(made));
+        Paint(made, 1);
+        ASSERT_TRUE(portfolio->SelectPic(first))
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+        const int32_t id = made->uniqueId;
+        EXPECT_EQ(wimblecraw::OnQuit(), 1);
+        Restart();
+        StartUpWithSettings();
+        second = portfolio->FindPic(id);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, portfolio->currentPic) << "the second drawing is open already";
+    } else {
+        StartUpWithSettings();
+        second = Picture(48, 32, true);
+    }
+    const std::string folder = PortfolioFolder() + second->GetFolderName();
+    const std::string away = home.Path("away");
+    fs::rename(folder, away);
+    if (c.readAtTheStart) {
+        fs::copy(away, folder, fs::copy_options::recursive);
+        const std::vector<std::string> maps = FilesEndingIn(folder, ".LayMap");
+        ASSERT_FALSE(maps.empty());
+        for (const std::string& map : maps) {
+            std::string bytes = KivTestHome::Get(map);
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x40);
+            KivTestHome::Put(map, bytes);
+        }
+    } else {
+        KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
+    }
+    const std::map<std::string, std::string> there = KivTest_Tree(folder);
+    if (c.readAtTheStart) portfolio->SelectPic(second);
+    const bool current = portfolio->currentPic == second;
+    if (current) second->dirty = 1;
+    const bool saved = portfolio->SaveHeader(false);
+    EXPECT_TRUE(KivTest_Tree(folder) == there)
+        << "the folder at the drawing's path was written into";
+    if (current) {
+        EXPECT_FALSE(saved) << "the drawing was saved into the folder at its path";
+        EXPECT_EQ(portfolio->LastSaveFailure().reason, KivFilFailure::kMoved)
+            << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    }
+}
+
+namespace {
+
+const FirstEntryCase kFirstEntryCases[] = {
+    {"ReadAtTheStart", true},
+    {"MadeByThisRun", false},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, ReplacedBeforeItsFirstEntry, ::testing::ValuesIn(kFirstEntryCases),
+                         CaseName<FirstEntryCase>);
+
+namespace {
+
+class RevertedDrawing : public LockedRun {};
+
+} // namespace
+
+// A drawing read at the start, a settings step and a change of its settings undone (a
+// whole-picture restore, which makes a new picture object); its folder moved away and another
+// drawing's put at its path: the restored picture keeps the folder's identity, so its save
+// writes nothing into the other folder and fails naming it.
+TEST_F(RevertedDrawing, TheRestoredPictureWritesNothingIntoAnotherFolderAtItsPath) {
+    const std::string folder = PortfolioFolder() + "/Noname_1";
+    c_QvlPic* pic = DrawingReadAtTheStart();
+    ASSERT_NE(pic, nullptr);
+    ASSERT_TRUE(portfolio->SaveHeader(false)) << QvlSaveFailure_Lines(portfolio->LastSaveFailure());
+    pic->undo->AddStep(kQvlUndoSettings, 0);
+    pic->SetCloneSource(5.0f, 6.0f);
+    pic->undo->UndoRedo(0);
+    c_QvlPic* restored = portfolio->currentPic;
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored, pic) << "the undo made no whole-picture restore";
+    fs::rename(folder, home.Path("Noname_1.moved"));
+    KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
+    const std::map<std::string, std::string> there = KivTest_Tree(folder);
+    restored->dirty = 1;
+    EXPECT_FALSE(portfolio->SaveHeader(false)) << "the restored picture saved into another folder";
+    EXPECT_EQ(portfolio->LastSaveFailure().reason, KivFilFailure::kMoved);
+    EXPECT_TRUE(KivTest_Tree(folder) == there) << "the other folder at its path was written into";
+}
+
+namespace {
+
 class OlderCopyPutBack : public LockedRun {};
 
 } // namespace
