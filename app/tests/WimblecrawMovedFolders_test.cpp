@@ -630,7 +630,7 @@ class ReplacedBeforeItsFirstEntry : public LockedRun,
 
 // A drawing whose folder is replaced before this run first enters it: one read at the start and
 // not opened yet (another home's folder of the same header put at its path), or one this run
-// made and has not saved (another drawing's folder put there). Its folder's identity is the
+// added and has not opened (another drawing's folder put there). Its folder's identity is the
 // one the start's read or the making took: going to it and saving it write nothing into the
 // folder at its path, and the save fails.
 TEST_P(ReplacedBeforeItsFirstEntry, NothingIsWrittenIntoTheFolderAtItsPath) {
@@ -654,7 +654,10 @@ TEST_P(ReplacedBeforeItsFirstEntry, NothingIsWrittenIntoTheFolderAtItsPath) {
         ASSERT_NE(second, portfolio->currentPic) << "the second drawing is open already";
     } else {
         StartUpWithSettings();
-        second = Picture(48, 32, true);
+        // Added as the import adds one, not opened.
+        second = new c_QvlPic(48, 32);
+        portfolio->AddPic(second, kQvlPicAtEnd);
+        ASSERT_NE(portfolio->currentPic, second);
     }
     const std::string folder = PortfolioFolder() + second->GetFolderName();
     const std::string away = home.Path("away");
@@ -672,9 +675,10 @@ TEST_P(ReplacedBeforeItsFirstEntry, NothingIsWrittenIntoTheFolderAtItsPath) {
         KivTestHome::Put(folder + "/Pic.Head", "another drawing's");
     }
     const std::map<std::string, std::string> there = KivTest_Tree(folder);
-    if (c.readAtTheStart) portfolio->SelectPic(second);
+    portfolio->SelectPic(second);
     const bool current = portfolio->currentPic == second;
     if (current) second->dirty = 1;
+    if (current && second->GetTopLayer() && second->GetTopLayer()->pixels) Paint(second, 5);
     const bool saved = portfolio->SaveHeader(false);
     EXPECT_TRUE(KivTest_Tree(folder) == there)
         << "the folder at the drawing's path was written into";
@@ -689,7 +693,7 @@ namespace {
 
 const FirstEntryCase kFirstEntryCases[] = {
     {"ReadAtTheStart", true},
-    {"MadeByThisRun", false},
+    {"AddedByThisRun", false},
 };
 
 } // namespace
