@@ -243,11 +243,19 @@ std::string KivHost_LockedFolderMoved(const std::string& folder) {
     return moved;
 }
 
-bool KivHost_RelockInstance(const std::string& folder, const std::function<bool()>& holdsItsFiles) {
+bool KivHost_RelockInstance(const std::string& folder, const std::function<bool()>& holdsItsFiles,
+                            bool makeWhereNothing) {
     const auto held = std::find_if(gHeld.begin(), gHeld.end(),
                                    [&](const HeldLock& h) { return h.folder == folder; });
     if (held == gHeld.end()) return false;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this call makes holds nothing of another run's.
+    bool made = false;
+    if (fd < 0 && errno == ENOENT && makeWhereNothing &&
+        Quietly([&] { return KivHost_MakeFolders(folder); }) == 0) {
+        made = true;
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (fd < 0) return false;
     struct stat now {};
     struct stat locked {};
@@ -258,7 +266,7 @@ bool KivHost_RelockInstance(const std::string& folder, const std::function<bool(
     // Looked at under the new lock, so that no other run starts on it meanwhile; the old one
     // stays held until the new folder is taken. A folder another run locked since holds that
     // run's mark, whatever its files hold.
-    if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0 || !HoldsOwnMark(folder) ||
+    if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0 || (!made && !HoldsOwnMark(folder)) ||
         (holdsItsFiles && !holdsItsFiles())) {
         close(fd);
         return false;

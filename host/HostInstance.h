@@ -51,9 +51,11 @@ std::string KivHost_LockedFolderMoved(const std::string& folder);
 // still. Refused (the old lock kept) where nothing is there, another run holds it, its run
 // mark is not this run's (another run locked it since, or it never was this run's), or
 // `holdsItsFiles`, asked while the new lock is held, says it holds something else. The mark
-// and the holder's id are written into it anew.
+// and the holder's id are written into it anew. With `makeWhereNothing`, where nothing stands
+// at the path the folder is made (with its parents) and locked.
 bool KivHost_RelockInstance(const std::string& folder,
-                            const std::function<bool()>& holdsItsFiles = {});
+                            const std::function<bool()>& holdsItsFiles = {},
+                            bool makeWhereNothing = false);
 // The process id a holder recorded at `pidPath`; 0 when none can be read there.
 int32_t KivHost_InstanceHolder(const std::string& pidPath);
 // What keeps the folder `folder` from being made or opened, for the user, naming it by its

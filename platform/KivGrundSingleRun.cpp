@@ -153,8 +153,9 @@ bool KivGrund_DrawingsFolderInPlace() {
 bool KivGrund_DataFolderInPlace() {
     const std::string data = gData.Path();
     if (KivHost_LockedFolderMoved(data).empty()) return true;
-    if (KivHost_IsFolder(data) ? KivHost_RelockInstance(data)
-                               : KivHost_LockedFolderMoved(gDrawings.Path()).empty())
+    // Taken back where it holds this run's mark; where nothing stands at its path, made anew
+    // and locked while the drawings' folder stands at its path (no other run can start then).
+    if (KivHost_RelockInstance(data, {}, KivHost_LockedFolderMoved(gDrawings.Path()).empty()))
         return true;
     return InPlace(gData);
 }

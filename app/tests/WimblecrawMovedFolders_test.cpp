@@ -803,7 +803,7 @@ class MovedDataFolder : public LockedRun, public ::testing::WithParamInterface<D
 } // namespace
 
 // The data folder `Wbc` moved away under the run while the drawings' folder stays. Nothing at
-// its path: the settings make it anew. A copy of it (its mark this run's): taken back and
+// its path: the settings make it anew, locked. A copy of it (its mark this run's): taken back and
 // locked, the settings written. Another home's (another run's mark): nothing is written into
 // it, the settings' save fails naming it.
 TEST_P(MovedDataFolder, TheSettingsGoOnlyIntoADataFolderThisRunHeld) {
@@ -831,9 +831,9 @@ TEST_P(MovedDataFolder, TheSettingsGoOnlyIntoADataFolderThisRunHeld) {
     }
     EXPECT_TRUE(saved) << QvlSaveFailure_Lines(wimblecraw::SettingsFailure());
     EXPECT_TRUE(KivTest_Tree(data) != there) << "the settings were not written";
-    if (c.there == DataAtThePath::kACopy) {
-        EXPECT_EQ(KivHost_LockedFolderMoved(data), "") << "the copy was not locked again";
-    }
+    EXPECT_EQ(KivHost_LockedFolderMoved(data), "") << "the folder at its path is not locked";
+    // And the next write goes there too.
+    EXPECT_TRUE(wimblecraw::SaveSettings()) << QvlSaveFailure_Lines(wimblecraw::SettingsFailure());
 }
 
 namespace {
