@@ -108,13 +108,10 @@ int32_t OnKey(cKiv_Desktop* desktop, cKiv_Keyboard* keyboard) {
 namespace {
 
 // The drawing and the portfolio header, kept loaded; what could not be written. Folders moved
-// from under the run and put back at their paths holding what it read are its own again, and
-// the save is made into them.
+// from under the run and put back at their paths holding what it read are its own again (the
+// portfolio's entry takes them back), and the save is made into them.
 QvlSaveFailure SaveDrawing(Portfolio* portfolio) {
     if (!portfolio || portfolio->SaveHeader(false)) return {};
-    if (portfolio->LastSaveFailure().reason == KivFilFailure::kMoved &&
-        portfolio->TakeBackFoldersPutBack() && portfolio->SaveHeader(false))
-        return {};
     QvlSaveFailure failure = portfolio->LastSaveFailure();
     portfolio->TellWhatStandsThere(&failure);
     return failure;

@@ -86,11 +86,14 @@ Portfolio* Portfolio::Get() {
 }
 
 bool Portfolio::EnterPortfolioFolder(bool create) {
-    if (!KivFil_SelectFolder(kKivFolder_AppSupport)) return false;
     // A folder at the path that is not the one this run locked and read (that one was moved
     // under it) may be another run's: a save into it would leave only the layers that changed.
-    // Refused as a failed entry is, in the folder above.
-    if (!KivGrund_DrawingsFolderInPlace()) return KivFil_ChangeDir(nullptr, false);
+    // Taken back where it holds what this run read, wherever a save or a read meets it (before
+    // the folder is selected: the take-back enters folders); else refused as a failed entry
+    // is, in the folder above.
+    const bool ours = TakeBackFoldersPutBack() || KivGrund_DrawingsFolderInPlace();
+    if (!KivFil_SelectFolder(kKivFolder_AppSupport)) return false;
+    if (!ours) return KivFil_ChangeDir(nullptr, false);
     return KivFil_ChangeDir(kPortfolioFolder, create);
 }
 
@@ -100,22 +103,22 @@ std::string Portfolio::FolderPath() {
 
 bool Portfolio::TakeBackFoldersPutBack() {
     const std::string folder = FolderPath();
+    bool takenBack = false;
     if (!KivGrund_TakeBackMovedFolders(
-            [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; }))
+            [&] { return WhatStandsAt(folder) == QvlFolderHolds::kWhatWasRead; }, &takenBack))
         return false;
-    AdoptFoldersAtTheirPaths();
+    if (takenBack) AdoptFoldersAtTheirPaths();
     return true;
 }
 
 void Portfolio::TellWhatStandsThere(QvlSaveFailure* failure) const {
-    if (failure->reason != KivFilFailure::kMoved) return;
-    // Where nothing stands at the path of the folder that moved, nothing replaced it.
+    if (failure->reason != KivFilFailure::kMoved || failure->inTheWay.empty()) return;
+    // Every entry tried to take back what stands at the path of a folder that moved: a folder
+    // there now is not the one this run used, and where nothing stands, nothing replaced it.
     KivHostFileId id;
-    failure->gone =
-        !failure->inTheWay.empty() &&
-        KivHost_FolderAt(KivHost_MacRomanToUtf8(failure->inTheWay), &id) == KivHostAtPath::kNothing;
-    failure->notTheOneRead =
-        !failure->gone && WhatStandsAt(FolderPath()) == QvlFolderHolds::kSomethingElse;
+    const KivHostAtPath at = KivHost_FolderAt(KivHost_MacRomanToUtf8(failure->inTheWay), &id);
+    failure->gone = at == KivHostAtPath::kNothing;
+    failure->notTheOneRead = at == KivHostAtPath::kFolder;
 }
 
 bool Portfolio::EnterExportFolder(bool create) {

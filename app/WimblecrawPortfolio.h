@@ -33,13 +33,12 @@ public:
     static Portfolio* Get();
     // The drawings' folder as a real path.
     static std::string FolderPath();
-    // Takes as this run's own the folders moved from under it that are at their paths again
-    // holding what it read (put back, or copied back from another disk): the drawings' folder
-    // and the data folder locked anew, and each drawing's own folder. False while the drawings'
-    // folder is not this run's.
+    // Takes the drawings' folder, moved from under the run and at its path again holding what
+    // it last read or wrote of every drawing (put back, or copied back from another disk), as
+    // this run's own, locked anew. False while it is not this run's.
     bool TakeBackFoldersPutBack();
-    // A failure on a folder that moved says, where a folder stands at its path again holding
-    // other files, that it is not the one this run used.
+    // A failure on a folder that moved says, where a folder stands at its path again (which
+    // the take-back refused), that it is not the one this run used.
     void TellWhatStandsThere(QvlSaveFailure* failure) const;
 };
 

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <vector>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +85,68 @@ void WritePid(const std::string& path) {
 }
 
 // What a path that is no folder is, as a user would name it.
+// This run's token, random, the same for every lock the process takes (a forked child is
+// a run of its own).
+const std::string& RunToken() {
+    static pid_t owner = 0;
+    static std::string token;
+    if (owner == getpid()) return token;
+    owner = getpid();
+    token = [] {
+        uint8_t bytes[16] = {};
+        size_t got = 0;
+        while (got < sizeof bytes) {
+            const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        // Without the system's randomness, the process and the clock still tell runs apart.
+        if (got < sizeof bytes) {
+            struct timespec t {};
+            clock_gettime(CLOCK_REALTIME, &t);
+            const uint64_t mixed[2] = {uint64_t(getpid()) << 32 ^ uint64_t(t.tv_sec),
+                                       uint64_t(t.tv_nsec)};
+            std::memcpy(bytes, mixed, sizeof bytes);
+        }
+        std::string text;
+        for (uint8_t b : bytes) {
+            text += "0123456789abcdef"[b >> 4];
+            text += "0123456789abcdef"[b & 15];
+        }
+        return text + "\n";
+    }();
+    return token;
+}
+
+std::string MarkPath(const std::string& folder) {
+    return folder + "/" + kKivHostRunMarkName;
+}
+
+// Whether the folder's run mark names this run; read as the process id is, never through a
+// link.
+bool HoldsOwnMark(const std::string& folder) {
+    const int fd = open(MarkPath(folder).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    char text[64] = {};
+    const ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, text, sizeof text) : 0;
+    close(fd);
+    return n > 0 && std::string(text, size_t(n)) == RunToken();
+}
+
+// The mark that names the run holding the folder, written whole by every lock: a folder put
+// back is this run's only while it still holds this run's mark. Where it cannot be written, no
+// earlier run's mark may stay to name it.
+void WriteMark(const std::string& folder) {
+    const std::string path = MarkPath(folder);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 ? !OwnPidPlace(st) : errno != ENOENT) return;
+    const std::string& token = RunToken();
+    if (Quietly([&] { return KivHost_WriteWholeFile(path, token.data(), token.size()); }) != 0)
+        unlink(path.c_str());
+}
+
 const char* KindOf(const struct stat& st) {
     if (S_ISREG(st.st_mode)) return "a file";
     if (S_ISFIFO(st.st_mode)) return "a pipe";
@@ -110,6 +174,8 @@ std::string LinkTarget(const std::string& link) {
 }
 
 } // namespace
+
+const char kKivHostRunMarkName[] = "Run.mark";
 
 KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* pidName,
                                          int32_t* holderPid, int* error) {
@@ -144,6 +210,7 @@ KivHostInstanceLock KivHost_LockInstance(const std::string& folder, const char* 
         *error = why;
         return KivHostInstanceLock::Unavailable;
     }
+    WriteMark(folder);
     if (pidName) WritePid(pidPath);
     gHeld.push_back({folder, fd, pidName ? pidName : "", FoldersAbove(folder)});
     return KivHostInstanceLock::Taken;
@@ -176,11 +243,19 @@ std::string KivHost_LockedFolderMoved(const std::string& folder) {
     return moved;
 }
 
-bool KivHost_RelockInstance(const std::string& folder, const std::function<bool()>& holdsItsFiles) {
+bool KivHost_RelockInstance(const std::string& folder, const std::function<bool()>& holdsItsFiles,
+                            bool makeWhereNothing) {
     const auto held = std::find_if(gHeld.begin(), gHeld.end(),
                                    [&](const HeldLock& h) { return h.folder == folder; });
     if (held == gHeld.end()) return false;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this call makes holds nothing of another run's.
+    bool made = false;
+    if (fd < 0 && errno == ENOENT && makeWhereNothing &&
+        Quietly([&] { return KivHost_MakeFolders(folder); }) == 0) {
+        made = true;
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (fd < 0) return false;
     struct stat now {};
     struct stat locked {};
@@ -189,11 +264,14 @@ bool KivHost_RelockInstance(const std::string& folder, const std::function<bool(
         return true;
     }
     // Looked at under the new lock, so that no other run starts on it meanwhile; the old one
-    // stays held until the new folder is taken.
-    if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0 || (holdsItsFiles && !holdsItsFiles())) {
+    // stays held until the new folder is taken. A folder another run locked since holds that
+    // run's mark, whatever its files hold.
+    if (gLockCall(fd, LOCK_EX | LOCK_NB) != 0 || (!made && !HoldsOwnMark(folder)) ||
+        (holdsItsFiles && !holdsItsFiles())) {
         close(fd);
         return false;
     }
+    WriteMark(folder);
     close(held->fd);
     held->fd = fd;
     held->above = FoldersAbove(folder);

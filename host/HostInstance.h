@@ -22,6 +22,11 @@ enum class KivHostInstanceLock : uint8_t {
     Unavailable,   // the folder is there but its file system has no locks
 };
 
+// The file every lock writes into its folder, naming the run that holds it by a random token
+// of the process: a later start that locks the folder replaces it, so a folder put back that
+// still holds this run's mark was held by no other run since.
+extern const char kKivHostRunMarkName[];
+
 // Locks the folder `folder` (made, with its parents, when missing) and, unless `pidName` is
 // null, records this process's id in its file `pidName`. `holderPid` gets the id the holder
 // recorded there (0 when unknown or `pidName` is null); `error` the reason (errno) when the
@@ -43,11 +48,14 @@ std::string KivHost_LockedFolderMoved(const std::string& folder);
 // Takes the folder now at the path of the locked folder `folder` as the one this process
 // locks (a folder moved away and put back, a copy restored from another disk), in place of the
 // one it locked: true once it holds the new lock, or when the path names the locked folder
-// still. Refused (the old lock kept) where nothing is there, another run holds it, or
-// `holdsItsFiles`, asked while the new lock is held, says it holds something else. The
-// holder's id is written into its lock file anew.
+// still. Refused (the old lock kept) where nothing is there, another run holds it, its run
+// mark is not this run's (another run locked it since, or it never was this run's), or
+// `holdsItsFiles`, asked while the new lock is held, says it holds something else. The mark
+// and the holder's id are written into it anew. With `makeWhereNothing`, where nothing stands
+// at the path the folder is made (with its parents) and locked.
 bool KivHost_RelockInstance(const std::string& folder,
-                            const std::function<bool()>& holdsItsFiles = {});
+                            const std::function<bool()>& holdsItsFiles = {},
+                            bool makeWhereNothing = false);
 // The process id a holder recorded at `pidPath`; 0 when none can be read there.
 int32_t KivHost_InstanceHolder(const std::string& pidPath);
 // What keeps the folder `folder` from being made or opened, for the user, naming it by its

@@ -237,6 +237,8 @@ void c_QvlLayer::ResetCloneState() {
     thumbBasis = {};
     thumbSlot = 0;
     headerChanged = pixelsChanged = 1;
+    // Its files are to be written anew under a new id.
+    headOnDisk = mapOnDisk = headStaged = mapStaged = {};
 }
 
 std::unique_ptr<c_QvlLayer> c_QvlLayer::FinishClone(std::unique_ptr<c_QvlLayer> copy) const {

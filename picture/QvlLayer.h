@@ -8,6 +8,7 @@
 
 #include "foundation/KivHandle.h"
 #include "foundation/KivImage.h"
+#include "host/HostDigest.h"
 
 #include <cstdint>
 #include <memory>
@@ -179,6 +180,11 @@ struct QvlLayerFields {
     // the stack, without pixels, so that the picture header keeps listing it, and its files
     // are not written until it holds pixels again.
     uint8_t headDamaged = 0;
+    // Its ".LayHead" and ".LayMap" as this run last read or wrote them (unknown: never), and
+    // what a save staged of them until it is committed: a folder put back is taken as the
+    // picture's own only where its files are these.
+    KivHostFileMark headOnDisk, mapOnDisk;
+    KivHostFileMark headStaged, mapStaged;
 };
 
 // Abstract root of the family. The virtual operations are declared in their slot order.
@@ -348,6 +354,9 @@ public:
     // The folder that stands where the layer's map belongs in the current folder, as a Mac
     // Roman path; empty when none does.
     std::string FolderInPlaceOfMap() const;
+    // Whether the folder at `folderPath` (a real path) holds its files as this run last read
+    // or wrote them, each judged by its bytes; a file it never had is not judged.
+    bool HoldsItsFilesAt(const std::string& folderPath) const;
 
     // Bytes of one pixel in the current format (0 without a format).
     int32_t PixelBytes() const { return components * bytesPerComponent; }

@@ -253,6 +253,7 @@ std::unique_ptr<c_QvlLayer> c_QvlLayer::LoadHeaderFile(uint32_t id) {
     KivHandle h = KivFil_ReadFile(fileName);
     if (!h) return nullptr;
     std::unique_ptr<c_QvlLayer> l = ParseHeaderFile(h->data, KivHandle_GetSize(h));
+    if (l) l->headOnDisk = KivHost_MarkOfBytes(h->data, KivHandle_GetSize(h));
     KivHandle_Free(&h);
     if (!l) return nullptr;
     l->id = id;
@@ -314,6 +315,7 @@ void c_QvlLayer::LoadPixels() {
     FileName(id, ".LayMap", fileName);
     if (KivHandle h = ReadWholeMap()) {
         pixels = h;
+        mapOnDisk = KivHost_MarkOfBytes(h->data, KivHandle_GetSize(h));
     } else {
         uint64_t size = 0;
         int64_t modified = 0;
@@ -343,8 +345,20 @@ std::string c_QvlLayer::FolderInPlaceOfMap() const {
     return KivHost_IsFolder(path) ? KivHost_Utf8ToMacRoman(path) : std::string();
 }
 
+bool c_QvlLayer::HoldsItsFilesAt(const std::string& folderPath) const {
+    const std::pair<const char*, const KivHostFileMark*> files[] = {{".LayHead", &headOnDisk},
+                                                                    {".LayMap", &mapOnDisk}};
+    for (const auto& [suffix, mark] : files) {
+        char fileName[32];
+        FileName(id, suffix, fileName);
+        if (mark->known && KivHost_MarkOfFile(folderPath + "/" + fileName) != *mark) return false;
+    }
+    return true;
+}
+
 bool c_QvlLayer::StageSave(QvlFileCommit* commit, bool* heldByFolder) {
     if (heldByFolder) *heldByFolder = false;
+    mapStaged = headStaged = {};
     if (pixelsChanged) headerChanged = 1;
     if (!headerChanged) return true;
     // Until the layer holds pixels again its damaged files stay as they are.
@@ -376,12 +390,14 @@ bool c_QvlLayer::StageSave(QvlFileCommit* commit, bool* heldByFolder) {
     if (pixels && pixelsChanged) {
         FileName(id, ".LayMap", fileName);
         ok = commit->Stage(pixels, fileName);
+        if (ok) mapStaged = KivHost_MarkOfBytes(pixels->data, KivHandle_GetSize(pixels));
     }
     const uint32_t used = ok ? WriteHeader(head, 0, false) : 0;
     ok = used > 0 && KivHandle_Resize(head, used);
     if (ok) {
         FileName(id, ".LayHead", fileName);
         ok = commit->Stage(head, fileName);
+        if (ok) headStaged = KivHost_MarkOfBytes(head->data, KivHandle_GetSize(head));
     }
     KivHandle_Free(&head);
     return ok;
@@ -401,6 +417,8 @@ void c_QvlLayer::FinishSave(bool committed, bool unload) {
         return;
     }
     if (committed) {
+        if (headStaged.known) headOnDisk = headStaged;
+        if (mapStaged.known) mapOnDisk = mapStaged;
         headerChanged = pixelsChanged = 0;
         if (pixels) mapDamaged = mapMissing = headDamaged = 0; // its files hold it again
         // An unpacked layer's header holds its data rect and size, and unloading an unchanged
@@ -431,4 +449,5 @@ void c_QvlLayer::DeleteFiles() {
     KivFil_DeleteFile(fileName);
     FileName(id, ".LayMap", fileName);
     KivFil_DeleteFile(fileName);
+    headOnDisk = mapOnDisk = {};
 }

@@ -258,22 +258,34 @@ public:
     // Whether every layer and the selection hold their pixels (or need none) and its layer
     // list was read, so that a save can write the whole picture anew.
     bool WholeInMemory() const;
-    // Takes the folder at its path as its own where its "Pic.Head" is the one this run last
-    // read or wrote (a folder put back from another disk); a picture whole in memory then
-    // writes all its files into it at the next save. False where it stands elsewhere or is
-    // not its own.
+    // Whether the folder at `folderPath` (a real path) holds the picture as this run last read
+    // or wrote it: "Pic.Head" byte for byte (none for a picture whose header it never had), and
+    // every layer file this run read or wrote, by its bytes; and no commit record. Files this
+    // run never had (the layers of a picture it did not open) are not judged, nor are undo
+    // steps and the savepoint, which a take-back forgets or reads anew.
+    bool HoldsWhatWasRead(const std::string& folderPath) const;
+    // Takes the folder `id` at its real path `real` as its own where it holds what was read (put
+    // back, copied back from another disk), as every entry does: its undo steps are forgotten,
+    // and a picture whole in memory writes all its files into it at the next save. A picture
+    // whose layer list this run never read takes a folder back only `withTheDrawingsFolder`
+    // (the drawings' folder taken back, its run mark this run's).
+    bool TakeFolderPutBack(const std::string& real, const KivHostFileId& id,
+                           bool withTheDrawingsFolder);
+    // The folder at its path taken back with the drawings' folder (TakeFolderPutBack); true
+    // where it is its own. Called once the drawings' folder was taken back.
     bool AdoptFolderAtItsPath();
-    // What "Pic.Head" of the folder at `folderPath` (a real path) is to this picture: the one
-    // this run last read or wrote (nothing for a picture whose header it never had), or not.
-    bool HoldsItsHeader(const std::string& folderPath) const;
     // The real path its folder has in the current (portfolio) folder.
     std::string FolderHostPath() const;
     // What stands at its folder's real path now, against the folder this run read or made for
     // it: kInPlace also where none is known or what stands there cannot be told.
     enum class FolderAtPath : uint8_t { kInPlace, kGone, kOther };
     FolderAtPath OwnFolderAt(const std::string& real) const;
+    // As OwnFolderAt, where another folder at `real` is first taken back when it holds what
+    // was read (TakeFolderPutBack): kInPlace then.
+    FolderAtPath TakeBackOrJudgeFolderAt(const std::string& real);
     // What stands at its folder's path in the portfolio folder (kInPlace where that folder
-    // cannot be entered: its own failure tells). Changes the current folder.
+    // cannot be entered: its own failure tells), a folder put back taken back. Changes the
+    // current folder.
     FolderAtPath OwnFolderNow();
     // The current folder is its folder, as this run read or made it.
     void KeepCurrentFolderAsItsOwn();

@@ -211,17 +211,29 @@ c_QvlPic::FolderAtPath c_QvlPic::OwnFolderAt(const std::string& real) const {
     return FolderAtPath::kGone;
 }
 
+c_QvlPic::FolderAtPath c_QvlPic::TakeBackOrJudgeFolderAt(const std::string& real) {
+    const FolderAtPath at = OwnFolderAt(real);
+    if (at != FolderAtPath::kOther) return at;
+    // Another folder is taken only where it holds this picture's files as this run last read
+    // or wrote them (put back, copied back from another disk).
+    KivHostFileId id;
+    return KivHost_FolderAt(real, &id) == KivHostAtPath::kFolder &&
+                   TakeFolderPutBack(real, id, false)
+               ? FolderAtPath::kInPlace
+               : FolderAtPath::kOther;
+}
+
 c_QvlPic::FolderAtPath c_QvlPic::OwnFolderNow() {
     if (!folderName || !portfolio || !portfolio->EnterPortfolioFolder(false))
         return FolderAtPath::kInPlace;
-    return OwnFolderAt(FolderHostPath());
+    return TakeBackOrJudgeFolderAt(FolderHostPath());
 }
 
 bool c_QvlPic::StillItsFolder(const std::string& path, bool freshWhenGone, bool* anew) {
     const size_t from = path.find_first_not_of('/');
     const std::string real =
         from == std::string::npos ? path : KivHost_ResolvePath(path.c_str() + from);
-    switch (OwnFolderAt(real)) {
+    switch (TakeBackOrJudgeFolderAt(real)) {
     case FolderAtPath::kInPlace:
         return true;
     case FolderAtPath::kOther:
@@ -258,13 +270,22 @@ bool c_QvlPic::WholeInMemory() const {
     return !selectionLayer || whole(selectionLayer);
 }
 
-bool c_QvlPic::HoldsItsHeader(const std::string& folderPath) const {
+bool c_QvlPic::HoldsWhatWasRead(const std::string& folderPath) const {
     KivHandle h = KivFil_ReadHostPath(folderPath + "/Pic.Head");
     const std::string read =
         h ? std::string(reinterpret_cast<const char*>(h->data), KivHandle_GetSize(h))
           : std::string();
     KivHandle_Free(&h);
-    return read == onDisk.head;
+    if (read != onDisk.head) return false;
+    // A set recorded there would replace files at the next entry: this run's saves leave none.
+    uint64_t size = 0;
+    int64_t modified = 0;
+    if (KivHost_FileStamp(folderPath + "/" + kQvlCommitRecordName, &size, &modified)) return false;
+    // Two drawings of one size made with the defaults have the same header, and a stroke
+    // changes only layer files: every file this run read or wrote is judged by its bytes.
+    for (const c_QvlLayer* l = bottomLayer; l; l = l->above)
+        if (!l->HoldsItsFilesAt(folderPath)) return false;
+    return !selectionLayer || selectionLayer->HoldsItsFilesAt(folderPath);
 }
 
 bool c_QvlPic::AdoptFolderAtItsPath() {
@@ -272,12 +293,22 @@ bool c_QvlPic::AdoptFolderAtItsPath() {
     const std::string real = FolderHostPath();
     KivHostFileId id;
     if (KivHost_FolderAt(real, &id) != KivHostAtPath::kFolder) return false;
-    if (onDisk.known && id == onDisk.id) return true;
-    if (!HoldsItsHeader(real)) return false;
-    // Its files there may be older than this run's last save of them: all are written anew
-    // where the picture has them all.
+    return (onDisk.known && id == onDisk.id) || TakeFolderPutBack(real, id, true);
+}
+
+bool c_QvlPic::TakeFolderPutBack(const std::string& real, const KivHostFileId& id,
+                                 bool withTheDrawingsFolder) {
+    // Alone, a folder of a picture whose layer files this run never read could hold another
+    // drawing of the same header: only the drawings' folder's mark tells that no other run
+    // had it.
+    if ((layerListUnread && !withTheDrawingsFolder) || !HoldsWhatWasRead(real)) return false;
+    // Its undo steps are not judged, so none is read from it; a picture whole in memory is
+    // written whole into it besides, so that no file of it there is one this run did not write.
     const std::string head = onDisk.head;
-    if (WholeInMemory()) WriteWholeAnew();
+    if (WholeInMemory())
+        WriteWholeAnew();
+    else if (undo)
+        undo->ForgetSteps();
     onDisk = {true, id, head};
     return true;
 }

@@ -410,7 +410,7 @@ QvlFolderHolds c_QvlPortfolio::WhatStandsAt(const std::string& portfolioPath) co
     if (!KivHost_IsFolder(portfolioPath)) return QvlFolderHolds::kNothing;
     for (const c_QvlPic* p = firstPic; p; p = p->nextPic) {
         const std::string folder = p->GetFolderName();
-        if (!folder.empty() && !p->HoldsItsHeader(portfolioPath + KivHost_MacRomanToUtf8(folder)))
+        if (!folder.empty() && !p->HoldsWhatWasRead(portfolioPath + KivHost_MacRomanToUtf8(folder)))
             return QvlFolderHolds::kSomethingElse;
     }
     return QvlFolderHolds::kWhatWasRead;

@@ -160,8 +160,8 @@ public:
     void ClearAllUndo();
     // What the folder at `portfolioPath` (a real path) holds of this run's drawings.
     QvlFolderHolds WhatStandsAt(const std::string& portfolioPath) const;
-    // Every drawing takes the folder at its path as its own where that folder holds its header
-    // as this run last read or wrote it (c_QvlPic::AdoptFolderAtItsPath).
+    // Every drawing takes its folder in the drawings' folder just taken back as its own
+    // (c_QvlPic::AdoptFolderAtItsPath).
     void AdoptFoldersAtTheirPaths();
     void StartupStep(cKiv_Window* window);
     // The record of "Pfo.Head": false for a damaged one; else the current and highest ids.

@@ -160,7 +160,15 @@ std::string QvlSaveFailure_StartMessage(KivFilFailure reason, const std::string&
            QvlSaveFailure_Advice(reason);
 }
 
-std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay) {
+std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay,
+                                       bool writtenAnew) {
+    if (writtenAnew)
+        return "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\rThe "
+               "folder\r" +
+               ShownPath(inTheWay, true) +
+               "\rwas moved or deleted while the program ran.\rYour drawing stays as you drew "
+               "it.\rThe next save (leaving the window,\rchoosing a drawing or quitting) writes "
+               "it whole\rinto a new folder there, and undo works again.";
     return "\xA4\xA4HLUndo does not work for now.\rIts steps could not be written.\r" +
            Why(reason, inTheWay, true) +
            "\rYour drawing stays as you drew it.\rUndo works again for the changes\r"

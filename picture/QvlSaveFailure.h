@@ -51,7 +51,11 @@ std::string QvlSaveFailure_StartMessage(KivFilFailure reason, const std::string&
 // The message box when an undo step could not be written: undo is off until the disk works,
 // and the drawing stays as drawn (nothing says it is saved). What stands in the way is named
 // as the other lines name it.
-std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay);
+// With `writtenAnew` (the drawing's own folder gone from its path while the drawing is whole
+// in memory) it says what the next save does instead: it writes the drawing whole into a new
+// folder there.
+std::string QvlSaveFailure_UndoMessage(KivFilFailure reason, const std::string& inTheWay,
+                                       bool writtenAnew = false);
 // The message box when an undo step's file (a real path, Mac Roman; "" unknown) could not be
 // read back: the steps beyond it are gone, the drawing is kept whole.
 std::string QvlSaveFailure_UndoUnreadMessage(const std::string& path);

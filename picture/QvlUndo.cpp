@@ -59,7 +59,7 @@ void QvlUndo_ResetForTests() {
     gUnwrittenTold = false;
 }
 
-void c_QvlUndo::NoteStepWrite(bool written) {
+void c_QvlUndo::NoteStepWrite(bool written) const {
     // A failure the disk gave a reason for is told once, until a step is written again.
     const KivFilFailure reason = KivFil_FirstFailure();
     if (written || reason == KivFilFailure::kNone) {
@@ -71,7 +71,15 @@ void c_QvlUndo::NoteStepWrite(bool written) {
     const c_QvlPortfolio* portfolio = c_QvlPortfolio::Get();
     if (gUnwrittenTold || (portfolio && portfolio->ToldAtStart(reason, inTheWay))) return;
     gUnwrittenTold = true;
-    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason, inTheWay).c_str(), 0);
+    // The drawing's own folder gone from its path, with the portfolio's folder there: the next
+    // save writes the drawing whole into a new one, which is what the box says.
+    const std::string own = pic ? pic->GetFolderName() : std::string();
+    const std::string utf8 = KivHost_MacRomanToUtf8(inTheWay);
+    const bool writtenAnew =
+        reason == KivFilFailure::kMoved && own.size() > 1 && pic->WholeInMemory() &&
+        inTheWay.ends_with(own) && !KivHost_IsFolder(utf8) &&
+        KivHost_IsFolder(utf8.substr(0, utf8.size() - KivHost_MacRomanToUtf8(own).size()));
+    cKiv_Window_Info::Open(QvlSaveFailure_UndoMessage(reason, inTheWay, writtenAnew).c_str(), 0);
 }
 
 void c_QvlUndo::NoteStepUnreadable(const std::string& path) {

@@ -127,7 +127,7 @@ public:
 private:
     // After a step write (or the folder it needs), the failure record cleared before it: a
     // failed write the disk gave a reason for is told once, until a step is written again.
-    static void NoteStepWrite(bool written);
+    void NoteStepWrite(bool written) const;
     // A step file that could not be read back, told as a failed write is, once.
     static void NoteStepUnreadable(const std::string& path);
     // AddStep's work; `capture` marks the record of the present before a first undo, which

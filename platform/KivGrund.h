@@ -65,15 +65,20 @@ void KivGrund_ReleaseRunLock();
 // into it, and the folder of the path that moved is kept as the reason of the failed write
 // (KivFilFailure::kMoved). True where no lock on it was taken.
 bool KivGrund_DrawingsFolderInPlace();
-// The same for the data folder, which is safe to write also while the drawings' folder stands
-// at its path: no other run can start then.
+// The same for the data folder. Moved from under the run, it is taken back where a folder at
+// its path again holds this run's mark (no other run held it since; its files are written
+// whole, each replacing the last); where nothing stands at its path it is safe to make anew
+// while the drawings' folder stands at its path, since no other run can start then. Another
+// folder there is not written into.
 bool KivGrund_DataFolderInPlace();
-// Takes the folders this run locked that were moved from under it and are at their paths again
-// (put back, or copied back from another disk) as its own: locked anew where no other run holds
-// them, the drawings' folder only where `drawingsHoldWhatWasRead`, asked under its new lock,
-// says it holds the drawings as this run last read or wrote them. False where the drawings'
-// folder is still not this run's; true where nothing moved.
-bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead);
+// Takes the drawings' folder, moved from under the run and at its path again (put back, or
+// copied back from another disk), as this run's own: locked anew where no other run holds it
+// and it holds this run's mark, and only where `drawingsHoldWhatWasRead`, asked under its new
+// lock, says it holds the drawings as this run last read or wrote them. True where it stands at
+// its path (taken back or never moved); false, with nothing noted, where it is still not this
+// run's. `takenBack` tells whether it was taken back by this call.
+bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead,
+                                   bool* takenBack = nullptr);
 // The status of an end forced by the display or the window going from under the program
 // (the X server ended, the window was destroyed from outside), once what needs no display
 // is saved; a quit that had already finished keeps its own status when that is higher.

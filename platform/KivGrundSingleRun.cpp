@@ -151,16 +151,20 @@ bool KivGrund_DrawingsFolderInPlace() {
 }
 
 bool KivGrund_DataFolderInPlace() {
-    return KivHost_LockedFolderMoved(gDrawings.Path()).empty() || InPlace(gData);
+    const std::string data = gData.Path();
+    if (KivHost_LockedFolderMoved(data).empty()) return true;
+    // Taken back where it holds this run's mark; where nothing stands at its path, made anew
+    // and locked while the drawings' folder stands at its path (no other run can start then).
+    if (KivHost_RelockInstance(data, {}, KivHost_LockedFolderMoved(gDrawings.Path()).empty()))
+        return true;
+    return InPlace(gData);
 }
 
-bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead) {
-    const std::string drawings = gDrawings.Path(), data = gData.Path();
-    if (!KivHost_LockedFolderMoved(drawings).empty() &&
-        !KivHost_RelockInstance(drawings, drawingsHoldWhatWasRead))
-        return false;
-    // Its files are written whole, each replacing the last: a folder no other run holds is safe
-    // to take whatever it holds.
-    if (!KivHost_LockedFolderMoved(data).empty()) KivHost_RelockInstance(data);
-    return true;
+bool KivGrund_TakeBackMovedFolders(const std::function<bool()>& drawingsHoldWhatWasRead,
+                                   bool* takenBack) {
+    const std::string drawings = gDrawings.Path();
+    const bool moved = !KivHost_LockedFolderMoved(drawings).empty();
+    const bool ours = !moved || KivHost_RelockInstance(drawings, drawingsHoldWhatWasRead);
+    if (takenBack) *takenBack = moved && ours;
+    return ours;
 }

@@ -14,6 +14,8 @@ packages=(
   # host layer: window, GL, audio, codecs
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev liblcms2-dev
+  # the digests that tell a folder put back by what its files hold
+  libssl-dev
   # resource generator
   libfreetype-dev fonts-dejavu-core
   # end-to-end tests

@@ -22,6 +22,7 @@
 #include "app/tests/WimblecrawSecondStart.h"
 #include "app/tests/WimblecrawOwnDisplay.h"
 #include "foundation/KivRandom.h"
+#include "host/HostInstance.h"
 #include "host/HostImage.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestHome.h"
@@ -458,6 +459,7 @@ TEST(WimblecrawComplete, EveryCommandByRealInputThenTheExportReadBack) {
     for (const auto& [path, bytes] : before) {
         const auto it = after.find(path);
         if (path.find(".Head") != std::string::npos) continue; // headers may be rewritten
+        if (path == kKivHostRunMarkName) continue;             // every start's lock marks it
         EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " changed";
     }
     ASSERT_FALSE(relaunch.argb.empty());

@@ -48,6 +48,7 @@ struct Seen {
     std::atomic<int> afterStartup{0}, painted{-1};
     std::atomic<bool> steady{false}, held{false};
     std::atomic<bool> storageWarned{false}; // the free space of no folder was measured
+    std::atomic<int> boxes{0};              // message boxes on the desktop
     std::atomic<int> tryAgainX{0}, tryAgainY{0}, anywayX{0}, anywayY{0};
     std::mutex mutex;
     std::string words;
@@ -63,6 +64,11 @@ void Frame() {
     if (gSeen.afterStartup > 0) gSeen.painted = KivTest_CountPainted(8);
     const char* told = KivWindowInfo_LastTextForTests();
     if (told && std::strcmp(told, kQvlStorageWarning) == 0) gSeen.storageWarned = true;
+    int boxes = 0;
+    for (cKiv_Window* w = gKiv_Desktop ? gKiv_Desktop->GetBackMost() : nullptr; w;
+         w = w->GetNextInFront())
+        boxes += w->GetKind() == kKivWindowMessageBox;
+    gSeen.boxes = boxes;
     cKiv_Window* q =
         gKiv_Desktop ? gKiv_Desktop->FindDialog(wimblecraw::DrawUnsavedWorkQuestion) : nullptr;
     int32_t state = 0, event = 0;
@@ -156,7 +162,153 @@ unsigned long OtherWindow(unsigned long first) {
     return other;
 }
 
+// A start in this process that strokes its drawing once and quits, saving; false when it
+// could not.
+bool StrokedAndSavedByARun() {
+    gSeen.Reset();
+    KivTest_StartProgram(Frame);
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        if (WindowWithAStroke().empty()) return;
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    return !run.forced && run.rc == 0;
+}
+
+// The environment with the home's variables naming `root` instead.
+struct HomeEnvironment {
+    std::vector<std::string> text;
+    std::vector<char*> pointers;
+    explicit HomeEnvironment(const std::string& root) {
+        const std::map<std::string, std::string> own = {{"HOME", root},
+                                                        {"XDG_DATA_HOME", root + "/.local/share"},
+                                                        {"XDG_CONFIG_HOME", root + "/.config"}};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (!own.count(name)) text.push_back(entry);
+        }
+        for (const auto& [name, value] : own) text.push_back(name + "=" + value);
+        for (std::string& t : text) pointers.push_back(t.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+// The program started as its own process with `env`, a stroke on its new drawing once it
+// shows, and its quit (SIGTERM, which saves): the exit status, -2 where it did not start or no
+// stroke showed.
+int StrokedBySpawnedProgram(unsigned long besides, char* const* env, const char* name) {
+    const pid_t pid =
+        KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) + "/" + name + "_stderr.txt", env);
+    if (pid <= 0) return -2;
+    const unsigned long other = OtherWindow(besides);
+    const std::string o = std::to_string(other);
+    const std::string png = std::string(name) + ".png";
+    int32_t gw = 0, gh = 0;
+    bool stroked = other && !KivTest_WaitForGrab(o, png.c_str(), "the new drawing",
+                                                 KivTest_ShowsNewPaper, &gw, &gh)
+                                 .empty();
+    // Stroked again until the stroke shows: a press may only activate a window that has not
+    // got the keyboard.
+    stroked = stroked && KivTest_WaitFor("the stroke drawn", [&] {
+                  KivTest_Shell("xdotool " + KivTest_StrokeChain(o, 300, 200, 500, 350));
+                  const std::vector<uint8_t> g = KivTest_GrabWindow(o, png.c_str(), &gw, &gh);
+                  return !g.empty() && !PaperAt(g, gw, 400, 275);
+              });
+    kill(pid, SIGTERM);
+    const int status = KivTest_WaitForExit(pid);
+    KivTest_EndIfRunning(pid);
+    return stroked ? status : -2;
+}
+
 } // namespace
+
+// A drawing saved with a stroke by a first run; a start, a stroke; the folder at a path moved
+// away and another run's folders of the same drawing header put there: a second program run
+// on new folders (`Kivlane` moved), or another home's drawings' folder or drawing's folder
+// copied there; a stroke and Ctrl+Q. Its headers equal to what this run read, the folder there
+// holds another drawing's layers and another run's mark: the quit asks, saying the folder was
+// replaced by one holding other files, and writes nothing into it, byte for byte.
+TEST(WimblecrawMovedFolders, AnotherRunsFolderOfTheSameHeaderAtThePathIsNotWrittenOver) {
+    enum class Put { kSecondProgram, kAnotherHomesPortfolio, kAnotherHomesDrawing };
+    struct Case {
+        const char* what;
+        Put put;
+        const char* folder; // under ~/.local/share, moved away
+    };
+    const Case kCases[] = {
+        {"a second program run on new folders", Put::kSecondProgram, "Kivlane"},
+        {"another home's drawings' folder", Put::kAnotherHomesPortfolio,
+         "Kivlane/Wimblecraw_Stuff/Portfolio"},
+        {"another home's drawing's folder", Put::kAnotherHomesDrawing,
+         "Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        KivTestHome home;
+        setenv("KIV_DATA_DIR", KIV_BINARY_DIR "/app/Data", 1);
+        const std::string folder = home.Path(std::string(".local/share/") + c.folder);
+        const std::string drawing = "Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1/Pic.Head";
+        ASSERT_TRUE(StrokedAndSavedByARun()) << "the first run did not save its stroke";
+        const std::string ownHeader = KivTestHome::Get(home.Path(".local/share/") + drawing);
+        ASSERT_FALSE(ownHeader.empty());
+
+        const std::string otherRoot = home.Path("other");
+        const HomeEnvironment otherHome(otherRoot);
+        if (c.put != Put::kSecondProgram) {
+            ASSERT_EQ(
+                StrokedBySpawnedProgram(0, otherHome.pointers.data(), "wimblecraw_other_home_run"),
+                0)
+                << "the other home's run did not save its stroke";
+        }
+        gSeen.Reset();
+        KivTest_StartProgram(Frame);
+        int secondStatus = 0;
+        std::map<std::string, std::string> there, afterTheQuestion;
+        const KivDrivenRun run = KivTest_RunDriven([&] {
+            const std::string w = WindowWithAStroke();
+            if (w.empty()) return;
+            fs::rename(folder, folder + ".moved");
+            if (c.put == Put::kSecondProgram)
+                secondStatus =
+                    StrokedBySpawnedProgram(std::stoul(w), environ, "wimblecraw_second_run");
+            else
+                fs::copy(otherRoot + "/.local/share/" + c.folder, folder,
+                         fs::copy_options::recursive);
+            there = KivTest_Tree(folder);
+            if (!BackOnTheWindow(w)) return;
+            // Leaving the window for the second's could not save: its box is answered first,
+            // by Return until it goes (a key may come before the window has the keyboard).
+            if (!KivTest_WaitFor("the box answered", [&] {
+                    if (gSeen.boxes == 0) return true;
+                    KivTest_Shell("xdotool mousemove --window " + w + " 5 5 windowfocus " + w +
+                                  " key Return");
+                    return false;
+                }))
+                return;
+            if (SecondStroke(w) < 0 || !BackOnTheWindow(w) || !Quit()) return;
+            afterTheQuestion = KivTest_Tree(folder);
+            Click(w, gSeen.anywayX, gSeen.anywayY);
+        });
+        KivGrund_SetShellServices({});
+        EXPECT_EQ(secondStatus, 0) << "the second program did not run, or could not save";
+        EXPECT_EQ(KivTestHome::Get(home.Path(".local/share/") + drawing), ownHeader)
+            << "the drawing at the path has not the header the first read";
+        EXPECT_FALSE(run.forced) << "\"Quit Anyway\" did not end the program";
+        EXPECT_TRUE(gSeen.held.load()) << "the quit asked nothing and went on";
+        EXPECT_EQ(run.rc, wimblecraw::kUnsavedExitStatus);
+        {
+            std::lock_guard<std::mutex> lock(gSeen.mutex);
+            EXPECT_EQ(gSeen.failure.reason, KivFilFailure::kMoved) << gSeen.words;
+            EXPECT_EQ(gSeen.failure.inTheWay, KivHost_Utf8ToMacRoman(folder)) << gSeen.words;
+            EXPECT_NE(gSeen.words.find("by a folder holding other files."), std::string::npos)
+                << gSeen.words;
+        }
+        ASSERT_FALSE(there.empty()) << "nothing was put at the path";
+        EXPECT_TRUE(afterTheQuestion == there) << "a save wrote into the folder at the path";
+        EXPECT_TRUE(KivTest_Tree(folder) == there) << "the quit wrote into the folder at the path";
+    }
+}
 
 TEST(WimblecrawMovedFolders, ACtrlQAfterTheFolderMovedAsksAndNothingIsWrittenWhereItWas) {
     struct Case {
@@ -239,28 +391,7 @@ TEST(WimblecrawMovedFolders, WithKivlaneMovedASecondProgramKeepsItsDrawingAndThe
         if (!KivTest_WaitFor("the first's stroke", [] { return gSeen.painted > 0; })) return;
         fs::rename(kivlane, kivlane + ".moved");
 
-        const pid_t second = KivTest_SpawnProgram(std::string(KIV_BINARY_DIR) +
-                                                  "/wimblecraw_moved_second_run_stderr.txt");
-        if (second <= 0) return;
-        const unsigned long other = OtherWindow(id);
-        const std::string o = std::to_string(other);
-        int32_t gw = 0, gh = 0;
-        const std::vector<uint8_t> paper =
-            other ? KivTest_WaitForGrab(o, "wimblecraw_moved_second_run.png",
-                                        "the second's new drawing", KivTest_ShowsNewPaper, &gw, &gh)
-                  : std::vector<uint8_t>();
-        // Stroked again until the stroke shows: a press may only activate a window that has
-        // not got the keyboard.
-        if (!paper.empty())
-            KivTest_WaitFor("the second's stroke drawn", [&] {
-                KivTest_Shell("xdotool " + KivTest_StrokeChain(o, 300, 200, 500, 350));
-                const std::vector<uint8_t> g =
-                    KivTest_GrabWindow(o, "wimblecraw_moved_second_run.png", &gw, &gh);
-                return !g.empty() && !PaperAt(g, gw, 400, 275);
-            });
-        kill(second, SIGTERM); // a quit that saves
-        secondStatus = KivTest_WaitForExit(second);
-        KivTest_EndIfRunning(second);
+        secondStatus = StrokedBySpawnedProgram(id, environ, "wimblecraw_moved_second_run");
         secondLeft = KivTest_Tree(kivlane);
 
         // The first stroke is not saved: leaving the window for the second's could not.

@@ -140,7 +140,9 @@ TEST(HostInstance, WhatStandsAtTheLockFilesPlaceIsLeftAsItWasAndTheLockStillHold
             EXPECT_EQ(KivTestHome::Describe(place), placeBefore);
         }
         for (const auto& e : fs::directory_iterator(folder))
-            EXPECT_EQ(e.path().filename(), "Running.lock") << "a file was left in the folder";
+            EXPECT_TRUE(e.path().filename() == "Running.lock" ||
+                        e.path().filename() == kKivHostRunMarkName)
+                << "a file was left in the folder: " << e.path();
     }
 }
 
@@ -171,7 +173,9 @@ TEST(HostInstance, WithTheDataFolderRenamedOrDeletedTheDrawingsFolderStillRefuse
         int32_t holder = -1;
         ASSERT_EQ(KivHost_LockInstance(drawings, nullptr, &holder), KivHostInstanceLock::Taken);
         ASSERT_EQ(KivHost_LockInstance(data, "Running.lock", &holder), KivHostInstanceLock::Taken);
-        EXPECT_TRUE(fs::is_empty(drawings)) << "the drawings' folder got a file of the lock's";
+        for (const auto& e : fs::directory_iterator(drawings))
+            EXPECT_EQ(e.path().filename(), kKivHostRunMarkName)
+                << "the drawings' folder got a file of the lock's besides the run's mark";
         c.change(data);
 
         const Answer other = AskFromAnotherProcess(drawings, nullptr);
@@ -425,14 +429,16 @@ TEST(HostInstance, AFolderPutBackFromAnotherDiskIsLockedAgainWhereItHoldsWhatThe
         const char* what;
         bool putBack;
         bool anotherHoldsIt;
+        bool anotherHeldIt; // another run locked it and ended before the holder looks
         bool holdsItsFiles; // the holder's check
         bool relocked;
     };
     const Case kCases[] = {
-        {"put back", true, false, true, true},
-        {"not put back", false, false, true, false},
-        {"put back and another run holds it", true, true, true, false},
-        {"put back holding something else", true, false, false, false},
+        {"put back", true, false, false, true, true},
+        {"not put back", false, false, false, true, false},
+        {"put back and another run holds it", true, true, false, true, false},
+        {"put back after another run held it", true, false, true, true, false},
+        {"put back holding something else", true, false, false, false, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -447,9 +453,13 @@ TEST(HostInstance, AFolderPutBackFromAnotherDiskIsLockedAgainWhereItHoldsWhatThe
         KivTest_MoveByCopy(folder, disk.folder + "/Wbc");
         if (c.putBack) KivTest_MoveByCopy(disk.folder + "/Wbc", folder);
         if (c.putBack) fs::remove(folder + "/Running.lock");
-        const pid_t other = c.anotherHoldsIt ? HoldInAnotherProcess(folder) : 0;
-        if (c.anotherHoldsIt) {
+        const pid_t other = c.anotherHoldsIt || c.anotherHeldIt ? HoldInAnotherProcess(folder) : 0;
+        if (c.anotherHoldsIt || c.anotherHeldIt) {
             ASSERT_GT(other, 0);
+        }
+        if (c.anotherHeldIt) {
+            kill(other, SIGKILL);
+            waitpid(other, nullptr, 0);
         }
         ASSERT_EQ(KivHost_LockedFolderMoved(folder), folder);
         bool asked = false;
@@ -459,12 +469,13 @@ TEST(HostInstance, AFolderPutBackFromAnotherDiskIsLockedAgainWhereItHoldsWhatThe
                                              return c.holdsItsFiles;
                                          }),
                   c.relocked);
-        if (other) {
+        if (c.anotherHoldsIt) {
             kill(other, SIGKILL);
             waitpid(other, nullptr, 0);
         }
-        EXPECT_EQ(asked, c.putBack && !c.anotherHoldsIt)
-            << "the check was not asked under the lock";
+        EXPECT_EQ(asked, c.putBack && !c.anotherHoldsIt && !c.anotherHeldIt)
+            << (asked ? "the files were judged in a folder another run held since"
+                      : "the check was not asked under the lock");
         EXPECT_EQ(KivHost_LockedFolderMoved(folder), c.relocked ? "" : folder);
         if (c.putBack) {
             EXPECT_EQ(
@@ -503,4 +514,24 @@ TEST(HostAppSdl, AWindowLessVideoDriverServesOnlyWhereItIsAskedFor) {
     }
     unsetenv("SDL_VIDEODRIVER");
     display ? setenv("DISPLAY", display->c_str(), 1) : unsetenv("DISPLAY");
+}
+
+// `Kivlane` moved to another disk and copied back, the drawings' folder in it taken back; then
+// the folder above it moved away: the folder named is that one, by the identities the path had
+// when it was taken back, not those of the folders that went to the other disk.
+TEST(HostInstance, AFolderTakenBackNamesTheFolderAboveItThatMovesLater) {
+    KivTestHome home;
+    KivTestOtherDisk disk(home.Root());
+    if (disk.folder.empty()) GTEST_SKIP() << disk.why;
+    const std::string kivlane = home.Path(".local/share/Kivlane");
+    const std::string stuff = kivlane + "/Wimblecraw_Stuff", folder = stuff + "/Portfolio";
+    int32_t holder = -1;
+    ASSERT_EQ(KivHost_LockInstance(folder, nullptr, &holder), KivHostInstanceLock::Taken);
+    KivTest_MoveByCopy(kivlane, disk.folder + "/Kivlane");
+    KivTest_MoveByCopy(disk.folder + "/Kivlane", kivlane);
+    ASSERT_TRUE(KivHost_RelockInstance(folder)) << "the copy was not taken back";
+    fs::rename(stuff, home.Path("Wimblecraw_Stuff.moved"));
+    EXPECT_EQ(KivHost_LockedFolderMoved(folder), stuff)
+        << "the folder that moved is not named: the folders above were not recorded anew";
+    KivHost_UnlockInstance();
 }

@@ -272,3 +272,14 @@ TEST_F(ClipboardTest, EveryCommandIsUndoneAndRedoneBitForBit) {
 }
 
 } // namespace
+
+// Paste before anything was copied: the lookup of the clipboard's file finds nothing and
+// makes no folder on the way to it.
+TEST_F(ClipboardTest, APasteWithNothingCopiedMakesNoFolder) {
+    ASSERT_FALSE(fs::exists(ClipPath()));
+    const int32_t layers = Current()->CountLayers();
+    RunClipboardCommand(kQvlClipPaste);
+    EXPECT_EQ(Current()->CountLayers(), layers) << "a paste with nothing copied added a layer";
+    EXPECT_FALSE(fs::exists(ClipPath()))
+        << "looking for the clipboard's file made the clipboard's folder";
+}
