@@ -106,6 +106,7 @@ public:
         KivHostX11_PlaceByContent(mWindow);
         KivHostX11_WatchServerEvents();
         KivHostX11_WatchConnection(mWindow);
+        KivHostX11_WatchBoxMark(mWindow);
         KivHost_WatchHangUp();
         KivHostX11_DrawableSize(mWindow, &mServerW, &mServerH);
         SDL_RaiseWindow(mWindow);
@@ -117,6 +118,7 @@ public:
     void DestroyMainWindow() override {
         if (!mWindow) return;
         KivHostX11_WatchConnection(nullptr);
+        KivHostX11_WatchBoxMark(nullptr);
         SDL_DestroyWindow(mWindow);
         mWindow = nullptr;
     }
@@ -170,6 +172,7 @@ public:
             const bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
             if (got) {
                 KivHostX11_EndIfDestroyed(e, mWindow);
+                KivHostX11_NoteBoxMark(e, mWindow);
                 if (ServerResized(e, out)) return true;
                 if (PointerFocus(e, out)) {
                     if (KeysBackToTheBox(*out)) continue;

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxUnderManagers,
                          ::testing::Values(Manager{"NoWindowManager", nullptr},
                                            Manager{"Openbox", "openbox"}, Manager{"Icewm", "icewm"},
                                            Manager{"Jwm", "jwm"}, Manager{"Awesome", "awesome"},
-                                           Manager{"Metacity", "metacity"}),
+                                           Manager{"Metacity", "metacity"}, Manager{"Twm", "twm"}),
                          [](const ::testing::TestParamInfo<Manager>& row) {
                              return std::string(row.param.name);
                          });
