@@ -4,6 +4,7 @@
 // that (its keys go wherever the focus was, and it runs on in a process of its own). Without
 // X11 SDL's box serves.
 
+#include "host/HostClock.h"
 #include "host/HostInstance.h"
 #include "host/HostText.h"
 #include "host/HostX11.h"
@@ -140,8 +141,12 @@ public:
             if (e.xexpose.count == 0) Draw();
             return false;
         case MapNotify:
+            mappedAt_ = KivHost_MonotonicSeconds();
             StandOverTheCovered();
             TakeKeyboard();
+            return false;
+        case ConfigureNotify:
+            StandOverTheCovered();
             return false;
         case ButtonPress:
             // A click anywhere on it gives it the keyboard where nobody else does.
@@ -166,8 +171,10 @@ public:
         case FocusOut:
             // The keys taken by the window it covers (on a click where no window manager runs,
             // or as the pointer enters it under a manager whose focus follows the pointer)
-            // come back to the box.
-            if (e.xfocus.mode == NotifyNormal && FocusOnTheCoveredWindow()) TakeKeyboard();
+            // come back to the box, and so do keys given to nobody (twm hands them to the
+            // pointer as it leaves for the desktop).
+            if (e.xfocus.mode == NotifyNormal && (FocusOnTheCoveredWindow() || FocusToNobody()))
+                TakeKeyboard();
             return false;
         case ClientMessage:
             return Atom(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False);
@@ -243,17 +250,24 @@ private:
         *x = std::clamp(cx + (a.width - w_) / 2, 0, std::max(0, sw - w_));
         *y = std::clamp(cy + (a.height - h_) / 2, 0, std::max(0, sh - h_));
     }
-    // A manager that places dialogs away from others (awesome puts it where nothing stands)
-    // is asked once, after it placed the box, to move it over the window it covers.
+    // A manager that places dialogs away from others (awesome puts one where nothing stands,
+    // which may be a moment after it shows it) is asked to move the box over the window it
+    // covers, as it places it: a few times at most and only just after it was shown, so that
+    // neither a manager that insists nor the user moving the box away meets it again.
     void StandOverTheCovered() {
-        if (moved_ || !Covered()) return;
-        moved_ = true;
+        constexpr int kMostMoves = 2, kNear = 8;
+        constexpr double kPlacingSeconds = 2.0;
+        if (moves_ >= kMostMoves || mappedAt_ < 0 || !Covered() ||
+            KivHost_MonotonicSeconds() - mappedAt_ > kPlacingSeconds)
+            return;
         int x = 0, y = 0;
         Window child = 0;
-        if (!XTranslateCoordinates(d_, window_, DefaultRootWindow(d_), 0, 0, &x, &y, &child))
+        if (!XTranslateCoordinates(d_, window_, DefaultRootWindow(d_), 0, 0, &x, &y, &child) ||
+            (std::abs(x - x_) <= kNear && std::abs(y - y_) <= kNear))
             return;
-        constexpr int kNear = 8;
-        if (std::abs(x - x_) > kNear || std::abs(y - y_) > kNear) XMoveWindow(d_, window_, x_, y_);
+        ++moves_;
+        XMoveWindow(d_, window_, x_, y_);
+        XFlush(d_);
     }
 
     // The running program learns of the box from this mark on its window, without a look at
@@ -291,6 +305,14 @@ private:
                             reinterpret_cast<const unsigned char*>(rest.data()), int(rest.size()));
         XUngrabServer(d_);
         XSync(d_, False);
+    }
+    // Where no window manager hands out the keys (or twm, which names none), none of its
+    // own takes them from the box.
+    bool FocusToNobody() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d_, &focus, &revert);
+        return !managed_ && (focus == None || focus == PointerRoot);
     }
     bool FocusOnTheCoveredWindow() {
         Window focus = None;
@@ -388,7 +410,8 @@ private:
     const int overPid_;
     const bool managed_;
     Window over_ = 0, marked_ = 0;
-    bool moved_ = false;
+    int moves_ = 0;
+    double mappedAt_ = -1;
     XFontStruct* font_ = nullptr;
     Window window_ = 0;
     GC gc_ = nullptr;
