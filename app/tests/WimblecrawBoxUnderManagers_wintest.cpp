@@ -120,6 +120,9 @@ TEST_P(WimblecrawBoxUnderManagers, AStrokeOnTheRunningWindowDrawsNothingAndTheKe
                        KivTest_FocusedWindow() == box;
             });
             KivTest_Shell("xdotool mousemove " + PointOffTheWindows(id, box));
+            // twm hands the keys to the pointer as it leaves; the box takes them back.
+            KivTest_WaitFor("the box with the keys, the pointer off the windows",
+                            [&] { return KivTest_FocusedWindow() == box; });
             KivTest_Shell("xdotool key Return");
         }
         secondStatus = KivTest_WaitForExit(over.second);
