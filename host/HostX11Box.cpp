@@ -256,7 +256,7 @@ private:
     // neither a manager that insists nor the user moving the box away meets it again.
     void StandOverTheCovered() {
         constexpr int kMostMoves = 2, kNear = 8;
-        constexpr double kPlacingSeconds = 2.0;
+        constexpr double kPlacingSeconds = 5.0;
         if (moves_ >= kMostMoves || mappedAt_ < 0 || !Covered() ||
             KivHost_MonotonicSeconds() - mappedAt_ > kPlacingSeconds)
             return;
