@@ -97,3 +97,11 @@ KivHostApp* KivHost_SdlApp();
 // Closes its window and its connection to the display, for tests that run the program again
 // in one process, maybe on another display.
 void KivHost_EndVideoForTests();
+// For tests: how often the program looked for a second start's box standing for it (at a
+// press, or the keys given to it) and the X requests those looks sent, by Xlib's own count of
+// the requests on its connection.
+struct KivHostBoxLooks {
+    uint64_t looks = 0;
+    uint64_t requests = 0;
+};
+KivHostBoxLooks KivHost_BoxLooksForTests();

@@ -106,6 +106,7 @@ public:
         KivHostX11_PlaceByContent(mWindow);
         KivHostX11_WatchServerEvents();
         KivHostX11_WatchConnection(mWindow);
+        KivHostX11_WatchBoxMark(mWindow);
         KivHost_WatchHangUp();
         KivHostX11_DrawableSize(mWindow, &mServerW, &mServerH);
         SDL_RaiseWindow(mWindow);
@@ -117,6 +118,7 @@ public:
     void DestroyMainWindow() override {
         if (!mWindow) return;
         KivHostX11_WatchConnection(nullptr);
+        KivHostX11_WatchBoxMark(nullptr);
         SDL_DestroyWindow(mWindow);
         mWindow = nullptr;
     }
@@ -171,6 +173,7 @@ public:
             if (got) {
                 KivHostX11_EndIfDestroyed(e, mWindow);
                 if (KivHostX11_ReframeEvent(e, mWindow)) mLastReframe = KivHost_MonotonicSeconds();
+                KivHostX11_NoteBoxMark(e, mWindow);
                 if (ServerResized(e, out)) return true;
                 if (PointerFocus(e, out)) {
                     if (KeysBackToTheBox(*out)) continue;

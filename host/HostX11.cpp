@@ -1,5 +1,6 @@
 #include "host/HostX11.h"
 
+#include "host/HostApp.h"
 #include "host/HostSession.h"
 
 #include <SDL_syswm.h>
@@ -7,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -456,83 +458,141 @@ bool KivHostX11_ManagerRunningOn(Display* display) {
 
 namespace {
 
-// The windows a window property lists (a manager's _NET_CLIENT_LIST); empty when it is missing
-// or unreadable.
-std::vector<Window> WindowsListed(Display* d, Window w, Atom property) {
+// What the program knows of the boxes standing for it: the box windows its own window's mark
+// lists (each a second start's, which adds itself as it opens and takes itself out as it
+// goes), read again only once the mark has changed. A box's process is known where the box
+// runs on this machine; one whose mark a kill left behind names a window that is gone.
+struct KnownBox {
+    Window window = 0;
+    long pid = 0;      // 0: not known
+    bool here = false; // on this machine, where its process can be looked at
+};
+struct BoxMark {
+    Window own = 0;
+    Atom mark = None;
+    bool changed = true;
+    std::vector<KnownBox> boxes;
+};
+BoxMark gBoxMark;
+
+bool OnThisMachine(Display* d, Window w) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return false;
+    XTextProperty machine{};
+    if (!XGetWMClientMachine(d, w, &machine)) return false;
+    const bool same =
+        machine.value && machine.format == 8 &&
+        std::string(reinterpret_cast<const char*>(machine.value), machine.nitems) == host;
+    if (machine.value) XFree(machine.value);
+    return same;
+}
+
+// The windows the mark lists that are boxes standing for this process.
+void ReadBoxMark(Display* d) {
+    gBoxMark.boxes.clear();
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::vector<Window> found;
-    if (XGetWindowProperty(d, w, property, 0, 4096, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
+    std::vector<Window> listed;
+    if (XGetWindowProperty(d, gBoxMark.own, gBoxMark.mark, 0, 1024, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
         type == XA_WINDOW && format == 32 && data) {
-        const auto* windows = reinterpret_cast<const Window*>(data);
-        found.assign(windows, windows + count);
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        listed.assign(windows, windows + count);
     }
     if (data) XFree(data);
-    return found;
-}
-
-std::vector<Window> ChildrenOf(Display* d, Window w) {
-    Window unused = 0, *children = nullptr;
-    unsigned int n = 0;
-    std::vector<Window> found;
-    if (XQueryTree(d, w, &unused, &unused, &children, &n) && children)
-        found.assign(children, children + n);
-    if (children) XFree(children);
-    return found;
-}
-
-// The windows a box may be: the manager's clients where it lists them, else the root's
-// children and, under a manager that frames them, theirs.
-std::vector<Window> TopLevels(Display* d, Window root) {
-    const bool managed = ManagerRunning(d, root);
-    const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", True);
-    if (managed && clients != None) {
-        std::vector<Window> listed = WindowsListed(d, root, clients);
-        if (!listed.empty()) return listed;
-    }
-    std::vector<Window> tops = ChildrenOf(d, root);
-    if (managed)
-        for (size_t i = 0, n = tops.size(); i < n; ++i) {
-            const std::vector<Window> inner = ChildrenOf(d, tops[i]);
-            tops.insert(tops.end(), inner.begin(), inner.end());
-        }
-    return tops;
-}
-
-// A second start's box standing for this process; 0 when none does.
-Window StandingBox(Display* d, Window root) {
-    const Atom over = XInternAtom(d, kKivHostX11BoxOverPid, True);
-    if (over == None) return 0;
+    if (listed.empty()) return;
+    const Atom over = XInternAtom(d, kKivHostX11BoxOverPid, False);
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
     const auto own = static_cast<unsigned long>(getpid());
-    for (const Window w : TopLevels(d, root)) {
+    for (const Window w : listed) {
+        // A window that took a gone box's number is no box.
+        if (OneValue(d, w, over, XA_CARDINAL) != own) continue;
+        KnownBox box;
+        box.window = w;
+        box.pid = long(OneValue(d, w, pidAtom, XA_CARDINAL));
+        box.here = box.pid > 0 && OnThisMachine(d, w);
+        gBoxMark.boxes.push_back(box);
+    }
+}
+
+// A stopped process (Ctrl+Z in its terminal, SIGSTOP, a debugger) answers nothing. Only a box
+// on this machine can be looked at; one that reaches the display over the network counts as
+// answering while its window stands.
+bool Stopped(const KnownBox& box) {
+    if (!box.here) return false;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(box.pid) + "/stat").c_str(), "r");
+    if (!f) return false;
+    char line[512] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    // The state follows the name, which is in parentheses and may hold any character.
+    const char* close = std::strrchr(line, ')');
+    return n > 0 && close && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+}
+
+// A second start's box standing for this process that can answer; 0 when none does. One
+// request per box the mark lists, whatever else is on the display.
+Window StandingBox(Display* d) {
+    if (!gBoxMark.own || gBoxMark.mark == None) return 0;
+    if (gBoxMark.changed) {
+        gBoxMark.changed = false;
+        ReadBoxMark(d);
+    }
+    for (auto box = gBoxMark.boxes.begin(); box != gBoxMark.boxes.end();) {
         XWindowAttributes a;
-        if (OneValue(d, w, over, XA_CARDINAL) == own && XGetWindowAttributes(d, w, &a) &&
-            a.map_state == IsViewable)
-            return w;
+        // Gone (killed, its mark left behind): forgotten until the mark changes.
+        if (!XGetWindowAttributes(d, box->window, &a)) {
+            box = gBoxMark.boxes.erase(box);
+            continue;
+        }
+        if (a.map_state == IsViewable && !Stopped(*box)) return box->window;
+        ++box;
     }
     return 0;
 }
 
 } // namespace
 
+void KivHostX11_WatchBoxMark(SDL_Window* window) {
+    gBoxMark = BoxMark{};
+    const X11Window x = Of(window);
+    if (!x.display) return;
+    gBoxMark.own = x.window;
+    gBoxMark.mark = XInternAtom(x.display, kKivHostX11BoxesStanding, False);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(x.display, x.window, &a))
+        XSelectInput(x.display, x.window, a.your_event_mask | PropertyChangeMask);
+}
+
+void KivHostX11_NoteBoxMark(const SDL_Event& e, SDL_Window* window) {
+    const XEvent* x = OwnServerEvent(e, window, nullptr);
+    if (x && x->type == PropertyNotify && x->xproperty.atom == gBoxMark.mark)
+        gBoxMark.changed = true;
+}
+
 namespace {
+
+std::atomic<uint64_t> gBoxLooks{0}, gBoxLookRequests{0};
 
 // Raises a box standing for this process and gives it the keys: through the window manager
 // where one runs, else from X. False when none stands.
-bool KeysToStandingBox(Display* d, Window root, Time time) {
+bool KeysToStandingBox(Display* d, Time time) {
+    ++gBoxLooks;
+    if (!gBoxMark.changed && gBoxMark.boxes.empty()) return false;
+    const unsigned long firstRequest = XNextRequest(d);
     // The box may go while it is looked at: its errors are only counted.
     XSync(d, False);
     auto* previous = XSetErrorHandler(CountError);
-    const Window box = StandingBox(d, root);
+    const Window box = StandingBox(d);
     if (box && !KivHostX11_AskToActivate(d, box)) {
         XRaiseWindow(d, box);
         XSetInputFocus(d, box, RevertToPointerRoot, time);
     }
     XSync(d, False);
     XSetErrorHandler(previous);
+    gBoxLookRequests += XNextRequest(d) - firstRequest;
     return box != 0;
 }
 
@@ -541,16 +601,22 @@ bool KeysToStandingBox(Display* d, Window root, Time time) {
 unsigned KivHostX11_PressForTheBox(const SDL_Event& e, SDL_Window* window) {
     const XEvent* x = OwnServerEvent(e, window, nullptr);
     if (!x || x->type != ButtonPress) return 0;
-    return KeysToStandingBox(x->xany.display, x->xbutton.root, x->xbutton.time) ? x->xbutton.button
-                                                                                : 0;
+    return KeysToStandingBox(x->xany.display, x->xbutton.time) ? x->xbutton.button : 0;
 }
 
 bool KivHostX11_KeysToStandingBox(SDL_Window* window) {
     const X11Window x = Of(window);
-    return x.display && KeysToStandingBox(x.display, DefaultRootWindow(x.display), CurrentTime);
+    return x.display && KeysToStandingBox(x.display, CurrentTime);
 }
 
 unsigned KivHostX11_ReleasedButton(const SDL_Event& e, SDL_Window* window) {
     const XEvent* x = OwnServerEvent(e, window, nullptr);
     return x && x->type == ButtonRelease ? x->xbutton.button : 0;
+}
+
+KivHostBoxLooks KivHost_BoxLooksForTests() {
+    KivHostBoxLooks counted;
+    counted.looks = gBoxLooks;
+    counted.requests = gBoxLookRequests;
+    return counted;
 }

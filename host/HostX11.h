@@ -75,14 +75,24 @@ bool KivHostX11_ManagerRunningOn(struct _XDisplay* display);
 bool KivHostX11_AskToActivate(struct _XDisplay* display, unsigned long window);
 // The property a second start's box names the process it stands for by (its _NET_WM_PID).
 constexpr const char* kKivHostX11BoxOverPid = "_KIV_BOX_OVER_PID";
+// The mark the boxes standing for a process put on its window: the list of their windows, to
+// which each box adds its own as it opens and from which it takes it as it goes (a box killed
+// leaves it behind).
+constexpr const char* kKivHostX11BoxesStanding = "_KIV_BOXES_STANDING";
+// Watches the window's mark (null: no window any more), which tells the program of the boxes
+// standing for it without a look at any other window.
+void KivHostX11_WatchBoxMark(SDL_Window* window);
+// Notes that the mark changed when this event tells so: it is read again at the next look.
+void KivHostX11_NoteBoxMark(const SDL_Event& e, SDL_Window* window);
 // A button press on the window while a box of a second start stands for this process (a
-// viewable window whose kKivHostX11BoxOverPid names it): the box is raised and given the
-// keyboard, and the press's X button number is answered, for the press, its drag and its
-// release to reach nothing. 0 for any other event, or where no box stands.
+// viewable window the mark lists that names it by kKivHostX11BoxOverPid and whose process, on
+// this machine, is not stopped): the box is raised and given the keyboard, and the press's X
+// button number is answered, for the press, its drag and its release to reach nothing. 0 for
+// any other event, or where no box stands.
 unsigned KivHostX11_PressForTheBox(const SDL_Event& e, SDL_Window* window);
-// The keys given to the window while a box of a second start stands for this process (a
-// click under a manager that focuses what is clicked, the pointer entering it where the focus
-// follows the pointer): the box is raised and given them back. False where no box stands.
+// The keys given to the window while such a box stands (a click under a manager that focuses
+// what is clicked, the pointer entering it where the focus follows the pointer): the box is
+// raised and given them back. False where no box stands.
 bool KivHostX11_KeysToStandingBox(SDL_Window* window);
 // The X button number this event releases on the window; 0 for any other event.
 unsigned KivHostX11_ReleasedButton(const SDL_Event& e, SDL_Window* window);

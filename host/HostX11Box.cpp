@@ -4,6 +4,7 @@
 // that (its keys go wherever the focus was, and it runs on in a process of its own). Without
 // X11 SDL's box serves.
 
+#include "host/HostClock.h"
 #include "host/HostInstance.h"
 #include "host/HostText.h"
 #include "host/HostX11.h"
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -105,7 +108,8 @@ public:
         buttonH_ = lineH_ + 10;
         w_ = std::max(textW + 2 * kMargin, kButtonW + 2 * kMargin);
         h_ = kMargin + int(lines_.size()) * lineH_ + kMargin + buttonH_ + kMargin;
-        const int x = (DisplayWidth(d, screen) - w_) / 2, y = (DisplayHeight(d, screen) - h_) / 3;
+        Place(&x_, &y_);
+        const int x = x_, y = y_;
         XSetWindowAttributes a{};
         a.background_pixel = WhitePixel(d, screen);
         a.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
@@ -117,8 +121,10 @@ public:
         XSetForeground(d, gc_, BlackPixel(d, screen));
         if (font_) XSetFont(d, gc_, font_->fid);
         Describe(title, x, y);
+        Mark();
     }
     ~Box() {
+        Unmark();
         XFreeGC(d_, gc_);
         XDestroyWindow(d_, window_);
         if (font_) XFreeFont(d_, font_);
@@ -135,7 +141,12 @@ public:
             if (e.xexpose.count == 0) Draw();
             return false;
         case MapNotify:
+            mappedAt_ = KivHost_MonotonicSeconds();
+            StandOverTheCovered();
             TakeKeyboard();
+            return false;
+        case ConfigureNotify:
+            StandOverTheCovered();
             return false;
         case ButtonPress:
             // A click anywhere on it gives it the keyboard where nobody else does.
@@ -150,18 +161,20 @@ public:
             return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape;
         }
         case VisibilityNotify:
-            // Where no window manager keeps it above the window it covers, that window raised
-            // over it is answered by raising the box again; whatever else covers it (another
-            // box) is left above it, or two boxes would raise themselves over each other
-            // without end.
+            // Where no window manager keeps it above the window it covers (none runs, or twm,
+            // which frames a dialog but stacks it as any window), that window raised over it
+            // is answered by raising the box again; whatever else covers it (another box) is
+            // left above it, or two boxes would raise themselves over each other without end.
             if (!managed_ && e.xvisibility.state != VisibilityUnobscured && CoveredIsAbove())
                 XRaiseWindow(d_, window_);
             return false;
         case FocusOut:
             // The keys taken by the window it covers (on a click where no window manager runs,
             // or as the pointer enters it under a manager whose focus follows the pointer)
-            // come back to the box.
-            if (e.xfocus.mode == NotifyNormal && FocusOnTheCoveredWindow()) TakeKeyboard();
+            // come back to the box, and so do keys given to nobody (twm hands them to the
+            // pointer as it leaves for the desktop).
+            if (e.xfocus.mode == NotifyNormal && (FocusOnTheCoveredWindow() || FocusToNobody()))
+                TakeKeyboard();
             return false;
         case ClientMessage:
             return Atom(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False);
@@ -192,26 +205,114 @@ private:
         if (!over_ && overPid_ > 0) over_ = KivHostX11_WindowOfProcessOn(d_, overPid_);
         return over_;
     }
-    // Whether the top-level window holding the one it covers stands above the box.
+    // The top-level window holding `w` (a manager's frame, or itself) and the root.
+    Window TopLevel(Window w, Window* root) {
+        Window parent = 0, top = w, *children = nullptr;
+        unsigned int n = 0;
+        *root = 0;
+        while (XQueryTree(d_, top, root, &parent, &children, &n)) {
+            if (children) XFree(children);
+            children = nullptr;
+            if (!parent || parent == *root) return top;
+            top = parent;
+        }
+        return 0;
+    }
+    // Whether the top-level window holding the one it covers stands above the box's own.
     bool CoveredIsAbove() {
         const Window covered = Covered();
         if (!covered) return false;
-        Window root = 0, parent = 0, top = covered, *children = nullptr;
+        Window root = 0, parent = 0, *children = nullptr;
+        const Window top = TopLevel(covered, &root), own = TopLevel(window_, &root);
         unsigned int n = 0;
-        while (XQueryTree(d_, top, &root, &parent, &children, &n)) {
-            if (children) XFree(children);
-            children = nullptr;
-            if (!parent || parent == root) break;
-            top = parent;
-        }
         bool above = false, boxSeen = false;
-        if (root && XQueryTree(d_, root, &root, &parent, &children, &n))
+        if (top && own && XQueryTree(d_, root, &root, &parent, &children, &n))
             for (unsigned int i = 0; i < n && !above; ++i) {
-                boxSeen = boxSeen || children[i] == window_;
+                boxSeen = boxSeen || children[i] == own;
                 above = boxSeen && children[i] == top;
             }
         if (children) XFree(children);
         return above;
+    }
+    // Where the box's top left goes: centred over the window it covers, kept on the screen;
+    // without one, in the screen's upper middle.
+    void Place(int* x, int* y) {
+        const int screen = DefaultScreen(d_);
+        const int sw = DisplayWidth(d_, screen), sh = DisplayHeight(d_, screen);
+        *x = (sw - w_) / 2, *y = (sh - h_) / 3;
+        XWindowAttributes a;
+        int cx = 0, cy = 0;
+        Window child = 0;
+        const Window covered = Covered();
+        if (!covered || !XGetWindowAttributes(d_, covered, &a) ||
+            !XTranslateCoordinates(d_, covered, RootWindow(d_, screen), 0, 0, &cx, &cy, &child))
+            return;
+        *x = std::clamp(cx + (a.width - w_) / 2, 0, std::max(0, sw - w_));
+        *y = std::clamp(cy + (a.height - h_) / 2, 0, std::max(0, sh - h_));
+    }
+    // A manager that places dialogs away from others (awesome puts one where nothing stands,
+    // which may be a moment after it shows it) is asked to move the box over the window it
+    // covers, as it places it: a few times at most and only just after it was shown, so that
+    // neither a manager that insists nor the user moving the box away meets it again.
+    void StandOverTheCovered() {
+        constexpr int kMostMoves = 2, kNear = 8;
+        constexpr double kPlacingSeconds = 5.0;
+        if (moves_ >= kMostMoves || mappedAt_ < 0 || !Covered() ||
+            KivHost_MonotonicSeconds() - mappedAt_ > kPlacingSeconds)
+            return;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(d_, window_, DefaultRootWindow(d_), 0, 0, &x, &y, &child) ||
+            (std::abs(x - x_) <= kNear && std::abs(y - y_) <= kNear))
+            return;
+        ++moves_;
+        XMoveWindow(d_, window_, x_, y_);
+        XFlush(d_);
+    }
+
+    // The running program learns of the box from this mark on its window, without a look at
+    // any other window: the box's window added to the list there as it opens, taken out as it
+    // goes. Another box may change the list meanwhile: the taking out reads and writes it
+    // under a grab of the server.
+    void Mark() {
+        const Window covered = Covered();
+        if (!covered) return;
+        XChangeProperty(d_, covered, XInternAtom(d_, kKivHostX11BoxesStanding, False), XA_WINDOW,
+                        32, PropModeAppend, reinterpret_cast<const unsigned char*>(&window_), 1);
+        marked_ = covered;
+    }
+    void Unmark() {
+        if (!marked_) return;
+        const Atom mark = XInternAtom(d_, kKivHostX11BoxesStanding, False);
+        XGrabServer(d_);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> rest;
+        if (XGetWindowProperty(d_, marked_, mark, 0, 1024, False, XA_WINDOW, &type, &format, &count,
+                               &after, &data) == Success &&
+            type == XA_WINDOW && format == 32 && data) {
+            const auto* listed = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                if (listed[i] != window_) rest.push_back(listed[i]);
+        }
+        if (data) XFree(data);
+        if (rest.empty())
+            XDeleteProperty(d_, marked_, mark);
+        else
+            XChangeProperty(d_, marked_, mark, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(rest.data()), int(rest.size()));
+        XUngrabServer(d_);
+        XSync(d_, False);
+    }
+    // Where no window manager hands out the keys (or twm, which names none), none of its
+    // own takes them from the box.
+    bool FocusToNobody() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d_, &focus, &revert);
+        return !managed_ && (focus == None || focus == PointerRoot);
     }
     bool FocusOnTheCoveredWindow() {
         Window focus = None;
@@ -222,12 +323,24 @@ private:
 
     void Describe(const char* title, int x, int y) {
         XStoreName(d_, window_, title);
-        // The running program looks for this when it is pressed on, to hand the keys back
-        // however a window manager keeps the box.
+        // The running program checks that a window its mark lists is a box standing for it,
+        // and, where the box runs on its machine, that its process is not stopped.
         if (overPid_ > 0) {
             const unsigned long pid = static_cast<unsigned long>(overPid_);
             XChangeProperty(d_, window_, XInternAtom(d_, kKivHostX11BoxOverPid, False), XA_CARDINAL,
                             32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        }
+        const unsigned long ownPid = static_cast<unsigned long>(getpid());
+        XChangeProperty(d_, window_, XInternAtom(d_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&ownPid), 1);
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0) {
+            XTextProperty machine{};
+            char* names[] = {host};
+            if (XStringListToTextProperty(names, 1, &machine)) {
+                XSetWMClientMachine(d_, window_, &machine);
+                XFree(machine.value);
+            }
         }
         // A dialog of the window it covers, which a window manager keeps above that window
         // and hands the keys to when that window is clicked.
@@ -255,7 +368,9 @@ private:
         }
         XSizeHints* size = XAllocSizeHints();
         if (size) {
-            size->flags = PPosition | PMinSize | PMaxSize;
+            // The place is the content's, as the program asks for its own window's.
+            size->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
+            size->win_gravity = StaticGravity;
             size->x = x, size->y = y;
             size->min_width = size->max_width = w_;
             size->min_height = size->max_height = h_;
@@ -294,11 +409,13 @@ private:
     std::vector<BoxLine> lines_;
     const int overPid_;
     const bool managed_;
-    Window over_ = 0;
+    Window over_ = 0, marked_ = 0;
+    int moves_ = 0;
+    double mappedAt_ = -1;
     XFontStruct* font_ = nullptr;
     Window window_ = 0;
     GC gc_ = nullptr;
-    int lineH_ = 15, buttonH_ = 25, w_ = 0, h_ = 0;
+    int lineH_ = 15, buttonH_ = 25, w_ = 0, h_ = 0, x_ = 0, y_ = 0;
     bool pressedOnButton_ = false;
 };
 

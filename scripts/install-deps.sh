@@ -21,7 +21,7 @@ packages=(
   # end-to-end tests
   xvfb xauth xdotool x11-utils imagemagick
   # window managers the window tests run the program under
-  openbox icewm jwm awesome metacity
+  openbox icewm jwm awesome metacity twm
   # a FAT disk through FUSE, a real file system that reports no size
   fuse3 fusefat dosfstools
 )

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxUnderManagers,
                          ::testing::Values(Manager{"NoWindowManager", nullptr},
                                            Manager{"Openbox", "openbox"}, Manager{"Icewm", "icewm"},
                                            Manager{"Jwm", "jwm"}, Manager{"Awesome", "awesome"},
-                                           Manager{"Metacity", "metacity"}),
+                                           Manager{"Metacity", "metacity"}, Manager{"Twm", "twm"}),
                          [](const ::testing::TestParamInfo<Manager>& row) {
                              return std::string(row.param.name);
                          });
@@ -119,6 +120,9 @@ TEST_P(WimblecrawBoxUnderManagers, AStrokeOnTheRunningWindowDrawsNothingAndTheKe
                        KivTest_FocusedWindow() == box;
             });
             KivTest_Shell("xdotool mousemove " + PointOffTheWindows(id, box));
+            // twm hands the keys to the pointer as it leaves; the box takes them back.
+            KivTest_WaitFor("the box with the keys, the pointer off the windows",
+                            [&] { return KivTest_FocusedWindow() == box; });
             KivTest_Shell("xdotool key Return");
         }
         secondStatus = KivTest_WaitForExit(over.second);
@@ -142,6 +146,91 @@ TEST_P(WimblecrawBoxUnderManagers, AStrokeOnTheRunningWindowDrawsNothingAndTheKe
     EXPECT_EQ(secondStatus, 1) << "Return did not answer the box";
     EXPECT_TRUE(keysBack) << "the keys did not come back to the window once the box was answered";
     EXPECT_TRUE(keyReached) << "a key after the box did not reach the window";
+    EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.rc, 0);
+}
+
+namespace {
+
+// A window's content on the display: its top left in the root's coordinates and its size;
+// all 0 when it cannot be read.
+struct Content {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Content ContentOf(unsigned long window) {
+    Content c;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return c;
+    auto* previous = XSetErrorHandler(KivTest_IgnoreXError);
+    XWindowAttributes a;
+    Window child = 0;
+    if (XGetWindowAttributes(d, window, &a) &&
+        XTranslateCoordinates(d, window, a.root, 0, 0, &c.x, &c.y, &child))
+        c.w = a.width, c.h = a.height;
+    XSync(d, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return c;
+}
+
+} // namespace
+
+// twm stacks a dialog as any window, and the program raises its window as it becomes active:
+// a click on the running window still leaves the box above it, in reach of a click on its OK.
+// The box stands over the middle of the running window, also where a manager would put it
+// where nothing else stands (awesome).
+TEST_P(WimblecrawBoxUnderManagers, AClickOnTheRunningWindowLeavesTheBoxOverItAndItsOkAnswersIt) {
+    const Manager manager = GetParam();
+    if (manager.command && !KivTest_Installed(manager.command))
+        GTEST_SKIP() << manager.command
+                     << " is not installed (scripts/install-deps.sh installs it)";
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
+    std::optional<KivTestWindowManager> wm;
+    ASSERT_TRUE(KivTest_StartManager(manager.command, &wm));
+    KivTestHome home;
+    KivTest_StartProgram(KivTest_FrameWatchingPaint);
+    bool boxed = false, overTheMiddle = false, aboveAfterTheClick = false;
+    Content window, box;
+    int secondStatus = -2;
+    const KivDrivenRun run = KivTest_RunDriven([&] {
+        const KivTestBoxOver over = KivTest_SecondStartOverTheWindow(
+            manager.command != nullptr, "wimblecraw_box_ok_under_managers_stderr.txt");
+        boxed = over.box != 0;
+        if (over.second <= 0) return;
+        if (boxed) {
+            overTheMiddle = KivTest_WaitFor("the box over the middle of the running window", [&] {
+                window = ContentOf(over.window), box = ContentOf(over.box);
+                const int dx = (box.x + box.w / 2) - (window.x + window.w / 2);
+                const int dy = (box.y + box.h / 2) - (window.y + window.h / 2);
+                return window.w > 0 && box.w > 0 && std::abs(dx) <= window.w / 6 &&
+                       std::abs(dy) <= window.h / 6;
+            });
+            // On the running window, off the box.
+            KivTest_Shell("xdotool mousemove --window " + std::to_string(over.window) +
+                          " 60 480 click 1");
+            gKivTestFrames.WaitMore(12, "frames after the click");
+            aboveAfterTheClick = KivTest_WaitFor("the box above the window after the click", [&] {
+                return KivTest_StackingPlace(over.box) > KivTest_StackingPlace(over.window);
+            });
+            // Its OK button, in the middle of its bottom row.
+            box = ContentOf(over.box);
+            KivTest_Shell("xdotool mousemove --window " + std::to_string(over.box) + " " +
+                          std::to_string(box.w / 2) + " " + std::to_string(box.h - 28) +
+                          " click 1");
+        }
+        secondStatus = KivTest_WaitForExit(over.second);
+        KivTest_EndIfRunning(over.second);
+        KivTest_WaitFor("the window active once the box was answered", KivGrund_IsAppActive);
+        KivTest_Shell("xdotool key ctrl+q");
+    });
+    KivGrund_SetShellServices({});
+    ASSERT_TRUE(boxed) << "the second start's box did not take the keyboard";
+    EXPECT_TRUE(overTheMiddle) << "the box stands at " << box.x << "," << box.y << " (" << box.w
+                               << "x" << box.h << "), off the middle of the window at " << window.x
+                               << "," << window.y << " (" << window.w << "x" << window.h << ")";
+    EXPECT_TRUE(aboveAfterTheClick) << "a click on the running window put it above the box";
+    EXPECT_EQ(secondStatus, 1) << "a click on the box's OK did not answer it";
     EXPECT_FALSE(run.forced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.rc, 0);
 }

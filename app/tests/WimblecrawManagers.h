@@ -57,6 +57,23 @@ inline bool KivTest_ManagerNamed() {
            std::string::npos;
 }
 
+// Whether a client redirects the root's child windows to itself, as every window manager
+// does: read from the root's event masks, so that no manager starting meanwhile is kept out.
+inline bool KivTest_RootRedirected() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XWindowAttributes a;
+    const bool redirected = XGetWindowAttributes(d, DefaultRootWindow(d), &a) &&
+                            (a.all_event_masks & SubstructureRedirectMask);
+    XCloseDisplay(d);
+    return redirected;
+}
+
+// twm names no window of its own on the root: it manages the display once it redirects it.
+inline bool KivTest_ManagerNamesItself(const std::string& command) {
+    return command != "twm";
+}
+
 // The manager `command` started in `manager` (none when null), once it manages the display;
 // false, with a failure saying why, when it does not.
 inline bool KivTest_StartManager(const char* command,
@@ -67,7 +84,9 @@ inline bool KivTest_StartManager(const char* command,
         ADD_FAILURE() << command << " could not be started";
         return false;
     }
-    return KivTest_WaitFor(std::string(command) + " to manage the display", KivTest_ManagerNamed);
+    return KivTest_WaitFor(std::string(command) + " to manage the display",
+                           KivTest_ManagerNamesItself(command) ? KivTest_ManagerNamed
+                                                               : KivTest_RootRedirected);
 }
 
 inline int KivTest_IgnoreXError(Display*, XErrorEvent*) {
