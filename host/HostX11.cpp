@@ -309,7 +309,13 @@ int KivHostX11_PointerFocusChange(const SDL_Event& e, SDL_Window* window) {
     if (x->type == FocusIn || x->type == FocusOut) {
         // SDL passes over focus changes of this detail; those of a grab are not the user's.
         if (x->xfocus.mode != NotifyNormal || x->xfocus.detail != NotifyPointer) return 0;
-        return x->type == FocusIn ? 1 : -1;
+        if (x->type == FocusIn) return 1;
+        // The keys that followed the pointer given to the window itself (SDL takes them so as
+        // it shows the window where no window manager runs): nobody left it.
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x->xany.display, &focus, &revert);
+        return focus == own ? 0 : -1;
     }
     if (x->type != EnterNotify && x->type != LeaveNotify) return 0;
     const XCrossingEvent& c = x->xcrossing;

@@ -1,6 +1,7 @@
 #include "ui/KivDesktop.h"
 
 #include "foundation/KivFil.h"
+#include "foundation/KivTime.h"
 #include "platform/KivGL.h"
 #include "platform/KivGrund.h"
 #include "ui/KivDialog.h"
@@ -180,6 +181,7 @@ void cKiv_Desktop::Frame(double dt) {
         KivGL_PresentHook();
         KivGL_Present();
     }
+    if (framesToShowJob_ > 0 && --framesToShowJob_ == 0) inputFrom_ = KivTime_Now();
 }
 
 void cKiv_Desktop::ApplyRaiseRequest() {
@@ -359,7 +361,7 @@ void cKiv_Desktop::WalkMouse(KivStructMouseReport* report) {
     if (m == kKivMouseDown || m == kKivMouseUp || m == kKivMouseWheel || report->mods != 0 ||
         (m == kKivMouseMove && insideScreen && movedPixel))
         idleTime_ = 0;
-    if (front_ && inputBlock_ == 0) {
+    if (front_ && !InputBlocked(report->time)) {
         lastReport_ = *report;
         cKiv_Window* ender = nullptr;
         for (cKiv_Window* w = front_; w; w = mouseWalkNext_) {
@@ -382,8 +384,12 @@ void cKiv_Desktop::WalkMouse(KivStructMouseReport* report) {
     if (m != kKivMouseRelative) lastReport_ = *report;
 }
 
-void cKiv_Desktop::RouteKey(cKiv_Keyboard* keyboard) {
-    if (!keyboard || inputBlock_ > 0) return;
+bool cKiv_Desktop::InputBlocked(double time) const {
+    return inputBlock_ > 0 && !(time >= inputFrom_);
+}
+
+void cKiv_Desktop::RouteKey(cKiv_Keyboard* keyboard, double time) {
+    if (!keyboard || InputBlocked(time)) return;
     bool handled = keyHook_ && keyHook_(this, keyboard);
     for (cKiv_Window* w = front_; w && !handled; w = mouseWalkNext_) {
         mouseWalkNext_ = w->behind_;
@@ -431,6 +437,8 @@ int32_t cKiv_Desktop::Request(KivBusyJob job, cKiv_Window* window, intptr_t valu
     busyText_ = text;
     busyState_ = 2;
     inputBlock_ = kBusyInputBlock;
+    inputFrom_ = kInputNever;
+    framesToShowJob_ = 0;
     return kKivBusyQueued;
 }
 
@@ -441,6 +449,8 @@ void cKiv_Desktop::StepBusyJob() {
         return;
     }
     if (busyState_ != 1) return;
+    // A message without a job of its own stood for work this frame's windows did and drew.
+    framesToShowJob_ = busyJob_ ? 2 : 1;
     if (KivBusyJob job = busyJob_) {
         cKiv_Window* window = busyWindow_;
         KivMouseZone* zone = window ? window->surface_->FindZone(int32_t(busyValue_)) : nullptr;

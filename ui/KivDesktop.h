@@ -12,6 +12,7 @@
 #include "ui/KivWindow.h"
 
 #include <cstdint>
+#include <limits>
 
 class cKiv_Font;
 class cKiv_InterfaceGadget;
@@ -107,7 +108,8 @@ public:
     void WalkMouse(KivStructMouseReport* report);
     // The platform's key entry: fills the keyboard record and routes it.
     static void OnKeyReport(KivKeyReport* report);
-    void RouteKey(cKiv_Keyboard* keyboard);
+    // A key made at `time` (monotonic seconds), as the mouse reports give theirs.
+    void RouteKey(cKiv_Keyboard* keyboard, double time = 0);
 
     // --- Deferred work
 
@@ -176,6 +178,9 @@ public:
 
 private:
     friend class cKiv_Window;
+    static constexpr double kInputNever = std::numeric_limits<double>::infinity();
+    // Whether input made at `time` is ignored after a busy request.
+    bool InputBlocked(double time) const;
     // The quit callback; false when it held the quit.
     bool BeginQuit();
     void ConfirmQuit();
@@ -195,6 +200,11 @@ private:
     cKiv_Window* raiseRequest_ = nullptr;
     int32_t active_ = 1;
     int32_t inputBlock_ = 0;
+    // Input made once the frame that shows what a busy job did is on the screen is taken,
+    // though the frame after it, which ends the block, has not come yet (a long save on
+    // leaving the window, or a machine whose cores are busy, may hold it).
+    double inputFrom_ = kInputNever;
+    uint8_t framesToShowJob_ = 0; // drawn frames whose end shows the job's result
     KivStructMouseReport lastPressReport_{};
     KivStructMouseReport lastReport_{};
     cKiv_MouseSurface* pressedSurface_ = nullptr;

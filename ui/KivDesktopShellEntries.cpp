@@ -14,5 +14,5 @@ void cKiv_Desktop::OnQuitRequest() {
 void cKiv_Desktop::OnKeyReport(KivKeyReport* report) {
     if (!gKiv_Desktop || !gKiv_Keyboard || !report) return;
     gKiv_Keyboard->Set(report->character, report->keyCode, report->mods);
-    gKiv_Desktop->RouteKey(gKiv_Keyboard);
+    gKiv_Desktop->RouteKey(gKiv_Keyboard, report->time);
 }

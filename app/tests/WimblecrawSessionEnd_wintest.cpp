@@ -91,10 +91,15 @@ private:
     pid_t pid_ = -1;
 };
 
-// The middle pixel of a grab, as A, R, G, B.
-std::vector<uint8_t> Middle(const std::vector<uint8_t>& grab, int32_t w, int32_t h) {
-    const size_t at = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+// The pixel (x, y) of a grab `w` wide, as A, R, G, B.
+std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& grab, int32_t w, int32_t x, int32_t y) {
+    const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
     return {grab.begin() + long(at), grab.begin() + long(at) + 4};
+}
+
+// The middle pixel of a grab.
+std::vector<uint8_t> Middle(const std::vector<uint8_t>& grab, int32_t w, int32_t h) {
+    return PixelAt(grab, w, w / 2, h / 2);
 }
 
 bool Near(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -142,7 +147,9 @@ TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShows
         ASSERT_NE(id, 0u);
         const std::string w = std::to_string(id);
         // The pointer on the window gives it the keys; the start-up is done once the paper
-        // shows. The stroke goes through the window's middle.
+        // shows. The stroke goes through the window's middle; its shot is taken once its end
+        // is drawn too, so that the middle shows the stroke's body as a start shows it, not
+        // the round head that passed over it.
         KivTest_Shell("xdotool mousemove --window " + w + " 20 20");
         int32_t gw = 0, gh = 0;
         const std::vector<uint8_t> paper = KivTest_WaitForGrab(
@@ -150,10 +157,12 @@ TEST_P(WimblecrawSessionEnd, SavesTheStrokeEndsWithItsStatusAndTheNextStartShows
         ASSERT_FALSE(paper.empty());
         KivTest_Shell("xdotool " +
                       KivTest_StrokeChain(w, gw / 2 - 100, gh / 2 - 75, gw / 2 + 100, gh / 2 + 75));
+        const int32_t endX = gw / 2 + 100, endY = gh / 2 + 75;
         const std::vector<uint8_t> shot = KivTest_WaitForGrab(
-            w, "wimblecraw_session_end.png", "the stroke shown",
+            w, "wimblecraw_session_end.png", "the stroke shown to its end",
             [&](const std::vector<uint8_t>& g, int32_t sw, int32_t sh) {
-                return sw == gw && sh == gh && !Near(Middle(g, sw, sh), Middle(paper, gw, gh));
+                return sw == gw && sh == gh && !Near(Middle(g, sw, sh), Middle(paper, gw, gh)) &&
+                       !Near(PixelAt(g, sw, endX, endY), PixelAt(paper, gw, endX, endY));
             },
             &gw, &gh);
         ASSERT_FALSE(shot.empty());

@@ -4,6 +4,7 @@
 
 #include "platform/KivGrundApp.h"
 #include "host/HostGL.h"
+#include "foundation/KivTime.h"
 #include "ui/KivTextDisplay.h"
 
 #include <gmock/gmock.h>
@@ -57,6 +58,17 @@ int32_t TakeKey(cKiv_Window* w, cKiv_Keyboard* k) {
 }
 int32_t HookKeyF1(cKiv_Desktop*, cKiv_Keyboard* k) {
     return k->GetKey() == kKivKeyF1;
+}
+
+// Content that asks once for a busy message with that job from inside its frame, as the
+// portfolio's start-up asks for its "Loading" message.
+KivBusyJob gJobAskedInAFrame = nullptr;
+bool gAskInTheNextFrame = false;
+void AsksForAMessageOnce(cKiv_Window* w) {
+    KivUiTest_Content(w);
+    if (!gAskInTheNextFrame) return;
+    gAskInTheNextFrame = false;
+    gKiv_Desktop->RunWithBusyMessage(gJobAskedInAFrame, nullptr, 0, 1);
 }
 
 class KivDesktopTest : public KivUiTest {
@@ -174,6 +186,51 @@ TEST_F(KivDesktopTest, InputIsIgnoredForThreeDrawnFramesAfterABusyRequest) {
     EXPECT_THAT(seen, ElementsAre(std::pair<size_t, size_t>{0, 0}, std::pair<size_t, size_t>{0, 0},
                                   std::pair<size_t, size_t>{0, 0}, std::pair<size_t, size_t>{1, 1},
                                   std::pair<size_t, size_t>{1, 1}));
+}
+
+// A message asked for inside a frame: input made while its work is not on the screen yet is
+// ignored, input made once the frame that shows it has ended is taken, though the frame after
+// that, which ends the block, is held (by a save on leaving the window, say).
+TEST_F(KivDesktopTest, InputMadeOnceTheWorkOfABusyMessageIsShownIsTakenAtOnce) {
+    struct Case {
+        const char* name;
+        KivBusyJob job;
+        int framesBeforeShowing; // after the message's frame
+    } cases[] = {
+        {"a message without a job (its frame's windows do the work)", nullptr, 0},
+        {"a message with a job (the frame after the job's shows it)", OtherJob, 1},
+    };
+    for (const Case& c : cases) {
+        cKiv_Window* w = OpenSteady(0, 0, 0.5f, 0.5f);
+        w->SetKeyCallback(TakeKey);
+        w->SwitchContent(AsksForAMessageOnce);
+        gKivUiLog.zones[w] = {KivUiTest_Zone(1, 0, 0, 0.2f, 0.2f)};
+        Frames(3);
+        gJobAskedInAFrame = c.job;
+        gAskInTheNextFrame = true;
+        Frames(1 + c.framesBeforeShowing);
+        const double whileWorking = KivTime_Now();
+        Frames(1);
+        const double shown = KivTime_Now();
+        gKivUiLog.fired.clear();
+        gKeysSeen.clear();
+        const auto clickAndKey = [&](double t) {
+            Press(0, 0, t);
+            Release(0, 0, t);
+            KivKeyReport k{t, 0, kKivKeyReturn, 13};
+            KivInput_PostKey(&k);
+        };
+        clickAndKey(whileWorking);
+        EXPECT_TRUE(gKivUiLog.fired.empty() && gKeysSeen.empty())
+            << c.name << ": input made before the work was shown was taken";
+        clickAndKey(shown);
+        EXPECT_EQ(gKivUiLog.fired.size(), 1u)
+            << c.name << ": a click made once the work was shown was ignored";
+        EXPECT_EQ(gKeysSeen.size(), 1u)
+            << c.name << ": a key made once the work was shown was ignored";
+        Frames(1);
+        delete w;
+    }
 }
 
 // An undo by the keys with the pointer off the window: the job runs, its result is drawn,
