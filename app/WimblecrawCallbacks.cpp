@@ -109,9 +109,13 @@ namespace {
 
 // The drawing and the portfolio header, kept loaded; what could not be written. Folders moved
 // from under the run and put back at their paths holding what it read are its own again (the
-// portfolio's entry takes them back), and the save is made into them.
+// portfolio's entry takes them back), and the save is made into them. A folder that went from
+// under the save's own writes and is back (a sync tool, a slow disk) is tried once more.
 QvlSaveFailure SaveDrawing(Portfolio* portfolio) {
     if (!portfolio || portfolio->SaveHeader(false)) return {};
+    if (portfolio->LastSaveFailure().reason == KivFilFailure::kMoved &&
+        portfolio->SaveHeader(false))
+        return {};
     QvlSaveFailure failure = portfolio->LastSaveFailure();
     portfolio->TellWhatStandsThere(&failure);
     return failure;

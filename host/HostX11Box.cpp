@@ -133,6 +133,9 @@ public:
 
     Window Id() const { return window_; }
     bool Managed() const { return managed_; }
+    // Before the keys go back: the program they reach must see no box standing for it, or it
+    // would hand them back to this one as it goes.
+    void TakeOffMark() { Unmark(); }
 
     // Handles one event; true when it answers the box.
     bool Handle(const XEvent& e) {
@@ -305,6 +308,7 @@ private:
                             reinterpret_cast<const unsigned char*>(rest.data()), int(rest.size()));
         XUngrabServer(d_);
         XSync(d_, False);
+        marked_ = 0;
     }
     // Where no window manager hands out the keys (or twm, which names none), none of its
     // own takes them from the box.
@@ -448,6 +452,7 @@ KivHostBoxEnd RunBox(Display* d, const char* title, const char* text, int overPi
         }
         // Given back while the box is still there: the box gone first, the keys would fall to
         // the pointer on the way, and the window under it would count as entered and left.
+        box.TakeOffMark();
         if (!box.Managed() && focus != None) XSetInputFocus(d, focus, revert, CurrentTime);
     }
     XSync(d, False);

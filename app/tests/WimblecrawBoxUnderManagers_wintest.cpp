@@ -26,15 +26,6 @@
 
 namespace {
 
-struct Manager {
-    const char* name;
-    const char* command; // null: no window manager runs
-};
-
-void PrintTo(const Manager& manager, std::ostream* os) {
-    *os << manager.name;
-}
-
 std::atomic<int> gPanelsHiddenSeen{-1};
 void FrameWatchingPaintAndPanels() {
     KivTest_FrameWatchingPaint();
@@ -72,33 +63,25 @@ std::string PointOffTheWindows(unsigned long a, unsigned long b) {
     return "0 0";
 }
 
-class WimblecrawBoxUnderManagers : public ::testing::TestWithParam<Manager> {};
+class WimblecrawBoxUnderManagers : public KivTestUnderManager {};
 
 } // namespace
 
 // The managers the set-up script installs. icewm frames a window deeper than the others look,
 // so the box may not find the running window to be a dialog of: the run finds its box anyway.
-INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawBoxUnderManagers,
-                         ::testing::Values(Manager{"NoWindowManager", nullptr},
-                                           Manager{"Openbox", "openbox"}, Manager{"Icewm", "icewm"},
-                                           Manager{"Jwm", "jwm"}, Manager{"Awesome", "awesome"},
-                                           Manager{"Metacity", "metacity"}, Manager{"Twm", "twm"}),
-                         [](const ::testing::TestParamInfo<Manager>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Managers, WimblecrawBoxUnderManagers,
+    ::testing::Values(KivTestManagerRow{"NoWindowManager", nullptr},
+                      KivTestManagerRow{"Openbox", "openbox"}, KivTestManagerRow{"Icewm", "icewm"},
+                      KivTestManagerRow{"Jwm", "jwm"}, KivTestManagerRow{"Awesome", "awesome"},
+                      KivTestManagerRow{"Metacity", "metacity"}, KivTestManagerRow{"Twm", "twm"}),
+    KivTest_ManagerRowName);
 
 // jwm, awesome and others hand the keys to the window that is clicked, whatever dialog it has,
 // and pass the press on: the running program itself sees that a box stands for it, drops the
 // press and hands the keys back to the box.
 TEST_P(WimblecrawBoxUnderManagers, AStrokeOnTheRunningWindowDrawsNothingAndTheKeysStayWithTheBox) {
-    const Manager manager = GetParam();
-    if (manager.command && !KivTest_Installed(manager.command))
-        GTEST_SKIP() << manager.command
-                     << " is not installed (scripts/install-deps.sh installs it)";
-    OwnDisplay display;
-    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    std::optional<KivTestWindowManager> wm;
-    ASSERT_TRUE(KivTest_StartManager(manager.command, &wm));
+    const KivTestManagerRow manager = GetParam();
     KivTestHome home;
     gPanelsHiddenSeen = -1;
     KivTest_StartProgram(FrameWatchingPaintAndPanels);
@@ -180,14 +163,7 @@ Content ContentOf(unsigned long window) {
 // The box stands over the middle of the running window, also where a manager would put it
 // where nothing else stands (awesome).
 TEST_P(WimblecrawBoxUnderManagers, AClickOnTheRunningWindowLeavesTheBoxOverItAndItsOkAnswersIt) {
-    const Manager manager = GetParam();
-    if (manager.command && !KivTest_Installed(manager.command))
-        GTEST_SKIP() << manager.command
-                     << " is not installed (scripts/install-deps.sh installs it)";
-    OwnDisplay display;
-    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    std::optional<KivTestWindowManager> wm;
-    ASSERT_TRUE(KivTest_StartManager(manager.command, &wm));
+    const KivTestManagerRow manager = GetParam();
     KivTestHome home;
     KivTest_StartProgram(KivTest_FrameWatchingPaint);
     bool boxed = false, overTheMiddle = false, aboveAfterTheClick = false;

@@ -66,16 +66,7 @@ private:
     int count_ = 0;
 };
 
-struct Manager {
-    const char* name;
-    const char* command; // null: no window manager runs, full screen is refused
-};
-
-void PrintTo(const Manager& manager, std::ostream* os) {
-    *os << manager.name;
-}
-
-class WimblecrawFullScreen : public ::testing::TestWithParam<Manager> {};
+class WimblecrawFullScreen : public KivTestUnderManager {};
 
 // Frames the program runs after a switch while the test looks for another: three seconds at
 // 120 frames a second, past the second the program gives the focus to come back once the
@@ -85,23 +76,16 @@ constexpr int kFramesWatched = 360;
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Managers, WimblecrawFullScreen,
-                         ::testing::Values(Manager{"NoWindowManager", nullptr},
-                                           Manager{"Openbox", "openbox"}, Manager{"Icewm", "icewm"},
-                                           Manager{"Jwm", "jwm"}, Manager{"Awesome", "awesome"},
-                                           Manager{"Metacity", "metacity"}),
-                         [](const ::testing::TestParamInfo<Manager>& row) {
-                             return std::string(row.param.name);
-                         });
+                         ::testing::Values(KivTestManagerRow{"NoWindowManager", nullptr},
+                                           KivTestManagerRow{"Openbox", "openbox"},
+                                           KivTestManagerRow{"Icewm", "icewm"},
+                                           KivTestManagerRow{"Jwm", "jwm"},
+                                           KivTestManagerRow{"Awesome", "awesome"},
+                                           KivTestManagerRow{"Metacity", "metacity"}),
+                         KivTest_ManagerRowName);
 
 TEST_P(WimblecrawFullScreen, OneCtrlFMakesOneSwitchThatStaysAndAPressAcrossASwitchDrawsNoMore) {
-    const Manager manager = GetParam();
-    if (manager.command && !KivTest_Installed(manager.command))
-        GTEST_SKIP() << manager.command
-                     << " is not installed (scripts/install-deps.sh installs it)";
-    OwnDisplay display;
-    ASSERT_TRUE(display.Ready()) << "no Xvfb of our own";
-    std::optional<KivTestWindowManager> wm;
-    ASSERT_TRUE(KivTest_StartManager(manager.command, &wm));
+    const KivTestManagerRow manager = GetParam();
     KivTestHome home;
     const std::string picture =
         home.Path(".local/share/Kivlane/Wimblecraw_Stuff/Portfolio/Noname_1");

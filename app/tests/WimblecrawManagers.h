@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/tests/WimblecrawDriven.h"
+#include "app/tests/WimblecrawOwnDisplay.h"
 #include "app/tests/WimblecrawSecondStart.h"
 #include "host/testing/HostXTest.h"
 #include "host/testing/KivTestWait.h"
@@ -182,3 +183,41 @@ inline KivTestBoxOver KivTest_SecondStartOverTheWindow(bool managed, const std::
     if (over.second > 0) over.box = KivTest_WaitForFocusedBox(over.second);
     return over;
 }
+
+// A row of a table of window managers: its name in the case's name, and its command (null:
+// no window manager runs).
+struct KivTestManagerRow {
+    const char* name;
+    const char* command;
+};
+
+inline void PrintTo(const KivTestManagerRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+inline std::string KivTest_ManagerRowName(const ::testing::TestParamInfo<KivTestManagerRow>& row) {
+    return row.param.name;
+}
+
+// A case run on a display of its own under its row's manager: skipped where the manager is not
+// installed, failed where it does not come up.
+class KivTestUnderManager : public ::testing::TestWithParam<KivTestManagerRow> {
+protected:
+    void SetUp() override {
+        const char* command = GetParam().command;
+        if (command && !KivTest_Installed(command))
+            GTEST_SKIP() << command << " is not installed (scripts/install-deps.sh installs it)";
+        display_.emplace();
+        ASSERT_TRUE(display_->Ready()) << "no Xvfb of our own";
+        ASSERT_TRUE(KivTest_StartManager(command, &wm_));
+    }
+    // The manager ends before its display does.
+    void TearDown() override {
+        wm_.reset();
+        display_.reset();
+    }
+
+private:
+    std::optional<OwnDisplay> display_;
+    std::optional<KivTestWindowManager> wm_;
+};
