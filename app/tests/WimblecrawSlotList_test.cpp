@@ -100,6 +100,16 @@ public:
         EXPECT_EQ(SlotsOnDisk(), want) << "the first run's slots";
         return ids;
     }
+    // Two drawings with a stroke each quit with, then a start with the second current; their
+    // ids (empty where that did not come).
+    std::vector<int32_t> StartWithTwoDrawingsTheSecondCurrent() {
+        const std::vector<int32_t> drawn = QuitWithDrawings(2);
+        if (drawn.size() != 2u) return {};
+        Restart();
+        StartUp();
+        if (!portfolio->currentPic || portfolio->currentPic->uniqueId != drawn[1]) return {};
+        return drawn;
+    }
     std::string Stuff(const std::string& rel = "") const {
         return home.Path(std::string(kStuff) + (rel.empty() ? "" : "/" + rel));
     }
@@ -231,12 +241,8 @@ TEST_F(SlotList, ADrawingWhoseHeaderCannotBeReadKeepsItsSlot) {
 // again, choosing the slot opens the first drawing with its stroke, and the next start has
 // both strokes.
 TEST_F(SlotList, ADrawingWhoseHeaderCannotBeReadWhenChosenStaysClosedAndNothingIsLost) {
-    const std::vector<int32_t> drawn = QuitWithDrawings(2);
-    ASSERT_EQ(drawn.size(), 2u);
-    Restart();
-    StartUp();
-    ASSERT_NE(portfolio->currentPic, nullptr);
-    ASSERT_EQ(portfolio->currentPic->uniqueId, drawn[1]);
+    const std::vector<int32_t> drawn = StartWithTwoDrawingsTheSecondCurrent();
+    ASSERT_EQ(drawn.size(), 2u) << "the start did not come with the second drawing current";
     const std::string folder = FolderOf(drawn[0]);
     const std::map<std::string, std::string> before = KivTest_SubfolderFiles(Stuff("Portfolio"));
     const std::string head = folder + "/Pic.Head";
@@ -316,12 +322,8 @@ class FolderLeft : public SlotList, public ::testing::WithParamInterface<LeftCas
 // the one at the path.
 TEST_P(FolderLeft, ADrawingWhoseFolderLeftItsPathIsToldWhenChosenAndTheOneInHandStays) {
     const LeftCase& c = GetParam();
-    const std::vector<int32_t> drawn = QuitWithDrawings(2);
-    ASSERT_EQ(drawn.size(), 2u);
-    Restart();
-    StartUp();
-    ASSERT_NE(portfolio->currentPic, nullptr);
-    ASSERT_EQ(portfolio->currentPic->uniqueId, drawn[1]);
+    const std::vector<int32_t> drawn = StartWithTwoDrawingsTheSecondCurrent();
+    ASSERT_EQ(drawn.size(), 2u) << "the start did not come with the second drawing current";
     // The first one opened in this run and left again: its layers are known, its pixels not.
     ASSERT_TRUE(portfolio->SelectPic(portfolio->FindPic(drawn[0])));
     ASSERT_TRUE(portfolio->SelectPic(portfolio->FindPic(drawn[1])));
